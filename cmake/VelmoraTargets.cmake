@@ -1,0 +1,85 @@
+# Helpers that keep the layering real.
+#
+# Every core subsystem is its own static library (velmora_<subsystem>), so a
+# subsystem builds and tests without the others.  Core libraries get a guard
+# include folder ahead of Qt's: any QtGui/QtWidgets/QtPrintSupport header
+# pulled into core stops the build with an #error.
+
+set(VELMORA_CORE_GUARD_DIR ${CMAKE_BINARY_DIR}/core_guard)
+foreach(_mod QtGui QtWidgets QtPrintSupport)
+  string(TOLOWER ${_mod} _lower)
+  file(WRITE ${VELMORA_CORE_GUARD_DIR}/${_mod}/${_lower}global.h
+       "#error \"src/core must stay headless: ${_mod} is not allowed here\"\n")
+endforeach()
+
+# velmora_core_library(<subsystem> DEPENDS <other velmora_ targets / Qt targets>)
+function(velmora_core_library subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.h)
+  set(_target velmora_${subsystem})
+  list(FILTER _sources INCLUDE REGEX "\\.cpp$")
+  if(NOT _sources)
+    # A subsystem with no code yet: an empty interface keeps the graph whole.
+    add_library(${_target} INTERFACE)
+    target_include_directories(${_target} INTERFACE ${PROJECT_SOURCE_DIR}/src/core)
+    target_link_libraries(${_target} INTERFACE Qt6::Core ${ARG_DEPENDS})
+    return()
+  endif()
+  file(GLOB _headers CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.h)
+  add_library(${_target} STATIC ${_sources} ${_headers})
+  target_include_directories(${_target} BEFORE PRIVATE ${VELMORA_CORE_GUARD_DIR})
+  target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR}/src/core)
+  target_link_libraries(${_target} PUBLIC Qt6::Core ${ARG_DEPENDS})
+endfunction()
+
+# velmora_gui_library(<subsystem> DEPENDS ...)
+function(velmora_gui_library subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS
+       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.cpp
+       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.h)
+  set(_target velmora_gui_${subsystem})
+  add_library(${_target} STATIC ${_sources})
+  target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR}/src/gui)
+  target_link_libraries(${_target} PUBLIC velmora_core Qt6::Widgets Qt6::PrintSupport ${ARG_DEPENDS})
+endfunction()
+
+# velmora_core_test(<subsystem> DEPENDS ...): one GoogleTest executable per
+# folder tests/core/<subsystem>, linked to core only.
+function(velmora_core_test subsystem)
+  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.cpp
+                                      ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.h)
+  if(NOT _sources)
+    return()
+  endif()
+  set(_target test_${subsystem})
+  add_executable(${_target} ${_sources} ${CMAKE_CURRENT_SOURCE_DIR}/support/testmain.cpp)
+  target_include_directories(${_target} BEFORE PRIVATE ${VELMORA_CORE_GUARD_DIR})
+  target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
+  target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
+  target_compile_definitions(${_target} PRIVATE
+      VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+      VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+endfunction()
+
+# velmora_gui_test(<file.cpp>): one QtTest executable per file in tests/gui.
+function(velmora_gui_test source)
+  get_filename_component(_name ${source} NAME_WE)
+  set(_target guitest_${_name})
+  add_executable(${_target} ${source})
+  target_link_libraries(${_target} PRIVATE velmora_gui Qt6::Test)
+  target_compile_definitions(${_target} PRIVATE
+      VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+      VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
+      VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
+      VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  add_test(NAME gui.${_name} COMMAND ${_target})
+  set_tests_properties(gui.${_name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120)
+endfunction()

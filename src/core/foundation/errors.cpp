@@ -1,0 +1,43 @@
+#include "errors.h"
+
+#include "logs.h"
+#include "sharedvalues.h"
+
+namespace velmora {
+
+namespace {
+ErrorSink *g_sink = nullptr;
+}
+
+void setErrorSink(ErrorSink *sink)
+{
+    g_sink = sink;
+}
+
+ErrorSink *errorSink()
+{
+    return g_sink;
+}
+
+void ReportErrorLabel(const QString &label, int number, const QString &description)
+{
+    const QString detail = QString::number(number) + description;
+    UpisiGresku(label, detail);
+    if (shared().ShowErrorBoxes && g_sink)
+        g_sink->showMessage(label, QString::number(number) + u' ' + description);
+}
+
+void ReportError(const QString &window, const QString &routine, int number, const QString &description)
+{
+    ReportErrorLabel(window + QStringLiteral(" Subroutine ") + routine, number, description);
+}
+
+void ShowMessage(const QString &text, const QString &caption)
+{
+    if (g_sink)
+        g_sink->showMessage(caption, text);
+    else
+        UpisiGresku(caption, text);
+}
+
+} // namespace velmora

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QString>
+
+namespace velmora {
+
+// Profile (INI) file store with the rules of the Windows profile API:
+// section and key names compare without regard to case, an empty value is
+// the same as a missing one, values hold at most 254 characters.  Nothing is
+// cached: every read goes to the file.  Files are read as UTF-8 when they are
+// valid UTF-8, else as Windows-1250, and written back in the encoding they
+// were read in (new files UTF-8); lines that a write does not touch keep
+// their bytes.  A write replaces the file atomically.
+class KEAppIni final
+{
+public:
+    static constexpr int MaxValueLength = 254;
+
+    KEAppIni() = default;
+    explicit KEAppIni(const QString &fileName) : m_fileName(fileName) {}
+
+    QString AppIniFileName() const { return m_fileName; }
+    void setAppIniFileName(const QString &fileName) { m_fileName = fileName; }
+
+    // The stored value, or defaultValue when the key is missing or empty.
+    QString GetIniValue(const QString &section, const QString &key, const QString &defaultValue) const;
+    // Writes the key, creating section, key and file as needed.  Returns
+    // false when the file could not be written (callers may ignore it, as
+    // the profile API reports nothing).
+    bool SetIniValue(const QString &section, const QString &key, const QString &value) const;
+    bool DeleteIniValue(const QString &section, const QString &key, const QString &fileName) const;
+    bool DeleteIniSection(const QString &section, const QString &fileName) const;
+
+private:
+    QString m_fileName;
+};
+
+// The main-settings instance; its file is set once by the entry routine.
+KEAppIni &settings();
+
+// Shorthands over settings(): value with default, and the "1" flag rule.
+QString ini(const QString &section, const QString &key, const QString &defaultValue = QString());
+bool iniFlag(const QString &section, const QString &key, const QString &defaultValue = QStringLiteral("0"));
+// Leading-number parse: text that does not start with a number yields 0.
+double leadingNumber(const QString &text);
+
+} // namespace velmora

@@ -1,0 +1,111 @@
+#include "logs.h"
+
+#include "appfolder.h"
+#include "dates.h"
+#include "errors.h"
+#include "keappini.h"
+#include "sharedvalues.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+
+const QByteArray kEol = QByteArrayLiteral("\r\n");
+
+bool appendBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const bool ok = f.write(bytes) == bytes.size();
+    f.close();
+    return ok && f.error() == QFileDevice::NoError;
+}
+
+QString now()
+{
+    return logDateTime(QDateTime::currentDateTime());
+}
+
+} // namespace
+
+void UpisiGresku(const QString &text, const QString &detail, const QString &detail2)
+{
+    const QString path = AppFolder::file(QStringLiteral("ErrorLog.txt"));
+    QByteArray entry;
+    if (!QFileInfo::exists(path)) {
+        entry += MessageOr(31, QStringLiteral("Greške u prijemu poadataka sa Telefonske centrale")).toUtf8() + kEol + kEol;
+    }
+    entry += (now() + u' ' + text).toUtf8() + kEol;
+    if (!detail.isEmpty())
+        entry += detail.toUtf8() + kEol;
+    if (!detail2.isEmpty())
+        entry += detail2.toUtf8() + kEol;
+    entry += kEol;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(entry) != entry.size()) {
+        ShowMessage(QStringLiteral("Function UpisiGresku %1 %2").arg(int(f.error())).arg(f.errorString()));
+    }
+}
+
+void WriteCommLog(const QString &procedure, const QString &text, const QString &suffix, bool secret)
+{
+    const QString shown = secret ? QString(text.size(), u'*') : text;
+    QByteArray entry = (now() + QStringLiteral(" Procedura:") + procedure).toUtf8() + kEol;
+    entry += shown.toUtf8() + kEol + kEol;
+    appendBytes(AppFolder::file(QStringLiteral("TCP_Kommunikacija") + suffix + QStringLiteral(".txt")), entry);
+}
+
+void WriteRawLog(const QString &fileName, const QByteArray &bytes)
+{
+    appendBytes(AppFolder::file(fileName), bytes + kEol);
+}
+
+void WriteRawLog(const QString &fileName, const QString &text)
+{
+    WriteRawLog(fileName, text.toUtf8());
+}
+
+QString MessageText(qint16 number)
+{
+    const KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
+    return texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage") + QString::number(number), QString());
+}
+
+QString MessageOr(qint16 number, const QString &builtIn)
+{
+    if (!shared().TextsAvailable)
+        return builtIn;
+    const QString text = MessageText(number);
+    return text.isEmpty() ? builtIn : text;
+}
+
+bool RotateLog(const QString &baseName, const QDateTime &when)
+{
+    const QString path = AppFolder::file(baseName + QStringLiteral(".txt"));
+    const QFileInfo info(path);
+    if (!info.exists() || info.size() < LogRotationLimit + 1)
+        return false;
+    const QString backupDir = AppFolder::file(QStringLiteral("BackupLog"));
+    QDir().mkpath(backupDir);
+    const QString target = backupDir + u'/' + baseName + when.toString(u"yyMMddHHmmss") + QStringLiteral(".txt");
+    QFile::remove(target);
+    if (!QFile::copy(path, target)) {
+        UpisiGresku(QStringLiteral("RotateLog ") + baseName, QStringLiteral("copy to ") + target + QStringLiteral(" failed"));
+        return false;
+    }
+    QFile::remove(path);
+    return true;
+}
+
+void RotateLogs(const QDateTime &when)
+{
+    for (const char *name : {"LogCentrala", "LogCentrala1", "ErrorLog"})
+        RotateLog(QString::fromLatin1(name), when);
+}
+
+} // namespace velmora

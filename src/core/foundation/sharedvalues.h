@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QChar>
+#include <QString>
+
+namespace velmora {
+
+// Values loaded once at start-up and read everywhere during the run.
+struct SharedValues
+{
+    QString DecimalSeparator = QStringLiteral(".");
+    QString CurrencySymbol;
+    double VatPercent = 20.0;
+    bool ServiceMode = false;
+    int ServiceSeconds = 1800;
+    bool TextsAvailable = false;
+    bool ShowErrorBoxes = true;
+    bool ReadingInstance = true;
+    bool ClientInstance = false;
+    QString DatabasePath;
+    QString DatabaseFolder;
+    QString OrganisationName;
+    QString OperatorName;
+    int OperatorRights = 1;
+    QString IntlPrefix = QStringLiteral("00");
+    double PulsePrice = 1.0;
+    QChar TimeSep1 = u':';
+    QChar TimeSep2 = u'\'';
+    QString RecordTerminator = QStringLiteral("\r\n");
+};
+
+SharedValues &shared();
+
+} // namespace velmora
