@@ -27,6 +27,9 @@ struct SharedValues
     QChar TimeSep1 = u':';
     QChar TimeSep2 = u'\'';
     QString RecordTerminator = QStringLiteral("\r\n");
+    // Text received from the exchange and not yet processed: the readers
+    // append, the record pipeline consumes from the front.
+    QString ReceiveBuffer;
 };
 
 SharedValues &shared();

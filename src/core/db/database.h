@@ -1,0 +1,192 @@
+#pragma once
+
+#include "foundation/money.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+#include <memory>
+#include <optional>
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace velmora::db {
+
+// Why opening the call database failed; start-up maps these to its numbered
+// messages (3045 locked/in use, 3356 opened exclusively elsewhere, ...).
+enum class OpenError {
+    None,
+    FileMissing,   // no file at the path
+    WrongKey,      // the password does not open the file
+    NotADatabase,  // the file is not a database at all
+    Locked,        // another process holds the file exclusively
+    Other,
+};
+
+// Thrown by the layer when a statement fails; every caller catches it in its
+// own handler (log, optional box, go on).
+class DbError : public std::exception
+{
+public:
+    DbError(int code, QString message) : m_code(code), m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
+    int code() const { return m_code; }
+    const QString &message() const { return m_message; }
+    const char *what() const noexcept override { return m_utf8.constData(); }
+
+private:
+    int m_code;
+    QString m_message;
+    QByteArray m_utf8;
+};
+
+class Statement;
+
+// One connection to the encrypted call database.
+class Connection final
+{
+public:
+    Connection() = default;
+    ~Connection();
+    Connection(const Connection &) = delete;
+    Connection &operator=(const Connection &) = delete;
+
+    // Opens an existing file with the key (WAL journal, busy timeout).
+    // create = true makes a new empty encrypted file when none exists.
+    OpenError open(const QString &path, const QString &key, bool create = false);
+    void close();
+    bool isOpen() const { return m_db != nullptr; }
+    QString path() const { return m_path; }
+    QString lastErrorText() const { return m_lastError; }
+
+    // Runs statements without parameters (schema, pragmas).  Throws DbError.
+    void exec(const QString &sql);
+    Statement prepare(const QString &sql);
+    // A statement prepared once and kept for the connection's life.
+    Statement &cached(const QString &sql);
+
+    // The key of the last inserted row ("Select @@IDENTITY").
+    qint64 lastInsertId() const;
+    // Rows changed by the last statement.
+    int changes() const;
+
+    // Table names (user tables only).
+    QStringList tables();
+    bool PostojiTabela(const QString &table);
+    // True when the column is missing from the table.
+    bool NedostajeKolona(const QString &table, const QString &column);
+    // Declared type of a column ("TEXT(20)", "INTEGER", ...), empty if none.
+    QString declaredType(const QString &table, const QString &column);
+    // Declared text width of a column: "TEXT(20)" -> 20; 0 when none.
+    int declaredWidth(const QString &table, const QString &column);
+
+    // Password change: re-encrypts the file with the new key.
+    void rekey(const QString &newKey);
+    // Counter that changes when another connection committed a change.
+    qint64 dataVersion();
+
+    sqlite3 *handle() const { return m_db; }
+
+private:
+    sqlite3 *m_db = nullptr;
+    QString m_path;
+    QString m_lastError;
+    struct Cache;
+    std::unique_ptr<Cache> m_cache;
+};
+
+// A prepared statement with bound parameters.  Parameters are 1-based like
+// SQLite's, or named (":name").  Values are always bound, never pasted into
+// SQL text.
+class Statement final
+{
+public:
+    Statement() = default;
+    Statement(Connection *conn, sqlite3_stmt *stmt);
+    ~Statement();
+    Statement(Statement &&other) noexcept;
+    Statement &operator=(Statement &&other) noexcept;
+    Statement(const Statement &) = delete;
+    Statement &operator=(const Statement &) = delete;
+
+    Statement &bind(int index, const QString &text);
+    Statement &bind(int index, const char *text) { return bind(index, QString::fromUtf8(text)); }
+    Statement &bind(int index, qint64 value);
+    Statement &bind(int index, int value) { return bind(index, qint64(value)); }
+    Statement &bind(int index, double value);
+    Statement &bind(int index, Money value);                  // integer ten-thousandths
+    Statement &bind(int index, const QDateTime &value);       // "YYYY-MM-DD HH:MM:SS"
+    Statement &bindBool(int index, bool value);               // 0/1
+    Statement &bindNull(int index);
+    Statement &bind(const char *name, const QString &text);
+    Statement &bind(const char *name, qint64 value);
+    Statement &bind(const char *name, Money value);
+    Statement &bind(const char *name, const QDateTime &value);
+    // Binds the values in order to parameters 1..n (QString, integer, double,
+    // Money via QVariant::fromValue, QDateTime, bool, invalid = null).
+    Statement &bindAll(const QVariantList &values);
+
+    // Steps once: true while a row is available.  Throws DbError.
+    bool next();
+    // Runs to completion (for INSERT/UPDATE/DELETE); returns changed rows.
+    int run();
+    // Resets for another execution with new bindings (bindings cleared).
+    void reset();
+
+    int columnCount() const;
+    QString columnName(int index) const;
+    int columnIndex(const QString &name) const;  // -1 when absent
+    bool isNull(int index) const;
+    QString text(int index) const;
+    qint64 integer(int index) const;
+    double real(int index) const;
+    Money money(int index) const;
+    QDateTime dateTime(int index) const;
+    bool truth(int index) const;
+    QVariant value(int index) const;
+    // The same by column name (case-insensitive); throws DbError when absent.
+    QString text(const QString &name) const { return text(indexOf(name)); }
+    qint64 integer(const QString &name) const { return integer(indexOf(name)); }
+    double real(const QString &name) const { return real(indexOf(name)); }
+    Money money(const QString &name) const { return money(indexOf(name)); }
+    QDateTime dateTime(const QString &name) const { return dateTime(indexOf(name)); }
+    bool truth(const QString &name) const { return truth(indexOf(name)); }
+    bool isNull(const QString &name) const { return isNull(indexOf(name)); }
+    QVariant value(const QString &name) const { return value(indexOf(name)); }
+    // Declared type of a result column ("TEXT(20)"), empty for expressions.
+    QString declaredType(int index) const;
+
+    bool isValid() const { return m_stmt != nullptr; }
+
+private:
+    int indexOf(const QString &name) const;
+    void check(int rc) const;
+
+    Connection *m_conn = nullptr;
+    sqlite3_stmt *m_stmt = nullptr;
+    bool m_ownsStmt = true;
+    friend class Connection;
+};
+
+// Scoped transaction: rolls back unless committed.  Nested use becomes a
+// savepoint, so one failing record loses only its own rows.
+class Transaction final
+{
+public:
+    explicit Transaction(Connection &conn);
+    ~Transaction();
+    Transaction(const Transaction &) = delete;
+    Transaction &operator=(const Transaction &) = delete;
+    void commit();
+
+private:
+    Connection &m_conn;
+    QString m_savepoint;  // empty for the outermost transaction
+    bool m_done = false;
+};
+
+} // namespace velmora::db
+
+Q_DECLARE_METATYPE(velmora::Money)
