@@ -48,7 +48,7 @@ class Statement;
 class Connection final
 {
 public:
-    Connection() = default;
+    Connection();
     ~Connection();
     Connection(const Connection &) = delete;
     Connection &operator=(const Connection &) = delete;
@@ -56,6 +56,12 @@ public:
     // Opens an existing file with the key (WAL journal, busy timeout).
     // create = true makes a new empty encrypted file when none exists.
     OpenError open(const QString &path, const QString &key, bool create = false);
+    // How long a statement waits for another connection's lock (default
+    // 5000 ms); set before open() to bound the wait of the first access.
+    void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
+    // Name of the marker that compaction holds while it replaces the file;
+    // open() reports Locked while it is held.
+    static QString compactionLockPath(const QString &databasePath);
     void close();
     bool isOpen() const { return m_db != nullptr; }
     QString path() const { return m_path; }
@@ -93,6 +99,7 @@ private:
     sqlite3 *m_db = nullptr;
     QString m_path;
     QString m_lastError;
+    int m_busyTimeoutMs = 5000;
     struct Cache;
     std::unique_ptr<Cache> m_cache;
 };

@@ -1,0 +1,619 @@
+#include "db/database.h"
+
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/logs.h"
+
+#include <sqlcipher/sqlite3.h>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+namespace velmora::db {
+
+namespace {
+
+// Every SQLCipher file has a whole number of pages; the smallest page is 512.
+constexpr qint64 MinPageSize = 512;
+const QByteArray PlainHeader("SQLite format 3\0", 16);
+
+QString quoteIdentifier(const QString &name)
+{
+    QString quoted = name;
+    quoted.replace(QLatin1Char('"'), QStringLiteral("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// What the bytes on disk say before any key is tried: an encrypted file
+// looks like noise, so only the shapes that no encrypted file can have are
+// told apart here (empty, not a whole number of pages, a plain database).
+OpenError classifyExistingFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return OpenError::Other;
+    const qint64 size = file.size();
+    if (size == 0 || size % MinPageSize != 0)
+        return OpenError::NotADatabase;
+    if (file.read(16) == PlainHeader)
+        return OpenError::NotADatabase;
+    return OpenError::None;
+}
+
+} // namespace
+
+struct Connection::Cache
+{
+    std::map<QString, std::unique_ptr<Statement>> statements;
+};
+
+Connection::Connection() = default;
+
+Connection::~Connection()
+{
+    close();
+}
+
+QString Connection::compactionLockPath(const QString &databasePath)
+{
+    return databasePath + QStringLiteral(".compact.lock");
+}
+
+OpenError Connection::open(const QString &path, const QString &key, bool create)
+{
+    close();
+    m_lastError.clear();
+    m_path = path;
+
+    const QFileInfo info(path);
+    if (!info.exists() && !create) {
+        m_lastError = QStringLiteral("Database file not found: %1").arg(path);
+        return OpenError::FileMissing;
+    }
+    if (info.exists() && !info.isFile()) {
+        m_lastError = QStringLiteral("Not a file: %1").arg(path);
+        return OpenError::Other;
+    }
+    if (QFileInfo::exists(compactionLockPath(path))) {
+        QLockFile marker(compactionLockPath(path));
+        if (!marker.tryLock(0)) {
+            m_lastError = QStringLiteral("The database is being compacted");
+            return OpenError::Locked;
+        }
+        marker.unlock();
+    }
+    if (info.exists() && !(create && info.size() == 0)) {
+        const OpenError shape = classifyExistingFile(path);
+        if (shape != OpenError::None) {
+            m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
+            return shape;
+        }
+    }
+    if (key.isEmpty()) {
+        // An empty key would make SQLCipher read and write plain files.
+        m_lastError = QStringLiteral("No database password");
+        return OpenError::WrongKey;
+    }
+
+    sqlite3 *db = nullptr;
+    const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0);
+    int rc = sqlite3_open_v2(QFile::encodeName(path).constData(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastError = db ? QString::fromUtf8(sqlite3_errmsg(db)) : QStringLiteral("out of memory");
+        sqlite3_close_v2(db);
+        return OpenError::Other;
+    }
+    const QByteArray keyBytes = key.toUtf8();
+    sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
+    sqlite3_busy_timeout(db, m_busyTimeoutMs);
+
+    // The first read decrypts page 1: a wrong key fails here and nothing
+    // has been written to the file yet.
+    rc = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr);
+    if (rc == SQLITE_OK) {
+        sqlite3_stmt *stmt = nullptr;
+        rc = sqlite3_prepare_v2(db, "PRAGMA journal_mode=WAL", -1, &stmt, nullptr);
+        if (rc == SQLITE_OK) {
+            rc = sqlite3_step(stmt);
+            rc = (rc == SQLITE_ROW || rc == SQLITE_DONE) ? SQLITE_OK : rc;
+        }
+        sqlite3_finalize(stmt);
+    }
+    if (rc != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
+        sqlite3_close_v2(db);
+        switch (rc & 0xff) {
+        case SQLITE_NOTADB:
+            return OpenError::WrongKey;
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+            return OpenError::Locked;
+        default:
+            return OpenError::Other;
+        }
+    }
+    m_db = db;
+    m_cache = std::make_unique<Cache>();
+    return OpenError::None;
+}
+
+void Connection::close()
+{
+    m_cache.reset();
+    if (m_db) {
+        // close_v2 waits for statements still held by callers.
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Connection::exec(const QString &sql)
+{
+    if (!m_db)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+    char *message = nullptr;
+    const int rc = sqlite3_exec(m_db, sql.toUtf8().constData(), nullptr, nullptr, &message);
+    if (rc != SQLITE_OK) {
+        m_lastError = message ? QString::fromUtf8(message) : QString::fromUtf8(sqlite3_errstr(rc));
+        sqlite3_free(message);
+        throw DbError(rc, m_lastError);
+    }
+}
+
+Statement Connection::prepare(const QString &sql)
+{
+    if (!m_db)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+    sqlite3_stmt *stmt = nullptr;
+    const QByteArray utf8 = sql.toUtf8();
+    const int rc = sqlite3_prepare_v2(m_db, utf8.constData(), int(utf8.size()), &stmt, nullptr);
+    if (rc != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        sqlite3_finalize(stmt);
+        throw DbError(rc, m_lastError);
+    }
+    if (!stmt)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("Empty statement"));
+    return Statement(this, stmt);
+}
+
+Statement &Connection::cached(const QString &sql)
+{
+    if (!m_db)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+    auto &slot = m_cache->statements[sql];
+    if (!slot)
+        slot = std::make_unique<Statement>(prepare(sql));
+    else
+        slot->reset();
+    return *slot;
+}
+
+qint64 Connection::lastInsertId() const
+{
+    return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
+}
+
+int Connection::changes() const
+{
+    return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+QStringList Connection::tables()
+{
+    QStringList names;
+    Statement q = prepare(QStringLiteral(
+        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    while (q.next())
+        names << q.text(0);
+    return names;
+}
+
+bool Connection::PostojiTabela(const QString &table)
+{
+    const QString wanted = table.toUpper();
+    const QStringList names = tables();
+    return std::any_of(names.begin(), names.end(), [&](const QString &n) { return n.toUpper() == wanted; });
+}
+
+bool Connection::NedostajeKolona(const QString &table, const QString &column)
+{
+    if (!PostojiTabela(table))
+        ShowMessage(table + QLatin1Char(' ') + MessageOr(143, QStringLiteral("Kreirajte Tabelu")));
+    // A missing table makes the query fail, which goes to the caller's handler.
+    Statement q = prepare(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoteIdentifier(table)));
+    for (int i = 0; i < q.columnCount(); ++i) {
+        if (q.columnName(i).compare(column, Qt::CaseInsensitive) == 0)
+            return false;
+    }
+    return true;
+}
+
+QString Connection::declaredType(const QString &table, const QString &column)
+{
+    Statement q = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
+    while (q.next()) {
+        if (q.text(1).compare(column, Qt::CaseInsensitive) == 0)
+            return q.text(2);
+    }
+    return QString();
+}
+
+int Connection::declaredWidth(const QString &table, const QString &column)
+{
+    static const QRegularExpression width(QStringLiteral("\\(\\s*(\\d+)\\s*\\)"));
+    const auto match = width.match(declaredType(table, column));
+    return match.hasMatch() ? match.captured(1).toInt() : 0;
+}
+
+void Connection::rekey(const QString &newKey)
+{
+    if (!m_db)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
+    if (newKey.isEmpty())
+        throw DbError(SQLITE_MISUSE, QStringLiteral("The database password must not be empty"));
+    m_cache->statements.clear();
+    // Re-encryption rewrites every page in place, which the WAL journal does
+    // not allow; the file goes through rollback mode and back.
+    exec(QStringLiteral("PRAGMA journal_mode=DELETE"));
+    const QByteArray keyBytes = newKey.toUtf8();
+    const int rc = sqlite3_rekey(m_db, keyBytes.constData(), int(keyBytes.size()));
+    if (rc != SQLITE_OK) {
+        m_lastError = QString::fromUtf8(sqlite3_errmsg(m_db));
+        exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        throw DbError(rc, m_lastError);
+    }
+    exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+}
+
+qint64 Connection::dataVersion()
+{
+    Statement q = prepare(QStringLiteral("PRAGMA data_version"));
+    return q.next() ? q.integer(0) : 0;
+}
+
+// ---------------------------------------------------------------- Statement
+
+Statement::Statement(Connection *conn, sqlite3_stmt *stmt) : m_conn(conn), m_stmt(stmt) {}
+
+Statement::~Statement()
+{
+    if (m_stmt && m_ownsStmt)
+        sqlite3_finalize(m_stmt);
+}
+
+Statement::Statement(Statement &&other) noexcept
+    : m_conn(other.m_conn), m_stmt(other.m_stmt), m_ownsStmt(other.m_ownsStmt)
+{
+    other.m_stmt = nullptr;
+}
+
+Statement &Statement::operator=(Statement &&other) noexcept
+{
+    if (this != &other) {
+        if (m_stmt && m_ownsStmt)
+            sqlite3_finalize(m_stmt);
+        m_conn = other.m_conn;
+        m_stmt = other.m_stmt;
+        m_ownsStmt = other.m_ownsStmt;
+        other.m_stmt = nullptr;
+    }
+    return *this;
+}
+
+void Statement::check(int rc) const
+{
+    if (rc == SQLITE_OK)
+        return;
+    sqlite3 *db = m_stmt ? sqlite3_db_handle(m_stmt) : nullptr;
+    throw DbError(rc, db ? QString::fromUtf8(sqlite3_errmsg(db)) : QString::fromUtf8(sqlite3_errstr(rc)));
+}
+
+Statement &Statement::bind(int index, const QString &text)
+{
+    if (text.isNull())
+        return bindNull(index);
+    const QByteArray utf8 = text.toUtf8();
+    check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
+    return *this;
+}
+
+Statement &Statement::bind(int index, qint64 value)
+{
+    check(sqlite3_bind_int64(m_stmt, index, value));
+    return *this;
+}
+
+Statement &Statement::bind(int index, double value)
+{
+    check(sqlite3_bind_double(m_stmt, index, value));
+    return *this;
+}
+
+Statement &Statement::bind(int index, Money value)
+{
+    return bind(index, value.units());
+}
+
+Statement &Statement::bind(int index, const QDateTime &value)
+{
+    if (!value.isValid())
+        return bindNull(index);
+    return bind(index, toIsoText(value));
+}
+
+Statement &Statement::bindBool(int index, bool value)
+{
+    return bind(index, qint64(value ? 1 : 0));
+}
+
+Statement &Statement::bindNull(int index)
+{
+    check(sqlite3_bind_null(m_stmt, index));
+    return *this;
+}
+
+static int parameterIndex(sqlite3_stmt *stmt, const char *name)
+{
+    const int index = sqlite3_bind_parameter_index(stmt, name);
+    if (index == 0)
+        throw DbError(SQLITE_RANGE, QStringLiteral("No parameter %1").arg(QString::fromUtf8(name)));
+    return index;
+}
+
+Statement &Statement::bind(const char *name, const QString &text)
+{
+    return bind(parameterIndex(m_stmt, name), text);
+}
+
+Statement &Statement::bind(const char *name, qint64 value)
+{
+    return bind(parameterIndex(m_stmt, name), value);
+}
+
+Statement &Statement::bind(const char *name, Money value)
+{
+    return bind(parameterIndex(m_stmt, name), value);
+}
+
+Statement &Statement::bind(const char *name, const QDateTime &value)
+{
+    return bind(parameterIndex(m_stmt, name), value);
+}
+
+Statement &Statement::bindAll(const QVariantList &values)
+{
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values.at(i);
+        const int index = i + 1;
+        if (!v.isValid() || v.isNull()) {
+            bindNull(index);
+            continue;
+        }
+        const int type = v.metaType().id();
+        if (type == qMetaTypeId<Money>()) {
+            bind(index, v.value<Money>());
+            continue;
+        }
+        switch (type) {
+        case QMetaType::Bool:
+            bindBool(index, v.toBool());
+            break;
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::Long:
+        case QMetaType::LongLong:
+        case QMetaType::Short:
+        case QMetaType::UShort:
+        case QMetaType::Char:
+        case QMetaType::SChar:
+        case QMetaType::UChar:
+            bind(index, v.toLongLong());
+            break;
+        case QMetaType::ULong:
+        case QMetaType::ULongLong:
+            bind(index, qint64(v.toULongLong()));
+            break;
+        case QMetaType::Double:
+        case QMetaType::Float:
+            bind(index, v.toDouble());
+            break;
+        case QMetaType::QDateTime:
+            bind(index, v.toDateTime());
+            break;
+        case QMetaType::QDate:
+            bind(index, toIsoText(v.toDate()));
+            break;
+        case QMetaType::QByteArray: {
+            const QByteArray bytes = v.toByteArray();
+            check(sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
+            break;
+        }
+        default:
+            bind(index, v.toString());
+            break;
+        }
+    }
+    return *this;
+}
+
+bool Statement::next()
+{
+    if (!m_stmt)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("Statement not prepared"));
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW)
+        return true;
+    if (rc == SQLITE_DONE)
+        return false;
+    const QString message = QString::fromUtf8(sqlite3_errmsg(sqlite3_db_handle(m_stmt)));
+    sqlite3_reset(m_stmt);
+    throw DbError(rc, message);
+}
+
+int Statement::run()
+{
+    while (next()) {
+    }
+    const int changed = sqlite3_changes(sqlite3_db_handle(m_stmt));
+    // A finished statement must not keep its read transaction open.
+    sqlite3_reset(m_stmt);
+    return changed;
+}
+
+void Statement::reset()
+{
+    if (!m_stmt)
+        return;
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+}
+
+int Statement::columnCount() const
+{
+    return m_stmt ? sqlite3_column_count(m_stmt) : 0;
+}
+
+QString Statement::columnName(int index) const
+{
+    return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
+}
+
+int Statement::columnIndex(const QString &name) const
+{
+    const int count = columnCount();
+    for (int i = 0; i < count; ++i) {
+        if (columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+int Statement::indexOf(const QString &name) const
+{
+    const int index = columnIndex(name);
+    if (index < 0)
+        throw DbError(SQLITE_RANGE, QStringLiteral("No column %1").arg(name));
+    return index;
+}
+
+bool Statement::isNull(int index) const
+{
+    return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
+}
+
+QString Statement::text(int index) const
+{
+    const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
+    if (!data)
+        return QString();
+    return QString::fromUtf8(data, sqlite3_column_bytes(m_stmt, index));
+}
+
+qint64 Statement::integer(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index);
+}
+
+double Statement::real(int index) const
+{
+    return sqlite3_column_double(m_stmt, index);
+}
+
+Money Statement::money(int index) const
+{
+    // Amounts are stored as ten-thousandths; arithmetic in SQL may turn them
+    // into a real count of ten-thousandths, which rounds by the currency rule.
+    if (sqlite3_column_type(m_stmt, index) == SQLITE_FLOAT)
+        return Money::fromUnits(qint64(roundHalfEven(sqlite3_column_double(m_stmt, index), 0)));
+    return Money::fromUnits(sqlite3_column_int64(m_stmt, index));
+}
+
+QDateTime Statement::dateTime(int index) const
+{
+    if (isNull(index))
+        return QDateTime();
+    return fromIsoText(text(index));
+}
+
+bool Statement::truth(int index) const
+{
+    return sqlite3_column_int64(m_stmt, index) != 0;
+}
+
+QVariant Statement::value(int index) const
+{
+    switch (sqlite3_column_type(m_stmt, index)) {
+    case SQLITE_INTEGER:
+        return QVariant::fromValue(qint64(sqlite3_column_int64(m_stmt, index)));
+    case SQLITE_FLOAT:
+        return QVariant::fromValue(sqlite3_column_double(m_stmt, index));
+    case SQLITE_TEXT:
+        return QVariant::fromValue(text(index));
+    case SQLITE_BLOB: {
+        const auto *data = static_cast<const char *>(sqlite3_column_blob(m_stmt, index));
+        return QVariant::fromValue(QByteArray(data, sqlite3_column_bytes(m_stmt, index)));
+    }
+    default:
+        return QVariant();
+    }
+}
+
+QString Statement::declaredType(int index) const
+{
+    const char *type = sqlite3_column_decltype(m_stmt, index);
+    return type ? QString::fromUtf8(type) : QString();
+}
+
+// -------------------------------------------------------------- Transaction
+
+namespace {
+int g_savepointCounter = 0;
+}
+
+Transaction::Transaction(Connection &conn) : m_conn(conn)
+{
+    if (sqlite3_get_autocommit(conn.handle())) {
+        conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    } else {
+        m_savepoint = QStringLiteral("velmora_sp%1").arg(++g_savepointCounter);
+        conn.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+    }
+}
+
+Transaction::~Transaction()
+{
+    if (m_done || !m_conn.isOpen())
+        return;
+    try {
+        if (m_savepoint.isEmpty()) {
+            if (!sqlite3_get_autocommit(m_conn.handle()))
+                m_conn.exec(QStringLiteral("ROLLBACK"));
+        } else {
+            m_conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);
+            m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+        }
+    } catch (const DbError &e) {
+        // The engine may already have rolled the whole transaction back.
+        UpisiGresku(QStringLiteral("Transaction rollback"), QString::number(e.code()), e.message());
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done)
+        return;
+    if (m_savepoint.isEmpty())
+        m_conn.exec(QStringLiteral("COMMIT"));
+    else
+        m_conn.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_savepoint);
+    m_done = true;
+}
+
+} // namespace velmora::db

@@ -1,0 +1,228 @@
+#include "dbtestsupport.h"
+
+#include "foundation/money.h"
+
+#include <sqlcipher/sqlite3.h>
+
+using namespace velmora;
+using namespace velmora::db;
+using velmora::db::test::DbTest;
+
+namespace {
+
+const QString Key = QStringLiteral("k71-m");
+
+class DatabaseTest : public DbTest
+{
+protected:
+    void createWithCall(const QString &path, const QString &number)
+    {
+        Connection conn;
+        ASSERT_EQ(conn.open(path, Key, true), OpenError::None) << conn.lastErrorText().toStdString();
+        conn.exec(QStringLiteral("CREATE TABLE Log (ID INTEGER PRIMARY KEY AUTOINCREMENT, Broj TEXT(30), "
+                                 "Cena INTEGER, Datum TEXT, naplaceno INTEGER)"));
+        conn.prepare(QStringLiteral("INSERT INTO Log (Broj, Cena, Datum, naplaceno) VALUES (?, ?, ?, ?)"))
+            .bind(1, number)
+            .bind(2, Money::fromUnits(123456))
+            .bind(3, QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)))
+            .bindBool(4, true)
+            .run();
+    }
+};
+
+TEST_F(DatabaseTest, ValuesRoundTripLiterallyAndTheFileIsEncrypted)
+{
+    const QString number = QStringLiteral("0113'45\"%;-- DROP TABLE Log; 987654321");
+    createWithCall(dbPath(), number);
+
+    const QByteArray bytes = fileBytes(dbPath());
+    ASSERT_FALSE(bytes.isEmpty());
+    EXPECT_FALSE(bytes.contains("987654321"));
+    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+
+    Connection conn;
+    ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+    Statement q = conn.prepare(QStringLiteral("SELECT * FROM Log WHERE Broj = ?"));
+    q.bind(1, number);
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.text("broj"), number);
+    EXPECT_EQ(q.money("Cena"), Money::fromUnits(123456));
+    EXPECT_EQ(q.dateTime("Datum"), QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58)));
+    EXPECT_EQ(q.text("Datum"), QStringLiteral("2024-02-29 23:59:58"));
+    EXPECT_TRUE(q.truth("naplaceno"));
+    EXPECT_EQ(q.declaredType(q.columnIndex(QStringLiteral("Broj"))), QStringLiteral("TEXT(30)"));
+    EXPECT_EQ(q.columnIndex(QStringLiteral("nope")), -1);
+    EXPECT_THROW(q.text(QStringLiteral("nope")), DbError);
+    EXPECT_FALSE(q.next());
+    EXPECT_EQ(conn.declaredWidth(QStringLiteral("log"), QStringLiteral("broj")), 30);
+    EXPECT_EQ(conn.declaredWidth(QStringLiteral("Log"), QStringLiteral("Cena")), 0);
+    EXPECT_FALSE(conn.NedostajeKolona(QStringLiteral("Log"), QStringLiteral("BROJ")));
+    EXPECT_TRUE(conn.NedostajeKolona(QStringLiteral("Log"), QStringLiteral("AccCode")));
+    EXPECT_TRUE(conn.PostojiTabela(QStringLiteral("LOG")));
+    EXPECT_FALSE(conn.PostojiTabela(QStringLiteral("Incoming")));
+}
+
+TEST_F(DatabaseTest, OpenErrorsLeaveTheFileUntouched)
+{
+    createWithCall(dbPath(), QStringLiteral("123"));
+    const QByteArray before = fileBytes(dbPath());
+
+    QFile text(dbPath(QStringLiteral("notes.mdb")));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("This is a text file, not a database.\r\n");
+    text.close();
+    QFile empty(dbPath(QStringLiteral("empty.mdb")));
+    ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
+    empty.close();
+    {
+        // A plain, unencrypted database is not ours either.
+        sqlite3 *plain = nullptr;
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath(QStringLiteral("plain.mdb"))).constData(), &plain), SQLITE_OK);
+        EXPECT_EQ(sqlite3_exec(plain, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
+        sqlite3_close(plain);
+    }
+
+    const struct
+    {
+        QString file;
+        QString key;
+        OpenError expected;
+    } cases[] = {
+        {QStringLiteral("telefon.mdb"), QStringLiteral("wrong"), OpenError::WrongKey},
+        {QStringLiteral("telefon.mdb"), QStringLiteral("K71-M"), OpenError::WrongKey},
+        {QStringLiteral("notes.mdb"), Key, OpenError::NotADatabase},
+        {QStringLiteral("empty.mdb"), Key, OpenError::NotADatabase},
+        {QStringLiteral("plain.mdb"), Key, OpenError::NotADatabase},
+        {QStringLiteral("missing.mdb"), Key, OpenError::FileMissing},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file.toStdString() + " / " + c.key.toStdString());
+        const QByteArray bytesBefore = fileBytes(dbPath(c.file));
+        Connection conn;
+        EXPECT_EQ(conn.open(dbPath(c.file), c.key), c.expected);
+        EXPECT_FALSE(conn.isOpen());
+        EXPECT_FALSE(conn.lastErrorText().isEmpty());
+        EXPECT_EQ(fileBytes(dbPath(c.file)), bytesBefore);
+        EXPECT_FALSE(QFile::exists(dbPath(c.file) + QStringLiteral("-wal")));
+    }
+    EXPECT_FALSE(QFile::exists(dbPath(QStringLiteral("missing.mdb"))));
+    EXPECT_EQ(fileBytes(dbPath()), before);
+}
+
+TEST_F(DatabaseTest, ExclusiveHolderGivesLocked)
+{
+    createWithCall(dbPath(), QStringLiteral("1"));
+    Connection holder;
+    ASSERT_EQ(holder.open(dbPath(), Key), OpenError::None);
+    holder.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
+    holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
+    holder.exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('2')"));
+    holder.exec(QStringLiteral("COMMIT"));
+
+    Connection other;
+    other.setBusyTimeout(100);
+    EXPECT_EQ(other.open(dbPath(), Key), OpenError::Locked);
+    holder.close();
+    EXPECT_EQ(other.open(dbPath(), Key), OpenError::None);
+}
+
+TEST_F(DatabaseTest, SecondConnectionSeesCommittedWritesOnly)
+{
+    createWithCall(dbPath(), QStringLiteral("1"));
+    Connection main;
+    Connection second;
+    ASSERT_EQ(main.open(dbPath(), Key), OpenError::None);
+    ASSERT_EQ(second.open(dbPath(), Key), OpenError::None);
+    auto count = [&] {
+        Statement q = second.prepare(QStringLiteral("SELECT count(*) FROM Log"));
+        return q.next() ? q.integer(0) : -1;
+    };
+    const qint64 version = second.dataVersion();
+    {
+        Transaction t(main);
+        main.cached(QStringLiteral("INSERT INTO Log (Broj) VALUES (?)")).bind(1, QStringLiteral("2")).run();
+        EXPECT_EQ(count(), 1);
+        t.commit();
+    }
+    EXPECT_EQ(count(), 2);
+    EXPECT_NE(second.dataVersion(), version);
+    EXPECT_EQ(main.lastInsertId(), 2);
+}
+
+TEST_F(DatabaseTest, NestedTransactionRollsBackOnlyItsOwnRows)
+{
+    createWithCall(dbPath(), QStringLiteral("1"));
+    Connection conn;
+    ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+    auto insert = [&](const char *n) {
+        Statement &s = conn.cached(QStringLiteral("INSERT INTO Log (Broj) VALUES (?)"));
+        s.bind(1, n);
+        return s.run();
+    };
+    {
+        Transaction outer(conn);
+        insert("kept");
+        {
+            Transaction inner(conn);
+            insert("lost");
+        }
+        {
+            Transaction inner(conn);
+            insert("kept too");
+            inner.commit();
+        }
+        outer.commit();
+    }
+    {
+        Transaction dropped(conn);
+        insert("lost as well");
+    }
+    Statement q = conn.prepare(QStringLiteral("SELECT Broj FROM Log ORDER BY ID"));
+    QStringList numbers;
+    while (q.next())
+        numbers << q.text(0);
+    EXPECT_EQ(numbers, (QStringList{"1", "kept", "kept too"}));
+}
+
+TEST_F(DatabaseTest, FailingStatementThrowsWithEngineMessage)
+{
+    createWithCall(dbPath(), QStringLiteral("1"));
+    Connection conn;
+    ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+    try {
+        conn.exec(QStringLiteral("SELECT nope FROM Log"));
+        FAIL() << "no error";
+    } catch (const DbError &e) {
+        EXPECT_TRUE(e.message().contains(QStringLiteral("nope")));
+    }
+    EXPECT_THROW(conn.prepare(QStringLiteral("SELECT * FROM Missing")), DbError);
+    EXPECT_THROW(conn.NedostajeKolona(QStringLiteral("Missing"), QStringLiteral("x")), DbError);
+    // The failed statement left the connection usable.
+    Statement q = conn.prepare(QStringLiteral("SELECT count(*) FROM Log"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), 1);
+}
+
+TEST_F(DatabaseTest, BindAllAndRekey)
+{
+    createWithCall(dbPath(), QStringLiteral("1"));
+    {
+        Connection conn;
+        ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+        conn.prepare(QStringLiteral("INSERT INTO Log (Broj, Cena, Datum, naplaceno) VALUES (?, ?, ?, ?)"))
+            .bindAll({QStringLiteral("x"), QVariant::fromValue(Money::fromUnits(-5)),
+                      QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)), false})
+            .run();
+        conn.rekey(QStringLiteral("novi'ključ"));
+    }
+    Connection conn;
+    EXPECT_EQ(conn.open(dbPath(), Key), OpenError::WrongKey);
+    ASSERT_EQ(conn.open(dbPath(), QStringLiteral("novi'ključ")), OpenError::None);
+    Statement q = conn.prepare(QStringLiteral("SELECT Cena, Datum, naplaceno FROM Log WHERE Broj = 'x'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.money(0), Money::fromUnits(-5));
+    EXPECT_EQ(q.text(1), QStringLiteral("2025-01-02 03:04:05"));
+    EXPECT_EQ(q.value(2), QVariant::fromValue(qint64(0)));
+}
+
+} // namespace
