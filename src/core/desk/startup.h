@@ -1,0 +1,147 @@
+#pragma once
+
+#include "db/database.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+// The life of one running instance: the start-up sequence of the main
+// window (settings into shared values, database, schema upgrade, outside
+// lines, shift, record input, record layout, timers, start line), the
+// service-mode end and the closing sequence.  It owns everything the main
+// window owns for the whole run except the window's own controls, and runs
+// headless under QCoreApplication exactly as under the window.
+//
+// The window (FrmMain) creates one Application, connects to its signals,
+// calls startUp() in its load and shutDown() when it closes.  Steps that
+// touch only the window (system menu, colours, picture, menus, tray icon)
+// are announced through windowStep() at their place in the sequence, so
+// the window performs them in order; headless, nobody listens.
+class Application final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(Application)
+
+public:
+    // Steps of the start-up and closing sequence that belong to the window.
+    enum class WindowStep {
+        RemoveSystemClose,  // IzlazPotvrda is "1": only the Exit menu closes
+        Colours,            // BojaDefault on window, buttons, labels, status line
+        InterfaceTexts,     // language.ini present: apply texts to the window
+        Picture,            // random "PhoneGirl<n>.gif" into Image2
+        Menus,              // MnuUpdate/MnuSaobracaj/MnuTarifne, Nepoznati/Ignorisani
+        TrayIcon,           // add the notification-area icon ("Velmora ")
+        HotelMenus,         // Hotel is not "1": hide/disable the room menus
+        ReportMenus,        // incoming/internal report menus by booked flags
+        RemoveTrayIcon,     // closing sequence, before the stop lines
+    };
+    Q_ENUM(WindowStep)
+
+    // How start-up ended.
+    enum class StartResult {
+        Running,        // the instance runs (some steps may have failed)
+        MustEnd,        // 3045/3356: the program ends
+    };
+
+    explicit Application(QObject *parent = nullptr);
+    ~Application() override;
+
+    // Headless: no window; start-up errors that leave the database closed
+    // end the program with a non-zero exit code.
+    void setHeadless(bool headless) { m_headless = headless; }
+    bool headless() const { return m_headless; }
+
+    // Runs the start-up sequence in order.  Each step runs under the
+    // start-up error handler: a failed step is reported and the next runs.
+    StartResult startUp();
+    // Closing sequence: input closed, database closed, tray icon removed,
+    // stop lines in "LogCentrala.txt"; then finished(exitCode).  Safe to
+    // call more than once (only the first call acts).
+    void shutDown(int exitCode = 0);
+    bool isRunning() const { return m_running; }
+
+    // Exit confirmation (the window asks the question).  Empty = no question.
+    // fromMainMenu: the "Kucna centrala" Exit (interface message 172).
+    QString exitQuestion(bool fromMainMenu) const;
+
+    // Service mode: seconds since the end of start-up (monotonic clock, so a
+    // run across midnight counts right); true when the run length is over.
+    qint64 elapsedSeconds() const;
+    bool serviceTimeUp() const;
+    // Record-timer step: ends a service run when its time is up and the
+    // status hold count is zero.  Returns true when it ended the run.
+    bool checkServiceEnd();
+    // "Ugasiću se u" time, "H:M" without leading zeros.
+    QString plannedEndText() const;
+    // Caption: operator, "-Client", " (service mode) Ugasiću se u H:M".
+    QString caption() const;
+
+    // Status hold: the pipeline sets it after it emptied the buffer, the
+    // status refresh counts it down; the service end waits for zero.
+    int statusHold() const { return m_statusHold; }
+    void setStatusHold(int count) { m_statusHold = count; }
+
+    // Shared state owned for the run.
+    db::Connection *mainConnection() { return &m_mainDb; }
+    db::Connection *secondConnection() { return &m_secondDb; }
+    bool databaseOpen() const { return m_mainDb.isOpen(); }
+    QTimer *housekeepingTimer() { return &m_timerSuma; }
+    bool serialInputOn() const { return m_serialInput; }
+    bool hotel() const { return m_hotel; }
+    bool bookIncoming() const { return m_bookIncoming; }
+    bool bookInternal() const { return m_bookInternal; }
+    bool processingStopped() const { return m_processingStopped; }
+
+    // Number and description of a start-up error; thrown by steps.
+    struct StepError
+    {
+        int number;
+        QString description;
+    };
+    // Map of a failed database open to the engine error numbers start-up
+    // knows (3045 in use, ...).
+    static StepError openErrorToStep(db::OpenError error, const QString &detail);
+    // The start-up handler's message for an error (Serbian built-in texts,
+    // interface messages when available) and whether the program ends.
+    static QString startupMessage(const StepError &error, const QString &portNumber, bool *mustEnd);
+
+signals:
+    void windowStep(velmora::Application::WindowStep step);
+    void statusText(const QString &text);        // LblLog
+    void notice(const QString &text);            // LblObavestenje
+    void captionChanged(const QString &caption);
+    // The record layout is unset (G1 missing): processing stays stopped.
+    void processingStoppedChanged(bool stopped, const QString &reason);
+    // The closing sequence has run; the program ends with exitCode.
+    void finished(int exitCode);
+
+private:
+    void runStep(const char *name, const std::function<void()> &step);
+    void writeStartLine();
+    void writeStopLines();
+
+    bool m_headless = false;
+    bool m_running = false;
+    bool m_closed = false;
+    bool m_mustEnd = false;
+    bool m_serialInput = false;
+    bool m_hotel = false;
+    bool m_bookIncoming = false;
+    bool m_bookInternal = false;
+    bool m_processingStopped = false;
+    int m_statusHold = 0;
+    int m_serviceStart = 0;  // seconds since midnight at the end of start-up
+    QElapsedTimer m_sinceStart;
+    db::Connection m_mainDb;
+    db::Connection m_secondDb;
+    QTimer m_timerSuma;
+};
+
+} // namespace velmora

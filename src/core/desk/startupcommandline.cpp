@@ -1,0 +1,100 @@
+#include "startupcommandline.h"
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// Long options that take a value.
+bool takesValue(const QString &option)
+{
+    return option == QLatin1String("--home") || option == QLatin1String("--demo-feed");
+}
+
+// The "/t" rule: everything after "/t" to the end of the command line,
+// trimmed; used only when the whole text is a number.
+int serviceSecondsFrom(const QString &commandLine)
+{
+    const qsizetype at = commandLine.indexOf(QLatin1String("/t"));
+    if (at < 0)
+        return CommandLine::DefaultServiceSeconds;
+    const QString rest = commandLine.mid(at + 2).trimmed();
+    bool ok = false;
+    const double value = rest.toDouble(&ok);
+    if (!ok || !std::isfinite(value) || std::fabs(value) > 2147483647.0)
+        return CommandLine::DefaultServiceSeconds;
+    // Rounded as the integer conversion does: halves to even.
+    return int(std::nearbyint(value));
+}
+
+} // namespace
+
+CommandLine CommandLine::parse(const QStringList &args)
+{
+    CommandLine cl;
+    QStringList legacy;
+    for (qsizetype i = 0; i < args.size(); ++i) {
+        const QString &arg = args.at(i);
+        QString option = arg;
+        QString value;
+        bool hasInlineValue = false;
+        if (arg.startsWith(QLatin1String("--")) && arg.contains(u'=')) {
+            option = arg.section(u'=', 0, 0);
+            value = arg.section(u'=', 1);
+            hasInlineValue = true;
+        }
+        if (takesValue(option)) {
+            if (!hasInlineValue) {
+                if (i + 1 >= args.size()) {
+                    cl.errors << QStringLiteral("%1 needs a value").arg(option);
+                    continue;
+                }
+                value = args.at(++i);
+            }
+            if (option == QLatin1String("--home"))
+                cl.home = value;
+            else
+                cl.demoFeed = value;
+        } else if (arg == QLatin1String("--headless")) {
+            cl.headless = true;
+        } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
+            cl.help = true;
+        } else if (arg == QLatin1String("--init-demo")) {
+            cl.initDemo = true;
+        } else if (arg == QLatin1String("--report-summary")) {
+            cl.reportSummary = true;
+        } else if (arg.startsWith(QLatin1String("--"))) {
+            cl.errors << QStringLiteral("unknown option %1").arg(arg);
+        } else {
+            legacy << arg;
+        }
+    }
+    const QString commandLine = legacy.join(u' ');
+    if (commandLine.contains(QLatin1String("/s"))) {
+        cl.serviceMode = true;
+        cl.serviceSeconds = serviceSecondsFrom(commandLine);
+    }
+    return cl;
+}
+
+QString CommandLine::helpText(const QString &executableName)
+{
+    return QStringLiteral(
+               "Usage: %1 [/s [/t SECONDS]] [--home DIR] [--headless]\n"
+               "\n"
+               "  /s                service mode: no splash, a second start ends silently,\n"
+               "                    the program ends itself after its run length\n"
+               "  /t SECONDS        run length in service mode (default 1800); must be the\n"
+               "                    last switch\n"
+               "  --home DIR        application folder (settings, logs, database)\n"
+               "  --headless        run the reading instance without any window\n"
+               "  --init-demo       prepare DIR as a demo folder (test feed, layout,\n"
+               "                    sample tariffs, new database) and end\n"
+               "  --demo-feed FILE  with --init-demo: use FILE as the recorded test feed\n"
+               "  --report-summary  print the booked calls per type and the total price\n"
+               "  --help            this text\n")
+        .arg(executableName);
+}
+
+} // namespace velmora

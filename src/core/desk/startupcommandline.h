@@ -1,0 +1,32 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+// The program's command line.  The legacy switches "/s" (service mode) and
+// "/t seconds" (service run length) keep their rules; the long options
+// (--home DIR, --headless, ...) are taken out first, so that a folder name
+// such as "/srv/x" can never switch on service mode or feed "/t".
+struct CommandLine
+{
+    static constexpr int DefaultServiceSeconds = 1800;
+
+    bool serviceMode = false;                     // "/s" anywhere
+    int serviceSeconds = DefaultServiceSeconds;   // "/t" text, when numeric
+    QString home;                                 // --home DIR
+    bool headless = false;                        // --headless
+    bool help = false;                            // --help, -h
+    bool initDemo = false;                        // --init-demo
+    QString demoFeed;                             // --demo-feed FILE (with --init-demo)
+    bool reportSummary = false;                   // --report-summary
+    QStringList errors;                           // options that could not be read
+
+    // args without the program name.
+    static CommandLine parse(const QStringList &args);
+    // The text printed by --help.
+    static QString helpText(const QString &executableName);
+};
+
+} // namespace velmora
