@@ -3,6 +3,7 @@
 #include "textcodec.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 #include <QStringList>
 
@@ -10,24 +11,34 @@ namespace velmora {
 
 namespace {
 
-// One profile file held as lines, with the form it was read in.
+// One profile file held as lines, with the form it was read in.  Each line
+// keeps its own '\r' (if any) so lines a write does not touch keep their
+// bytes even in a file with mixed line ends.
 struct Profile
 {
     QStringList lines;
-    QString eol = QStringLiteral("\r\n");
+    bool crlf = true;
     bool windows1250 = false;
+    bool utf8Bom = false;
     bool trailingEol = true;
-    bool existed = false;
+    bool readable = true;
 };
 
 Profile load(const QString &fileName)
 {
     Profile p;
     QFile f(fileName);
-    if (!f.open(QIODevice::ReadOnly))
+    if (!f.open(QIODevice::ReadOnly)) {
+        // A file that exists but cannot be read must not be replaced by a
+        // write that knows nothing of its other keys.
+        p.readable = !QFileInfo::exists(fileName);
         return p;
-    const QByteArray bytes = f.readAll();
-    p.existed = true;
+    }
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        p.utf8Bom = true;
+        bytes.remove(0, 3);
+    }
     QString text;
     if (isValidUtf8(bytes)) {
         text = QString::fromUtf8(bytes);
@@ -35,29 +46,63 @@ Profile load(const QString &fileName)
         p.windows1250 = true;
         text = decodeWindows1250(bytes);
     }
-    const int firstLf = text.indexOf(u'\n');
+    const qsizetype firstLf = text.indexOf(u'\n');
     if (firstLf >= 0)
-        p.eol = (firstLf > 0 && text.at(firstLf - 1) == u'\r') ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        p.crlf = firstLf > 0 && text.at(firstLf - 1) == u'\r';
     p.trailingEol = text.isEmpty() || text.endsWith(u'\n');
     p.lines = text.split(u'\n');
     if (p.trailingEol)
         p.lines.removeLast();
-    for (QString &line : p.lines)
-        if (line.endsWith(u'\r'))
-            line.chop(1);
     return p;
 }
 
 bool save(const QString &fileName, const Profile &p)
 {
-    QString text = p.lines.join(p.eol);
+    if (!p.readable)
+        return false;
+    QString text = p.lines.join(u'\n');
     if (p.trailingEol && !p.lines.isEmpty())
-        text += p.eol;
+        text += u'\n';
+    QByteArray bytes = p.windows1250 ? encodeWindows1250(text) : text.toUtf8();
+    if (p.utf8Bom)
+        bytes.prepend("\xEF\xBB\xBF");
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
-    f.write(p.windows1250 ? encodeWindows1250(text) : text.toUtf8());
+    // commit() does not notice a failed flush of the write buffer (a full
+    // disk): it would put the cut-short file in place of the good one.
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.cancelWriting();
+        return false;
+    }
     return f.commit();
+}
+
+// A new line in the file's own line-end form.
+QString newLine(const Profile &p, const QString &content)
+{
+    return p.crlf ? content + u'\r' : content;
+}
+
+// Before appending behind the last line: a last line without a line end
+// gets one, so the new line does not run into it.
+void terminateLastLine(Profile &p)
+{
+    if (p.trailingEol || p.lines.isEmpty())
+        return;
+    if (p.crlf && !p.lines.last().endsWith(u'\r'))
+        p.lines.last() += u'\r';
+    p.trailingEol = true;
+}
+
+// A value is one line of the file: a line break inside it would cut the
+// value and turn the rest into lines of their own (even new keys).
+QString oneLine(const QString &value)
+{
+    QString v = value;
+    v.replace(u'\r', u' ');
+    v.replace(u'\n', u' ');
+    return v;
 }
 
 bool sectionName(const QString &line, QString *name)
@@ -137,28 +182,36 @@ bool KEAppIni::SetIniValue(const QString &section, const QString &key, const QSt
 {
     if (m_fileName.isEmpty() || section.isEmpty() || key.isEmpty())
         return false;
+    const QString v = oneLine(value);
     Profile p = load(m_fileName);
+    if (!p.readable)
+        return false;
     auto range = findSection(p, section);
     if (range.first < 0) {
-        p.lines.append(QStringLiteral("[%1]").arg(section));
-        p.lines.append(key + u'=' + value);
+        terminateLastLine(p);
+        p.lines.append(newLine(p, QStringLiteral("[%1]").arg(section)));
+        p.lines.append(newLine(p, key + u'=' + v));
         return save(m_fileName, p);
     }
     const int line = findKey(p, range, key);
     if (line >= 0) {
+        // The stored spelling of the key stays ("datum1" rewrites "Datum1").
         QString existingKey;
         keyLine(p.lines.at(line), &existingKey, nullptr);
-        const QString newLine = existingKey + u'=' + value;
-        if (p.lines.at(line) == newLine)
+        const bool cr = p.lines.at(line).endsWith(u'\r');
+        const QString replaced = existingKey + u'=' + v + (cr ? QStringLiteral("\r") : QString());
+        if (p.lines.at(line) == replaced)
             return true;
-        p.lines[line] = newLine;
+        p.lines[line] = replaced;
         return save(m_fileName, p);
     }
     // New key: after the last non-empty line of the section.
     int insertAt = range.second;
     while (insertAt > range.first + 1 && p.lines.at(insertAt - 1).trimmed().isEmpty())
         --insertAt;
-    p.lines.insert(insertAt, key + u'=' + value);
+    if (insertAt == p.lines.size())
+        terminateLastLine(p);
+    p.lines.insert(insertAt, newLine(p, key + u'=' + v));
     return save(m_fileName, p);
 }
 

@@ -47,14 +47,28 @@ void UpisiGresku(const QString &text, const QString &detail, const QString &deta
         entry += detail2.toUtf8() + kEol;
     entry += kEol;
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append) || f.write(entry) != entry.size()) {
-        ShowMessage(QStringLiteral("Function UpisiGresku %1 %2").arg(int(f.error())).arg(f.errorString()));
-    }
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(entry) == entry.size() && f.flush())
+        return;
+    // Not through ShowMessage: headless it writes to this same log, and a
+    // log that cannot be written would call back here without end.
+    const QString message = QStringLiteral("Function UpisiGresku %1 %2").arg(int(f.error())).arg(f.errorString());
+    if (ErrorSink *sink = errorSink())
+        sink->showMessage(QStringLiteral("Velmora"), message);
+    else
+        qWarning("%s", qUtf8Printable(message));
 }
 
 void WriteCommLog(const QString &procedure, const QString &text, const QString &suffix, bool secret)
 {
-    const QString shown = secret ? QString(text.size(), u'*') : text;
+    QString shown = text;
+    if (secret) {
+        // Neither the password nor its length; a line end that is part of
+        // the sent line still shows as its line break.
+        qsizetype end = shown.size();
+        while (end > 0 && (shown.at(end - 1) == u'\r' || shown.at(end - 1) == u'\n'))
+            --end;
+        shown = QStringLiteral("********") + shown.mid(end);
+    }
     QByteArray entry = (now() + QStringLiteral(" Procedura:") + procedure).toUtf8() + kEol;
     entry += shown.toUtf8() + kEol + kEol;
     appendBytes(AppFolder::file(QStringLiteral("TCP_Kommunikacija") + suffix + QStringLiteral(".txt")), entry);

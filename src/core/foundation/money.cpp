@@ -1,18 +1,27 @@
 #include "money.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace velmora {
 
 namespace {
 
 // Rounds x (already scaled) to an integer, halves to even.  A tolerance of a
-// few ulps absorbs binary noise such as 0.00015 * 10000 = 1.4999999999.
+// few ulps of x absorbs binary noise such as 0.00015 * 10000 = 1.4999999999;
+// it must stay relative to the precision of x, not to its size, or large
+// amounts would have every fraction taken for a half.
 qint64 roundScaledHalfEven(double x)
 {
+    constexpr double limit = 9.2e18;
+    if (x >= limit)
+        return std::numeric_limits<qint64>::max();
+    if (x <= -limit)
+        return std::numeric_limits<qint64>::min();
     const double floorValue = std::floor(x);
     const double diff = x - floorValue;
-    const double eps = 1e-9 * std::max(1.0, std::fabs(x));
+    const double eps = 64 * std::numeric_limits<double>::epsilon() * std::max(1.0, std::fabs(x));
     qint64 result = qint64(floorValue);
     if (diff > 0.5 + eps) {
         ++result;
@@ -21,6 +30,20 @@ qint64 roundScaledHalfEven(double x)
             ++result;
     }
     return result;
+}
+
+// Rounds the decimal digits past the fourth exactly: up above a half, to
+// the even neighbour on an exact half.
+qint64 roundExtraDigits(qint64 units, QStringView extra)
+{
+    if (extra.isEmpty())
+        return units;
+    const QChar first = extra.front();
+    const QStringView rest = extra.mid(1);
+    const bool restNonZero = std::any_of(rest.begin(), rest.end(), [](QChar c) { return c != u'0'; });
+    if (first > u'5' || (first == u'5' && (restNonZero || units % 2 != 0)))
+        return units + 1;
+    return units;
 }
 
 } // namespace
@@ -70,27 +93,25 @@ std::optional<Money> Money::parse(const QString &text)
     }
     QString whole = dot >= 0 ? t.left(dot) : t;
     QString frac = dot >= 0 ? t.mid(dot + 1) : QString();
+    // The last "." is the decimal point; another one before it makes the
+    // text ambiguous ("1.2.3"), not a thousands group.
+    if (whole.contains(u'.'))
+        return std::nullopt;
     whole.remove(u',');
-    whole.remove(u'.');
     whole.remove(u' ');
     if (whole.isEmpty() && frac.isEmpty())
         return std::nullopt;
-    for (QChar c : whole)
-        if (!c.isDigit())
-            return std::nullopt;
-    for (QChar c : frac)
-        if (!c.isDigit())
-            return std::nullopt;
+    // Only ASCII digits: other scripts' digits would not convert below.
+    const auto asciiDigits = [](const QString &s) {
+        return std::all_of(s.begin(), s.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+    };
+    if (!asciiDigits(whole) || !asciiDigits(frac))
+        return std::nullopt;
     if (whole.size() > 14)
         return std::nullopt;
     qint64 units = whole.isEmpty() ? 0 : whole.toLongLong() * Scale;
-    // Decimals past the fourth round halves to even like any conversion.
-    if (frac.size() > 4) {
-        const double rest = QStringLiteral("0.%1").arg(frac).toDouble();
-        units += roundScaledHalfEven(rest * Scale);
-    } else {
-        units += frac.leftJustified(4, u'0').toLongLong();
-    }
+    units += frac.left(4).leftJustified(4, u'0').toLongLong();
+    units = roundExtraDigits(units, QStringView(frac).mid(4));
     return fromUnits(negative ? -units : units);
 }
 
