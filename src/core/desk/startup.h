@@ -99,6 +99,48 @@ public:
     bool bookInternal() const { return m_bookInternal; }
     bool processingStopped() const { return m_processingStopped; }
 
+    // Subsystem steps of the sequence.  Each is optional: a missing one is
+    // skipped.  The defaults installed by the constructor call the
+    // subsystems; tests replace single steps.
+    struct Steps
+    {
+        std::function<void(Application &)> loadPipelineSettings;  // steps 5, 10, 12, 13
+        std::function<void(Application &)> loadOffPeak;           // step 14
+        std::function<void(Application &)> openBillingLink;       // step 18
+        std::function<void(Application &)> loadTestFeed;          // step 19
+        std::function<void(Application &)> deleteStaleCalls;     // step 20
+        std::function<void(Application &)> upgradeSchema;         // step 21
+        std::function<bool(Application &)> buildOutsideLines;    // step 22
+        std::function<void(Application &)> readColumnWidths;      // steps 23, 24
+        std::function<void(Application &)> openShift;             // step 25
+        std::function<void(Application &)> setUpCabins;           // step 26
+        std::function<void(Application &)> showTotals;            // step 28
+        std::function<void(Application &)> openNetworkInput;      // step 29, network
+        std::function<void(Application &)> openSerialInput;       // step 29, serial
+        std::function<void(Application &)> loadRecordLayout;      // steps 29, 30
+        std::function<void(Application &)> startRecordTimer;      // step 31
+        std::function<void(Application &)> setReportPassword;     // step 34
+        std::function<void(Application &)> closeInput;            // closing step 1
+        std::function<void(Application &)> housekeepingTick;      // TimerSuma
+    };
+    Steps &steps() { return m_steps; }
+
+    // Banner of the status line (interface message 144 or the vendor line).
+    QString bannerText() const { return m_banner; }
+    // Record timer interval, milliseconds (`Periodocitavanja` x 1000).
+    int recordTimerInterval() const { return m_timer1Interval; }
+    // Reading instance with serial input: clear when no port exists.
+    void setSerialInput(bool on) { m_serialInput = on; }
+    void setBookFlags(bool incoming, bool internal)
+    {
+        m_bookIncoming = incoming;
+        m_bookInternal = internal;
+    }
+    // The record layout says processing must stop (or may go on again).
+    void setProcessingStopped(bool stopped, const QString &reason);
+    // Running version "major.minor.revision".
+    static QString version();
+
     // Number and description of a start-up error; thrown by steps.
     struct StepError
     {
@@ -123,7 +165,12 @@ signals:
     void finished(int exitCode);
 
 private:
-    void runStep(const char *name, const std::function<void()> &step);
+    void runStep(const std::function<void()> &step);
+    void runHook(const std::function<void(Application &)> &hook);
+    void readSharedValues();
+    void openDatabase();
+    void openShiftRow();
+    void startTimers();
     void writeStartLine();
     void writeStopLines();
 
@@ -137,6 +184,11 @@ private:
     bool m_bookInternal = false;
     bool m_processingStopped = false;
     int m_statusHold = 0;
+    int m_timer1Interval = 3000;
+    int m_housekeepingTicks = 0;
+    bool m_databaseFailed = false;
+    QString m_banner;
+    Steps m_steps;
     int m_serviceStart = 0;  // seconds since midnight at the end of start-up
     QElapsedTimer m_sinceStart;
     db::Connection m_mainDb;

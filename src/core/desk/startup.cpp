@@ -1,0 +1,444 @@
+#include "startup.h"
+
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/money.h"
+#include "foundation/sharedvalues.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+const QString Window = QStringLiteral("FrmMain");
+
+QString bool01(bool b)
+{
+    return b ? QStringLiteral("1") : QStringLiteral("0");
+}
+
+int secondsSinceMidnight(const QTime &t)
+{
+    return int(std::lround(t.msecsSinceStartOfDay() / 1000.0));
+}
+
+QString terminatorFrom(const QString &setting)
+{
+    if (setting == QLatin1String("CR LF"))
+        return QStringLiteral("\r\n");
+    if (setting == QLatin1String("LF CR"))
+        return QStringLiteral("\n\r");
+    return QStringLiteral("\r");
+}
+
+// Key of the call database: a setting, with the key the database files of
+// existing installations carry as its default.
+QString databaseKey()
+{
+    return ini(QStringLiteral("Startup"), QStringLiteral("DatabaseKey"), QStringLiteral("k71-m"));
+}
+
+} // namespace
+
+Application::Application(QObject *parent) : QObject(parent)
+{
+    m_timerSuma.setObjectName(QStringLiteral("TimerSuma"));
+    connect(&m_timerSuma, &QTimer::timeout, this, [this] {
+        // First tick 535 ms after start-up, then every 65.535 s.
+        m_timerSuma.setInterval(65535);
+        ++m_housekeepingTicks;
+        emit notice(QString());
+        runHook(m_steps.housekeepingTick);
+        if (m_housekeepingTicks % 720 == 0 && shared().ReadingInstance)
+            RotateLogs();
+    });
+}
+
+Application::~Application()
+{
+    m_mainDb.close();
+    m_secondDb.close();
+}
+
+QString Application::version()
+{
+    const QString v = QCoreApplication::applicationVersion();
+    return v.isEmpty() ? QStringLiteral("1.0.0") : v;
+}
+
+void Application::runHook(const std::function<void(Application &)> &hook)
+{
+    if (hook)
+        runStep([&] { hook(*this); });
+}
+
+void Application::runStep(const std::function<void()> &step)
+{
+    StepError error{0, {}};
+    try {
+        step();
+        return;
+    } catch (const StepError &e) {
+        error = e;
+    } catch (const db::DbError &e) {
+        error = StepError{e.code(), e.message()};
+    } catch (const std::exception &e) {
+        error = StepError{5, QString::fromUtf8(e.what())};
+    }
+    bool mustEnd = false;
+    const QString port = ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2"));
+    const QString text = startupMessage(error, port, &mustEnd);
+    ShowMessage(text, AppFolder::executableName());
+    if (error.number == 3356 && shared().TextsAvailable) {
+        ShowMessage(QStringLiteral("FormLoad %1 %2").arg(error.number).arg(error.description),
+                    AppFolder::executableName());
+    }
+    if (mustEnd)
+        m_mustEnd = true;
+}
+
+Application::StepError Application::openErrorToStep(db::OpenError error, const QString &detail)
+{
+    switch (error) {
+    case db::OpenError::None:
+        return {0, {}};
+    case db::OpenError::Locked:
+        return {3045, QStringLiteral("Could not use the database; file already in use. ") + detail};
+    case db::OpenError::FileMissing:
+        return {3024, QStringLiteral("Could not find file. ") + detail};
+    case db::OpenError::WrongKey:
+        return {3031, QStringLiteral("Not a valid password. ") + detail};
+    case db::OpenError::NotADatabase:
+        return {3343, QStringLiteral("Unrecognized database format. ") + detail};
+    case db::OpenError::Other:
+        break;
+    }
+    return {3051, QStringLiteral("The database engine could not open the file. ") + detail};
+}
+
+QString Application::startupMessage(const StepError &error, const QString &portNumber, bool *mustEnd)
+{
+    *mustEnd = false;
+    const bool texts = shared().TextsAvailable;
+    switch (error.number) {
+    case 3045:
+        *mustEnd = true;
+        return MessageOr(1, QStringLiteral("Nedostupna baza podataka")) + u'\n'
+               + MessageOr(2, QStringLiteral("Potrazite aplikaciju u status baru"));
+    case 3356:
+        *mustEnd = !texts;
+        return MessageOr(1, QStringLiteral("Nedostupna baza podataka"));
+    case 8005:
+    case 8012:
+        return MessageOr(3, QStringLiteral("Ne mogu da otvorim serijski port ")) + portNumber + u'\n'
+               + MessageOr(4, QStringLiteral(" Probajte sa drugim portom Options -> DataSource"));
+    case 8002:
+        if (texts)
+            return MessageText(5) + u' ' + portNumber + u'\n' + MessageText(6);
+        return QStringLiteral("Ne postoji port ") + portNumber + u'\n'
+               + QStringLiteral("Unesite oznaku serijskog porta Options -> DataSource");
+    default:
+        return QStringLiteral("FormLoad %1 %2").arg(error.number).arg(error.description);
+    }
+}
+
+void Application::setProcessingStopped(bool stopped, const QString &reason)
+{
+    if (stopped == m_processingStopped)
+        return;
+    m_processingStopped = stopped;
+    if (stopped && m_headless)
+        UpisiGresku(Window + QStringLiteral(" Subroutine ObradaRazgovora"), reason);
+    emit processingStoppedChanged(stopped, reason);
+}
+
+void Application::readSharedValues()
+{
+    SharedValues &s = shared();
+    const QString st = QStringLiteral("Startup");
+    // Step 9.
+    runStep([&] {
+        s.DatabasePath = ini(st, QStringLiteral("lokacija"), AppFolder::file(QStringLiteral("telefon.mdb")));
+        const qsizetype cut = std::max(s.DatabasePath.lastIndexOf(u'/'), s.DatabasePath.lastIndexOf(u'\\'));
+        s.DatabaseFolder = cut >= 0 ? s.DatabasePath.left(cut + 1) : QString();
+        s.OrganisationName = ini(st, QStringLiteral("vlasnik"), QStringLiteral("Rasmet doo Beograd"));
+        s.OperatorName = ini(st, QStringLiteral("Username"));
+        s.OperatorRights = int(leadingNumber(ini(st, QStringLiteral("Vaznost"), QStringLiteral("1"))));
+    });
+    // Step 10.
+    runStep([&] {
+        const QString sep1 = ini(QStringLiteral("Centrala"), QStringLiteral("timeSeparatorfirst"), QStringLiteral(":"));
+        const QString sep2 = ini(QStringLiteral("Centrala"), QStringLiteral("timeSeparatorsecond"), QStringLiteral("'"));
+        s.TimeSep1 = sep1.isEmpty() ? QChar(u':') : sep1.at(0);
+        s.TimeSep2 = sep2.isEmpty() ? QChar(u'\'') : sep2.at(0);
+        const auto price = Money::parse(ini(st, QStringLiteral("CenaImpulsa"), QStringLiteral("1")));
+        s.PulsePrice = price ? price->toDouble() : 0.0;
+    });
+    runHook(m_steps.loadPipelineSettings);
+    // Step 11.
+    emit windowStep(WindowStep::Picture);
+    // Step 14.
+    runHook(m_steps.loadOffPeak);
+    s.IntlPrefix = ini(st, QStringLiteral("PozivMedjunarodni"), QStringLiteral("00")).trimmed();
+    // Step 15.
+    runStep([&] {
+        const QString hotel = ini(st, QStringLiteral("Hotel"), QStringLiteral("X"));
+        if (hotel == QLatin1String("X"))
+            settings().SetIniValue(st, QStringLiteral("Hotel"), QStringLiteral("0"));
+        m_hotel = hotel == QLatin1String("1");
+    });
+    // Step 16.
+    s.RecordTerminator = terminatorFrom(ini(QStringLiteral("startup"), QStringLiteral("NewLine"), QStringLiteral("CR LF")));
+}
+
+void Application::openDatabase()
+{
+    const QString path = shared().DatabasePath;
+    m_databaseFailed = false;
+    runStep([&] {
+        for (db::Connection *c : {&m_mainDb, &m_secondDb}) {
+            const db::OpenError e = c->open(path, databaseKey());
+            if (e != db::OpenError::None) {
+                m_databaseFailed = true;
+                const QString detail = c->lastErrorText().isEmpty() ? path : c->lastErrorText();
+                m_mainDb.close();
+                m_secondDb.close();
+                throw openErrorToStep(e, detail);
+            }
+        }
+    });
+    settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"));
+}
+
+void Application::openShiftRow()
+{
+    if (!m_mainDb.isOpen() || !m_mainDb.PostojiTabela(QStringLiteral("smena")))
+        return;
+    runStep([&] {
+        db::Statement open = m_mainDb.prepare(QStringLiteral("SELECT COUNT(*) FROM smena WHERE zakljucena = 0"));
+        const qint64 count = open.next() ? open.integer(0) : 0;
+        if (count == 0) {
+            m_mainDb.prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)"))
+                .bind(1, QDateTime::currentDateTime())
+                .run();
+        } else if (count >= 2) {
+            m_mainDb.exec(QStringLiteral("DELETE FROM smena WHERE rowid = (SELECT rowid FROM smena "
+                                         "WHERE zakljucena = 0 ORDER BY rowid LIMIT 1)"));
+        }
+    });
+}
+
+void Application::startTimers()
+{
+    // Step 31.
+    runStep([&] {
+        const double period = leadingNumber(ini(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("3")));
+        m_timer1Interval = std::max(1, int(std::lround(period * 1000.0)));
+    });
+    m_housekeepingTicks = 0;
+    m_timerSuma.setInterval(535);
+    m_timerSuma.start();
+    emit windowStep(WindowStep::TrayIcon);
+}
+
+Application::StartResult Application::startUp()
+{
+    SharedValues &s = shared();
+    const QString st = QStringLiteral("Startup");
+    m_mustEnd = false;
+    m_closed = false;
+
+    // Steps 2 and 3.
+    s.ClientInstance = AppFolder::executableName().contains(QStringLiteral("Client"), Qt::CaseSensitive);
+    s.ShowErrorBoxes = ini(st, QStringLiteral("PorukeUkljuci"), QStringLiteral("1")) == QLatin1String("1");
+    if (!settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"))) {
+        UpisiGresku(Window + QStringLiteral(" Form_Load"),
+                    QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName());
+        if (m_headless)
+            return StartResult::MustEnd;
+    }
+    // Step 4.
+    if (iniFlag(st, QStringLiteral("IzlazPotvrda")))
+        emit windowStep(WindowStep::RemoveSystemClose);
+    // Step 5.
+    emit windowStep(WindowStep::Colours);
+    // Step 6.
+    s.TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
+    if (s.TextsAvailable)
+        emit windowStep(WindowStep::InterfaceTexts);
+    // Step 7.
+    s.ReadingInstance = ini(st, QStringLiteral("Server"), QStringLiteral("1")) == QLatin1String("1") && !s.ClientInstance;
+    m_serialInput = s.ReadingInstance
+                    && ini(st, QStringLiteral("ServerSerialPort"), QStringLiteral("1")) == QLatin1String("1");
+    // Step 8.
+    emit notice(QString());
+    m_banner = s.TextsAvailable ? MessageText(144) : QStringLiteral("Rasmet doo Beograd");
+    emit statusText(m_banner);
+    // Steps 9 to 16.
+    readSharedValues();
+    // Step 17.
+    openDatabase();
+    if (m_mustEnd || (m_headless && m_databaseFailed))
+        return StartResult::MustEnd;
+    // Steps 18 to 20.
+    if (!ini(QStringLiteral("Run"), QStringLiteral("ExtraConnection")).isEmpty())
+        runHook(m_steps.openBillingLink);
+    runHook(m_steps.loadTestFeed);
+    runHook(m_steps.deleteStaleCalls);
+    // Step 21.
+    if (s.ReadingInstance) {
+        runStep([&] {
+            if (ini(st, QStringLiteral("ProgramVersion")) != version()) {
+                settings().SetIniValue(st, QStringLiteral("ProgramVersion"), version());
+                if (m_steps.upgradeSchema)
+                    m_steps.upgradeSchema(*this);
+            }
+        });
+    }
+    // Step 22.
+    if (m_steps.buildOutsideLines) {
+        bool built = false;
+        runStep([&] { built = m_steps.buildOutsideLines(*this); });
+        if (!built) {
+            if (s.ShowErrorBoxes && errorSink())
+                ShowMessage(MessageOr(142, QStringLiteral("Greska")), AppFolder::executableName());
+            else
+                UpisiGresku(Window + QStringLiteral(" Form_Load"), QStringLiteral("Greska Direktne u niz"));
+        }
+    }
+    // Steps 23 to 28.
+    runHook(m_steps.readColumnWidths);
+    if (m_steps.openShift)
+        runHook(m_steps.openShift);
+    else
+        openShiftRow();
+    runHook(m_steps.setUpCabins);
+    emit windowStep(WindowStep::Menus);
+    runHook(m_steps.showTotals);
+    // Steps 29 and 30.
+    if (s.ReadingInstance) {
+        if (m_serialInput)
+            runHook(m_steps.openSerialInput);
+        else
+            runHook(m_steps.openNetworkInput);
+    }
+    runHook(m_steps.loadRecordLayout);
+    // Steps 31 to 34.
+    startTimers();
+    runHook(m_steps.startRecordTimer);
+    if (!iniFlag(st, QStringLiteral("Hotel")))
+        emit windowStep(WindowStep::HotelMenus);
+    emit windowStep(WindowStep::ReportMenus);
+    runHook(m_steps.setReportPassword);
+    if (m_mustEnd)
+        return StartResult::MustEnd;
+    // Steps 35 and 36.
+    writeStartLine();
+    m_serviceStart = secondsSinceMidnight(QTime::currentTime());
+    m_sinceStart.start();
+    m_running = true;
+    emit captionChanged(caption());
+    return StartResult::Running;
+}
+
+void Application::writeStartLine()
+{
+    const QString mode = shared().ServiceMode ? QStringLiteral(" u service modu") : QString();
+    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode
+                                                       + QStringLiteral(" započeo sa radom ")
+                                                       + logDateTime(QDateTime::currentDateTime()));
+}
+
+void Application::writeStopLines()
+{
+    const bool service = shared().ServiceMode;
+    const QString mode = service ? QStringLiteral(" u service modu") : QString();
+    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode
+                                                       + QStringLiteral(" Prekinuo sa radom ")
+                                                       + logDateTime(QDateTime::currentDateTime()));
+    if (service) {
+        WriteRawLog(QStringLiteral("LogCentrala.txt"),
+                    QStringLiteral("\t Predvidjeno Trajanje: %1  Trajanje:  %2")
+                        .arg(shared().ServiceSeconds)
+                        .arg(elapsedSeconds()));
+    } else {
+        WriteRawLog(QStringLiteral("LogCentrala.txt"), QString());
+    }
+}
+
+void Application::shutDown(int exitCode)
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_timerSuma.stop();
+    runHook(m_steps.closeInput);
+    m_mainDb.close();
+    m_secondDb.close();
+    emit windowStep(WindowStep::RemoveTrayIcon);
+    if (m_running)
+        writeStopLines();
+    m_running = false;
+    emit finished(exitCode);
+}
+
+QString Application::exitQuestion(bool fromMainMenu) const
+{
+    const QString st = QStringLiteral("Startup");
+    if (!iniFlag(st, QStringLiteral("IzlazPotvrda")))
+        return QString();
+    QString text = ini(st, QStringLiteral("IzlazPotvrdaTekst"));
+    if (fromMainMenu && shared().TextsAvailable)
+        text = MessageText(172);
+    if (text.isEmpty()) {
+        text = shared().TextsAvailable ? QStringLiteral("Do you really want to shut down the application")
+                                       : QStringLiteral("Da li zaista želite ugasiti aplikaciju");
+    }
+    return text;
+}
+
+qint64 Application::elapsedSeconds() const
+{
+    return m_sinceStart.isValid() ? m_sinceStart.elapsed() / 1000 : 0;
+}
+
+bool Application::serviceTimeUp() const
+{
+    return shared().ServiceMode && m_running && elapsedSeconds() > shared().ServiceSeconds;
+}
+
+bool Application::checkServiceEnd()
+{
+    if (m_statusHold != 0 || !serviceTimeUp())
+        return false;
+    shutDown(0);
+    return true;
+}
+
+QString Application::plannedEndText() const
+{
+    const qint64 sum = qint64(m_serviceStart) + shared().ServiceSeconds;
+    return QStringLiteral("%1:%2").arg(sum / 3600).arg((sum % 3600) / 60);
+}
+
+QString Application::caption() const
+{
+    const SharedValues &s = shared();
+    QString c = s.OperatorName;
+    if (s.ClientInstance)
+        c += QStringLiteral("-Client");
+    if (s.ServiceMode)
+        c += QStringLiteral(" (service mode) Ugasiću se u ") + plannedEndText();
+    return c;
+}
+
+} // namespace velmora
