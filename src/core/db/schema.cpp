@@ -1,0 +1,165 @@
+#include "db/schema.h"
+
+#include "db/database.h"
+#include "db/dialect.h"
+#include "foundation/errors.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+namespace velmora::db {
+
+namespace {
+
+struct TableDef
+{
+    const char *name;
+    QString columns;
+};
+
+// Widths of the installed text columns follow the created tables: extension
+// Text(5), room Text(6), duration Text(20), outside line Text(20).
+QList<TableDef> tableDefs()
+{
+    const QString id = QStringLiteral("ID ") + Dialect::counterKey();
+    const auto t = [](int w) { return Dialect::text(w); };
+    const QString money = Dialect::money();
+    const QString integer = Dialect::integer();
+    const QString flag = Dialect::boolean() + QStringLiteral(" DEFAULT 0");
+    const QString date = Dialect::dateTime();
+    const QString real = Dialect::real();
+    return {
+        {"Log", QStringLiteral("%1, Cena %2, Impuls %3, Datum %4, Lokal %5, Soba %6, CO %7, Transfer %8, Broj %9, ")
+                    .arg(id, money, t(10), date, t(5), t(6), t(20), t(5), t(30)) +
+                    QStringLiteral("Trajanje %1, AccCode %2, Govornica %3, TarifaVrsta %4, SourceId %5, "
+                                   "ZapisPoslat %3, naplaceno %3, naplata %6, smena %5, stampa %3")
+                        .arg(t(20), t(10), flag, t(1), integer, date)},
+        {"Incoming", QStringLiteral("%1, Datum %2, Lokal %3, Soba %4, CO %5, Transfer %6, Broj %7, Trajanje %8, "
+                                    "Ring %9, ")
+                         .arg(id, date, t(5), t(6), t(20), t(5), t(30), t(20), t(8)) +
+                         QStringLiteral("Stampa %1, Vreme %2").arg(flag, t(10))},
+        {"InternalCall", QStringLiteral("%1, Vreme %2, Datum %3, Lokal %4, Soba %5, Destination %4, DestSoba %5, "
+                                        "Trajanje %6, Stampa %7")
+                             .arg(id, t(10), date, t(5), t(6), t(20), flag)},
+        {"PorukeSaCentrale", QStringLiteral("%1, Vreme %2, Datum %3, Lokal %4, Soba %5, Poruka %6, Stampa %7")
+                                 .arg(id, t(10), date, t(5), t(6), t(80), flag)},
+        {"Direktne", QStringLiteral("Linija %1, Broj %2, CenaImp %3, Start %3 DEFAULT 0, Tarifiranje %4 DEFAULT 0, "
+                                    "FaktorCene %5 DEFAULT 1, TarifniPaket %4 DEFAULT 0, Seconds_Ignore %4 DEFAULT 0")
+                         .arg(t(20), t(30), money, integer, real)},
+        {"Tarif", QStringLiteral("IDTAR %1, naztar %2, SecPoImp %3, SlabSaobracaj %4, MinVreme %5 DEFAULT 0, "
+                                 "SecPoImpSlabSaobracaj %3")
+                      .arg(t(5), t(30), real, flag, integer)},
+        {"Tarifiranje", QStringLiteral("IDRec %1, Pozivni %2, Naziv %3, OznakaTarife %4, StartPrice %5 DEFAULT 0")
+                            .arg(Dialect::counterKey(), t(20), t(30), t(5), money)},
+        {"Poziv", QStringLiteral("idpoz %1, nazpoz %2, idtar %3, Origin %2").arg(t(10), t(30), t(5))},
+        {"PozivGateway", QStringLiteral("%1, Origin %2, IdPoz %3, NazPoz %2, VremeOd %4, VremeDo %4, Vikend %5, "
+                                        "Cena %6, VremeSekund %4, MinVreme %4, Start %6, Pretplata %6, OznakaGrupe %4")
+                             .arg(id, t(30), t(10), integer, flag, money)},
+        {"Kalendar", QStringLiteral("%1, VremeOd %2, VremeDo %2, Vikend %3, RadniDan %3, Datum %4, Naziv %5")
+                         .arg(id, integer, flag, date, t(30))},
+        {"Praznici", QStringLiteral("%1, Datum %2, Naziv %3").arg(id, date, t(30))},
+        {"Account", QStringLiteral("Account %1, Korisnik %2").arg(t(10), t(20))},
+        {"Govornice", QStringLiteral("Lokal %1, CenaImp %2, CenaPrvogimpulsa %2").arg(t(5), money)},
+        {"Temp", QStringLiteral("Lokal %1, Suma %2, Log %3, ZapisId %4").arg(t(5), money, t(255), integer)},
+        {"LokalSoba", QStringLiteral("Ext %1, Room %2").arg(t(5), t(6))},
+        // Wide enough for a password hash, should operators' passwords be hashed.
+        {"users", QStringLiteral("username %1, password %2, vaznost %3").arg(t(20), t(128), integer)},
+        {"Smena", QStringLiteral("brsmena %1, datum1 %2, datum2 %2, \"user\" %3, zakljucena %4, Lokal %5")
+                      .arg(integer, date, t(20), flag, t(5))},
+        {"Vlasnik", QStringLiteral("ime %1, Napomena %2").arg(t(50), Dialect::longText())},
+        {"TableStampa", QStringLiteral("%1, Tekst1 %2, Tekst2 %2, Tekst3 %2, Tekst4 %2, Tekst5 %3, BrojInt1 %4, "
+                                       "BrojInt2 %4, BrojReal1 %5, BrojReal2 %5, Tekst6 %3, Tekst7 %3, Tekst8 %3")
+                            .arg(id, t(30), t(50), integer, Dialect::money())},
+    };
+}
+
+const char *const Indexes[] = {
+    "CREATE INDEX IF NOT EXISTS Log_Datum ON Log (Datum)",
+    "CREATE INDEX IF NOT EXISTS Log_Soba_naplaceno ON Log (Soba, naplaceno)",
+    "CREATE INDEX IF NOT EXISTS Log_CO ON Log (CO)",
+    "CREATE INDEX IF NOT EXISTS Log_smena ON Log (smena)",
+    "CREATE INDEX IF NOT EXISTS Incoming_Datum ON Incoming (Datum)",
+    "CREATE INDEX IF NOT EXISTS Kalendar_Datum ON Kalendar (Datum)",
+    "CREATE INDEX IF NOT EXISTS Tarifiranje_Pozivni ON Tarifiranje (Pozivni)",
+    "CREATE INDEX IF NOT EXISTS Direktne_Linija ON Direktne (Linija)",
+};
+
+int userVersion(Connection &conn)
+{
+    Statement q = conn.prepare(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? int(q.integer(0)) : 0;
+}
+
+// Step 1: every table of the call database, its indexes and the one
+// organisation row.
+void step1(Connection &conn)
+{
+    for (const TableDef &def : tableDefs()) {
+        if (!conn.PostojiTabela(QString::fromLatin1(def.name)))
+            conn.exec(createTableStatement(QString::fromLatin1(def.name)));
+    }
+    for (const char *sql : Indexes)
+        conn.exec(QString::fromLatin1(sql));
+    Statement owners = conn.prepare(QStringLiteral("SELECT count(*) FROM Vlasnik"));
+    if (owners.next() && owners.integer(0) == 0)
+        conn.prepare(QStringLiteral("INSERT INTO Vlasnik (ime) VALUES (?)")).bind(1, QStringLiteral("")).run();
+}
+
+} // namespace
+
+QString createTableStatement(const QString &table)
+{
+    for (const TableDef &def : tableDefs()) {
+        if (table.compare(QLatin1String(def.name), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(def.name), def.columns);
+    }
+    return QString();
+}
+
+QStringList schemaTables()
+{
+    QStringList names;
+    for (const TableDef &def : tableDefs())
+        names << QString::fromLatin1(def.name);
+    return names;
+}
+
+void createSchema(Connection &conn)
+{
+    using Step = void (*)(Connection &);
+    static const Step steps[SchemaVersion] = {step1};
+    for (int version = userVersion(conn); version < SchemaVersion; ++version) {
+        Transaction transaction(conn);
+        steps[version](conn);
+        // The step number is ours, never outside text.
+        conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        transaction.commit();
+    }
+}
+
+bool createDatabase(const QString &path, const QString &key)
+{
+    if (QFileInfo::exists(path)) {
+        ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), 0,
+                    QStringLiteral("The file already exists: %1").arg(path));
+        return false;
+    }
+    Connection conn;
+    if (conn.open(path, key, true) != OpenError::None) {
+        ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), 0, conn.lastErrorText());
+        return false;
+    }
+    try {
+        createSchema(conn);
+    } catch (const DbError &e) {
+        ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), e.code(), e.message());
+        conn.close();
+        QFile::remove(path);
+        QFile::remove(path + QStringLiteral("-wal"));
+        QFile::remove(path + QStringLiteral("-shm"));
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora::db

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+namespace velmora::db {
+
+class Connection;
+
+// The tables of the call database and the numbered steps that build them.
+// A new file runs every step; PRAGMA user_version records the last one, so
+// a later program adds only the steps it finds missing.
+inline constexpr int SchemaVersion = 1;
+
+// Runs the schema steps the file has not had yet, each in its own
+// transaction.  Throws DbError when a step fails (that step is rolled back).
+void createSchema(Connection &conn);
+
+// Makes a new encrypted database file with the full schema.  Refuses an
+// existing file.  Errors are reported (log, optional box); returns success.
+bool createDatabase(const QString &path, const QString &key);
+
+// "CREATE TABLE ..." of a table of the call database (any letter case);
+// empty for an unknown name.
+QString createTableStatement(const QString &table);
+// Every table of the call database, in creation order.
+QStringList schemaTables();
+
+// The schema upgrade of an existing file: adds missing tables and columns,
+// keeps related text widths equal, recreates TableStampa.  True when a
+// counted step changed something.  Failing statements are reported and the
+// upgrade goes on.
+bool UpdateTables(Connection &conn);
+
+} // namespace velmora::db
