@@ -1,0 +1,126 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringDecoder>
+#include <QStringList>
+#include <QTcpSocket>
+#include <QTimer>
+
+#include <functional>
+
+namespace velmora {
+
+// Record input over TCP: the program is the client of the exchange.  It
+// connects TcpClient1, answers the exchange's login dialogue (the SMDR
+// prompts of the line profiles, or the manager-interface login of
+// "YEASTAR"), logs everything received to "LogCentrala1.txt" and appends it
+// to ReceiveBuffer.  The housekeeping timer calls watchdog() to reconnect a
+// lost session.  Waits are timers, never sleeps: the window keeps running
+// and the lines of a login still go out in their order.
+class NetworkSession final : public QObject
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(NetworkSession)
+
+public:
+    // Pauses of the dialogue; tests shorten them.
+    struct Timing
+    {
+        int passwordWaitMs = 1000;  // after "ENTER PASSWORD"
+        int loginPauseMs = 500;     // between the lines of the event login
+        int reopenPauseMs = 500;    // watchdog: close -> connect
+        int connectedCheckMs = 200; // watchdog: connect -> state test
+    };
+
+    explicit NetworkSession(QObject *parent = nullptr);
+    ~NetworkSession() override;
+
+    void setTiming(const Timing &timing) { m_timing = timing; }
+    const Timing &timing() const { return m_timing; }
+
+    // Event profile: "Startup"/"TelCentrala" is "YEASTAR" (read at set-up).
+    bool eventProfile() const { return m_eventProfile; }
+    void setEventProfile(bool on) { m_eventProfile = on; }
+
+    // Runs the event parser on ReceiveBuffer; returns an empty text, or the
+    // error number and description of a fault (logged here).
+    void setEventParser(std::function<QString()> parser) { m_eventParser = std::move(parser); }
+
+    // Connection set-up of the start-up: host, port, login state, connect.
+    // The state signal tells the window when the socket is connected.
+    void open();
+    // Closing sequence.
+    void close();
+    // Reconnect watchdog (housekeeping tick).
+    void watchdog();
+
+    // The first non-loopback IPv4 address of this computer, or empty.
+    static QString firstLocalIPv4();
+
+    bool isConnected() const { return m_socket1.state() == QAbstractSocket::ConnectedState; }
+    bool LoginDone() const { return m_loginDone; }
+    bool LoginConfirmed() const { return m_loginConfirmed; }
+    // The event parser met its first call block.
+    void setLoginConfirmed(bool confirmed);
+
+    // SmdrLogin step "name" or "password".
+    enum class SmdrStep { Name, Password };
+    void SmdrLogin(SmdrStep step);
+    // Event-interface login ("TCP_Autorizacija_Asterisk").
+    void loginAsterisk();
+
+    QString remoteHost() const { return m_host; }
+    quint16 remotePort() const { return m_port; }
+
+    QTcpSocket &TcpClient1() { return m_socket1; }
+    QTcpSocket &TcpClient2() { return m_socket2; }
+    // Second source: connects TcpClient2 to "HostAddress2"/"TCPPort2" when a
+    // host is set; its text joins the same buffer.
+    void openSecond();
+
+signals:
+    // ImageTCPConnected shown (true) or ImageTCPNotConnected (false).
+    void connectionStateChanged(bool connected);
+    // Text appended to ReceiveBuffer (the status line may show the buffer).
+    void textReceived(const QString &text);
+    // The second socket's data arrival: the whole buffer for the status line.
+    void bufferShown(const QString &buffer);
+
+private:
+    void onDataArrival();
+    void onSecondDataArrival();
+    void onError(QAbstractSocket::SocketError error);
+    void onDisconnected();
+    void onConnected();
+    void resetLoginState();
+    void sendLine(const QString &text);
+    void sendNextLoginLine();
+    void logEvent(const QString &text);
+    QString decode(const QByteArray &bytes);
+
+    struct LoginLine
+    {
+        QString text;
+        bool logged = true;
+        bool secret = false;
+        int pauseAfterMs = 0;
+    };
+
+    QTcpSocket m_socket1;
+    QTcpSocket m_socket2;
+    Timing m_timing;
+    QString m_host;
+    quint16 m_port = 0;
+    bool m_eventProfile = false;
+    bool m_loginDone = true;
+    bool m_loginConfirmed = false;
+    bool m_passwordPending = false;
+    bool m_watchdogRunning = false;
+    QList<LoginLine> m_loginQueue;
+    QTimer m_loginTimer;
+    std::function<QString()> m_eventParser;
+    QStringDecoder m_decoder{QStringDecoder::Utf8};
+};
+
+} // namespace velmora

@@ -1,0 +1,121 @@
+#include "testfeed.h"
+
+#include "testfeedgenerator.h"
+
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSaveFile>
+
+#include <filesystem>
+#include <system_error>
+
+namespace velmora {
+
+namespace {
+
+// Moves the temporary file over the replay file in one step, so that a
+// crash leaves either the old or the new file, never neither.
+bool replaceFile(const QString &from, const QString &to)
+{
+    std::error_code error;
+    std::filesystem::rename(from.toStdString(), to.toStdString(), error);
+    if (!error)
+        return true;
+    // Another file system: copy through an atomic save, then drop the copy.
+    QFile source(from);
+    QSaveFile target(to);
+    if (!source.open(QIODevice::ReadOnly) || !target.open(QIODevice::WriteOnly))
+        return false;
+    while (!source.atEnd())
+        target.write(source.read(1 << 16));
+    if (!target.commit())
+        return false;
+    source.close();
+    QFile::remove(from);
+    return true;
+}
+
+QByteArray withoutLineEnd(QByteArray line)
+{
+    if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.endsWith('\r'))
+        line.chop(1);
+    return line;
+}
+
+} // namespace
+
+TestFeed::TestFeed() = default;
+TestFeed::~TestFeed() = default;
+
+void TestFeed::loadSettings()
+{
+    configure(iniFlag(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("0")),
+              iniFlag(QStringLiteral("Run"), QStringLiteral("TestBuferFile"), QStringLiteral("0")),
+              ini(QStringLiteral("Run"), QStringLiteral("TestBuferFileName"),
+                  AppFolder::file(QStringLiteral("LogCentralaTest.txt"))));
+}
+
+void TestFeed::configure(bool enabled, bool replayFile, const QString &fileName)
+{
+    m_enabled = enabled;
+    m_replayFile = replayFile;
+    m_fileName = fileName;
+}
+
+QByteArray TestFeed::SledeciTestTekst()
+{
+    if (m_replayFile)
+        return nextPortion();
+    if (!m_generator)
+        m_generator = std::make_unique<TestFeedGenerator>(
+            static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()), QDateTime::currentDateTime().addSecs(-3600));
+    return m_generator->nextLine().toLatin1() + shared().RecordTerminator.toLatin1();
+}
+
+QByteArray TestFeed::nextPortion()
+{
+    QFile file(m_fileName);
+    if (m_fileName.isEmpty() || !file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly)) {
+        UpisiGresku(QStringLiteral("Function SledeciTestTekst"), file.fileName(), file.errorString());
+        return {};
+    }
+    const QByteArray terminator = shared().RecordTerminator.toLatin1();
+    QByteArray result;
+    for (int i = 0; i < PortionLines && !file.atEnd(); ++i)
+        result += withoutLineEnd(file.readLine()) + terminator;
+
+    if (file.atEnd()) {
+        file.close();
+        if (!file.remove())
+            UpisiGresku(QStringLiteral("Function SledeciTestTekst"), m_fileName, file.errorString());
+        return result;
+    }
+
+    const QString tempName = AppFolder::file(QStringLiteral("TempBufer.txt"));
+    QFile temp(tempName);
+    bool written = temp.open(QIODevice::WriteOnly | QIODevice::Truncate);
+    while (written && !file.atEnd())
+        written = temp.write(file.read(1 << 16)) >= 0;
+    written = written && temp.flush();
+    temp.close();
+    file.close();
+    if (!written || !replaceFile(tempName, m_fileName)) {
+        // The replay file still holds everything: hand nothing out, so the
+        // portion is not processed twice when the file is read again.
+        UpisiGresku(QStringLiteral("Function SledeciTestTekst"), m_fileName, temp.errorString());
+        QFile::remove(tempName);
+        return {};
+    }
+    return result;
+}
+
+} // namespace velmora

@@ -1,0 +1,86 @@
+#include "acquisitiontestsupport.h"
+
+#include "acquisition/timer1.h"
+
+#include <stdexcept>
+
+namespace velmora {
+namespace {
+
+class Timer1Test : public test::AppFolderTest
+{
+protected:
+    void wire(Timer1 &timer)
+    {
+        auto note = [this](const char *step) { return [this, step] { m_steps.append(QString::fromLatin1(step)); }; };
+        timer.OsveziGovornice = note("cabins");
+        timer.serialPoll = [this] {
+            m_steps.append(QStringLiteral("serial"));
+            shared().ReceiveBuffer += m_arriving;
+        };
+        timer.ObradaRazgovora = [this] {
+            m_steps.append(QStringLiteral("pipeline"));
+            shared().ReceiveBuffer.clear();
+        };
+        timer.serviceModeEnd = note("service");
+        timer.billingExchange = note("billing");
+        timer.RefreshStatus = note("status");
+    }
+
+    QStringList m_steps;
+    QString m_arriving;
+};
+
+TEST_F(Timer1Test, TickRunsItsStepsInOrder)
+{
+    Timer1 timer;
+    wire(timer);
+
+    timer.tick();
+    EXPECT_EQ(m_steps, QStringList({"serial", "service", "status"})) << "no records, no pipeline";
+
+    m_steps.clear();
+    m_arriving = QStringLiteral("REC\r\n");
+    shared().ClientInstance = true;
+    set(QStringLiteral("Razmena"), QStringLiteral("Folder"), path(QStringLiteral("razmena")));
+    timer.tick();
+    EXPECT_EQ(m_steps, QStringList({"cabins", "serial", "pipeline", "service", "billing", "status"}));
+}
+
+TEST_F(Timer1Test, FailingStepIsReportedAndTheTickGoesOn)
+{
+    Timer1 timer;
+    wire(timer);
+    timer.serialPoll = [] { throw std::runtime_error("port gone"); };
+    timer.tick();
+    EXPECT_EQ(m_steps, QStringList({"service", "status"}));
+    const QByteArray errors = test::readFile(path(QStringLiteral("ErrorLog.txt")));
+    EXPECT_TRUE(errors.contains("FrmMain Subroutine Timer1")) << errors.toStdString();
+    EXPECT_TRUE(errors.contains("port gone"));
+}
+
+TEST_F(Timer1Test, IntervalComesFromTheReadingPeriod)
+{
+    Timer1 timer;
+    timer.loadInterval();
+    EXPECT_EQ(timer.interval(), 3000);
+    set(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("0.25"));
+    timer.loadInterval();
+    EXPECT_EQ(timer.interval(), 250);
+    set(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("0"));
+    timer.loadInterval();
+    EXPECT_EQ(timer.interval(), 1);
+}
+
+TEST_F(Timer1Test, RunningTimerTicks)
+{
+    Timer1 timer;
+    wire(timer);
+    timer.setIntervalSeconds(0.01);
+    timer.start();
+    EXPECT_TRUE(test::waitFor([&] { return m_steps.count(QStringLiteral("status")) >= 2; }));
+    timer.stop();
+}
+
+} // namespace
+} // namespace velmora
