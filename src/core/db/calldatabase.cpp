@@ -1,0 +1,85 @@
+#include "db/calldatabase.h"
+
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+
+namespace velmora::db {
+
+QString CallDatabase::configuredPath()
+{
+    return ini(QStringLiteral("Startup"), QStringLiteral("lokacija"), AppFolder::file(QStringLiteral("telefon.mdb")));
+}
+
+QString CallDatabase::configuredPassword()
+{
+    return ini(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), DefaultPassword);
+}
+
+OpenError CallDatabase::open()
+{
+    return open(configuredPath(), configuredPassword());
+}
+
+OpenError CallDatabase::open(const QString &path, const QString &password)
+{
+    close();
+    m_path = path;
+    m_password = password;
+    OpenError error = m_main.open(path, password);
+    if (error == OpenError::None) {
+        error = m_second.open(path, password);
+        if (error != OpenError::None) {
+            m_lastError = m_second.lastErrorText();
+            m_main.close();
+        }
+    } else {
+        m_lastError = m_main.lastErrorText();
+    }
+    return error;
+}
+
+void CallDatabase::close()
+{
+    m_second.close();
+    m_main.close();
+}
+
+bool CallDatabase::changePassword(const QString &newPassword)
+{
+    const QString routine = QStringLiteral("changePassword");
+    if (!m_main.isOpen())
+        return false;
+    // Re-encryption needs the file to itself.
+    m_second.close();
+    bool changed = false;
+    try {
+        m_main.rekey(newPassword);
+        if (settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), newPassword)) {
+            m_password = newPassword;
+            changed = true;
+        } else {
+            m_main.rekey(m_password);
+            ReportError(QStringLiteral("Database"), routine, 0,
+                        QStringLiteral("The new password could not be stored; the old one stays"));
+        }
+    } catch (const DbError &e) {
+        ReportError(QStringLiteral("Database"), routine, e.code(), e.message());
+    }
+    if (m_second.open(m_path, m_password) != OpenError::None) {
+        m_lastError = m_second.lastErrorText();
+        ReportError(QStringLiteral("Database"), routine, 0, m_lastError);
+    }
+    return changed;
+}
+
+CompactionResult CallDatabase::compact()
+{
+    close();
+    const CompactionResult result = compactDatabase(m_path, m_password);
+    if (open(m_path, m_password) != OpenError::None)
+        ReportError(QStringLiteral("Database"), QStringLiteral("compact"), 0, m_lastError);
+    return result;
+}
+
+} // namespace velmora::db

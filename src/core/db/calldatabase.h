@@ -1,0 +1,48 @@
+#pragma once
+
+#include "db/compaction.h"
+#include "db/database.h"
+
+namespace velmora::db {
+
+// The call database of a running program: the main connection for most
+// work and a second one on the same file for some action statements and
+// the report builders that wrap their inserts in one transaction.  Path and
+// password come from the settings (Startup/lokacija, Startup/DatabasePassword).
+class CallDatabase final
+{
+public:
+    static inline const QString DefaultPassword = QStringLiteral("k71-m");
+
+    static QString configuredPath();
+    static QString configuredPassword();
+
+    // Opens both connections on the configured file.  On failure neither is
+    // open and the reason is returned for start-up's messages.
+    OpenError open();
+    OpenError open(const QString &path, const QString &password);
+    void close();
+    bool isOpen() const { return m_main.isOpen() && m_second.isOpen(); }
+
+    Connection &main() { return m_main; }
+    Connection &second() { return m_second; }
+    QString path() const { return m_path; }
+    QString lastErrorText() const { return m_lastError; }
+
+    // Re-encrypts the file with a new password and stores it in the
+    // settings; when the setting cannot be written the old password is put
+    // back, so the next start still opens the file.  Errors are reported.
+    bool changePassword(const QString &newPassword);
+
+    // Closes both connections, compacts the file, opens them again.
+    CompactionResult compact();
+
+private:
+    Connection m_main;
+    Connection m_second;
+    QString m_path;
+    QString m_password;
+    QString m_lastError;
+};
+
+} // namespace velmora::db

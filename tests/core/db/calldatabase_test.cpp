@@ -1,0 +1,176 @@
+#include "dbtestsupport.h"
+
+#include "db/calldatabase.h"
+#include "db/compaction.h"
+#include "db/schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLockFile>
+
+using namespace velmora;
+using namespace velmora::db;
+using velmora::db::test::DbTest;
+
+namespace {
+
+class CallDatabaseTest : public DbTest
+{
+protected:
+    void SetUp() override
+    {
+        DbTest::SetUp();
+        ASSERT_TRUE(createDatabase(dbPath(), CallDatabase::DefaultPassword));
+    }
+
+    static qint64 count(Connection &conn, const QString &sql)
+    {
+        Statement q = conn.prepare(sql);
+        return q.next() ? q.integer(0) : -1;
+    }
+
+    // Many calls, then most of them deleted: free pages for compaction.
+    void fill(Connection &conn)
+    {
+        Transaction t(conn);
+        for (int i = 0; i < 3000; ++i) {
+            Statement &insert = conn.cached(QStringLiteral("INSERT INTO Log (Broj, Lokal, Trajanje) VALUES (?, ?, ?)"));
+            insert.bind(1, QStringLiteral("06%1'%;--").arg(i, 8, 10, QLatin1Char('0')))
+                .bind(2, QString::number(100 + i % 50))
+                .bind(3, QStringLiteral("00:01'23"))
+                .run();
+        }
+        conn.exec(QStringLiteral("DELETE FROM Log WHERE ID > 500"));
+        conn.exec(QStringLiteral("INSERT INTO Incoming (Broj) VALUES ('0114')"));
+        t.commit();
+    }
+};
+
+TEST_F(CallDatabaseTest, OpensTheConfiguredFileWithTheDefaultPassword)
+{
+    CallDatabase db;
+    EXPECT_EQ(CallDatabase::configuredPath(), AppFolder::file(QStringLiteral("telefon.mdb")));
+    ASSERT_EQ(db.open(), OpenError::None);
+    EXPECT_TRUE(db.isOpen());
+    db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
+    EXPECT_EQ(count(db.second(), QStringLiteral("SELECT count(*) FROM Log")), 1);
+
+    const QString moved = m_dir.filePath(QStringLiteral("data/calls.db"));
+    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
+    db.close();
+    ASSERT_TRUE(QFile::rename(dbPath(), moved));
+    EXPECT_EQ(db.open(), OpenError::FileMissing);
+    EXPECT_FALSE(db.isOpen());
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), moved);
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QStringLiteral("other"));
+    EXPECT_EQ(db.open(), OpenError::WrongKey);
+    EXPECT_FALSE(db.main().isOpen());
+}
+
+TEST_F(CallDatabaseTest, PasswordChangeReencryptsAndIsStored)
+{
+    CallDatabase db;
+    ASSERT_EQ(db.open(), OpenError::None);
+    db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
+    ASSERT_TRUE(db.changePassword(QStringLiteral("n3w]; pass'")));
+    EXPECT_TRUE(db.isOpen());
+    EXPECT_EQ(count(db.second(), QStringLiteral("SELECT count(*) FROM Log")), 1);
+    EXPECT_EQ(CallDatabase::configuredPassword(), QStringLiteral("n3w]; pass'"));
+    db.close();
+
+    Connection old;
+    EXPECT_EQ(old.open(dbPath(), QStringLiteral("k71-m")), OpenError::WrongKey);
+    ASSERT_EQ(db.open(), OpenError::None);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log")), 1);
+}
+
+TEST_F(CallDatabaseTest, CompactionKeepsEveryRowAndTheKey)
+{
+    CallDatabase db;
+    ASSERT_EQ(db.open(), OpenError::None);
+    fill(db.main());
+    db.close();
+    const qint64 sizeBefore = QFileInfo(dbPath()).size();
+    ASSERT_EQ(db.open(), OpenError::None);
+
+    const CompactionResult result = db.compact();
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    ASSERT_TRUE(db.isOpen());
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log")), 500);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Incoming")), 1);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log WHERE Broj = '0600000007''%;--'")), 1);
+    EXPECT_EQ(count(db.main(), QStringLiteral("PRAGMA user_version")), SchemaVersion);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Log_Datum'")), 1);
+    // The counter goes on after the deleted keys.
+    db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('x')"));
+    EXPECT_EQ(db.main().lastInsertId(), 3001);
+    db.close();
+
+    EXPECT_LT(QFileInfo(dbPath()).size(), sizeBefore);
+    EXPECT_FALSE(fileBytes(dbPath()).contains("0600000007"));
+    EXPECT_FALSE(QFile::exists(dbPath() + QStringLiteral(".compact.tmp")));
+    Connection wrong;
+    EXPECT_EQ(wrong.open(dbPath(), QStringLiteral("wrong")), OpenError::WrongKey);
+}
+
+TEST_F(CallDatabaseTest, CompactionOfAFileInUseLeavesItAlone)
+{
+    {
+        CallDatabase db;
+        ASSERT_EQ(db.open(), OpenError::None);
+        fill(db.main());
+    }
+    Connection user;
+    ASSERT_EQ(user.open(dbPath(), CallDatabase::DefaultPassword), OpenError::None);
+    ASSERT_EQ(count(user, QStringLiteral("SELECT count(*) FROM Log")), 500);
+    const QByteArray before = fileBytes(dbPath());
+
+    const CompactionResult busy = compactDatabase(dbPath(), CallDatabase::DefaultPassword);
+    EXPECT_FALSE(busy.ok);
+    EXPECT_EQ(busy.openError, OpenError::Locked);
+    EXPECT_EQ(fileBytes(dbPath()), before);
+    EXPECT_FALSE(QFile::exists(dbPath() + QStringLiteral(".compact.tmp")));
+    EXPECT_EQ(count(user, QStringLiteral("SELECT count(*) FROM Log")), 500);
+    user.close();
+
+    // Wrong key and missing file: nothing is written either.
+    EXPECT_EQ(compactDatabase(dbPath(), QStringLiteral("wrong")).openError, OpenError::WrongKey);
+    EXPECT_EQ(compactDatabase(dbPath(QStringLiteral("none.mdb")), CallDatabase::DefaultPassword).openError,
+              OpenError::FileMissing);
+    EXPECT_EQ(fileBytes(dbPath()), before);
+}
+
+TEST_F(CallDatabaseTest, InterruptedCompactionLeavesAUsableDatabase)
+{
+    {
+        CallDatabase db;
+        ASSERT_EQ(db.open(), OpenError::None);
+        fill(db.main());
+    }
+    // What a crash in the middle leaves behind: a half-written copy.
+    QFile partial(dbPath() + QStringLiteral(".compact.tmp"));
+    ASSERT_TRUE(partial.open(QIODevice::WriteOnly));
+    partial.write(QByteArray(4096, '\x5a'));
+    partial.close();
+
+    CallDatabase db;
+    ASSERT_EQ(db.open(), OpenError::None);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log")), 500);
+    const CompactionResult result = db.compact();
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log")), 500);
+    EXPECT_FALSE(partial.exists());
+}
+
+TEST_F(CallDatabaseTest, OpenReportsLockedWhileCompactionHoldsTheFile)
+{
+    QLockFile marker(Connection::compactionLockPath(dbPath()));
+    ASSERT_TRUE(marker.tryLock(0));
+    // The marker belongs to a live process; here, this one.
+    Connection conn;
+    EXPECT_EQ(conn.open(dbPath(), CallDatabase::DefaultPassword), OpenError::Locked);
+    marker.unlock();
+    EXPECT_EQ(conn.open(dbPath(), CallDatabase::DefaultPassword), OpenError::None);
+}
+
+} // namespace
