@@ -1,0 +1,436 @@
+#include "booking.h"
+
+#include "db/database.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+#include "records/datereaders.h"
+#include "records/recordlayout.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+const QByteArray kEol = QByteArrayLiteral("\r\n");
+
+// The "system date form" of the text files: day.month.year.
+QString shortDate(const QDate &d)
+{
+    return d.toString(QStringLiteral("dd.MM.yyyy"));
+}
+
+// Appends to a text file of the program folder, writing the header first
+// when the file is new.  Opened and closed for every entry.
+bool appendEntry(const QString &name, const QString &header, const QString &line)
+{
+    const QString path = AppFolder::file(name);
+    QByteArray bytes;
+    if (!QFileInfo::exists(path))
+        bytes += header.toUtf8() + kEol;
+    bytes += line.toUtf8() + kEol;
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+        throw db::DbError(int(f.error()), f.errorString());
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw db::DbError(int(f.error()), f.errorString());
+    return true;
+}
+
+void reportFault(const QString &label, const QString &boxLabel, int number, const QString &description)
+{
+    UpisiGresku(label, QString::number(number) + description);
+    if (shared().ShowErrorBoxes)
+        if (ErrorSink *sink = errorSink())
+            sink->showMessage(AppFolder::executableName(), boxLabel + QString::number(number) + u' ' + description);
+}
+
+QString afterMarker(const QString &text, const QString &marker)
+{
+    if (marker.isEmpty())
+        return text;
+    const qsizetype at = text.indexOf(marker);
+    return at < 0 ? text : text.mid(at + marker.size());
+}
+
+} // namespace
+
+QString callDateTimeText(const QDate &date, const QString &time)
+{
+    QString t = time.trimmed();
+    static const QRegularExpression hm(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2})?$"));
+    if (!hm.match(t).hasMatch())
+        t = QStringLiteral("00:00:00");
+    else if (t.size() <= 5)
+        t += QStringLiteral(":00");
+    if (t.indexOf(u':') == 1)
+        t.prepend(u'0');
+    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t;
+}
+
+BookingSettings BookingSettings::load()
+{
+    BookingSettings s;
+    s.IncomingCallsMarker = ini(QStringLiteral("Startup"), QStringLiteral("IncomingCallsMarker"), QStringLiteral("<I>"));
+    s.WithoutID = ini(QStringLiteral("IncomingCalls"), QStringLiteral("WithoutID"), QStringLiteral("<I>"));
+    s.InternalCallsMarker = ini(QStringLiteral("Startup"), QStringLiteral("InternalCallsMarker"), QStringLiteral("EXT"));
+    s.PorukeSacentrale = ini(QStringLiteral("Startup"), QStringLiteral("PorukeSacentrale"), QStringLiteral("0")) == u"1";
+    s.DeleteAnsweredCalls = ini(QStringLiteral("IncomingCalls"), QStringLiteral("DeleteAnsweredCalls"), QStringLiteral("0")) == u"1";
+    s.InternalCalls = ini(QStringLiteral("Run"), QStringLiteral("InternalCalls"), QString());
+    s.ExceptionLokal = ini(QStringLiteral("Exception"), QStringLiteral("Lokal"), QString());
+    s.ExceptionBroj = ini(QStringLiteral("Exception"), QStringLiteral("Broj"), QString());
+    s.CenaImpulsa = ini(QStringLiteral("Startup"), QStringLiteral("CenaImpulsa"), QStringLiteral("1"));
+    s.CenaStartImpulsa = ini(QStringLiteral("Startup"), QStringLiteral("CenaStartImpulsa"), QStringLiteral("0"));
+    return s;
+}
+
+CallBooking::CallBooking(db::Connection &db) : m_db(db) {}
+
+bool CallBooking::COInArray(const QString &lineIn)
+{
+    try {
+        const QString line = lineIn.trimmed();
+        if (!line.isEmpty()) {
+            auto &find = m_db.cached(QStringLiteral("SELECT Linija FROM Direktne WHERE Linija = ? ORDER BY Linija"));
+            find.bind(1, line);
+            if (!find.next()) {
+                // The settings are written by people: a value that is no
+                // amount is taken as it would have been by the engine, 0.
+                const Money cenaImp = Money::parse(m_settings.CenaImpulsa).value_or(Money());
+                const Money start = Money::parse(m_settings.CenaStartImpulsa).value_or(Money());
+                auto &insert = m_db.cached(QStringLiteral(
+                    "INSERT INTO Direktne (Linija, Broj, CenaImp, Start, Tarifiranje, FaktorCene, Seconds_Ignore) "
+                    "VALUES (?, ?, ?, ?, 0, 1, 0)"));
+                insert.bind(1, line).bind(2, line).bind(3, cenaImp).bind(4, start);
+                insert.run();
+            }
+            find.reset();
+        }
+
+        QList<BookedLine> booked;
+        QStringList known;
+        auto all = m_db.prepare(QStringLiteral("SELECT * FROM Direktne ORDER BY Linija"));
+        const int width = m_db.declaredWidth(QStringLiteral("Direktne"), QStringLiteral("Linija"));
+        if (width > 0)
+            m_lineNameWidth = width;
+        const KEAppIni &store = settings();
+        while (all.next()) {
+            const QString linija = all.text(QStringLiteral("Linija")).trimmed();
+            if (store.GetIniValue(QStringLiteral("Centrala"), u'2' + linija, QStringLiteral("1")) == u"1") {
+                BookedLine b;
+                b.Linija = linija;
+                b.pulses = store.GetIniValue(QStringLiteral("Centrala"), u'1' + linija, QStringLiteral("0")) == u"1";
+                b.booked = true;
+                b.CenaImp = all.money(QStringLiteral("CenaImp"));
+                b.Tarifiranje = all.isNull(QStringLiteral("Tarifiranje")) ? QStringLiteral("0")
+                                                                          : all.text(QStringLiteral("Tarifiranje"));
+                if (!all.isNull(QStringLiteral("TarifniPaket")))
+                    b.TarifniPaket = int(all.integer(QStringLiteral("TarifniPaket")));
+                b.Start = all.money(QStringLiteral("Start"));
+                b.secondsIgnore = all.isNull(QStringLiteral("Seconds_Ignore"))
+                                      ? 0
+                                      : int(all.integer(QStringLiteral("Seconds_Ignore")));
+                booked.append(b);
+            }
+            known.append(linija);
+        }
+        m_booked = std::move(booked);
+        m_known = std::move(known);
+        settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QStringLiteral("1"));
+        return true;
+    } catch (const db::DbError &e) {
+        UpisiGresku(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message());
+        if (shared().ShowErrorBoxes)
+            if (ErrorSink *sink = errorSink())
+                sink->showMessage(AppFolder::executableName(), e.message() + QStringLiteral("\r\nFunction COInArray "));
+        return false;
+    }
+}
+
+const BookedLine *CallBooking::bookedLine(const QString &co) const
+{
+    for (const BookedLine &b : m_booked) {
+        if (b.Linija.isEmpty())
+            break;
+        if (b.Linija == co)
+            return &b;
+    }
+    return nullptr;
+}
+
+bool CallBooking::Knjizenje(const QString &co)
+{
+    if (co.isEmpty())
+        return false;
+    if (const BookedLine *b = bookedLine(co))
+        return b->booked;
+    if (m_known.contains(co))
+        return false;
+    COInArray(co);
+    return true;
+}
+
+bool CallBooking::TarifniSignal(const QString &co) const
+{
+    const QString line = co.trimmed();
+    if (line.isEmpty())
+        return false;
+    const BookedLine *b = bookedLine(line);
+    return b && b->pulses;
+}
+
+bool CallBooking::Except(const QString &lokal, const QString &broj) const
+{
+    if (lokal.isEmpty())
+        return true;
+    if (m_settings.ExceptionLokal.isEmpty() && m_settings.ExceptionBroj.isEmpty())
+        return false;
+    return lokal.trimmed() == m_settings.ExceptionLokal || broj.trimmed() == m_settings.ExceptionBroj;
+}
+
+qint64 CallBooking::insertLogRow(const LogRow &row)
+{
+    auto &insert = m_db.cached(QStringLiteral(
+        "INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, AccCode, Govornica, TarifaVrsta) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.bind(1, row.Cena);
+    if (row.Impuls == double(qint64(row.Impuls)))
+        insert.bind(2, qint64(row.Impuls));
+    else
+        insert.bind(2, row.Impuls);
+    insert.bind(3, callDateTimeText(row.date, row.time))
+        .bind(4, row.Lokal.trimmed())
+        .bind(5, row.Soba)
+        .bind(6, row.CO.trimmed())
+        .bind(7, row.Transfer)
+        .bind(8, row.Broj.trimmed())
+        .bind(9, row.Trajanje)
+        .bind(10, row.AccCode.trimmed())
+        .bindBool(11, row.Govornica)
+        .bind(12, row.TarifaVrsta.isEmpty() ? QStringLiteral("0") : row.TarifaVrsta.left(1));
+    insert.run();
+    return m_db.lastInsertId();
+}
+
+LogView CallBooking::WriteIncomingCall(const QString &record, const QDate &callDate)
+{
+    const RecordLayout &L = recordLayout();
+    if (!handlingSwitches().IncomingCalls)
+        return LogView::Unchanged;
+    const QString label = QStringLiteral("Function WriteIncomingCall ");
+    QString broj = cutColumns(record, L.BrojDolazni1, L.BrojDolazni2).trimmed();
+    if (!m_settings.IncomingCallsMarker.isEmpty() && broj.contains(m_settings.IncomingCallsMarker))
+        broj = afterMarker(broj, m_settings.IncomingCallsMarker);
+    if (!m_settings.WithoutID.isEmpty() && broj.contains(m_settings.WithoutID) && !handlingSwitches().IncomingCallsWithoutID)
+        return LogView::Unchanged;
+
+    const QString vreme = TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2));
+    const QString co = cutColumns(record, L.CO1, L.CO2);
+    QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
+    if (lokal.isEmpty())
+        lokal = QStringLiteral("-");
+    const QString soba = RoomForExtension(lokal);
+    const QString transfer = cutColumns(record, L.Transfer1, L.Transfer2);
+    QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
+    if (record.size() < L.Trajanje2)
+        trajanje = QStringLiteral("00") + shared().TimeSep1 + QStringLiteral("00") + shared().TimeSep2 + QStringLiteral("00");
+    QString ring;
+    if (L.Ring1 != 0 && record.size() > L.Ring2)
+        ring = cutColumns(record, L.Ring1, L.Ring2);
+
+    if (!Knjizenje(co.trimmed()))
+        return LogView::ShownStruck;
+    try {
+        auto &insert = m_db.cached(QStringLiteral(
+            "INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+        insert.bind(1, callDateTimeText(callDate, vreme))
+            .bind(2, lokal)
+            .bind(3, soba)
+            .bind(4, co.isEmpty() ? QStringLiteral("-") : co)
+            .bind(5, transfer)
+            .bind(6, broj)
+            .bind(7, trajanje)
+            .bind(8, ring);
+        insert.run();
+    } catch (const db::DbError &e) {
+        reportFault(label, label, e.code(), e.message());
+    }
+    if (m_settings.DeleteAnsweredCalls) {
+        try {
+            auto &find = m_db.cached(QStringLiteral(
+                "SELECT ID FROM Incoming WHERE Broj = ? AND CO = ? AND Vreme = ? AND Datum = ? AND Lokal = ''"));
+            find.bind(1, broj).bind(2, co).bind(3, vreme).bind(4, callDateTimeText(callDate, QString()));
+            if (find.next()) {
+                const qint64 id = find.integer(0);
+                find.reset();
+                auto &del = m_db.cached(QStringLiteral("DELETE FROM Incoming WHERE ID = ?"));
+                del.bind(1, id);
+                del.run();
+            }
+        } catch (const db::DbError &e) {
+            reportFault(label, label, e.code(), e.message());
+        }
+    }
+    return LogView::Shown;
+}
+
+bool CallBooking::internalCallListed(const QString &destination) const
+{
+    // Compared item by item: a plain text search would also find "20" or
+    // "1" inside "201,205".
+    static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+    const QStringList items = m_settings.InternalCalls.split(separators, Qt::SkipEmptyParts);
+    return items.contains(destination);
+}
+
+LogView CallBooking::UpisiInterniPoziv(const QString &record, const QDate &callDate, const QString &time)
+{
+    const RecordLayout &L = recordLayout();
+    if (!handlingSwitches().InterniPozivi)
+        return LogView::Shown;
+    QString destination = cutColumns(record, L.Broj1, L.Broj2).trimmed();
+    if (!m_settings.InternalCallsMarker.isEmpty() && destination.contains(m_settings.InternalCallsMarker))
+        destination = afterMarker(destination, m_settings.InternalCallsMarker);
+    if (!handlingSwitches().InterniPoziviSviLokali && !internalCallListed(destination))
+        return LogView::Unchanged;
+    try {
+        const QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
+        const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
+        const QString soba = RoomForExtension(lokal);
+        const QString destSoba = RoomForExtension(destination);
+        auto &insert = m_db.cached(QStringLiteral(
+            "INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
+        insert.bind(1, callDateTimeText(callDate, time))
+            .bind(2, lokal)
+            .bind(3, soba)
+            .bind(4, destination)
+            .bind(5, destSoba)
+            .bind(6, trajanje);
+        insert.run();
+    } catch (const db::DbError &e) {
+        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), QStringLiteral("Function WriteInternalCall "), e.code(),
+                    e.message());
+    }
+    return LogView::Shown;
+}
+
+bool CallBooking::extensionSeen(const QString &ext)
+{
+    auto seen = [&](const QString &sql, int params) {
+        auto &q = m_db.cached(sql);
+        for (int i = 1; i <= params; ++i)
+            q.bind(i, ext);
+        const bool found = q.next();
+        q.reset();
+        return found;
+    };
+    return seen(QStringLiteral("SELECT Lokal FROM Log WHERE Lokal = ? LIMIT 1"), 1)
+        || seen(QStringLiteral("SELECT Lokal FROM Incoming WHERE Lokal = ? LIMIT 1"), 1)
+        || seen(QStringLiteral("SELECT Lokal FROM InternalCall WHERE Lokal = ? OR Destination = ? LIMIT 1"), 2);
+}
+
+int CallBooking::porukaWidth()
+{
+    if (m_porukaWidth < 0)
+        m_porukaWidth = m_db.declaredWidth(QStringLiteral("PorukeSaCentrale"), QStringLiteral("Poruka"));
+    return m_porukaWidth;
+}
+
+LogView CallBooking::UpisiPorukuSaCentrale(const QString &record, const QDate &callDate)
+{
+    const RecordLayout &L = recordLayout();
+    if (!m_settings.PorukeSacentrale)
+        return LogView::Unchanged;
+    const QString label = QStringLiteral(" Function UpisiPorukuSaCentrale ");
+    const QString boxLabel = QStringLiteral("Function WriteMassagesFromPBX ");
+    QString ext = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
+    int start = L.Vreme2;
+    try {
+        if (!ext.isEmpty() && extensionSeen(ext))
+            start = L.Lokal2;
+        else
+            ext.clear();
+    } catch (const db::DbError &e) {
+        ext.clear();
+        reportFault(label, boxLabel, e.code(), e.message());
+    }
+    const QString vreme = record.size() >= L.Vreme2 ? TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2)) : QString();
+    QString text;
+    if (record.size() > start + 1)
+        text = record.mid(start).trimmed();
+    const int width = porukaWidth();
+    if (width > 0)
+        text = text.left(width);
+    try {
+        auto &insert = m_db.cached(QStringLiteral("INSERT INTO PorukeSaCentrale (Vreme, Datum, Lokal, Poruka) VALUES (?, ?, ?, ?)"));
+        insert.bind(1, vreme).bind(2, callDateTimeText(callDate, QString())).bind(3, ext).bind(4, text);
+        insert.run();
+    } catch (const db::DbError &e) {
+        reportFault(label, boxLabel, e.code(), e.message());
+    }
+    return LogView::Shown;
+}
+
+void CallBooking::WriteIgnored(const QString &record)
+{
+    try {
+        appendEntry(QStringLiteral("Ignorisani.txt"),
+                    MessageOr(31, QStringLiteral("Primljeni podaci sa Telefonske centrale koji nisu obradjeni"))
+                        + QString::fromLatin1(kEol),
+                    record);
+    } catch (const db::DbError &e) {
+        reportFault(QStringLiteral("Function WriteIgnored "), QStringLiteral("Function WriteIgnored "), e.code(), e.message());
+    }
+}
+
+bool CallBooking::WriteUnknownNumber(const QString &number, const QString &duration)
+{
+    try {
+        const QString header = MessageOr(45, QStringLiteral("Birani Broj")) + u'\t' + MessageOr(34, QStringLiteral("Trajanje"))
+                             + u'\t' + MessageOr(35, QStringLiteral("Datum"));
+        return appendEntry(QStringLiteral("Nepoznati.txt"), header,
+                           number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate()));
+    } catch (const db::DbError &e) {
+        reportFault(QStringLiteral("Function WriteUnknownNumber "), QStringLiteral("Function WriteUnknownNumber "), e.code(),
+                    e.message());
+        return false;
+    }
+}
+
+QString CallBooking::RoomForExtension(const QString &extension)
+{
+    try {
+        auto &q = m_db.cached(QStringLiteral("SELECT Room FROM LokalSoba WHERE Ext = ?"));
+        q.bind(1, extension);
+        QString room = extension;
+        if (q.next() && !q.isNull(0))
+            room = q.text(0);
+        q.reset();
+        return room;
+    } catch (const db::DbError &) {
+        return extension;
+    }
+}
+
+QString CallBooking::LineNumberFor(const QString &line)
+{
+    try {
+        auto &q = m_db.cached(QStringLiteral("SELECT Broj FROM Direktne WHERE Linija = ?"));
+        q.bind(1, line);
+        QString number;
+        if (q.next() && !q.isNull(0))
+            number = q.text(0);
+        q.reset();
+        return number;
+    } catch (const db::DbError &e) {
+        UpisiGresku(QStringLiteral("Function LineNumberFor "), QString::number(e.code()) + e.message());
+        return QString();
+    }
+}
+
+} // namespace velmora

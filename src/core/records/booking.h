@@ -1,0 +1,133 @@
+#pragma once
+
+#include "foundation/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+namespace velmora {
+
+namespace db {
+class Connection;
+}
+
+// One booked outside line of Direktne (a row of BookedLines).
+struct BookedLine
+{
+    QString Linija;
+    bool pulses = false;        // settings "Centrala" / "1" + line
+    bool booked = true;         // settings "Centrala" / "2" + line
+    Money CenaImp;
+    QString Tarifiranje = QStringLiteral("0");
+    std::optional<int> TarifniPaket;
+    Money Start;                // StartFee
+    int secondsIgnore = 0;
+};
+
+// The Log row of a booked outgoing call.
+struct LogRow
+{
+    Money Cena;
+    double Impuls = 0;
+    QDate date;
+    QString time;               // "hh:mm" (line records) or "hh:mm:ss" (events)
+    QString Lokal;
+    QString Soba;
+    QString CO;
+    QString Transfer;
+    QString Broj;
+    QString Trajanje;
+    QString AccCode;
+    bool Govornica = false;
+    QString TarifaVrsta = QStringLiteral("0");
+};
+
+// What a writer did to the main window's last-record line.
+enum class LogView {
+    Unchanged,
+    Shown,
+    ShownStruck,
+};
+
+// Settings the writers read; one snapshot per pass of the pipeline so that a
+// pass of thousands of records reads the settings file once.
+struct BookingSettings
+{
+    QString IncomingCallsMarker = QStringLiteral("<I>");
+    QString WithoutID = QStringLiteral("<I>");
+    QString InternalCallsMarker = QStringLiteral("EXT");
+    bool PorukeSacentrale = false;
+    bool DeleteAnsweredCalls = false;
+    QString InternalCalls;      // "Run" / "InternalCalls"
+    QString ExceptionLokal;
+    QString ExceptionBroj;
+    QString CenaImpulsa = QStringLiteral("1");
+    QString CenaStartImpulsa = QStringLiteral("0");
+
+    static BookingSettings load();
+};
+
+// Writes processed records where they belong (Log, Incoming, InternalCall,
+// PorukeSaCentrale, "Ignorisani.txt", "Nepoznati.txt") and keeps the
+// in-memory outside-line tables BookedLines / KnownLines in step with
+// Direktne.  Every value reaches the database as a bound parameter.
+class CallBooking final
+{
+public:
+    explicit CallBooking(db::Connection &db);
+    CallBooking(const CallBooking &) = delete;
+    CallBooking &operator=(const CallBooking &) = delete;
+
+    db::Connection &connection() { return m_db; }
+
+    void setSettings(const BookingSettings &settings) { m_settings = settings; }
+    const BookingSettings &bookingSettings() const { return m_settings; }
+
+    // Registers a line seen for the first time and reloads both line tables;
+    // an empty line only reloads.  False on a fault (logged).
+    bool COInArray(const QString &line = QString());
+    bool Knjizenje(const QString &co);
+    bool TarifniSignal(const QString &co) const;
+    bool Except(const QString &lokal, const QString &broj) const;
+    // The BookedLines row of a line, or null.
+    const BookedLine *bookedLine(const QString &co) const;
+    const QList<BookedLine> &BookedLines() const { return m_booked; }
+    const QStringList &KnownLines() const { return m_known; }
+    // Defined size of Direktne.Linija (10 until the tables were first read).
+    int lineNameWidth() const { return m_lineNameWidth; }
+
+    // Inserts the Log row; returns its identity.  Throws db::DbError.
+    qint64 insertLogRow(const LogRow &row);
+
+    LogView WriteIncomingCall(const QString &record, const QDate &callDate);
+    LogView UpisiInterniPoziv(const QString &record, const QDate &callDate, const QString &time);
+    LogView UpisiPorukuSaCentrale(const QString &record, const QDate &callDate);
+    void WriteIgnored(const QString &record);
+    // Returns true when the entry was written (the menu entry "Nepoznati
+    // Brojevi" is then to be made visible).
+    bool WriteUnknownNumber(const QString &number, const QString &duration);
+
+    QString RoomForExtension(const QString &extension);
+    QString LineNumberFor(const QString &line);
+
+private:
+    bool extensionSeen(const QString &ext);
+    bool internalCallListed(const QString &destination) const;
+    int porukaWidth();
+
+    db::Connection &m_db;
+    BookingSettings m_settings;
+    QList<BookedLine> m_booked;
+    QStringList m_known;
+    int m_lineNameWidth = 10;
+    int m_porukaWidth = -1;
+};
+
+// Stored form of a call's date and time of day ("hh:mm" or "hh:mm:ss").
+QString callDateTimeText(const QDate &date, const QString &time);
+
+} // namespace velmora

@@ -1,0 +1,490 @@
+#include "pipeline.h"
+
+#include "db/database.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+#include "records/datereaders.h"
+#include "records/parametri.h"
+#include "records/recordlayout.h"
+#include "records/wildcard.h"
+#include "tariff/pricing.h"
+
+#include <QRegularExpression>
+
+namespace velmora {
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// Leading control characters (code 31 or less) are line noise between
+// records.
+qsizetype skipControl(const QString &text, qsizetype from)
+{
+    while (from < text.size() && text.at(from).unicode() <= 31)
+        ++from;
+    return from;
+}
+
+// A decimal number, optionally signed and surrounded by blanks.
+bool isNumericText(const QString &text)
+{
+    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
+    return number.match(text).hasMatch();
+}
+
+// Longest piece of the rest of the buffer written into a fault report; a
+// pass over a large buffer must not write megabytes per failing record.
+constexpr qsizetype kFaultDetailLimit = 2000;
+
+} // namespace
+
+struct RecordPipeline::PassSettings
+{
+    QStringList ignore;
+    bool bookFree = false;
+    PricingInputs pricing;
+};
+
+QString ShowSpaces(const QString &text)
+{
+    QString shown = text;
+    shown.replace(u' ', u'_');
+    return shown;
+}
+
+RecordPipeline::RecordPipeline(db::Connection &db, QObject *parent) : QObject(parent), m_db(db), m_booking(db)
+{
+    qRegisterMetaType<velmora::LblLogState>();
+}
+
+RecordPipeline::~RecordPipeline() = default;
+
+void RecordPipeline::armDiagnosisFromSettings()
+{
+    m_diagnosisArmed = ini(QStringLiteral("Startup"), QStringLiteral("Diagnosis"), QStringLiteral("0")) != u"0";
+}
+
+void RecordPipeline::loadCabins()
+{
+    QList<Cabin> cabins;
+    try {
+        auto q = m_db.prepare(QStringLiteral("SELECT * FROM Govornice"));
+        const bool hasStart = q.columnIndex(QStringLiteral("CenaPrvogimpulsa")) >= 0;
+        while (q.next() && cabins.size() < 5) {
+            Cabin c;
+            c.extension = q.text(QStringLiteral("Lokal")).trimmed();
+            // A currency column holding the percentage.
+            c.correction = q.isNull(QStringLiteral("CenaImp")) ? 0.0 : q.money(QStringLiteral("CenaImp")).toDouble();
+            if (hasStart && !q.isNull(QStringLiteral("CenaPrvogimpulsa")))
+                c.start = q.money(QStringLiteral("CenaPrvogimpulsa"));
+            cabins.append(c);
+        }
+    } catch (const db::DbError &e) {
+        ReportErrorLabel(QStringLiteral("Function Startup Govornice"), e.code(), e.message());
+    }
+    m_cabins = cabins;
+}
+
+void RecordPipeline::show(const QString &text, std::optional<LogColour> colour, bool struck)
+{
+    m_lblLog.text = text;
+    if (colour)
+        m_lblLog.colour = *colour;
+    m_lblLog.struck = struck;
+    emit lblLogChanged(m_lblLog);
+}
+
+void RecordPipeline::apply(LogView view, const QString &record)
+{
+    switch (view) {
+    case LogView::Unchanged:
+        emit lblLogChanged(m_lblLog);
+        break;
+    case LogView::Shown:
+        show(record, std::nullopt, false);
+        break;
+    case LogView::ShownStruck:
+        show(record, std::nullopt, true);
+        break;
+    }
+}
+
+void RecordPipeline::reportFault(int number, const QString &description, const QString &record)
+{
+    QString rest;
+    if (m_passBuffer)
+        rest = m_passBuffer->mid(m_passOffset, kFaultDetailLimit);
+    UpisiGresku(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description, rest + record);
+    if (shared().ShowErrorBoxes)
+        if (ErrorSink *sink = errorSink())
+            sink->showMessage(AppFolder::executableName(), QStringLiteral("Function Obrada %1 %1%2").arg(number).arg(description));
+}
+
+void RecordPipeline::ObradaRazgovora()
+{
+    // A message box of a fault may run events that start another pass.
+    if (m_passBuffer)
+        return;
+    QString &buf = shared().ReceiveBuffer;
+    LayoutFlags &flags = layoutFlags();
+    if (flags.LayoutReloadPending)
+        Parametri(&m_db);
+    if (!flags.SampleLine.isEmpty()) {
+        buf.remove(flags.SampleLine);
+        buf.remove(0, skipControl(buf, 0));
+    }
+    if (recordLayout().isYeastar()) {
+        // Event records are parsed as they arrive; here only drained.
+        buf.clear();
+    }
+    if (buf.isEmpty()) {
+        emit statusHold(15);
+        return;
+    }
+
+    PassSettings ps;
+    const QString ignore = ini(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QString());
+    // An empty item (",," or a leading comma) would be found in every record.
+    ps.ignore = ignore.split(u',', Qt::SkipEmptyParts);
+    ps.bookFree = ini(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("0")) != u"0";
+    ps.pricing = PricingInputs::fromStartup();
+    ps.pricing.secPoImp = tariffConstants().SecPoImp;
+    ps.pricing.secPoImpSlabSaobracaj = tariffConstants().SecPoImpSlabSaobracaj;
+    m_booking.setSettings(BookingSettings::load());
+    QString terminator = shared().RecordTerminator;
+    if (terminator.isEmpty())
+        terminator = kCrLf;
+
+    std::optional<db::Transaction> pass;
+    try {
+        pass.emplace(m_db);
+    } catch (const db::DbError &e) {
+        // The buffer stays as it is; the next pass tries again.
+        reportFault(e.code(), e.message(), QString());
+        return;
+    }
+
+    m_passBuffer = &buf;
+    qsizetype pos = 0;
+    while (pos < buf.size()) {
+        const qsizetype end = buf.indexOf(terminator, pos);
+        if (end < 0)
+            break;  // an incomplete record waits for the rest of its text
+        const QString record = buf.mid(pos, end - pos);
+        const qsizetype next = end + terminator.size();
+        m_passOffset = next;
+        Step step = Step::Next;
+        try {
+            db::Transaction one(m_db);
+            step = processRecord(record, ps);
+            one.commit();
+        } catch (const db::DbError &e) {
+            reportFault(e.code(), e.message(), record);
+        } catch (const std::exception &e) {
+            reportFault(0, QString::fromLocal8Bit(e.what()), record);
+        }
+        if (step == Step::EndPass)
+            break;  // the sample record stays in the buffer
+        // A remainder of one or two characters is line noise, not a record.
+        pos = buf.size() - next >= 3 ? skipControl(buf, next) : buf.size();
+    }
+    m_passBuffer = nullptr;
+
+    try {
+        pass->commit();
+    } catch (const db::DbError &e) {
+        // Nothing of this pass was stored: keep its records for the next one.
+        reportFault(e.code(), e.message(), QString());
+        return;
+    }
+    buf.remove(0, pos);
+    if (buf.isEmpty())
+        emit statusHold(15);
+}
+
+bool RecordPipeline::callDate(const QString &record, QDate &date)
+{
+    RecordLayout &L = recordLayout();
+    if (L.isPanasonic())
+        return DateFromPBX(cutColumns(record, L.Datum1, L.Datum2), date);
+    if (L.isPhilips()) {
+        if (IsClockTime(cutColumns(record, L.Vreme1, L.Vreme2))) {
+            if (L.CurrentDateText.isEmpty())
+                return false;
+            DateFromPBX(L.CurrentDateText, date);
+            return date.isValid();
+        }
+        if (!L.DatePattern.isEmpty() && wildcardMatch(record, u'*' + L.DatePattern + u'*'))
+            FindDateInLine(record);
+    }
+    return false;
+}
+
+void RecordPipeline::FindDateInLine(const QString &record)
+{
+    RecordLayout &L = recordLayout();
+    const qsizetype len = L.DatePattern.size();
+    if (len == 0)
+        return;
+    for (qsizetype i = 0; i + len <= record.size(); ++i) {
+        const QString piece = record.mid(i, len);
+        if (wildcardMatch(piece, L.DatePattern))
+            L.CurrentDateText = piece;
+    }
+}
+
+RecordPipeline::Step RecordPipeline::processRecord(const QString &record, const PassSettings &ps)
+{
+    for (const QString &item : ps.ignore)
+        if (record.contains(item))
+            return Step::Next;
+
+    if (m_diagnosisArmed && Diagnosis(record))
+        m_diagnosisArmed = false;
+
+    LayoutFlags &flags = layoutFlags();
+    if (flags.LayoutUnset) {
+        flags.SampleLine = record;
+        if (!record.isEmpty()) {
+            emit layoutDialogRequested(record);
+            return Step::EndPass;
+        }
+    }
+
+    const RecordLayout &L = recordLayout();
+    QDate date;
+    if (!callDate(record, date)) {
+        if (L.isPanasonic() && !L.DateSeparator.isEmpty() && record.contains(L.DateSeparator))
+            m_booking.WriteIgnored(record);
+        return Step::Next;
+    }
+
+    ++m_recordCount;
+    m_lblLog.toolTip = QString::number(m_recordCount);
+    m_lblLog.struck = false;
+
+    const QString broj = cutColumns(record, L.Broj1, L.Broj2).trimmed();
+    const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
+    const QString oznaka =
+        L.isPhilips() ? cutColumns(record, L.OznakaPoziva1.toInt(), L.OznakaPoziva2.toInt()).trimmed() : QString();
+    const QString brojDolazni = cutColumns(record, L.BrojDolazni1, L.BrojDolazni2).trimmed();
+    const HandlingSwitches &sw = handlingSwitches();
+
+    switch (VrstaPoziva(broj, trajanje, oznaka, brojDolazni)) {
+    case CallType::Outgoing:
+        outgoing(record, date, ps);
+        break;
+    case CallType::Incoming:
+        m_lblLog.colour = LogColour::Blue;
+        if (sw.IncomingCalls)
+            apply(m_booking.WriteIncomingCall(record, date), record);
+        else
+            show(record, std::nullopt, true);
+        break;
+    case CallType::IncomingWithoutId:
+        m_lblLog.colour = LogColour::DarkRed;
+        if (sw.IncomingCalls && sw.IncomingCallsWithoutID)
+            apply(m_booking.WriteIncomingCall(record, date), record);
+        else
+            show(record, std::nullopt, true);
+        break;
+    case CallType::Internal:
+        m_lblLog.colour = LogColour::DarkGreen;
+        if (sw.InterniPozivi)
+            apply(m_booking.UpisiInterniPoziv(record, date, TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2))),
+                  record);
+        else
+            emit lblLogChanged(m_lblLog);
+        break;
+    case CallType::Message:
+        apply(m_booking.UpisiPorukuSaCentrale(record, date), record);
+        break;
+    }
+    return Step::Next;
+}
+
+void RecordPipeline::outgoing(const QString &record, const QDate &date, const PassSettings &ps)
+{
+    const RecordLayout &L = recordLayout();
+    m_lblLog.colour = LogColour::WindowText;
+    const QString vreme = TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2));
+    const QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
+    const QString co = cutColumns(record, L.CO1, L.CO2).trimmed();
+    m_booking.Knjizenje(co);
+
+    const QString broj = cutColumns(record, L.Broj1, L.Broj2).trimmed();
+    const QString impulsText = cutColumns(record, L.Impuls1, L.Impuls2);
+    float impuls = isNumericText(impulsText) ? TextToSingle(impulsText) : 0.0f;
+    const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
+    const QString transfer = cutColumns(record, L.Transfer1, L.Transfer2);
+    const QString accCode = cutColumns(record, L.AccCode1, L.AccCode2).trimmed();
+
+    LineParams line;
+    line.lineCode = co;
+    line.impulsePrice = Money::fromDouble(shared().PulsePrice);
+    Money startFee;
+    if (!co.isEmpty()) {
+        if (const BookedLine *b = m_booking.bookedLine(co)) {
+            line.impulsePrice = b->CenaImp;
+            line.mode = b->Tarifiranje.isEmpty() ? QStringLiteral("0") : b->Tarifiranje.left(1);
+            startFee = b->Start;
+            line.secondsIgnore = b->secondsIgnore;
+            line.package = b->TarifniPaket.value_or(0);
+        }
+    }
+
+    Money price;
+    const bool byPulses =
+        L.Pulses == PulseMode::True || (L.Pulses == PulseMode::Mixed && m_booking.TarifniSignal(co));
+    if (byPulses) {
+        price = line.impulsePrice * double(impuls);
+    } else {
+        const CallPrice cp = CenaRazgovora(m_db, ps.pricing, line, broj, trajanje, vreme, date, false);
+        price = cp.price;
+        impuls = cp.impulses;
+        if (!cp.notice.isEmpty())
+            emit notice(cp.notice);
+        if (!cp.noPriceNotice.isEmpty()) {
+            emit notice(cp.noPriceNotice);
+            if (m_booking.WriteUnknownNumber(broj, trajanje))
+                emit unknownNumbersAvailable();
+        }
+    }
+
+    show(record, LogColour::WindowText, false);
+
+    if (!m_booking.Knjizenje(co) || !(price > Money() || ps.bookFree))
+        return;
+
+    int cabinIndex = -1;
+    for (int i = 0; i < m_cabins.size(); ++i) {
+        if (m_cabins.at(i).extension.trimmed() == lokal) {
+            price = price * (1.0 + m_cabins.at(i).correction / 100.0) + m_cabins.at(i).start;
+            cabinIndex = i;
+        }
+    }
+    const bool cabinCall = cabinIndex >= 0;
+
+    qint64 logId = 0;
+    const QString soba = m_booking.RoomForExtension(lokal);
+    const Money cena = cabinCall ? price : price + startFee;
+    if (!m_booking.Except(lokal, broj)) {
+        LogRow row;
+        row.Cena = cena;
+        row.Impuls = impuls;
+        row.date = date;
+        row.time = vreme;
+        row.Lokal = lokal;
+        row.Soba = soba;
+        row.CO = co;
+        row.Transfer = transfer;
+        row.Broj = broj;
+        row.Trajanje = trajanje;
+        row.AccCode = accCode;
+        row.Govornica = cabinCall;
+        row.TarifaVrsta = line.mode;
+        logId = m_booking.insertLogRow(row);
+        if (m_billingLink && !cabinCall)
+            m_billingLink(BillingCopy{date, vreme, qint64(impuls), cena, soba, broj, trajanje, logId});
+    }
+
+    if (cabinCall && price > Money() && m_cabinCharge) {
+        const QString listLine = vreme + u' ' + cutColumns(record, L.Broj1, L.Broj2) + u' ' + trajanje + u' '
+                               + QString::number(impuls) + QStringLiteral("   ") + price.toString();
+        for (int i = 0; i < m_cabins.size(); ++i)
+            if (m_cabins.at(i).extension.trimmed() == lokal)
+                m_cabinCharge(CabinCharge{i, m_cabins.at(i).extension, listLine, price, logId});
+    }
+}
+
+CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanje, const QString &oznakaPoziva,
+                                     const QString &brojDolazni)
+{
+    const RecordLayout &L = recordLayout();
+    const BookingSettings &s = m_booking.bookingSettings();
+    if (L.isPanasonic()) {
+        const QString &internal = s.InternalCallsMarker;
+        if (!internal.isEmpty() && broj.size() >= internal.size() && broj.contains(internal))
+            return CallType::Internal;
+        if (!s.WithoutID.isEmpty() && broj.contains(s.WithoutID) && broj.size() == s.WithoutID.size())
+            return CallType::IncomingWithoutId;
+        const QString &incoming = s.IncomingCallsMarker;
+        if (!incoming.isEmpty() && brojDolazni.size() >= incoming.size() && brojDolazni.contains(incoming))
+            return CallType::Incoming;
+        if (!trajanje.contains(shared().TimeSep1) || !trajanje.contains(shared().TimeSep2))
+            return CallType::Message;
+        return CallType::Outgoing;
+    }
+    if (L.isPhilips()) {
+        if (m_philipsIncoming.isEmpty())
+            m_philipsIncoming = ini(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QString());
+        if (m_philipsOutgoing.isEmpty())
+            m_philipsOutgoing = ini(QStringLiteral("PHILIPS"), QStringLiteral("OutGoingCallString"), QString());
+        if (m_philipsMessage.isEmpty())
+            m_philipsMessage = ini(QStringLiteral("PHILIPS"), QStringLiteral("MassageString"), QString());
+        if (oznakaPoziva.isEmpty())
+            return CallType::Outgoing;
+        if (m_philipsIncoming.contains(oznakaPoziva))
+            return broj.trimmed().isEmpty() ? CallType::IncomingWithoutId : CallType::Incoming;
+        if (!m_philipsOutgoing.contains(oznakaPoziva) && m_philipsMessage.contains(oznakaPoziva))
+            return CallType::Message;
+        return CallType::Outgoing;
+    }
+    return CallType::Outgoing;
+}
+
+bool RecordPipeline::Diagnosis(const QString &record)
+{
+    const RecordLayout &L = recordLayout();
+    const bool texts = shared().TextsAvailable;
+    const QChar sep1 = shared().TimeSep1;
+    const QChar sep2 = shared().TimeSep2;
+    auto message = [&](qint16 number, const QString &builtIn, int first, int last, const QString &field,
+                       const QString &textsSeparator) {
+        if (texts)
+            return MessageText(number) + kCrLf + QString::number(first) + textsSeparator + QString::number(last) + kCrLf
+                 + MessageText(92) + ShowSpaces(field);
+        return builtIn + kCrLf + QStringLiteral("POZICIJE    Od ") + QString::number(first) + QStringLiteral("  Do ")
+             + QString::number(last) + kCrLf + QStringLiteral("DOBIJENI STRING:  ") + ShowSpaces(field);
+    };
+
+    QString failure;
+    QDate date;
+    const QString datum = cutColumns(record, L.Datum1, L.Datum2);
+    const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
+    const QString durationFailure = message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"),
+                                            L.Trajanje1, L.Trajanje2, trajanje, QStringLiteral("-"));
+    if (!DateFromPBX(datum, date)) {
+        failure = message(91, QStringLiteral("Proverite pozicije na kojima se nalazi Datum poziva"), L.Datum1, L.Datum2,
+                          datum, QStringLiteral("  - "));
+    } else if (!trajanje.contains(sep1) || !trajanje.contains(sep2)) {
+        failure = durationFailure;
+    } else {
+        const qsizetype p1 = trajanje.indexOf(sep1);
+        const qsizetype p2 = trajanje.indexOf(sep2);
+        if (!isNumericText(trajanje.mid(p2 + 1)) || !isNumericText(trajanje.mid(p1 + 1, 2))
+            || !isNumericText(trajanje.left(p1))) {
+            failure = message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"), L.Trajanje1,
+                              L.Trajanje2, trajanje, QStringLiteral("  - "));
+        } else if (ini(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("False")) != u"False") {
+            const QString impuls = cutColumns(record, L.Impuls1, L.Impuls2);
+            if (!isNumericText(impuls) || impuls.endsWith(u' '))
+                failure = message(94, QStringLiteral("Proverite pozicije na kojima se nalaze Utroseni impulsi"), L.Impuls1,
+                                  L.Impuls2, impuls, QStringLiteral("  - "));
+        }
+    }
+    if (failure.isEmpty())
+        return true;
+    ErrorSink *sink = errorSink();
+    if (shared().ShowErrorBoxes && sink)
+        sink->showMessage(AppFolder::executableName(), failure);
+    else
+        UpisiGresku(QStringLiteral("Subrotine Dignosis "), failure);
+    return false;
+}
+
+} // namespace velmora

@@ -1,0 +1,42 @@
+#include "recorddriver.h"
+
+#include "db/database.h"
+#include "foundation/sharedvalues.h"
+#include "foundation/textcodec.h"
+#include "records/parametri.h"
+
+#include <QFile>
+
+namespace velmora {
+
+RecordDriver::RecordDriver(db::Connection &db) : m_db(db), m_pipeline(std::make_unique<RecordPipeline>(db)) {}
+
+RecordDriver::~RecordDriver() = default;
+
+bool RecordDriver::start()
+{
+    Parametri(&m_db);
+    m_pipeline->booking().setSettings(BookingSettings::load());
+    const bool lines = m_pipeline->booking().COInArray();
+    m_pipeline->loadCabins();
+    m_pipeline->armDiagnosisFromSettings();
+    return lines;
+}
+
+void RecordDriver::feed(const QString &text)
+{
+    shared().ReceiveBuffer += text;
+    m_pipeline->ObradaRazgovora();
+}
+
+bool RecordDriver::feedFile(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = f.readAll();
+    feed(isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1250(bytes));
+    return true;
+}
+
+} // namespace velmora

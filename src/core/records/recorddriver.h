@@ -1,0 +1,45 @@
+#pragma once
+
+#include "records/pipeline.h"
+
+#include <QString>
+
+#include <memory>
+
+namespace velmora {
+
+namespace db {
+class Connection;
+}
+
+// Feeds exchange text to the record pipeline without any window: the
+// headless mode of the application, the tests and the benchmarks.  Loads
+// the layout, the outside-line tables and the cabins the way start-up does,
+// then appends text to ReceiveBuffer and runs passes until nothing more can
+// be taken from it.
+class RecordDriver final
+{
+public:
+    explicit RecordDriver(db::Connection &db);
+    ~RecordDriver();
+    RecordDriver(const RecordDriver &) = delete;
+    RecordDriver &operator=(const RecordDriver &) = delete;
+
+    // Start-up part of the record input: Parametri, COInArray, cabins,
+    // diagnosis flag.  False when the outside-line tables failed to load.
+    bool start();
+
+    // Appends text to ReceiveBuffer and runs one pass.
+    void feed(const QString &text);
+    // Feeds a file's text (UTF-8, else Windows-1250); false when unreadable.
+    bool feedFile(const QString &path);
+
+    RecordPipeline &pipeline() { return *m_pipeline; }
+    CallBooking &booking() { return m_pipeline->booking(); }
+
+private:
+    db::Connection &m_db;
+    std::unique_ptr<RecordPipeline> m_pipeline;
+};
+
+} // namespace velmora
