@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QtGlobal>
+
+#include <array>
+
+namespace velmora {
+
+// One off-peak period of a day kind, minutes after midnight.  from <= to
+// covers from..to inclusive; from > to runs over midnight.  (0, 0) still
+// covers minute 0.
+struct TrafficPeriod
+{
+    qint16 from = 0;
+    qint16 to = 0;
+
+    bool covers(int minute) const
+    {
+        if (from <= to)
+            return minute >= from && minute <= to;
+        return minute >= from || minute <= to;
+    }
+};
+
+// The off-peak periods of the three day kinds, two periods each, and
+// whether any of the twelve values is set at all.
+struct PeriodiSlabogSaobracaja
+{
+    enum DayKind { WorkingDay = 0, Saturday = 1, Sunday = 2 };
+
+    std::array<std::array<TrafficPeriod, 2>, 3> periods{};
+    bool ImaPerioda = false;
+
+    bool offPeak(DayKind kind, int minute) const
+    {
+        const auto &p = periods[std::size_t(kind)];
+        return p[0].covers(minute) || p[1].covers(minute);
+    }
+};
+
+// Reads the twelve period keys of the settings file (startup/od1 ...
+// Nedeljado2, default "0"), stores them as the process-wide periods and
+// returns them.
+PeriodiSlabogSaobracaja UcitajSaobracaj();
+
+// The periods loaded by the last UcitajSaobracaj() (none before it).
+const PeriodiSlabogSaobracaja &periodiSlabogSaobracaja();
+
+} // namespace velmora

@@ -1,0 +1,87 @@
+#pragma once
+
+#include "db/database.h"
+#include "tariff/tariffcache.h"
+#include "tariff/tariffdata.h"
+
+#include <optional>
+#include <vector>
+
+namespace velmora::test {
+
+// The tariff lookups done the plain way, one query per lookup: the price
+// list pre-selected by the number's first two digits and searched for the
+// longest prefix, the package searched row by row, the calendar read every
+// time.  Only for checking the indexed lookups against.
+class ReferenceTariffSource final : public TariffSource
+{
+public:
+    explicit ReferenceTariffSource(db::Connection &conn) : m_conn(conn) {}
+
+    const PriceListRow *findPrefix(QStringView digits) override
+    {
+        db::Statement st = m_conn.prepare(QStringLiteral(
+            "SELECT Tarifiranje.IDRec, Tarifiranje.Pozivni, Tarifiranje.Naziv, Tarifiranje.OznakaTarife, "
+            "Tarifiranje.StartPrice, Tarif.SecPoImp, Tarif.SecPoImpSlabSaobracaj, Tarif.MinVreme "
+            "FROM Tarifiranje INNER JOIN Tarif ON Tarifiranje.OznakaTarife = Tarif.IDTAR "
+            "WHERE Tarifiranje.Pozivni LIKE ? ORDER BY Tarifiranje.IDRec"));
+        st.bind(1, digits.left(2).toString() + u'%');
+        m_candidates.clear();
+        while (st.next()) {
+            PriceListRow r;
+            r.idRec = st.integer(0);
+            r.pozivni = st.text(1);
+            r.naziv = st.text(2);
+            r.oznakaTarife = st.text(3);
+            r.startPrice = st.isNull(4) ? Money() : st.money(4);
+            r.secPoImp = st.isNull(5) ? 0.0f : float(st.real(5));
+            r.hasSecPoImpSlab = !st.isNull(6);
+            r.secPoImpSlab = r.hasSecPoImpSlab ? float(st.real(6)) : 0.0f;
+            r.minVreme = st.isNull(7) ? 0 : int(st.integer(7));
+            m_candidates.push_back(std::move(r));
+        }
+        for (qsizetype n = 6; n >= 1; --n) {
+            if (n > digits.size())
+                continue;
+            for (const PriceListRow &r : m_candidates)
+                if (QStringView(r.pozivni) == digits.left(n))
+                    return &r;
+        }
+        return nullptr;
+    }
+
+    std::span<const PackageRow> packageRows(int package, QStringView prefix) override
+    {
+        // One query over the package per priced call, as each call opens
+        // its own result set (a source object serves one call).
+        if (!m_package || *m_package != package) {
+            m_packageRows = loadPackages(m_conn, package);
+            m_package = package;
+        }
+        m_rows.clear();
+        for (const PackageRow &r : m_packageRows) {
+            if (QStringView(r.idPoz) == prefix)
+                m_rows.push_back(r);
+            else if (!m_rows.empty())
+                break;
+        }
+        return m_rows;
+    }
+
+    bool isNonWorkingDay(const QDate &date) override
+    {
+        db::Statement st = m_conn.prepare(
+            QStringLiteral("SELECT RadniDan FROM Kalendar WHERE Datum = ? ORDER BY ID"));
+        st.bind(1, date.toString(u"yyyy-MM-dd") + QStringLiteral(" 00:00:00"));
+        return st.next() && !st.isNull(0) && !st.truth(0);
+    }
+
+private:
+    db::Connection &m_conn;
+    std::vector<PriceListRow> m_candidates;
+    std::vector<PackageRow> m_rows;
+    std::optional<int> m_package;
+    std::vector<PackageRow> m_packageRows;
+};
+
+} // namespace velmora::test
