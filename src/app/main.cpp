@@ -1,15 +1,201 @@
+// Entry routine: command line, locale values, settings file, run mode, one
+// instance per application folder, then the splash and the main window, or
+// the headless reading instance.
+#include "acquisition/seriallinereader.h"
+#include "acquisition/timer1.h"
+#include "desk/startup.h"
+#include "desk/startupcommandline.h"
+#include "desk/startupdemo.h"
+#include "desk/startupheadless.h"
+#include "desk/startupinstancelock.h"
 #include "foundation/appfolder.h"
+#include "foundation/frmmain.h"
 #include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+#include "foundation/splash.h"
+#include "records/pipeline.h"
 
 #include <QApplication>
-#include <QLabel>
+#include <QDir>
+#include <QFileInfo>
+#include <QLocale>
+#include <QTextStream>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+// The sample tariff set: installed beside the program, or in the source tree
+// of a development build.
+QString sampleTariffFile()
+{
+    const QString name = QStringLiteral("tariffs/sample-tariffs.csv");
+    const QStringList candidates = {
+        AppFolder::executableFolder() + QStringLiteral("/../share/velmora/") + name,
+        AppFolder::executableFolder() + QStringLiteral("/data/") + name,
+        QStringLiteral(VELMORA_SOURCE_DATA_DIR "/") + name,
+    };
+    for (const QString &c : candidates) {
+        if (QFileInfo::exists(c))
+            return QDir::cleanPath(c);
+    }
+    return candidates.last();
+}
+
+void readEntryValues(const CommandLine &cl)
+{
+    SharedValues &s = shared();
+    const QLocale locale;
+    s.DecimalSeparator = locale.decimalPoint();
+    s.CurrencySymbol = locale.currencySymbol();
+    s.VatPercent = float(leadingNumber(ini(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QStringLiteral("20"))));
+    s.ServiceMode = cl.serviceMode;
+    s.ServiceSeconds = cl.serviceMode ? cl.serviceSeconds : CommandLine::DefaultServiceSeconds;
+}
+
+void wireWindow(Application &app, FrmMain &w)
+{
+    w.setShutdownHandler([&app] { app.shutDown(0); });
+    QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
+        switch (step) {
+        case Application::WindowStep::Menus:
+            w.updateLogFileMenus();
+            break;
+        case Application::WindowStep::TrayIcon:
+            w.addTrayIcon();
+            break;
+        case Application::WindowStep::HotelMenus:
+            w.applyHotelMode(app.hotel());
+            break;
+        case Application::WindowStep::ReportMenus:
+            w.setCallReportsVisible(app.bookIncoming(), app.bookInternal());
+            break;
+        case Application::WindowStep::RemoveTrayIcon:
+            w.removeTrayIcon();
+            break;
+        default:
+            break;
+        }
+    });
+    QObject::connect(&app, &Application::notice, &w, &FrmMain::setNotice);
+    QObject::connect(&app, &Application::statusText, &w, &FrmMain::showRecord);
+    QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
+    QObject::connect(app.pipeline(), &RecordPipeline::lblLogChanged, &w, [&w](const LblLogState &state) {
+        w.showRecord(state.text);
+        w.setRecordStruckThrough(state.struck);
+    });
+    QObject::connect(app.pipeline(), &RecordPipeline::statusHold, &w, [&w](int) { w.holdStatus(); });
+    QObject::connect(app.pipeline(), &RecordPipeline::notice, &w, &FrmMain::setNotice);
+    // The window counts the status hold; the service end waits for it.
+    app.timer1()->serviceModeEnd = [&app, &w] {
+        if (app.serviceTimeUp() && w.statusLine().holdCount() == 0)
+            w.closeWithoutQuestion();
+    };
+    w.setInputProvider([&app] {
+        InputDescription d;
+        d.comPort = ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2"));
+        d.portSettings = ini(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
+        d.portOpen = app.serialReader()->isOpen();
+        return d;
+    });
+    w.setActivationHandler([&app] {
+        if (shared().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen()
+            && !app.processingStopped() && !app.serialReader()->availablePorts().isEmpty())
+            app.serialReader()->open();
+    });
+}
+
+// Starts the application behind a new main window.  False when start-up
+// ended the program; the window then stays closed.
+bool startWindow(Application &app, std::unique_ptr<FrmMain> &window)
+{
+    window = std::make_unique<FrmMain>();
+    wireWindow(app, *window);
+    QObject::connect(&app, &Application::finished, qApp, [](int code) {
+        QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
+    });
+    if (app.startUp() != Application::StartResult::Running)
+        return false;
+    window->setServiceStart(app.serviceStart());
+    window->show();
+    return true;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
-    velmora::AppFolder::init(QString::fromLocal8Bit(argv[0]));
-    velmora::settings().setAppIniFileName(velmora::AppFolder::settingsFilePath());
-    QLabel label(QStringLiteral("Velmora"));
-    label.show();
-    return app.exec();
+    QStringList args;
+    for (int i = 1; i < argc; ++i)
+        args << QString::fromLocal8Bit(argv[i]);
+    const CommandLine cl = CommandLine::parse(args);
+    const QString exeName = QFileInfo(QString::fromLocal8Bit(argv[0])).completeBaseName();
+    QTextStream out(stdout);
+    QTextStream err(stderr);
+    if (cl.help) {
+        out << CommandLine::helpText(exeName);
+        return 0;
+    }
+    if (!cl.errors.isEmpty()) {
+        err << cl.errors.join(u'\n') << "\n\n" << CommandLine::helpText(exeName);
+        return 2;
+    }
+
+    const bool noWindow = cl.headless || cl.initDemo || cl.reportSummary;
+    std::unique_ptr<QCoreApplication> qapp;
+    if (noWindow)
+        qapp = std::make_unique<QCoreApplication>(argc, argv);
+    else
+        qapp = std::make_unique<QApplication>(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
+
+    AppFolder::init(QString::fromLocal8Bit(argv[0]), cl.home);
+    settings().setAppIniFileName(AppFolder::settingsFilePath());
+
+    if (cl.initDemo)
+        return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
+    if (cl.reportSummary)
+        return printBookingSummary(out);
+
+    readEntryValues(cl);
+
+    InstanceLock lock;
+    const bool locked = lock.tryLock();
+    if (!locked && !lock.isLocked() && !QFileInfo(AppFolder::path()).isWritable()) {
+        err << "Cannot write in the application folder " << AppFolder::path() << "\n";
+        return 1;
+    }
+    Application app;
+    if (cl.headless) {
+        // A second start ends silently.
+        if (!locked)
+            return 0;
+        return runHeadless(app);
+    }
+    std::unique_ptr<FrmMain> window;
+    if (cl.serviceMode) {
+        if (!locked)
+            return 0;
+        if (!startWindow(app, window))
+            return 1;
+    } else {
+        if (locked && ini(QStringLiteral("Startup"), QStringLiteral("Number")).isEmpty())
+            settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Number"), QStringLiteral("1"));
+        auto *splash = new FrmSplash(!locked);
+        QObject::connect(splash, &FrmSplash::done, qApp, [&app, &window, locked, splash] {
+            splash->deleteLater();
+            if (!locked || !startWindow(app, window))
+                QCoreApplication::exit(locked ? 1 : 0);
+        });
+        splash->show();
+    }
+    const int rc = QCoreApplication::exec();
+    app.shutDown(rc);
+    window.reset();
+    return rc;
 }

@@ -7,6 +7,9 @@
 #include "foundation/logs.h"
 #include "foundation/money.h"
 #include "foundation/sharedvalues.h"
+#include "acquisition/seriallinereader.h"
+#include "acquisition/timer1.h"
+#include "records/pipeline.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -20,11 +23,6 @@ namespace velmora {
 namespace {
 
 const QString Window = QStringLiteral("FrmMain");
-
-QString bool01(bool b)
-{
-    return b ? QStringLiteral("1") : QStringLiteral("0");
-}
 
 int secondsSinceMidnight(const QTime &t)
 {
@@ -40,17 +38,16 @@ QString terminatorFrom(const QString &setting)
     return QStringLiteral("\r");
 }
 
-// Key of the call database: a setting, with the key the database files of
-// existing installations carry as its default.
-QString databaseKey()
-{
-    return ini(QStringLiteral("Startup"), QStringLiteral("DatabaseKey"), QStringLiteral("k71-m"));
-}
-
 } // namespace
 
-Application::Application(QObject *parent) : QObject(parent)
+Application::Application(QObject *parent)
+    : QObject(parent),
+      m_timer1(std::make_unique<Timer1>()),
+      m_serial(std::make_unique<SerialLineReader>()),
+      m_pipeline(std::make_unique<RecordPipeline>(m_db.main()))
 {
+    installDefaultSteps();
+    wireTimer1();
     m_timerSuma.setObjectName(QStringLiteral("TimerSuma"));
     connect(&m_timerSuma, &QTimer::timeout, this, [this] {
         // First tick 535 ms after start-up, then every 65.535 s.
@@ -65,8 +62,10 @@ Application::Application(QObject *parent) : QObject(parent)
 
 Application::~Application()
 {
-    m_mainDb.close();
-    m_secondDb.close();
+    m_timer1->stop();
+    m_serial->close();
+    m_pipeline.reset();
+    m_db.close();
 }
 
 QString Application::version()
@@ -205,15 +204,11 @@ void Application::openDatabase()
     const QString path = shared().DatabasePath;
     m_databaseFailed = false;
     runStep([&] {
-        for (db::Connection *c : {&m_mainDb, &m_secondDb}) {
-            const db::OpenError e = c->open(path, databaseKey());
-            if (e != db::OpenError::None) {
-                m_databaseFailed = true;
-                const QString detail = c->lastErrorText().isEmpty() ? path : c->lastErrorText();
-                m_mainDb.close();
-                m_secondDb.close();
-                throw openErrorToStep(e, detail);
-            }
+        const db::OpenError e = m_db.open(path, db::CallDatabase::configuredPassword());
+        if (e != db::OpenError::None) {
+            m_databaseFailed = true;
+            const QString detail = m_db.lastErrorText().isEmpty() ? path : m_db.lastErrorText();
+            throw openErrorToStep(e, detail);
         }
     });
     settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"));
@@ -221,17 +216,17 @@ void Application::openDatabase()
 
 void Application::openShiftRow()
 {
-    if (!m_mainDb.isOpen() || !m_mainDb.PostojiTabela(QStringLiteral("smena")))
+    if (!m_db.main().isOpen() || !m_db.main().PostojiTabela(QStringLiteral("smena")))
         return;
     runStep([&] {
-        db::Statement open = m_mainDb.prepare(QStringLiteral("SELECT COUNT(*) FROM smena WHERE zakljucena = 0"));
+        db::Statement open = m_db.main().prepare(QStringLiteral("SELECT COUNT(*) FROM smena WHERE zakljucena = 0"));
         const qint64 count = open.next() ? open.integer(0) : 0;
         if (count == 0) {
-            m_mainDb.prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)"))
+            m_db.main().prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)"))
                 .bind(1, QDateTime::currentDateTime())
                 .run();
         } else if (count >= 2) {
-            m_mainDb.exec(QStringLiteral("DELETE FROM smena WHERE rowid = (SELECT rowid FROM smena "
+            m_db.main().exec(QStringLiteral("DELETE FROM smena WHERE rowid = (SELECT rowid FROM smena "
                                          "WHERE zakljucena = 0 ORDER BY rowid LIMIT 1)"));
         }
     });
@@ -382,8 +377,7 @@ void Application::shutDown(int exitCode)
     m_closed = true;
     m_timerSuma.stop();
     runHook(m_steps.closeInput);
-    m_mainDb.close();
-    m_secondDb.close();
+    m_db.close();
     emit windowStep(WindowStep::RemoveTrayIcon);
     if (m_running)
         writeStopLines();

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/database.h"
+#include "db/calldatabase.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -11,6 +11,10 @@
 #include <memory>
 
 namespace velmora {
+
+class RecordPipeline;
+class SerialLineReader;
+class Timer1;
 
 // The life of one running instance: the start-up sequence of the main
 // window (settings into shared values, database, schema upgrade, outside
@@ -89,10 +93,16 @@ public:
     void setStatusHold(int count) { m_statusHold = count; }
 
     // Shared state owned for the run.
-    db::Connection *mainConnection() { return &m_mainDb; }
-    db::Connection *secondConnection() { return &m_secondDb; }
-    bool databaseOpen() const { return m_mainDb.isOpen(); }
+    db::CallDatabase &database() { return m_db; }
+    db::Connection *mainConnection() { return &m_db.main(); }
+    db::Connection *secondConnection() { return &m_db.second(); }
+    bool databaseOpen() const { return m_db.isOpen(); }
     QTimer *housekeepingTimer() { return &m_timerSuma; }
+    Timer1 *timer1() { return m_timer1.get(); }
+    SerialLineReader *serialReader() { return m_serial.get(); }
+    RecordPipeline *pipeline() { return m_pipeline.get(); }
+    // Seconds since midnight at the end of start-up (service mode caption).
+    int serviceStart() const { return m_serviceStart; }
     bool serialInputOn() const { return m_serialInput; }
     bool hotel() const { return m_hotel; }
     bool bookIncoming() const { return m_bookIncoming; }
@@ -161,10 +171,17 @@ signals:
     void captionChanged(const QString &caption);
     // The record layout is unset (G1 missing): processing stays stopped.
     void processingStoppedChanged(bool stopped, const QString &reason);
+    // Record-timer tick: the window refreshes its status line and rights.
+    void refreshStatusRequested();
+    // The layout was never saved: the window opens FrmParametri on the
+    // sample line (headless: processing stays stopped, error log entry).
+    void layoutDialogRequested(const QString &sampleLine);
     // The closing sequence has run; the program ends with exitCode.
     void finished(int exitCode);
 
 private:
+    void installDefaultSteps();
+    void wireTimer1();
     void runStep(const std::function<void()> &step);
     void runHook(const std::function<void(Application &)> &hook);
     void readSharedValues();
@@ -191,9 +208,11 @@ private:
     Steps m_steps;
     int m_serviceStart = 0;  // seconds since midnight at the end of start-up
     QElapsedTimer m_sinceStart;
-    db::Connection m_mainDb;
-    db::Connection m_secondDb;
+    db::CallDatabase m_db;
     QTimer m_timerSuma;
+    std::unique_ptr<Timer1> m_timer1;
+    std::unique_ptr<SerialLineReader> m_serial;
+    std::unique_ptr<RecordPipeline> m_pipeline;
 };
 
 } // namespace velmora

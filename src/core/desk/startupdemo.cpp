@@ -1,0 +1,177 @@
+#include "startupdemo.h"
+
+#include "acquisition/testfeedgenerator.h"
+#include "db/calldatabase.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "records/layoutproposal.h"
+#include "tariff/sampletariffs.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace velmora {
+
+namespace {
+
+QString databaseKey()
+{
+    return db::CallDatabase::configuredPassword();
+}
+
+QString databasePath()
+{
+    return db::CallDatabase::configuredPath();
+}
+
+struct Setting
+{
+    const char *section;
+    const char *key;
+    QString value;
+};
+
+} // namespace
+
+int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedLines, QTextStream &out)
+{
+    if (!QDir().mkpath(AppFolder::path())) {
+        out << "Cannot create the folder " << AppFolder::path() << "\n";
+        return 1;
+    }
+    const QString dbPath = AppFolder::file(QStringLiteral("telefon.mdb"));
+    if (QFileInfo::exists(dbPath)) {
+        out << "Demo folder already prepared: " << AppFolder::path() << "\n";
+        return 0;
+    }
+    if (!QFileInfo::exists(tariffFile)) {
+        out << "Sample tariff file not found: " << tariffFile << "\n";
+        return 1;
+    }
+    const QString feedPath = AppFolder::file(QStringLiteral("LogCentralaTest.txt"));
+    const QString one = QStringLiteral("1");
+    // Column positions of the synthetic PANASONIC records.
+    const Setting values[] = {
+        {"Startup", "lokacija", dbPath},
+        {"Startup", "Server", one},
+        {"Startup", "ServerSerialPort", one},
+        {"Startup", "Periodocitavanja", one},
+        {"Startup", "PorukeUkljuci", QStringLiteral("0")},
+        {"Startup", "Hotel", QStringLiteral("0")},
+        {"Startup", "Number", one},
+        {"Startup", "Username", QStringLiteral("Demo")},
+        {"Startup", "Vaznost", QStringLiteral("2")},
+        {"Startup", "TelCentrala", QStringLiteral("PANASONIC")},
+        {"Startup", "IncomingCalls", one},
+        {"Startup", "InterniPozivi", one},
+        {"Startup", "PorukeSacentrale", one},
+        {"Run", "TestBufer", one},
+        {"Run", "TestBuferFile", one},
+        {"Run", "TestBuferFileName", feedPath},
+        {"Centrala", "Datum1", one},
+        {"Centrala", "Datum2", QStringLiteral("8")},
+        {"Centrala", "Vreme1", QStringLiteral("10")},
+        {"Centrala", "Vreme2", QStringLiteral("16")},
+        {"Centrala", "Lokal1", QStringLiteral("19")},
+        {"Centrala", "Lokal2", QStringLiteral("21")},
+        {"Centrala", "CO1", QStringLiteral("24")},
+        {"Centrala", "CO2", QStringLiteral("25")},
+        {"Centrala", "Broj1", QStringLiteral("27")},
+        {"Centrala", "Broj2", QStringLiteral("51")},
+        {"Centrala", "Ring1", QStringLiteral("53")},
+        {"Centrala", "Ring2", QStringLiteral("56")},
+        {"Centrala", "Trajanje1", QStringLiteral("58")},
+        {"Centrala", "Trajanje2", QStringLiteral("65")},
+        {"Centrala", "Impuls1", QStringLiteral("67")},
+        {"Centrala", "Impuls2", QStringLiteral("71")},
+        {"Centrala", "AccCode1", QStringLiteral("73")},
+        {"Centrala", "AccCode2", QStringLiteral("76")},
+        {"Centrala", "DateFormat", QStringLiteral("MM/dd/yy")},
+        {"Centrala", "DateSeparator", QStringLiteral("/")},
+    };
+    for (const Setting &s : values) {
+        if (!settings().SetIniValue(QString::fromLatin1(s.section), QString::fromLatin1(s.key), s.value)) {
+            out << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
+            return 1;
+        }
+    }
+    writeDefaultLayoutSettings(settings());
+
+    if (!feedFile.isEmpty()) {
+        QFile::remove(feedPath);
+        if (!QFile::copy(feedFile, feedPath)) {
+            out << "Cannot copy the feed file " << feedFile << "\n";
+            return 1;
+        }
+    } else if (!TestFeedGenerator(20260105).writeFile(feedPath, feedLines)) {
+        out << "Cannot write the feed file " << feedPath << "\n";
+        return 1;
+    }
+
+    if (!db::createDatabase(dbPath, databaseKey())) {
+        out << "Cannot create the database " << dbPath << "\n";
+        return 1;
+    }
+    db::Connection conn;
+    if (conn.open(dbPath, databaseKey()) != db::OpenError::None) {
+        out << "Cannot open the new database: " << conn.lastErrorText() << "\n";
+        return 1;
+    }
+    const int rows = loadSampleTariffs(conn, tariffFile);
+    if (rows < 0) {
+        conn.close();
+        QFile::remove(dbPath);
+        out << "Cannot load the sample tariffs (see ErrorLog.txt)\n";
+        return 1;
+    }
+    out << "Demo folder prepared: " << AppFolder::path() << "\n"
+        << "  tariff rows: " << rows << "\n"
+        << "  test feed: " << feedPath << "\n";
+    return 0;
+}
+
+int printBookingSummary(QTextStream &out)
+{
+    const QString path = databasePath();
+    db::Connection conn;
+    const db::OpenError e = conn.open(path, databaseKey());
+    if (e != db::OpenError::None) {
+        out << "Cannot open the database " << path << ": " << conn.lastErrorText() << "\n";
+        return 1;
+    }
+    try {
+        struct Kind
+        {
+            const char *label;
+            const char *table;
+        };
+        const Kind kinds[] = {{"outgoing", "Log"},
+                              {"incoming", "Incoming"},
+                              {"internal", "InternalCall"},
+                              {"exchange messages", "PorukeSaCentrale"}};
+        out << "Booked calls in " << path << "\n";
+        for (const Kind &k : kinds) {
+            const QString table = QString::fromLatin1(k.table);
+            qint64 count = 0;
+            // Table names come from the fixed list above, never from input.
+            if (conn.PostojiTabela(table)) {
+                db::Statement q = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+                count = q.next() ? q.integer(0) : 0;
+            }
+            out << "  " << QString::fromLatin1(k.label).leftJustified(18) << count << "\n";
+        }
+        db::Statement total = conn.prepare(QStringLiteral("SELECT COALESCE(SUM(Cena), 0) FROM Log"));
+        const Money sum = total.next() ? total.money(0) : Money();
+        out << "  " << QStringLiteral("total price").leftJustified(18) << sum.toString() << "\n";
+    } catch (const db::DbError &err) {
+        out << "Cannot read the database: " << err.message() << "\n";
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace velmora

@@ -1,0 +1,22 @@
+#pragma once
+
+#include <QString>
+
+class QTextStream;
+
+namespace velmora {
+
+// A demonstration application folder: settings for the recorded test feed
+// and the PANASONIC layout of the synthetic records, a feed file of
+// generated records, and a new call database holding the sample tariffs.
+// Prepares the folder of AppFolder; an already prepared folder (database
+// present) is left as it is.  Returns the process exit code and writes
+// what it did, or why it failed, to `out`.
+int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedLines, QTextStream &out);
+
+// What was booked: calls per type and the total price of the outgoing
+// calls, read from the call database of the settings.  Exit code 0 when
+// the database could be read.
+int printBookingSummary(QTextStream &out);
+
+} // namespace velmora

@@ -1,0 +1,106 @@
+// The subsystem steps of the start-up sequence and the record timer's work,
+// as the reading instance runs them.
+#include "startup.h"
+
+#include "acquisition/seriallinereader.h"
+#include "acquisition/timer1.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+#include "records/parametri.h"
+#include "records/pipeline.h"
+#include "records/recordlayout.h"
+
+namespace velmora {
+
+void Application::installDefaultSteps()
+{
+    m_steps.loadPipelineSettings = [](Application &app) { app.pipeline()->armDiagnosisFromSettings(); };
+    m_steps.loadTestFeed = [](Application &app) { app.serialReader()->loadSettings(); };
+    m_steps.upgradeSchema = [](Application &app) {
+        if (app.mainConnection()->isOpen())
+            db::UpdateTables(*app.mainConnection());
+    };
+    m_steps.buildOutsideLines = [](Application &app) {
+        return !app.mainConnection()->isOpen() || app.pipeline()->booking().COInArray();
+    };
+    m_steps.setUpCabins = [](Application &app) {
+        if (app.mainConnection()->isOpen())
+            app.pipeline()->loadCabins();
+    };
+    m_steps.openSerialInput = [](Application &app) {
+        SerialLineReader *reader = app.serialReader();
+        const bool testFeed = reader->testFeed().enabled();
+        if (!reader->VerifyPorts()) {
+            ShowMessage(QStringLiteral("There are no registered serial ports on this computer"),
+                        AppFolder::executableName());
+            // The recorded test feed stands in for the port: the instance
+            // keeps reading it.
+            if (!testFeed) {
+                shared().ReadingInstance = false;
+                app.setSerialInput(false);
+            }
+            return;
+        }
+        const SerialOpenResult result = reader->open();
+        if (!result.ok() && result.number != 0)
+            throw StepError{result.number, result.description};
+    };
+    m_steps.loadRecordLayout = [](Application &app) {
+        db::Connection *conn = app.mainConnection()->isOpen() ? app.mainConnection() : nullptr;
+        const ParametriResult r = Parametri(conn);
+        app.setBookFlags(handlingSwitches().IncomingCalls, handlingSwitches().InterniPozivi);
+        if (r.tariffMissing)
+            app.setProcessingStopped(true, QStringLiteral("Nema tarife G1: obrada zapisa je zaustavljena"));
+    };
+    m_steps.startRecordTimer = [](Application &app) {
+        app.timer1()->setIntervalSeconds(app.recordTimerInterval() / 1000.0);
+        if (shared().ReadingInstance)
+            app.timer1()->start();
+    };
+    m_steps.closeInput = [](Application &app) {
+        app.timer1()->stop();
+        app.serialReader()->close();
+    };
+}
+
+void Application::wireTimer1()
+{
+    m_timer1->serialPoll = [this] {
+        if (m_serialInput && shared().ReadingInstance)
+            m_serial->pollTick();
+    };
+    m_timer1->ObradaRazgovora = [this] {
+        if (!m_processingStopped && !shared().ReceiveBuffer.isEmpty())
+            m_pipeline->ObradaRazgovora();
+    };
+    m_timer1->serviceModeEnd = [this] { checkServiceEnd(); };
+    m_timer1->RefreshStatus = [this] {
+        // Headless nobody counts the hold down; the window does its own.
+        if (m_headless && m_statusHold > 0)
+            --m_statusHold;
+        emit refreshStatusRequested();
+    };
+    m_serial->setRecordPipeline([this] {
+        if (!m_processingStopped)
+            m_pipeline->ObradaRazgovora();
+    });
+    m_serial->setStatusText([this](const QString &text) { emit statusText(text); });
+    connect(m_pipeline.get(), &RecordPipeline::statusHold, this, [this](int ticks) { m_statusHold = ticks; });
+    connect(m_pipeline.get(), &RecordPipeline::notice, this, &Application::notice);
+    connect(m_pipeline.get(), &RecordPipeline::layoutDialogRequested, this, [this](const QString &sample) {
+        // The layout was never saved: no record can be read until it is.
+        m_timer1->stop();
+        m_serial->close();
+        setProcessingStopped(true, QStringLiteral("Format zapisa nije podešen (Options -> Centrala); "
+                                                  "obrada zapisa je zaustavljena"));
+        emit layoutDialogRequested(sample);
+    });
+    connect(&layoutEvents(), &LayoutEvents::stopProcessingTimer, this, [this] {
+        setProcessingStopped(true, QStringLiteral("Nema tarife G1: obrada zapisa je zaustavljena"));
+    });
+}
+
+} // namespace velmora
