@@ -67,12 +67,7 @@ bool SerialLineReader::VerifyPorts()
     const QList<QSerialPortInfo> ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo &info : ports)
         m_availablePorts.append(info.portName());
-    // Natural order, so that COM2 comes before COM10 and ttyS2 before ttyS10.
-    std::sort(m_availablePorts.begin(), m_availablePorts.end(), [](const QString &a, const QString &b) {
-        if (a.size() != b.size() && a.left(3) == b.left(3))
-            return a.size() < b.size();
-        return a < b;
-    });
+    m_availablePorts = sortedPortNames(m_availablePorts);
     return !m_availablePorts.isEmpty();
 }
 

@@ -1,5 +1,8 @@
 #include "serialportsettings.h"
 
+#include <algorithm>
+#include <tuple>
+
 namespace velmora {
 
 std::optional<SerialPortSettings> SerialPortSettings::parse(const QString &text)
@@ -63,6 +66,18 @@ QString resolveSerialPortName(const QString &portSetting, const QStringList &lis
         return listedPorts.at(number - 1);
 #endif
     return listedPorts.isEmpty() ? QString() : listedPorts.first();
+}
+
+QStringList sortedPortNames(QStringList names)
+{
+    const auto key = [](const QString &name) {
+        qsizetype digitsFrom = name.size();
+        while (digitsFrom > 0 && name.at(digitsFrom - 1).isDigit())
+            --digitsFrom;
+        return std::make_tuple(name.left(digitsFrom), name.mid(digitsFrom).toULongLong(), name);
+    };
+    std::sort(names.begin(), names.end(), [&](const QString &a, const QString &b) { return key(a) < key(b); });
+    return names;
 }
 
 } // namespace velmora

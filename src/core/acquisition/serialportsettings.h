@@ -29,4 +29,7 @@ struct SerialPortSettings
 // and nothing is listed.
 QString resolveSerialPortName(const QString &portSetting, const QStringList &listedPorts);
 
+// Port names in natural order: COM2 before COM10, ttyS2 before ttyS10.
+QStringList sortedPortNames(QStringList names);
+
 } // namespace velmora

@@ -67,5 +67,11 @@ TEST(SerialPortSettings, PortSettingNamesTheDevice)
     }
 }
 
+TEST(SerialPortSettings, ListedPortsComeInNaturalOrder)
+{
+    EXPECT_EQ(sortedPortNames({"ttyS10", "ttyUSB0", "ttyS2", "COM12", "COM3", "ttyACM0", "ttyS1"}),
+              QStringList({"COM3", "COM12", "ttyACM0", "ttyS1", "ttyS2", "ttyS10", "ttyUSB0"}));
+}
+
 } // namespace
 } // namespace velmora

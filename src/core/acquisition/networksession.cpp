@@ -1,0 +1,312 @@
+#include "networksession.h"
+
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+#include "foundation/textcodec.h"
+
+#include <QDateTime>
+#include <QHostAddress>
+#include <QNetworkInterface>
+
+namespace velmora {
+
+namespace {
+
+const QString kLog1 = QStringLiteral("LogCentrala1.txt");
+const QString kLog2 = QStringLiteral("LogCentrala2.txt");
+const QString kLoginLabel = QStringLiteral("TCP_Autorizacija_Asterisk");
+
+QString startup(const char *key, const QString &defaultValue = QString())
+{
+    return ini(QStringLiteral("Startup"), QLatin1String(key), defaultValue);
+}
+
+} // namespace
+
+NetworkSession::NetworkSession(QObject *parent) : QObject(parent)
+{
+    m_socket1.setObjectName(QStringLiteral("TcpClient1"));
+    m_socket2.setObjectName(QStringLiteral("TcpClient2"));
+    m_loginTimer.setSingleShot(true);
+    connect(&m_loginTimer, &QTimer::timeout, this, &NetworkSession::sendNextLoginLine);
+    connect(&m_socket1, &QTcpSocket::readyRead, this, &NetworkSession::onDataArrival);
+    connect(&m_socket1, &QTcpSocket::errorOccurred, this, &NetworkSession::onError);
+    connect(&m_socket1, &QTcpSocket::disconnected, this, &NetworkSession::onDisconnected);
+    connect(&m_socket1, &QTcpSocket::connected, this, &NetworkSession::onConnected);
+    connect(&m_socket2, &QTcpSocket::readyRead, this, &NetworkSession::onSecondDataArrival);
+}
+
+NetworkSession::~NetworkSession()
+{
+    // No signals into a half-destroyed object.
+    m_socket1.disconnect(this);
+    m_socket2.disconnect(this);
+    m_socket1.abort();
+    m_socket2.abort();
+}
+
+QString NetworkSession::firstLocalIPv4()
+{
+    for (const QNetworkInterface &iface : QNetworkInterface::allInterfaces()) {
+        for (const QNetworkAddressEntry &entry : iface.addressEntries()) {
+            const QHostAddress a = entry.ip();
+            if (a.protocol() != QAbstractSocket::IPv4Protocol)
+                continue;
+            const QString text = a.toString();
+            if (text.section(u'.', 0, 0) != u"127")
+                return text;
+        }
+    }
+    return QString();
+}
+
+void NetworkSession::resetLoginState()
+{
+    m_loginDone = startup("TCP_Login", QStringLiteral("0")) != u"1";
+    // A new connection is a new session: it must be confirmed again.
+    m_loginConfirmed = false;
+    m_passwordPending = false;
+    m_loginQueue.clear();
+    m_loginTimer.stop();
+}
+
+void NetworkSession::open()
+{
+    m_eventProfile = startup("TelCentrala", QStringLiteral("PANASONIC")).toUpper() == u"YEASTAR";
+    m_socket1.abort();
+    m_host = startup("HostAddress");
+    if (m_host.isEmpty())
+        m_host = firstLocalIPv4();
+    m_port = quint16(startup("TCPPort", QStringLiteral("3725")).toUInt());
+    resetLoginState();
+    if (!m_host.isEmpty())
+        m_socket1.connectToHost(m_host, m_port);
+}
+
+void NetworkSession::close()
+{
+    m_loginQueue.clear();
+    m_loginTimer.stop();
+    m_socket1.abort();
+    m_socket2.abort();
+}
+
+void NetworkSession::openSecond()
+{
+    const QString host = startup("HostAddress2");
+    if (host.isEmpty())
+        return;
+    m_socket2.abort();
+    m_socket2.connectToHost(host, quint16(startup("TCPPort2", QStringLiteral("3725")).toUInt()));
+}
+
+void NetworkSession::setLoginConfirmed(bool confirmed)
+{
+    m_loginConfirmed = confirmed;
+}
+
+void NetworkSession::onConnected()
+{
+    // A line session needs no confirmation from the exchange: logged in and
+    // connected is as good as it gets.
+    if (!m_eventProfile && m_loginDone)
+        m_loginConfirmed = true;
+    emit connectionStateChanged(true);
+}
+
+void NetworkSession::logEvent(const QString &text)
+{
+    WriteRawLog(kLog1, logDateTime(QDateTime::currentDateTime()) + text);
+}
+
+QString NetworkSession::decode(const QByteArray &bytes)
+{
+    QString text = m_decoder.decode(bytes);
+    if (m_decoder.hasError()) {
+        // Not UTF-8: the exchange writes its code page.
+        m_decoder.resetState();
+        text = decodeWindows1250(bytes);
+    }
+    return text;
+}
+
+void NetworkSession::onDataArrival()
+{
+    try {
+        const QByteArray bytes = m_socket1.readAll();
+        if (bytes.isEmpty())
+            return;
+        const QString text = decode(bytes);
+        const QString upper = text.toUpper();
+        if (!m_eventProfile) {
+            // Prompts are answered only during the dialogue: a record line
+            // with a hyphen must not send the name again.
+            if (!m_loginDone) {
+                if (upper.contains(u'-'))
+                    SmdrLogin(SmdrStep::Name);
+                if (upper.contains(QLatin1String("ENTER PASSWORD")) && !m_passwordPending) {
+                    m_passwordPending = true;
+                    QTimer::singleShot(m_timing.passwordWaitMs, this, [this] {
+                        if (!m_passwordPending)
+                            return;  // the session was closed meanwhile
+                        m_passwordPending = false;
+                        SmdrLogin(SmdrStep::Password);
+                    });
+                }
+            }
+        } else if (!(m_loginDone && m_loginConfirmed)) {
+            const QString welcome = startup("TCP_WelcomePoruka").toUpper();
+            const QString success = startup("TCP_ConnectionSuccesPoruka").toUpper();
+            if (upper.contains(welcome)) {
+                if (m_loginQueue.isEmpty())
+                    loginAsterisk();
+            } else if (upper.contains(success)) {
+                m_loginConfirmed = true;
+                logEvent(QStringLiteral(": Dobio potvrdu Con_Succes"));
+            }
+        }
+
+        WriteRawLog(kLog1, logDateTime(QDateTime::currentDateTime()));
+        WriteRawLog(kLog1, bytes);
+        shared().ReceiveBuffer += text;
+        emit textReceived(text);
+
+        if (m_eventProfile && !shared().ReceiveBuffer.isEmpty() && m_eventParser) {
+            const QString fault = m_eventParser();
+            if (!fault.isEmpty())
+                UpisiGresku(QStringLiteral("Socket1 DataArrival"), fault);
+        }
+    } catch (const std::exception &e) {
+        UpisiGresku(QStringLiteral("Socket1 DataArrival"), QStringLiteral("0") + QString::fromUtf8(e.what()));
+    }
+}
+
+void NetworkSession::onSecondDataArrival()
+{
+    try {
+        const QByteArray bytes = m_socket2.readAll();
+        if (bytes.isEmpty())
+            return;
+        const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1250(bytes);
+        WriteRawLog(kLog2, bytes);
+        shared().ReceiveBuffer += text;
+        emit bufferShown(shared().ReceiveBuffer);
+    } catch (const std::exception &e) {
+        UpisiGresku(QStringLiteral("Socket2 DataArrival"), QStringLiteral("0") + QString::fromUtf8(e.what()));
+    }
+}
+
+void NetworkSession::onError(QAbstractSocket::SocketError error)
+{
+    // The peer closing the connection is the close event, not a fault.
+    if (error == QAbstractSocket::RemoteHostClosedError)
+        return;
+    UpisiGresku(QStringLiteral("Socket1 Error"), m_socket1.errorString());
+    m_socket1.abort();
+    resetLoginState();
+    emit connectionStateChanged(false);
+}
+
+void NetworkSession::onDisconnected()
+{
+    resetLoginState();
+    emit connectionStateChanged(false);
+}
+
+void NetworkSession::sendLine(const QString &text)
+{
+    if (isConnected())
+        m_socket1.write(text.toUtf8());
+}
+
+void NetworkSession::SmdrLogin(SmdrStep step)
+{
+    const QString end = startup("TCP_SendEnter", QStringLiteral("0")) != u"0" ? QStringLiteral("\r") : QString();
+    if (step == SmdrStep::Name) {
+        sendLine(startup("TCP_LoginName", QStringLiteral("SMDR")) + end);
+        return;
+    }
+    sendLine(startup("TCP_Password", QStringLiteral("WQNHZTV")) + end);
+    m_loginDone = true;
+    if (!m_eventProfile && isConnected())
+        m_loginConfirmed = true;
+}
+
+void NetworkSession::loginAsterisk()
+{
+    try {
+        const QString end =
+            startup("TCP_SendEnter", QStringLiteral("1")) != u"0" ? QStringLiteral("\r\n") : QString();
+        if (!isConnected())
+            return;
+        m_loginQueue.clear();
+        const QString first = startup("TCP_FirstCommand");
+        if (!first.isEmpty())
+            m_loginQueue.append({first + end, true, false, m_timing.loginPauseMs});
+        m_loginQueue.append({startup("TCP_LoginName", QStringLiteral("SMDR")) + end, true, false,
+                             m_timing.loginPauseMs});
+        m_loginQueue.append({startup("TCP_Password", QStringLiteral("WQNHZTV")) + end, true, true, 0});
+        if (startup("TCP_SendEnter_LastLine", QStringLiteral("1")) == u"1")
+            m_loginQueue.append({QStringLiteral("\r\n"), false, false, 0});
+        sendNextLoginLine();
+    } catch (const std::exception &e) {
+        const QString detail = QStringLiteral("0") + QString::fromUtf8(e.what());
+        UpisiGresku(kLoginLabel, detail);
+        if (shared().ShowErrorBoxes)
+            if (ErrorSink *sink = errorSink())
+                sink->showMessage(kLoginLabel, detail);
+    }
+}
+
+void NetworkSession::sendNextLoginLine()
+{
+    while (!m_loginQueue.isEmpty()) {
+        const LoginLine line = m_loginQueue.takeFirst();
+        if (line.logged)
+            WriteCommLog(kLoginLabel + QStringLiteral(" Slanje>"), line.text, QString(), line.secret);
+        sendLine(line.text);
+        if (line.pauseAfterMs > 0 && !m_loginQueue.isEmpty()) {
+            // The pause keeps the exchange's pace; the rest follows by timer.
+            m_loginTimer.start(line.pauseAfterMs);
+            return;
+        }
+    }
+    m_loginDone = true;
+}
+
+void NetworkSession::watchdog()
+{
+    if (m_watchdogRunning)
+        return;
+    if (isConnected() && m_loginConfirmed)
+        return;
+    if (m_port == 0 && m_host.isEmpty()) {
+        m_host = startup("HostAddress");
+        if (m_host.isEmpty())
+            m_host = firstLocalIPv4();
+        m_port = quint16(startup("TCPPort", QStringLiteral("3725")).toUInt());
+    }
+    m_watchdogRunning = true;
+    emit connectionStateChanged(false);
+    logEvent(QStringLiteral(": Zatvaram socket"));
+    m_socket1.abort();
+    resetLoginState();
+    QTimer::singleShot(m_timing.reopenPauseMs, this, [this] {
+        logEvent(QStringLiteral(": Otvoricu socket"));
+        resetLoginState();
+        if (!m_host.isEmpty())
+            m_socket1.connectToHost(m_host, m_port);
+        QTimer::singleShot(m_timing.connectedCheckMs, this, [this] {
+            m_watchdogRunning = false;
+            if (isConnected()) {
+                logEvent(QStringLiteral(": Konektovan socket"));
+                emit connectionStateChanged(true);
+            }
+        });
+    });
+}
+
+} // namespace velmora
