@@ -1,0 +1,76 @@
+#include "desk/startupcommandline.h"
+
+#include <gtest/gtest.h>
+
+using velmora::CommandLine;
+
+namespace {
+
+struct Case
+{
+    const char *name;
+    QStringList args;
+    bool service;
+    int seconds;
+};
+
+class CommandLineCase : public ::testing::TestWithParam<Case>
+{
+};
+
+TEST_P(CommandLineCase, ServiceModeAndRunLength)
+{
+    const Case &c = GetParam();
+    const CommandLine cl = CommandLine::parse(c.args);
+    EXPECT_EQ(cl.serviceMode, c.service);
+    EXPECT_EQ(cl.serviceSeconds, c.seconds);
+    EXPECT_TRUE(cl.errors.isEmpty()) << cl.errors.join(u';').toStdString();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Switches, CommandLineCase,
+    ::testing::Values(
+        Case{"Interactive", {}, false, 1800},
+        Case{"ServiceDefault", {"/s"}, true, 1800},
+        Case{"ServiceSeconds", {"/s", "/t", "600"}, true, 600},
+        Case{"ServiceSecondsGlued", {"/s", "/t600"}, true, 600},
+        Case{"SwitchesInOneArgument", {"/s /t 1200"}, true, 1200},
+        Case{"NotNumeric", {"/s", "/t", "abc"}, true, 1800},
+        Case{"TextAfterTheNumber", {"/s", "/t", "600", "/x"}, true, 1800},
+        Case{"RoundedHalfToEven", {"/s", "/t", "600.5"}, true, 600},
+        Case{"RoundedUp", {"/s", "/t", "600.7"}, true, 601},
+        Case{"SwitchWithoutValue", {"/s", "/t"}, true, 1800},
+        Case{"RunLengthWithoutService", {"/t", "600"}, false, 1800},
+        Case{"ServiceAfterRunLength", {"/t", "600", "/s"}, true, 1800},
+        Case{"LongOptionsDoNotFeedTheRunLength", {"/s", "/t", "600", "--home", "/srv/velmora", "--headless"}, true, 600},
+        Case{"FolderNameIsNoSwitch", {"--home", "/srv/tmp"}, false, 1800},
+        Case{"FolderNameInlineIsNoSwitch", {"--home=/srv/tmp"}, false, 1800}),
+    [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
+
+TEST(CommandLine, LongOptions)
+{
+    const CommandLine cl = CommandLine::parse({"--home", "demo", "--headless", "--init-demo", "--demo-feed", "f.txt",
+                                               "--report-summary", "--help"});
+    EXPECT_EQ(cl.home, QStringLiteral("demo"));
+    EXPECT_TRUE(cl.headless);
+    EXPECT_TRUE(cl.initDemo);
+    EXPECT_EQ(cl.demoFeed, QStringLiteral("f.txt"));
+    EXPECT_TRUE(cl.reportSummary);
+    EXPECT_TRUE(cl.help);
+    EXPECT_TRUE(cl.errors.isEmpty());
+}
+
+TEST(CommandLine, BadOptionsAreReported)
+{
+    EXPECT_EQ(CommandLine::parse({"--bogus"}).errors.size(), 1);
+    EXPECT_EQ(CommandLine::parse({"--home"}).errors.size(), 1);
+}
+
+TEST(CommandLine, HelpListsTheOptions)
+{
+    const QString help = CommandLine::helpText(QStringLiteral("Velmora"));
+    for (const char *option : {"/s", "/t", "--home", "--headless", "--help", "--init-demo", "--report-summary"})
+        EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
+}
+
+} // namespace

@@ -1,0 +1,197 @@
+#include "desk/startup.h"
+
+#include "db/calldatabase.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+using namespace velmora;
+
+namespace {
+
+class RecordingSink : public ErrorSink
+{
+public:
+    void showMessage(const QString &, const QString &text) override { messages << text; }
+    QStringList messages;
+};
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class AppStartup : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        shared() = SharedValues();
+        // No serial port is wanted here: the network seam does nothing yet.
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
+    }
+    void TearDown() override { setErrorSink(nullptr); }
+
+    void makeDatabase()
+    {
+        ASSERT_TRUE(db::createDatabase(AppFolder::file(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword));
+    }
+
+    qint64 openShifts()
+    {
+        db::Connection c;
+        EXPECT_EQ(c.open(AppFolder::file(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword),
+                  db::OpenError::None);
+        db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM Smena WHERE zakljucena = 0"));
+        return q.next() ? q.integer(0) : -1;
+    }
+
+    QString log() const { return fileText(AppFolder::file(QStringLiteral("LogCentrala.txt"))); }
+
+    QTemporaryDir m_dir;
+};
+
+TEST_F(AppStartup, StartAndCloseWriteTheirLinesAndKeepOneOpenShift)
+{
+    makeDatabase();
+    {
+        Application app;
+        ASSERT_EQ(app.startUp(), Application::StartResult::Running);
+        EXPECT_TRUE(app.databaseOpen());
+        EXPECT_TRUE(app.isRunning());
+        EXPECT_EQ(ini(QStringLiteral("Startup"), QStringLiteral("Hotel")), QStringLiteral("0"));
+        EXPECT_EQ(ini(QStringLiteral("Startup"), QStringLiteral("ProgramVersion")), Application::version());
+        EXPECT_TRUE(app.housekeepingTimer()->isActive());
+        int finishedCode = -1;
+        QObject::connect(&app, &Application::finished, [&](int code) { finishedCode = code; });
+        app.shutDown();
+        app.shutDown();  // a second close does nothing
+        EXPECT_EQ(finishedCode, 0);
+        EXPECT_FALSE(app.databaseOpen());
+    }
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("\tVelmora započeo sa radom ")), 1);
+    EXPECT_EQ(text.count(QStringLiteral("\tVelmora Prekinuo sa radom ")), 1);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n"))) << text.toStdString();
+    EXPECT_FALSE(text.contains(QStringLiteral("service")));
+    EXPECT_EQ(openShifts(), 1);
+
+    // The next start finds the open shift and adds none.
+    Application again;
+    ASSERT_EQ(again.startUp(), Application::StartResult::Running);
+    again.shutDown();
+    EXPECT_EQ(openShifts(), 1);
+}
+
+TEST_F(AppStartup, ServiceRunEndsAfterItsLengthUnlessTheStatusIsHeld)
+{
+    makeDatabase();
+    shared().ServiceMode = true;
+    shared().ServiceSeconds = 1;
+    Application app;
+    ASSERT_EQ(app.startUp(), Application::StartResult::Running);
+    EXPECT_FALSE(app.checkServiceEnd());
+    QElapsedTimer t;
+    t.start();
+    while (!app.serviceTimeUp() && t.elapsed() < 10000)
+        QThread::msleep(50);
+    ASSERT_TRUE(app.serviceTimeUp());
+    app.setStatusHold(3);
+    EXPECT_FALSE(app.checkServiceEnd());
+    app.setStatusHold(0);
+    EXPECT_TRUE(app.checkServiceEnd());
+    EXPECT_FALSE(app.isRunning());
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu započeo sa radom ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu Prekinuo sa radom ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t Predvidjeno Trajanje: 1  Trajanje:  2")) ||
+                text.contains(QStringLiteral("\t Predvidjeno Trajanje: 1  Trajanje:  3")))
+        << text.toStdString();
+    EXPECT_TRUE(app.caption().contains(QStringLiteral(" (service mode) Ugasiću se u ")));
+}
+
+TEST_F(AppStartup, MissingDatabaseIsReportedAndStartUpGoesOnWithAWindow)
+{
+    RecordingSink sink;
+    setErrorSink(&sink);
+    Application app;
+    EXPECT_EQ(app.startUp(), Application::StartResult::Running);
+    EXPECT_FALSE(app.databaseOpen());
+    ASSERT_FALSE(sink.messages.isEmpty());
+    EXPECT_TRUE(sink.messages.first().startsWith(QStringLiteral("FormLoad 3024 "))) << sink.messages.first().toStdString();
+    app.shutDown();
+}
+
+TEST_F(AppStartup, MissingDatabaseEndsAHeadlessRun)
+{
+    Application app;
+    app.setHeadless(true);
+    EXPECT_EQ(app.startUp(), Application::StartResult::MustEnd);
+    EXPECT_TRUE(fileText(AppFolder::file(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("FormLoad 3024")));
+    EXPECT_FALSE(log().contains(QStringLiteral("započeo")));
+}
+
+TEST(AppStartupMessages, ErrorNumbersMapToTheirMessages)
+{
+    shared() = SharedValues();
+    struct Case
+    {
+        int number;
+        QString expected;
+        bool mustEnd;
+    } cases[] = {
+        {3045, QStringLiteral("Nedostupna baza podataka\nPotrazite aplikaciju u status baru"), true},
+        {3356, QStringLiteral("Nedostupna baza podataka"), true},
+        {8005, QStringLiteral("Ne mogu da otvorim serijski port 3\n Probajte sa drugim portom Options -> DataSource"), false},
+        {8012, QStringLiteral("Ne mogu da otvorim serijski port 3\n Probajte sa drugim portom Options -> DataSource"), false},
+        {8002, QStringLiteral("Ne postoji port 3\nUnesite oznaku serijskog porta Options -> DataSource"), false},
+        {94, QStringLiteral("FormLoad 94 Invalid use of Null"), false},
+    };
+    for (const Case &c : cases) {
+        bool mustEnd = !c.mustEnd;
+        const QString text = Application::startupMessage({c.number, QStringLiteral("Invalid use of Null")},
+                                                         QStringLiteral("3"), &mustEnd);
+        EXPECT_EQ(text, c.expected) << c.number;
+        EXPECT_EQ(mustEnd, c.mustEnd) << c.number;
+    }
+    EXPECT_EQ(Application::openErrorToStep(db::OpenError::Locked, {}).number, 3045);
+    EXPECT_EQ(Application::openErrorToStep(db::OpenError::FileMissing, {}).number, 3024);
+}
+
+TEST_F(AppStartup, ExitQuestion)
+{
+    struct Case
+    {
+        const char *confirm;
+        const char *ownText;
+        bool mainMenu;
+        QString expected;
+    } cases[] = {
+        {"0", "", true, QString()},
+        {"1", "", true, QStringLiteral("Da li zaista želite ugasiti aplikaciju")},
+        {"1", "", false, QStringLiteral("Da li zaista želite ugasiti aplikaciju")},
+        {"1", "Zatvoriti?", false, QStringLiteral("Zatvoriti?")},
+        {"1", "Zatvoriti?", true, QStringLiteral("Zatvoriti?")},
+    };
+    Application app;
+    for (const Case &c : cases) {
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QString::fromLatin1(c.confirm));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"), QString::fromUtf8(c.ownText));
+        EXPECT_EQ(app.exitQuestion(c.mainMenu), c.expected) << c.confirm << c.ownText;
+    }
+}
+
+} // namespace
