@@ -447,3 +447,33 @@ TEST_F(PipelineTest, DiagnosisReportsTheFirstMismatchAndDisarmsOnAGoodRecord)
     EXPECT_FALSE(p.diagnosisArmed());
     EXPECT_EQ(ShowSpaces(QStringLiteral(" a b ")), QStringLiteral("_a_b_"));
 }
+
+TEST_F(PipelineTest, AFailingStatementLosesOnlyItsOwnRecord)
+{
+    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Lokal = '666' "
+                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    feed(outgoingLine(QStringLiteral("1200")) + kCrLf + outgoingLine(QStringLiteral("666")) + kCrLf
+         + outgoingLine(QStringLiteral("1201")) + kCrLf);
+    auto q = m_db.prepare(QStringLiteral("SELECT Lokal FROM Log ORDER BY ID"));
+    QStringList booked;
+    while (q.next())
+        booked << q.text(0);
+    EXPECT_EQ(booked, (QStringList{QStringLiteral("1200"), QStringLiteral("1201")}));
+    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    QFile log(AppFolder::file(QStringLiteral("ErrorLog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral(" FunctionObrada Razgovora")));
+    EXPECT_TRUE(text.contains(QStringLiteral("refused")));
+}
+
+TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarDraining)
+{
+    feed(outgoingLine() + kCrLf + QStringLiteral("\n\x01\n") + outgoingLine(QStringLiteral("1201")) + kCrLf);
+    EXPECT_EQ(count(QStringLiteral("Log")), 2);
+
+    recordLayout().Model = QStringLiteral("YEASTAR");
+    feed(QStringLiteral("Event: Cdr\r\nPrivilege: cdr,all\r\n"));
+    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Log")), 2);
+}

@@ -1,0 +1,194 @@
+// Replays a mixed exchange feed of 100,000 records through the headless
+// record driver into a fresh encrypted call database, against a bare
+// encrypted insert of the same rows in one transaction.
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+#include "records/recorddriver.h"
+#include "records/recordlayout.h"
+
+#include <QCoreApplication>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+constexpr int kRecords = 100000;
+
+QString line(const QString &date, const QString &time, const QString &ext, const QString &co, const QString &dial,
+             const QString &ring, const QString &duration)
+{
+    return date.leftJustified(8) + u' ' + time.leftJustified(7) + u' ' + ext.rightJustified(5) + u' '
+         + co.leftJustified(2) + u' ' + dial.leftJustified(25) + u' ' + ring.rightJustified(4) + u' '
+         + duration.leftJustified(8) + u' ' + QString().leftJustified(10) + u' ' + QString().leftJustified(3);
+}
+
+// Outgoing calls on four lines and several prefixes, incoming with and
+// without number, internal calls, messages and lines to ignore.
+QString mixedFeed()
+{
+    const QString prefixes[] = {QStringLiteral("011"), QStringLiteral("021"), QStringLiteral("063"),
+                                QStringLiteral("0038"), QStringLiteral("12"), QStringLiteral("0991")};
+    QString feed;
+    feed.reserve(kRecords * 84);
+    for (int i = 0; i < kRecords; ++i) {
+        const QString ext = QString::number(200 + i % 40);
+        const QString co = QStringLiteral("0") + QString::number(1 + i % 4);
+        const QString time = QStringLiteral("%1:%2AM").arg(1 + i % 11, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QString duration = QStringLiteral("00:%1'%2").arg(i % 30, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const int kind = i % 20;
+        QString rec;
+        if (kind < 12)
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, prefixes[i % 6] + QString::number(1000000 + i), QString(), duration);
+        else if (kind < 14)
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("<I>06%1").arg(i), QStringLiteral("0'05"), duration);
+        else if (kind < 15)
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("<I>"), QStringLiteral("0'05"), duration);
+        else if (kind < 17)
+            rec = line(QStringLiteral("03/15/24"), time, ext, QString(), QStringLiteral("EXT%1").arg(200 + (i + 7) % 40), QString(), QString());
+        else if (kind < 19)
+            rec = line(QStringLiteral("03/15/24"), time, ext, QString(), QStringLiteral("Timed Reminder/Answer"), QString(), QString());
+        else
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("TEST CALL"), QString(), duration);
+        feed += rec + QStringLiteral("\r\n");
+    }
+    return feed;
+}
+
+struct Installation
+{
+    QTemporaryDir dir;
+    db::Connection db;
+
+    Installation()
+    {
+        AppFolder::init(QStringLiteral("velmora"), dir.path());
+        settings().setAppIniFileName(dir.filePath(QStringLiteral("velmora.ini")));
+        shared() = SharedValues{};
+        shared().ShowErrorBoxes = false;
+        const std::pair<const char *, const char *> keys[] = {
+            {"Datum1", "1"},     {"Datum2", "8"},     {"Vreme1", "10"},    {"Vreme2", "16"},    {"Lokal1", "18"},
+            {"Lokal2", "22"},    {"CO1", "24"},       {"CO2", "25"},       {"Broj1", "27"},     {"Broj2", "51"},
+            {"Ring1", "53"},     {"Ring2", "56"},     {"Trajanje1", "58"}, {"Trajanje2", "65"}, {"AccCode1", "67"},
+            {"AccCode2", "76"},  {"Transfer1", "78"}, {"Transfer2", "80"}, {"Impuls1", "0"},    {"Impuls2", "0"},
+        };
+        for (const auto &[k, v] : keys)
+            settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(k), QString::fromLatin1(v));
+        for (const char *k : {"IncomingCalls", "IncomingCallsWithoutID", "InterniPozivi", "InterniPoziviSviLokali",
+                              "PorukeSacentrale"})
+            settings().SetIniValue(QStringLiteral("Startup"), QString::fromLatin1(k), QStringLiteral("1"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QStringLiteral("LOGO,TEST"));
+        const QString path = dir.filePath(QStringLiteral("telefon.db"));
+        db::createDatabase(path, QStringLiteral("k"));
+        db.open(path, QStringLiteral("k"));
+        db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
+        db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z1', 'Zona 1', 30)"));
+        db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z2', 'Zona 2', 12)"));
+        for (const char *p : {"011", "021", "12"})
+            db.prepare(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES (?, 'x', 'Z1')"))
+                .bind(1, QString::fromLatin1(p))
+                .run();
+        db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('0038', 'Intl', 'Z2')"));
+        for (int l = 1; l <= 4; ++l)
+            db.prepare(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES (?, ?, 10000, 0)"))
+                .bind(1, QStringLiteral("0%1").arg(l))
+                .bind(2, QStringLiteral("0%1").arg(l))
+                .run();
+    }
+};
+
+void BM_PipelineReplay(benchmark::State &state)
+{
+    const QString feed = mixedFeed();
+    qint64 booked = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto inst = std::make_unique<Installation>();
+        RecordDriver driver(inst->db);
+        driver.start();
+        state.ResumeTiming();
+        driver.feed(feed);
+        state.PauseTiming();
+        auto q = inst->db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM Log) + (SELECT count(*) FROM Incoming) + "
+                                                 "(SELECT count(*) FROM InternalCall) + (SELECT count(*) FROM PorukeSaCentrale)"));
+        booked = q.next() ? q.integer(0) : 0;
+        if (!shared().ReceiveBuffer.isEmpty())
+            state.SkipWithError("buffer not drained");
+        inst.reset();
+        state.ResumeTiming();
+    }
+    state.counters["rows"] = double(booked);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+// The same rows written directly: one transaction, one cached statement per
+// table, values bound.
+void BM_BareEncryptedInsert(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto inst = std::make_unique<Installation>();
+        state.ResumeTiming();
+        db::Transaction tx(inst->db);
+        for (int i = 0; i < kRecords; ++i) {
+            const int kind = i % 20;
+            const QString ext = QString::number(200 + i % 40);
+            if (kind < 12) {
+                auto &s = inst->db.cached(QStringLiteral(
+                    "INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, AccCode, Govornica, "
+                    "TarifaVrsta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                s.bind(1, Money::fromWhole(3)).bind(2, qint64(3)).bind(3, QStringLiteral("2024-03-15 10:07:00"))
+                    .bind(4, ext).bind(5, ext).bind(6, QStringLiteral("01")).bind(7, QString())
+                    .bind(8, QStringLiteral("0111234567")).bind(9, QStringLiteral("00:01'05")).bind(10, QString())
+                    .bindBool(11, false).bind(12, QStringLiteral("0"));
+                s.run();
+            } else if (kind < 15) {
+                auto &s = inst->db.cached(QStringLiteral(
+                    "INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                s.bind(1, QStringLiteral("2024-03-15 10:07:00")).bind(2, ext).bind(3, ext).bind(4, QStringLiteral("01"))
+                    .bind(5, QString()).bind(6, QStringLiteral("0641234")).bind(7, QStringLiteral("00:01'05"))
+                    .bind(8, QStringLiteral("0'05"));
+                s.run();
+            } else if (kind < 17) {
+                auto &s = inst->db.cached(QStringLiteral(
+                    "INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
+                s.bind(1, QStringLiteral("2024-03-15 10:07:00")).bind(2, ext).bind(3, ext).bind(4, ext).bind(5, ext)
+                    .bind(6, QString());
+                s.run();
+            } else if (kind < 19) {
+                auto &s = inst->db.cached(
+                    QStringLiteral("INSERT INTO PorukeSaCentrale (Vreme, Datum, Lokal, Poruka) VALUES (?, ?, ?, ?)"));
+                s.bind(1, QStringLiteral("10:07")).bind(2, QStringLiteral("2024-03-15 00:00:00")).bind(3, ext)
+                    .bind(4, QStringLiteral("Timed Reminder/Answer"));
+                s.run();
+            }
+        }
+        tx.commit();
+        state.PauseTiming();
+        inst.reset();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
+} // namespace
+
+BENCHMARK(BM_BareEncryptedInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PipelineReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
