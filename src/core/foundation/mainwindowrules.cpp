@@ -36,6 +36,9 @@ QString mainCaption(const CaptionInput &in)
 
 bool captionNeedsUpdate(const QString &currentCaption, const QString &operatorName)
 {
+    // Every caption "begins" with an empty name: nobody logged in changes nothing.
+    if (operatorName.isEmpty())
+        return false;
     return !currentCaption.startsWith(operatorName);
 }
 

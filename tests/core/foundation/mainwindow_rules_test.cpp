@@ -54,6 +54,7 @@ TEST(MainCaption, RewrittenOnlyWhenNotStartingWithOperator)
     EXPECT_TRUE(captionNeedsUpdate(QStringLiteral("Marko"), QStringLiteral("Ana")));
     EXPECT_FALSE(captionNeedsUpdate(QStringLiteral("Ana-Client"), QStringLiteral("Ana")));
     EXPECT_FALSE(captionNeedsUpdate(QStringLiteral("Velmora"), QString()));
+    EXPECT_FALSE(captionNeedsUpdate(QString(), QStringLiteral("")));
 }
 
 TEST(ExitQuestion, TextByCommandAndSettings)

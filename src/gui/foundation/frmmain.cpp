@@ -1,0 +1,500 @@
+#include "foundation/frmmain.h"
+
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/menurights.h"
+#include "foundation/menutree.h"
+#include "foundation/sharedvalues.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCloseEvent>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QPixmap>
+#include <QRandomGenerator>
+#include <QStyle>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+// Twips of the original form heights at 15 twips per pixel.
+constexpr int HeightWithCabins = 6300 / 15;
+constexpr int HeightWithoutCabins = 3900 / 15;
+constexpr int PictureCount = 15;
+
+class MessageBoxSink final : public ErrorSink
+{
+public:
+    explicit MessageBoxSink(QWidget *parent) : m_parent(parent) {}
+    void showMessage(const QString &caption, const QString &text) override
+    {
+        QMessageBox::information(m_parent, caption, text);
+    }
+
+private:
+    QWidget *m_parent;
+};
+
+QColor statusColour(StatusColour colour, const QPalette &palette)
+{
+    switch (colour) {
+    case StatusColour::Blue:
+        return QColor(0, 0, 255);
+    case StatusColour::DarkRed:
+        return QColor(192, 0, 0);
+    case StatusColour::DarkGreen:
+        return QColor(0, 64, 0);
+    case StatusColour::WindowText:
+    case StatusColour::Unchanged:
+        break;
+    }
+    return palette.color(QPalette::WindowText);
+}
+
+InputDescription inputFromSettings()
+{
+    InputDescription in;
+    in.comPort = ini(QStringLiteral("Startup"), QStringLiteral("port"), QStringLiteral("2"));
+    in.portSettings = ini(QStringLiteral("Startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
+    return in;
+}
+
+TrayMessage trayMessageFor(QSystemTrayIcon::ActivationReason reason)
+{
+    switch (reason) {
+    case QSystemTrayIcon::Trigger:
+        return TrayMessage::LeftButtonUp;
+    case QSystemTrayIcon::DoubleClick:
+        return TrayMessage::LeftDoubleClick;
+    case QSystemTrayIcon::Context:
+        return TrayMessage::RightButtonUp;
+    default:
+        return TrayMessage::Other;
+    }
+}
+
+} // namespace
+
+FrmMain::FrmMain(QWidget *parent)
+    : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this))
+{
+    setObjectName(QStringLiteral("FrmMain"));
+    setErrorSink(m_sink.get());
+    m_ask = [this](const QString &question) {
+        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
+               == QMessageBox::Yes;
+    };
+    m_status.setBanner(statusBanner());
+
+    buildWidgets();
+    buildMenus();
+    updateLogFileMenus();
+    setCabinsShown(false);
+    addTrayIcon();
+}
+
+FrmMain::~FrmMain()
+{
+    if (errorSink() == m_sink.get())
+        setErrorSink(nullptr);
+}
+
+void FrmMain::buildWidgets()
+{
+    auto *central = new QWidget(this);
+    central->setObjectName(QStringLiteral("FrmMainBackground"));
+    auto *layout = new QVBoxLayout(central);
+
+    auto *top = new QHBoxLayout;
+    m_imageParametri = new QLabel(central);
+    m_imageParametri->setObjectName(QStringLiteral("ImageParametri"));
+    m_imageParametri->setPixmap(style()->standardIcon(QStyle::SP_MessageBoxWarning).pixmap(32, 32));
+    m_imageParametri->setToolTip(QStringLiteral("Parametri centrale nisu podešeni"));
+    m_imageParametri->hide();
+    top->addWidget(m_imageParametri);
+    top->addStretch();
+
+    m_image2 = new QLabel(central);
+    m_image2->setObjectName(QStringLiteral("Image2"));
+    m_image2->setMinimumSize(48, 48);
+    m_image2->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    const QString picture = pictureFileFor(int(QRandomGenerator::global()->bounded(PictureCount)));
+    if (!picture.isEmpty())
+        m_image2->setPixmap(QPixmap(picture));
+    m_image2->installEventFilter(this);
+    top->addWidget(m_image2);
+    layout->addLayout(top);
+
+    // The cabin rows and totals are placed here by their own widgets.
+    m_cabinArea = new QWidget(central);
+    m_cabinArea->setObjectName(QStringLiteral("FrameKabine"));
+    layout->addWidget(m_cabinArea, 1);
+
+    m_lblObavestenje = new QLabel(central);
+    m_lblObavestenje->setObjectName(QStringLiteral("LblObavestenje"));
+    m_lblObavestenje->setWordWrap(true);
+    // Blinking must not make the rows below jump.
+    QSizePolicy keep = m_lblObavestenje->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    m_lblObavestenje->setSizePolicy(keep);
+    layout->addWidget(m_lblObavestenje);
+
+    m_lblLog = new QLabel(central);
+    m_lblLog->setObjectName(QStringLiteral("LblLog"));
+    m_lblLog->setTextFormat(Qt::PlainText);
+    m_lblLog->setAutoFillBackground(true);
+    m_lblLog->setFrameShape(QFrame::Panel);
+    m_lblLog->setFrameShadow(QFrame::Sunken);
+    layout->addWidget(m_lblLog);
+
+    RgbColour background;
+    if (parseStoredColour(ini(QStringLiteral("Startup"), QStringLiteral("BojaDefault"), QStringLiteral("14598816")),
+                          background)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(background.red, background.green, background.blue));
+        setPalette(p);
+        m_lblLog->setPalette(p);
+    }
+    setCentralWidget(central);
+}
+
+void FrmMain::buildMenus()
+{
+    const BuiltMenu built = buildMainMenu(menuBar(), shared().TextsAvailable);
+    m_actions = built.actions;
+    m_izvestaj = built.menus.value(QStringLiteral("MnuIzvestajMeni"));
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        const QString name = it.key();
+        connect(it.value(), &QAction::triggered, this, [this, name] { openItem(name); });
+    }
+    m_openers.insert(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
+    m_openers.insert(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
+    m_openers.insert(QStringLiteral("mnuabout"), [this] { showAbout(); });
+    setTrayMenuVisible(false);
+    applyEnabled();
+}
+
+void FrmMain::setWindowOpener(const QString &itemName, Action open)
+{
+    if (open)
+        m_openers.insert(itemName, std::move(open));
+    else
+        m_openers.remove(itemName);
+    applyEnabled();
+}
+
+bool FrmMain::hasWindowOpener(const QString &itemName) const
+{
+    return m_openers.contains(itemName);
+}
+
+void FrmMain::setInputProvider(std::function<InputDescription()> provider) { m_input = std::move(provider); }
+void FrmMain::setShutdownHandler(Action handler) { m_shutdown = std::move(handler); }
+void FrmMain::setQuestionAsker(std::function<bool(const QString &)> asker) { m_ask = std::move(asker); }
+void FrmMain::setLayoutUnsetHandler(std::function<void(bool)> handler) { m_layoutUnset = std::move(handler); }
+void FrmMain::setLoginHandler(Action handler) { m_login = std::move(handler); }
+void FrmMain::setActivationHandler(Action handler) { m_onActivate = std::move(handler); }
+void FrmMain::setServiceStart(int secondsSinceMidnight) { m_serviceStart = secondsSinceMidnight; }
+
+void FrmMain::applyEnabled()
+{
+    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
+        if (it.value()->isSeparator())
+            continue;
+        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_openers.contains(it.key()));
+    }
+}
+
+void FrmMain::openItem(const QString &name)
+{
+    const auto opener = m_openers.constFind(name);
+    if (opener != m_openers.cend() && *opener)
+        (*opener)();
+}
+
+void FrmMain::applyHotelMode(bool hotel)
+{
+    if (hotel)
+        return;
+    for (const QString &name : nonHotelDisabledMenus())
+        m_wanted.insert(name, false);
+    for (const QString &name : nonHotelHiddenMenus()) {
+        if (QAction *action = m_actions.value(name))
+            action->setVisible(false);
+    }
+    applyEnabled();
+}
+
+void FrmMain::setCallReportsVisible(bool incoming, bool internal)
+{
+    if (QAction *action = m_actions.value(QStringLiteral("mnuDolazni")))
+        action->setVisible(incoming);
+    if (QAction *action = m_actions.value(QStringLiteral("MnuInternalCalls")))
+        action->setVisible(internal);
+}
+
+void FrmMain::updateLogFileMenus()
+{
+    if (QAction *action = m_actions.value(QStringLiteral("MnuNepoznati")))
+        action->setVisible(unknownNumbersFileExists());
+    if (QAction *action = m_actions.value(QStringLiteral("MnuIgnorisani")))
+        action->setVisible(ignoredRecordsFileExists());
+}
+
+void FrmMain::setCabinsShown(bool shown)
+{
+    m_cabinsShown = shown;
+    setFixedHeight(shown ? HeightWithCabins : HeightWithoutCabins);
+}
+
+void FrmMain::addTrayIcon()
+{
+    if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())
+        return;
+    const QIcon icon = windowIcon().isNull() ? style()->standardIcon(QStyle::SP_ComputerIcon) : windowIcon();
+    m_tray = new QSystemTrayIcon(icon, this);
+    m_tray->setToolTip(QStringLiteral("Velmora "));
+    connect(m_tray, &QSystemTrayIcon::activated, this,
+            [this](QSystemTrayIcon::ActivationReason reason) { handleTrayMessage(trayMessageFor(reason)); });
+    m_tray->show();
+}
+
+void FrmMain::removeTrayIcon()
+{
+    if (!m_tray)
+        return;
+    m_tray->hide();
+    delete m_tray;
+    m_tray = nullptr;
+}
+
+bool FrmMain::canHide() const
+{
+    // Hidden without an icon to bring it back, the window would be lost.
+    return m_tray && m_tray->isVisible();
+}
+
+void FrmMain::setTrayMenuVisible(bool visible)
+{
+    for (const QString &name : {TrayMenuSeparator, TrayMenuExit}) {
+        if (QAction *action = m_actions.value(name))
+            action->setVisible(visible);
+    }
+}
+
+void FrmMain::restoreFromTray()
+{
+    showNormal();
+    raise();
+    activateWindow();
+    setTrayMenuVisible(false);
+}
+
+void FrmMain::handleTrayMessage(TrayMessage message)
+{
+    switch (trayAction(message, isMinimized() || isHidden())) {
+    case TrayAction::Restore:
+        restoreFromTray();
+        break;
+    case TrayAction::PopupMenu:
+        if (m_izvestaj)
+            m_izvestaj->popup(QCursor::pos());
+        break;
+    case TrayAction::None:
+        break;
+    }
+}
+
+void FrmMain::refreshStatus()
+{
+    m_status.refresh(m_input ? m_input() : inputFromSettings());
+    paintStatus();
+
+    m_lblObavestenje->setHidden(!m_lblObavestenje->isHidden());
+
+    const SharedValues &values = shared();
+    if (values.OperatorName.isEmpty() && m_login)
+        m_login();
+
+    if (values.OperatorRights != m_rightsApplied) {
+        const QHash<QString, bool> rights = menuRights(values.OperatorRights, values.ReadingInstance, values.OperatorName);
+        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
+            m_wanted.insert(it.key(), it.value());
+        applyEnabled();
+        m_rightsApplied = values.OperatorRights;
+    }
+
+    if (captionNeedsUpdate(windowTitle(), values.OperatorName)) {
+        CaptionInput caption;
+        caption.operatorName = values.OperatorName;
+        caption.clientInstance = values.ClientInstance;
+        caption.serviceMode = values.ServiceMode;
+        caption.serviceStart = m_serviceStart;
+        caption.serviceSeconds = values.ServiceSeconds;
+        setWindowTitle(mainCaption(caption));
+    }
+}
+
+void FrmMain::paintStatus()
+{
+    m_lblLog->setText(m_status.text());
+    QFont font = m_lblLog->font();
+    font.setStrikeOut(m_status.struckThrough());
+    m_lblLog->setFont(font);
+    QPalette p = m_lblLog->palette();
+    p.setColor(QPalette::WindowText, statusColour(m_status.colour(), palette()));
+    m_lblLog->setPalette(p);
+    m_lblLog->setToolTip(m_status.recordCount() > 0 ? QString::number(m_status.recordCount()) : QString());
+}
+
+void FrmMain::showRecord(const QString &text)
+{
+    m_status.showText(text);
+    paintStatus();
+}
+
+void FrmMain::setRecordColour(StatusColour colour)
+{
+    m_status.setColour(colour);
+    paintStatus();
+}
+
+void FrmMain::setRecordStruckThrough(bool struck)
+{
+    m_status.setStruckThrough(struck);
+    paintStatus();
+}
+
+void FrmMain::setRecordCount(int count)
+{
+    m_status.setRecordCount(count);
+    paintStatus();
+}
+
+void FrmMain::holdStatus() { m_status.hold(); }
+
+void FrmMain::setNotice(const QString &text) { m_lblObavestenje->setText(text); }
+
+void FrmMain::clearNotice() { m_lblObavestenje->clear(); }
+
+void FrmMain::setImageParametriVisible(bool visible) { m_imageParametri->setVisible(visible); }
+
+void FrmMain::exitCommand(ExitCommand command)
+{
+    if (!m_ask || !m_ask(exitQuestion(command)))
+        return;
+    closeWithoutQuestion();
+}
+
+void FrmMain::closeWithoutQuestion()
+{
+    m_exitConfirmed = true;
+    if (!close())
+        m_exitConfirmed = false;
+}
+
+void FrmMain::closeEvent(QCloseEvent *e)
+{
+    if (!m_exitConfirmed && iniFlag(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"))) {
+        // The close button cannot be removed everywhere: it asks like the
+        // Exit menu instead.
+        e->ignore();
+        QTimer::singleShot(0, this, [this] { exitCommand(ExitCommand::MenuExit); });
+        return;
+    }
+    removeTrayIcon();
+    if (!m_shutDown) {
+        m_shutDown = true;
+        if (m_shutdown)
+            m_shutdown();
+        else
+            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+    }
+    e->accept();
+}
+
+void FrmMain::showAbout()
+{
+    QMessageBox::about(this, QStringLiteral("About"),
+                       QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(),
+                                                             shared().OrganisationName));
+}
+
+bool FrmMain::event(QEvent *e)
+{
+    const bool handled = QMainWindow::event(e);
+    if (e->type() == QEvent::WindowActivate)
+        activate();
+    return handled;
+}
+
+void FrmMain::activate()
+{
+    if (m_firstActivation) {
+        m_firstActivation = false;
+        const TraySettings tray = traySettings();
+        if (tray.icon) {
+            if (tray.formHide && canHide())
+                QTimer::singleShot(0, this, &QWidget::hide);
+            setTrayMenuVisible(true);
+        }
+    }
+    if (m_onActivate)
+        m_onActivate();
+    refreshStatus();
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+}
+
+void FrmMain::changeEvent(QEvent *e)
+{
+    QMainWindow::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !isMinimized())
+        return;
+    if (traySettings().formHide && canHide())
+        QTimer::singleShot(0, this, &QWidget::hide);
+    setTrayMenuVisible(true);
+}
+
+void FrmMain::mousePressEvent(QMouseEvent *e)
+{
+    if (e->button() == Qt::LeftButton) {
+        setImageParametriVisible(false);
+        if (m_layoutUnset)
+            m_layoutUnset(false);
+    }
+    QMainWindow::mousePressEvent(e);
+}
+
+bool FrmMain::eventFilter(QObject *watched, QEvent *e)
+{
+    if (watched == m_image2 && e->type() == QEvent::MouseButtonPress) {
+        const auto *mouse = static_cast<QMouseEvent *>(e);
+        if (mouse->button() == Qt::RightButton) {
+            const Qt::KeyboardModifiers mods = mouse->modifiers();
+            if (mods.testFlag(Qt::ControlModifier) && mods.testFlag(Qt::AltModifier)) {
+                openItem(QStringLiteral("MnuTest"));
+                return true;
+            }
+            if (mods.testFlag(Qt::ShiftModifier)) {
+                setImageParametriVisible(true);
+                forgetRecordLayoutDate();
+                if (m_layoutUnset)
+                    m_layoutUnset(true);
+                return true;
+            }
+        }
+    }
+    return QMainWindow::eventFilter(watched, e);
+}
+
+} // namespace velmora

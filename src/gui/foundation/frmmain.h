@@ -1,0 +1,143 @@
+#pragma once
+
+#include "foundation/mainwindowrules.h"
+#include "foundation/statusline.h"
+
+#include <QHash>
+#include <QMainWindow>
+
+#include <functional>
+#include <memory>
+
+class QAction;
+class QLabel;
+class QMenu;
+class QSystemTrayIcon;
+
+namespace velmora {
+
+class ErrorSink;
+
+// The main window: menus with the operator's rights, the status line
+// `LblLog`, the blinking notice `LblObavestenje`, the caption with operator
+// and run mode, and the notification-area icon.  The program's life (timers,
+// input, shutdown) belongs to the application; the window is wired to it
+// through the setters below and only shows what core decides.
+class FrmMain final : public QMainWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmMain)
+
+public:
+    using Action = std::function<void()>;
+
+    explicit FrmMain(QWidget *parent = nullptr);
+    ~FrmMain() override;
+
+    // Makes a menu item usable: until an item has its window it stays
+    // visible but disabled.
+    void setWindowOpener(const QString &itemName, Action open);
+    bool hasWindowOpener(const QString &itemName) const;
+
+    // Describes the record input for the status line.
+    void setInputProvider(std::function<InputDescription()> provider);
+    // Runs the application's shutdown once an exit was confirmed, or the
+    // window was closed.
+    void setShutdownHandler(Action handler);
+    // Asks a Yes/No question; true = Yes.  Defaults to a message box.
+    void setQuestionAsker(std::function<bool(const QString &)> asker);
+    // The record-layout flag: true arms the layout dialog for the next record.
+    void setLayoutUnsetHandler(std::function<void(bool)> handler);
+    // Opened by the status refresh while nobody is logged in.
+    void setLoginHandler(Action handler);
+    // Runs on each activation before the status refresh (reopens a closed
+    // serial port).
+    void setActivationHandler(Action handler);
+    // Seconds since midnight at the end of start-up (service mode).
+    void setServiceStart(int secondsSinceMidnight);
+
+    // Start-up pieces the application calls: hotel mode menus, report menus
+    // of the booked call kinds, report menus of the log files, the icon.
+    void applyHotelMode(bool hotel);
+    void setCallReportsVisible(bool incoming, bool internal);
+    void updateLogFileMenus();
+    void addTrayIcon();
+    void removeTrayIcon();
+    void setCabinsShown(bool shown);
+
+    StatusLine &statusLine() { return m_status; }
+    const StatusLine &statusLine() const { return m_status; }
+    QAction *menuAction(const QString &name) const { return m_actions.value(name); }
+    QMenu *izvestajMenu() const { return m_izvestaj; }
+    QSystemTrayIcon *trayIcon() const { return m_tray; }
+
+    // Notification-area callback (public so that it can be driven without
+    // a tray).
+    void handleTrayMessage(TrayMessage message);
+    // The two exit commands.
+    void exitCommand(ExitCommand command);
+    // Closes and shuts down without asking (service-mode end).
+    void closeWithoutQuestion();
+
+public Q_SLOTS:
+    // The periodic refresh: status line, blinking notice, rights, caption.
+    void refreshStatus();
+    // The last record as the pipeline shows it.
+    void showRecord(const QString &text);
+    void setRecordColour(StatusColour colour);
+    void setRecordStruckThrough(bool struck);
+    void setRecordCount(int count);
+    // Keeps the last record readable for the next refreshes.
+    void holdStatus();
+    void setNotice(const QString &text);
+    void clearNotice();
+    void setImageParametriVisible(bool visible);
+
+protected:
+    bool event(QEvent *e) override;
+    void changeEvent(QEvent *e) override;
+    void closeEvent(QCloseEvent *e) override;
+    void mousePressEvent(QMouseEvent *e) override;
+    bool eventFilter(QObject *watched, QEvent *e) override;
+
+private:
+    void buildWidgets();
+    void buildMenus();
+    void activate();
+    void applyEnabled();
+    void paintStatus();
+    void setTrayMenuVisible(bool visible);
+    void restoreFromTray();
+    void openItem(const QString &name);
+    void showAbout();
+    bool canHide() const;
+
+    StatusLine m_status;
+    QHash<QString, QAction *> m_actions;
+    QHash<QString, bool> m_wanted;
+    QHash<QString, Action> m_openers;
+    QMenu *m_izvestaj = nullptr;
+    QLabel *m_lblLog = nullptr;
+    QLabel *m_lblObavestenje = nullptr;
+    QLabel *m_image2 = nullptr;
+    QLabel *m_imageParametri = nullptr;
+    QWidget *m_cabinArea = nullptr;
+    QSystemTrayIcon *m_tray = nullptr;
+    std::unique_ptr<ErrorSink> m_sink;
+
+    std::function<InputDescription()> m_input;
+    Action m_shutdown;
+    std::function<bool(const QString &)> m_ask;
+    std::function<void(bool)> m_layoutUnset;
+    Action m_login;
+    Action m_onActivate;
+
+    int m_rightsApplied = -1;
+    int m_serviceStart = 0;
+    bool m_firstActivation = true;
+    bool m_cabinsShown = false;
+    bool m_shutDown = false;
+    bool m_exitConfirmed = false;
+};
+
+} // namespace velmora

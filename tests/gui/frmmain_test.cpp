@@ -1,0 +1,386 @@
+// The main window: caption, menu rights, status line, notice, exit commands,
+// menu names and the hidden gestures, driven offscreen.
+#include "foundation/appfolder.h"
+#include "foundation/frmmain.h"
+#include "foundation/keappini.h"
+#include "foundation/menurights.h"
+#include "foundation/sharedvalues.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+
+class FrmMainTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    QTemporaryDir m_home;
+
+    static void openEverything(FrmMain &w)
+    {
+        for (const MenuDef &menu : mainMenuTree()) {
+            if (menu.command)
+                w.setWindowOpener(menu.name, [] {});
+            for (const MenuItemDef &item : menu.items) {
+                if (!item.separator && !w.hasWindowOpener(item.name))
+                    w.setWindowOpener(item.name, [] {});
+            }
+        }
+    }
+
+    static QLabel *label(FrmMain &w, const char *name)
+    {
+        return w.findChild<QLabel *>(QString::fromLatin1(name));
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        AppFolder::init(QStringLiteral("Velmora"), m_home.path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+    }
+
+    void init()
+    {
+        shared() = SharedValues();
+        shared().OperatorName = QStringLiteral("Ana");
+        QFile::remove(AppFolder::settingsFilePath());
+    }
+
+    void caption_data()
+    {
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<bool>("client");
+        QTest::addColumn<bool>("service");
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("seconds");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("reading instance") << "Ana" << false << false << 0 << 1800 << "Ana";
+        QTest::newRow("client") << "Ana" << true << false << 0 << 1800 << "Ana-Client";
+        QTest::newRow("service 22:30 + 1800 s")
+            << "Ana" << false << true << 22 * 3600 + 30 * 60 << 1800 << QStringLiteral("Ana (service mode) Ugasiću se u 23:0");
+        QTest::newRow("service 9:02 + 125 s")
+            << "Marko" << false << true << 9 * 3600 + 2 * 60 << 125 << QStringLiteral("Marko (service mode) Ugasiću se u 9:4");
+        QTest::newRow("nobody logged in keeps the caption") << "" << true << false << 0 << 1800 << "";
+    }
+
+    void caption()
+    {
+        QFETCH(QString, operatorName);
+        QFETCH(bool, client);
+        QFETCH(bool, service);
+        QFETCH(int, start);
+        QFETCH(int, seconds);
+        QFETCH(QString, expected);
+        shared().OperatorName = operatorName;
+        shared().ClientInstance = client;
+        shared().ServiceMode = service;
+        shared().ServiceSeconds = seconds;
+        FrmMain w;
+        w.setServiceStart(start);
+        w.refreshStatus();
+        QCOMPARE(w.windowTitle(), expected);
+    }
+
+    void captionFollowsANewOperator()
+    {
+        FrmMain w;
+        w.refreshStatus();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Ana"));
+        shared().OperatorName = QStringLiteral("Marko");
+        w.refreshStatus();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Marko"));
+    }
+
+    void menuRights_data()
+    {
+        QTest::addColumn<int>("rights");
+        QTest::addColumn<bool>("reading");
+        QTest::addColumn<bool>("fullItems");
+        QTest::addColumn<bool>("readingItems");
+        QTest::newRow("level 1, reading instance") << 1 << true << false << false;
+        QTest::newRow("level 2, reading instance") << 2 << true << true << true;
+        QTest::newRow("level 2, client instance") << 2 << false << true << false;
+        QTest::newRow("level 0, client instance") << 0 << false << false << false;
+    }
+
+    void menuRights()
+    {
+        QFETCH(int, rights);
+        QFETCH(bool, reading);
+        QFETCH(bool, fullItems);
+        QFETCH(bool, readingItems);
+        shared().OperatorRights = rights;
+        shared().ReadingInstance = reading;
+        shared().ClientInstance = !reading;
+        FrmMain w;
+        openEverything(w);
+        w.refreshStatus();
+        for (const MenuDef &menu : mainMenuTree()) {
+            for (const MenuItemDef &item : menu.items) {
+                QAction *action = w.menuAction(item.name);
+                QVERIFY2(action, qPrintable(item.name));
+                // A hidden action always reports itself disabled.
+                if (item.separator || !action->isVisible())
+                    continue;
+                bool expected = true;
+                if (menuRightsRule(item.name) == RightsRule::FullRights)
+                    expected = fullItems;
+                else if (menuRightsRule(item.name) == RightsRule::FullRightsOnReadingInstance)
+                    expected = readingItems;
+                QVERIFY2(action->isEnabled() == expected, qPrintable(item.name));
+            }
+        }
+    }
+
+    void rightsAreReappliedWhenTheLevelChanges()
+    {
+        shared().OperatorRights = 2;
+        FrmMain w;
+        openEverything(w);
+        w.refreshStatus();
+        QVERIFY(w.menuAction(QStringLiteral("mnuSetup"))->isEnabled());
+        shared().OperatorRights = 1;
+        shared().OperatorName = QStringLiteral("Supervisor");
+        w.refreshStatus();
+        QVERIFY(!w.menuAction(QStringLiteral("mnuSetup"))->isEnabled());
+        QVERIFY(!w.menuAction(QStringLiteral("mnupassword"))->isEnabled());
+    }
+
+    void hotelModeOffAndFullRights()
+    {
+        shared().OperatorRights = 2;
+        FrmMain w;
+        openEverything(w);
+        w.applyHotelMode(false);
+        QVERIFY(!w.menuAction(QStringLiteral("mnugovornice"))->isEnabled());
+        QVERIFY(!w.menuAction(QStringLiteral("MnuLokalSoba"))->isVisible());
+        w.refreshStatus();
+        // The first refresh gives full rights their cabin settings back.
+        QVERIFY(w.menuAction(QStringLiteral("mnugovornice"))->isEnabled());
+        QVERIFY(!w.menuAction(QStringLiteral("mnustanje"))->isEnabled());
+        QVERIFY(!w.menuAction(QStringLiteral("mnuracun"))->isEnabled());
+    }
+
+    void menuNamesAndUnbuiltWindows()
+    {
+        shared().OperatorRights = 2;
+        FrmMain w;
+        w.refreshStatus();
+        for (const MenuDef &menu : mainMenuTree()) {
+            QObject *top = menu.command ? static_cast<QObject *>(w.findChild<QAction *>(menu.name))
+                                        : static_cast<QObject *>(w.findChild<QMenu *>(menu.name));
+            QVERIFY2(top, qPrintable(menu.name));
+            for (const MenuItemDef &item : menu.items) {
+                auto *action = w.findChild<QAction *>(item.name);
+                QVERIFY2(action, qPrintable(item.name));
+                if (!item.separator && !item.caption.isEmpty())
+                    QCOMPARE(action->text(), item.caption);
+            }
+        }
+        QVERIFY(w.findChild<QAction *>(QStringLiteral("mnuExit"))->isEnabled());
+        QVERIFY(w.findChild<QAction *>(QStringLiteral("mnuabout"))->isEnabled());
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->isEnabled());
+        QVERIFY(w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->isVisible());
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("mnuoptions"))->isEnabled());
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("mm"))->isVisible());
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("mmnuExit"))->isVisible());
+        QCOMPARE(w.findChild<QAction *>(QStringLiteral("mnuDolazni"))->text(), QStringLiteral("Izvestaj Dolaznih Poziva"));
+
+        bool opened = false;
+        w.setWindowOpener(QStringLiteral("mnuoptions"), [&opened] { opened = true; });
+        QAction *options = w.findChild<QAction *>(QStringLiteral("mnuoptions"));
+        QVERIFY(options->isEnabled());
+        options->trigger();
+        QVERIFY(opened);
+    }
+
+    void logFileMenus()
+    {
+        QFile unknown(AppFolder::file(QStringLiteral("Nepoznati.txt")));
+        QVERIFY(unknown.open(QIODevice::WriteOnly));
+        unknown.close();
+        FrmMain w;
+        QVERIFY(w.menuAction(QStringLiteral("MnuNepoznati"))->isVisible());
+        QVERIFY(!w.menuAction(QStringLiteral("MnuIgnorisani"))->isVisible());
+        QFile::remove(unknown.fileName());
+    }
+
+    void statusLine_data()
+    {
+        QTest::addColumn<bool>("network");
+        QTest::addColumn<bool>("up");
+        QTest::addColumn<int>("refreshes");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("struck");
+        QTest::newRow("odd: banner") << false << false << 1 << "Rasmet doo Beograd " << false;
+        QTest::newRow("even: closed port") << false << false << 2 << "  Com2 9600,n,8,1" << true;
+        QTest::newRow("even: open port") << false << true << 4 << "    Com2 9600,n,8,1" << false;
+        QTest::newRow("odd: banner after input") << false << false << 3 << "Rasmet doo Beograd   " << false;
+        QTest::newRow("even: disconnected socket") << true << false << 2 << "  RemoteHost 10.0.0.5:3725" << true;
+        QTest::newRow("even: connected socket") << true << true << 2 << "  RemoteHost 10.0.0.5:3725" << false;
+    }
+
+    void statusLine()
+    {
+        QFETCH(bool, network);
+        QFETCH(bool, up);
+        QFETCH(int, refreshes);
+        QFETCH(QString, text);
+        QFETCH(bool, struck);
+        FrmMain w;
+        w.setInputProvider([=] {
+            InputDescription in;
+            in.network = network;
+            in.remoteHost = QStringLiteral("10.0.0.5");
+            in.remotePort = 3725;
+            in.connected = up;
+            in.comPort = QStringLiteral("2");
+            in.portSettings = QStringLiteral("9600,n,8,1");
+            in.portOpen = up;
+            return in;
+        });
+        for (int i = 0; i < refreshes; ++i)
+            w.refreshStatus();
+        QLabel *log = label(w, "LblLog");
+        QVERIFY(log);
+        QCOMPARE(log->text(), text);
+        QCOMPARE(log->font().strikeOut(), struck);
+    }
+
+    void lastRecordIsHeldWithColourAndStrike()
+    {
+        FrmMain w;
+        w.showRecord(QStringLiteral("12/05 10:01 201 01 0641234567 00:01'20"));
+        w.setRecordColour(StatusColour::DarkRed);
+        w.setRecordStruckThrough(true);
+        w.setRecordCount(7);
+        w.holdStatus();
+        QLabel *log = label(w, "LblLog");
+        for (int i = 0; i < StatusLine::HoldTicks; ++i)
+            w.refreshStatus();
+        QCOMPARE(log->text(), QStringLiteral("12/05 10:01 201 01 0641234567 00:01'20"));
+        QVERIFY(log->font().strikeOut());
+        QCOMPARE(log->palette().color(QPalette::WindowText), QColor(192, 0, 0));
+        QCOMPARE(log->toolTip(), QStringLiteral("7"));
+        w.refreshStatus();
+        QCOMPARE(log->text(), QString(StatusLine::HoldTicks + 1, u' ') + QStringLiteral("Com2 9600,n,8,1"));
+        w.refreshStatus();
+        QVERIFY(log->text().startsWith(QStringLiteral("Rasmet doo Beograd")));
+        QVERIFY(!log->font().strikeOut());
+    }
+
+    void noticeBlinks()
+    {
+        FrmMain w;
+        w.setNotice(QStringLiteral("Nema cene za broj 0991234"));
+        QLabel *notice = label(w, "LblObavestenje");
+        QVERIFY(notice);
+        QCOMPARE(notice->text(), QStringLiteral("Nema cene za broj 0991234"));
+        const bool hidden = notice->isHidden();
+        w.refreshStatus();
+        QCOMPARE(notice->isHidden(), !hidden);
+        w.refreshStatus();
+        QCOMPARE(notice->isHidden(), hidden);
+        w.clearNotice();
+        QVERIFY(notice->text().isEmpty());
+    }
+
+    void exitCommands_data()
+    {
+        QTest::addColumn<bool>("answer");
+        QTest::addColumn<QString>("item");
+        QTest::newRow("No keeps running") << false << "mnuExit";
+        QTest::newRow("Yes shuts down") << true << "mnuExit";
+        QTest::newRow("tray Exit, Yes") << true << "mmnuExit";
+    }
+
+    void exitCommands()
+    {
+        QFETCH(bool, answer);
+        QFETCH(QString, item);
+        FrmMain w;
+        QStringList questions;
+        int shutdowns = 0;
+        w.setQuestionAsker([&](const QString &q) {
+            questions << q;
+            return answer;
+        });
+        w.setShutdownHandler([&shutdowns] { ++shutdowns; });
+        w.show();
+        // The tray Exit shows only while the window sits in the tray.
+        w.menuAction(item)->setVisible(true);
+        QVERIFY(w.menuAction(item)->isEnabled());
+        w.menuAction(item)->trigger();
+        QCOMPARE(questions, QStringList{QStringLiteral("Da li zaista želite ugasiti aplikaciju")});
+        QCOMPARE(shutdowns, answer ? 1 : 0);
+        QCOMPARE(w.isVisible(), !answer);
+        w.close();
+        QCOMPARE(shutdowns, 1);
+    }
+
+    void closeButtonAsksWhenConfirmationIsOn()
+    {
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"), QStringLiteral("Zatvoriti?"));
+        FrmMain w;
+        QStringList questions;
+        int shutdowns = 0;
+        w.setQuestionAsker([&](const QString &q) {
+            questions << q;
+            return false;
+        });
+        w.setShutdownHandler([&shutdowns] { ++shutdowns; });
+        w.show();
+        QVERIFY(!w.close());
+        QTRY_COMPARE(questions, QStringList{QStringLiteral("Zatvoriti?")});
+        QCOMPARE(shutdowns, 0);
+        w.closeWithoutQuestion();
+        QCOMPARE(shutdowns, 1);
+    }
+
+    void trayClicks()
+    {
+        FrmMain w;
+        w.show();
+        w.showMinimized();
+        w.handleTrayMessage(TrayMessage::LeftButtonUp);
+        QVERIFY(!w.isMinimized());
+        QVERIFY(!w.menuAction(QStringLiteral("mmnuExit"))->isVisible());
+    }
+
+    void hiddenGestures()
+    {
+        settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("1"));
+        FrmMain w;
+        QList<bool> unset;
+        int analyses = 0;
+        w.setLayoutUnsetHandler([&unset](bool on) { unset << on; });
+        w.setWindowOpener(QStringLiteral("MnuTest"), [&analyses] { ++analyses; });
+        w.show();
+        QLabel *picture = label(w, "Image2");
+        QLabel *flag = label(w, "ImageParametri");
+        QVERIFY(picture && flag);
+
+        QTest::mousePress(picture, Qt::RightButton, Qt::ShiftModifier);
+        QCOMPARE(unset, QList<bool>{true});
+        QVERIFY(flag->isVisibleTo(&w));
+        QCOMPARE(ini(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("@")), QStringLiteral("@"));
+
+        QTest::mousePress(picture, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier);
+        QCOMPARE(analyses, 1);
+
+        QTest::mousePress(w.centralWidget(), Qt::LeftButton);
+        QCOMPARE(unset, (QList<bool>{true, false}));
+        QVERIFY(!flag->isVisibleTo(&w));
+    }
+};
+
+QTEST_MAIN(FrmMainTest)
+#include "frmmain_test.moc"
