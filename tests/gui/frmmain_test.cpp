@@ -5,6 +5,7 @@
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/sharedvalues.h"
+#include "records/pipeline.h"
 
 #include <QAction>
 #include <QLabel>
@@ -294,22 +295,30 @@ private Q_SLOTS:
 
     void exitCommands_data()
     {
+        QTest::addColumn<bool>("confirm");
         QTest::addColumn<bool>("answer");
         QTest::addColumn<QString>("item");
-        QTest::newRow("No keeps running") << false << "mnuExit";
-        QTest::newRow("Yes shuts down") << true << "mnuExit";
-        QTest::newRow("tray Exit, Yes") << true << "mmnuExit";
+        QTest::addColumn<QStringList>("questions");
+        const QStringList asked{QStringLiteral("Da li zaista želite ugasiti aplikaciju")};
+        QTest::newRow("no confirmation closes at once") << false << false << "mnuExit" << QStringList();
+        QTest::newRow("No keeps running") << true << false << "mnuExit" << asked;
+        QTest::newRow("Yes shuts down") << true << true << "mnuExit" << asked;
+        QTest::newRow("tray Exit, Yes") << true << true << "mmnuExit" << asked;
     }
 
     void exitCommands()
     {
+        QFETCH(bool, confirm);
         QFETCH(bool, answer);
         QFETCH(QString, item);
+        QFETCH(QStringList, questions);
+        if (confirm)
+            settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
         FrmMain w;
-        QStringList questions;
+        QStringList asked;
         int shutdowns = 0;
         w.setQuestionAsker([&](const QString &q) {
-            questions << q;
+            asked << q;
             return answer;
         });
         w.setShutdownHandler([&shutdowns] { ++shutdowns; });
@@ -318,11 +327,45 @@ private Q_SLOTS:
         w.menuAction(item)->setVisible(true);
         QVERIFY(w.menuAction(item)->isEnabled());
         w.menuAction(item)->trigger();
-        QCOMPARE(questions, QStringList{QStringLiteral("Da li zaista želite ugasiti aplikaciju")});
-        QCOMPARE(shutdowns, answer ? 1 : 0);
-        QCOMPARE(w.isVisible(), !answer);
-        w.close();
+        QCOMPARE(asked, questions);
+        const bool closed = !confirm || answer;
+        QCOMPARE(shutdowns, closed ? 1 : 0);
+        QCOMPARE(w.isVisible(), !closed);
+        w.closeWithoutQuestion();
         QCOMPARE(shutdowns, 1);
+    }
+
+    void pipelineState_data()
+    {
+        QTest::addColumn<int>("colour");
+        QTest::addColumn<bool>("struck");
+        QTest::addColumn<QColor>("expected");
+        QTest::newRow("incoming, not booked") << int(LogColour::Blue) << true << QColor(0, 0, 255);
+        QTest::newRow("incoming without number") << int(LogColour::DarkRed) << false << QColor(192, 0, 0);
+        QTest::newRow("internal") << int(LogColour::DarkGreen) << false << QColor(0, 64, 0);
+    }
+
+    void pipelineState()
+    {
+        QFETCH(int, colour);
+        QFETCH(bool, struck);
+        QFETCH(QColor, expected);
+        FrmMain w;
+        LblLogState state;
+        state.text = QStringLiteral("<I> 201 0113334444 00:00'42");
+        state.colour = LogColour(colour);
+        state.struck = struck;
+        state.toolTip = QStringLiteral("12");
+        w.showLblLog(state);
+        QLabel *log = label(w, "LblLog");
+        QCOMPARE(log->text(), state.text);
+        QCOMPARE(log->font().strikeOut(), struck);
+        QCOMPARE(log->palette().color(QPalette::WindowText), expected);
+        QCOMPARE(log->toolTip(), QStringLiteral("12"));
+        // An outgoing call goes back to the window-text colour.
+        state.colour = LogColour::WindowText;
+        w.showLblLog(state);
+        QCOMPARE(log->palette().color(QPalette::WindowText), w.palette().color(QPalette::WindowText));
     }
 
     void closeButtonAsksWhenConfirmationIsOn()

@@ -44,9 +44,9 @@ bool captionNeedsUpdate(const QString &currentCaption, const QString &operatorNa
 
 QString exitQuestion(const ExitQuestionInput &in)
 {
-    QString text;
-    if (in.confirmSetting)
-        text = in.ownText;
+    if (!in.confirmSetting)
+        return QString();
+    QString text = in.ownText;
     if (in.command == ExitCommand::MenuExit && in.textsAvailable)
         text = in.message172;
     if (text.isEmpty()) {

@@ -37,7 +37,8 @@ struct ExitQuestionInput
     QString message172;            // interface message 172
 };
 
-// The Yes/No question both exit commands ask before the shutdown.
+// The Yes/No question both exit commands ask before the shutdown; empty
+// when the confirmation setting is off (the program closes at once).
 QString exitQuestion(const ExitQuestionInput &in);
 // Same, read from the settings and the interface texts.
 QString exitQuestion(ExitCommand command);

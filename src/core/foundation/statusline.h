@@ -41,14 +41,16 @@ public:
     void showText(const QString &text) { m_text = text; }
     void setStruckThrough(bool struck) { m_struck = struck; }
     void setColour(StatusColour colour);
-    void setRecordCount(int count) { m_recordCount = count; }
+    // The count of call records, shown as the line's tool tip.
+    void setRecordCount(int count) { m_toolTip = count > 0 ? QString::number(count) : QString(); }
+    void setToolTip(const QString &toolTip) { m_toolTip = toolTip; }
     // Keeps the current text for the next `ticks` refreshes.
     void hold(int ticks = HoldTicks) { m_hold = ticks; }
 
     QString text() const { return m_text; }
     bool struckThrough() const { return m_struck; }
     StatusColour colour() const { return m_colour; }
-    int recordCount() const { return m_recordCount; }
+    QString toolTip() const { return m_toolTip; }
     int holdCount() const { return m_hold; }
     int tick() const { return m_tick; }
     int second() const { return m_second; }
@@ -62,7 +64,7 @@ private:
     QString m_text;
     bool m_struck = false;
     StatusColour m_colour = StatusColour::WindowText;
-    int m_recordCount = 0;
+    QString m_toolTip;
     int m_hold = 0;
     int m_tick = 0;
     int m_second = 0;

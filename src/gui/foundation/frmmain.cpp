@@ -5,6 +5,7 @@
 #include "foundation/menurights.h"
 #include "foundation/menutree.h"
 #include "foundation/sharedvalues.h"
+#include "records/pipeline.h"
 
 #include <QAction>
 #include <QApplication>
@@ -66,6 +67,21 @@ InputDescription inputFromSettings()
     in.comPort = ini(QStringLiteral("Startup"), QStringLiteral("port"), QStringLiteral("2"));
     in.portSettings = ini(QStringLiteral("Startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
     return in;
+}
+
+StatusColour statusColourOf(LogColour colour)
+{
+    switch (colour) {
+    case LogColour::Blue:
+        return StatusColour::Blue;
+    case LogColour::DarkRed:
+        return StatusColour::DarkRed;
+    case LogColour::DarkGreen:
+        return StatusColour::DarkGreen;
+    case LogColour::WindowText:
+        break;
+    }
+    return StatusColour::WindowText;
 }
 
 TrayMessage trayMessageFor(QSystemTrayIcon::ActivationReason reason)
@@ -353,7 +369,7 @@ void FrmMain::paintStatus()
     QPalette p = m_lblLog->palette();
     p.setColor(QPalette::WindowText, statusColour(m_status.colour(), palette()));
     m_lblLog->setPalette(p);
-    m_lblLog->setToolTip(m_status.recordCount() > 0 ? QString::number(m_status.recordCount()) : QString());
+    m_lblLog->setToolTip(m_status.toolTip());
 }
 
 void FrmMain::showRecord(const QString &text)
@@ -380,7 +396,16 @@ void FrmMain::setRecordCount(int count)
     paintStatus();
 }
 
-void FrmMain::holdStatus() { m_status.hold(); }
+void FrmMain::showLblLog(const LblLogState &state)
+{
+    m_status.showText(state.text);
+    m_status.setStruckThrough(state.struck);
+    m_status.setColour(statusColourOf(state.colour));
+    m_status.setToolTip(state.toolTip);
+    paintStatus();
+}
+
+void FrmMain::holdStatus(int ticks) { m_status.hold(ticks); }
 
 void FrmMain::setNotice(const QString &text) { m_lblObavestenje->setText(text); }
 
@@ -390,7 +415,8 @@ void FrmMain::setImageParametriVisible(bool visible) { m_imageParametri->setVisi
 
 void FrmMain::exitCommand(ExitCommand command)
 {
-    if (!m_ask || !m_ask(exitQuestion(command)))
+    const QString question = exitQuestion(command);
+    if (!question.isEmpty() && (!m_ask || !m_ask(question)))
         return;
     closeWithoutQuestion();
 }

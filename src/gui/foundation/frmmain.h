@@ -17,6 +17,7 @@ class QSystemTrayIcon;
 namespace velmora {
 
 class ErrorSink;
+struct LblLogState;
 
 // The main window: menus with the operator's rights, the status line
 // `LblLog`, the blinking notice `LblObavestenje`, the caption with operator
@@ -87,8 +88,10 @@ public Q_SLOTS:
     void setRecordColour(StatusColour colour);
     void setRecordStruckThrough(bool struck);
     void setRecordCount(int count);
+    // The pipeline's whole view of the last-record line.
+    void showLblLog(const velmora::LblLogState &state);
     // Keeps the last record readable for the next refreshes.
-    void holdStatus();
+    void holdStatus(int ticks = StatusLine::HoldTicks);
     void setNotice(const QString &text);
     void clearNotice();
     void setImageParametriVisible(bool visible);

@@ -60,15 +60,19 @@ TEST(MainCaption, RewrittenOnlyWhenNotStartingWithOperator)
 TEST(ExitQuestion, TextByCommandAndSettings)
 {
     ExitQuestionInput in;
+    in.confirmSetting = true;
     EXPECT_EQ(exitQuestion(in), QStringLiteral("Da li zaista želite ugasiti aplikaciju"));
 
-    in.confirmSetting = true;
     in.ownText = QStringLiteral("Kraj rada?");
     EXPECT_EQ(exitQuestion(in), QStringLiteral("Kraj rada?"));
 
-    // The own text counts only when the confirmation setting is on.
+    // Without the confirmation setting nothing is asked, even with interface texts.
     in.confirmSetting = false;
-    EXPECT_EQ(exitQuestion(in), QStringLiteral("Da li zaista želite ugasiti aplikaciju"));
+    in.textsAvailable = true;
+    in.message172 = QStringLiteral("Shut down?");
+    EXPECT_TRUE(exitQuestion(in).isEmpty());
+    in.message172.clear();
+    in.textsAvailable = false;
 
     // Interface texts: the main Exit uses message 172, the tray Exit keeps the own text.
     in.confirmSetting = true;
