@@ -72,10 +72,20 @@ void Application::wireTimer1()
         if (m_serialInput && shared().ReadingInstance)
             m_serial->pollTick();
     };
-    m_timer1->ObradaRazgovora = [this] {
-        if (!m_processingStopped && !shared().ReceiveBuffer.isEmpty())
-            m_pipeline->ObradaRazgovora();
+    // An exhausted test feed delivers a bare terminator on every read; such
+    // a buffer holds no record and must not hold the status line (which
+    // would keep a service run from ever ending).
+    const auto runPipeline = [this] {
+        QString &buffer = shared().ReceiveBuffer;
+        if (m_processingStopped || buffer.isEmpty())
+            return;
+        if (buffer.trimmed().isEmpty()) {
+            buffer.clear();
+            return;
+        }
+        m_pipeline->ObradaRazgovora();
     };
+    m_timer1->ObradaRazgovora = runPipeline;
     m_timer1->serviceModeEnd = [this] { checkServiceEnd(); };
     m_timer1->RefreshStatus = [this] {
         // Headless nobody counts the hold down; the window does its own.
@@ -83,10 +93,7 @@ void Application::wireTimer1()
             --m_statusHold;
         emit refreshStatusRequested();
     };
-    m_serial->setRecordPipeline([this] {
-        if (!m_processingStopped)
-            m_pipeline->ObradaRazgovora();
-    });
+    m_serial->setRecordPipeline(runPipeline);
     m_serial->setStatusText([this](const QString &text) { emit statusText(text); });
     connect(m_pipeline.get(), &RecordPipeline::statusHold, this, [this](int ticks) { m_statusHold = ticks; });
     connect(m_pipeline.get(), &RecordPipeline::notice, this, &Application::notice);

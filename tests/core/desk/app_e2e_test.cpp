@@ -1,0 +1,192 @@
+// The real executable, started headless on a temporary application folder.
+#include "acquisition/testfeedgenerator.h"
+#include "db/calldatabase.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+const QString Executable = QStringLiteral(VELMORA_BINARY_DIR "/bin/Velmora");
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+struct Expected
+{
+    int outgoing = 0;
+    int incoming = 0;
+    int messages = 0;
+};
+
+class AppEndToEnd : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo::exists(Executable)) << "build the Velmora target first";
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.filePath(QStringLiteral("home"));
+    }
+
+    // A feed of known records and a demo folder around it.
+    Expected prepare(int lines)
+    {
+        Expected e;
+        TestFeedGenerator gen(4711);
+        QByteArray feed;
+        for (int i = 0; i < lines; ++i) {
+            feed += gen.nextLine().toLatin1() + "\r\n";
+            switch (gen.lastKind()) {
+            case TestFeedGenerator::Kind::Outgoing: ++e.outgoing; break;
+            case TestFeedGenerator::Kind::Incoming: ++e.incoming; break;
+            case TestFeedGenerator::Kind::Message: ++e.messages; break;
+            default: break;
+            }
+        }
+        const QString feedPath = m_dir.filePath(QStringLiteral("feed.txt"));
+        QFile f(feedPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(feed);
+        f.close();
+        QProcess init;
+        init.start(Executable, {QStringLiteral("--home"), m_home, QStringLiteral("--init-demo"),
+                                QStringLiteral("--demo-feed"), feedPath});
+        EXPECT_TRUE(init.waitForFinished(60000));
+        EXPECT_EQ(init.exitCode(), 0) << init.readAll().toStdString();
+        return e;
+    }
+
+    void startHeadless(QProcess &p, const QStringList &extra = {})
+    {
+        p.start(Executable, QStringList{QStringLiteral("--home"), m_home, QStringLiteral("--headless")} + extra);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    qint64 count(const QString &table)
+    {
+        db::Connection c;
+        if (c.open(m_home + QStringLiteral("/telefon.mdb"), db::CallDatabase::DefaultPassword) != db::OpenError::None)
+            return -1;
+        try {
+            db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            return q.next() ? q.integer(0) : -1;
+        } catch (const db::DbError &) {
+            return -1;
+        }
+    }
+
+    QString log() const { return fileText(m_home + QStringLiteral("/LogCentrala.txt")); }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+};
+
+TEST_F(AppEndToEnd, BooksTheFeedAndStopsOnSigterm)
+{
+    const Expected e = prepare(400);
+    ASSERT_GT(e.outgoing, 0);
+    QProcess p;
+    startHeadless(p);
+    // The replay file is deleted once it has been read completely.
+    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(m_home + QStringLiteral("/LogCentralaTest.txt")); }, 60000));
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == e.outgoing; }, 30000))
+        << count(QStringLiteral("Log")) << " of " << e.outgoing;
+
+    // A second start on the same folder ends at once, silently.
+    QProcess second;
+    startHeadless(second);
+    ASSERT_TRUE(second.waitForFinished(30000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(p.state(), QProcess::Running);
+
+    p.terminate();  // SIGTERM
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 0);
+
+    EXPECT_EQ(count(QStringLiteral("Log")), e.outgoing);
+    EXPECT_EQ(count(QStringLiteral("Incoming")), e.incoming);
+    EXPECT_EQ(count(QStringLiteral("PorukeSaCentrale")), e.messages);
+    const QString text = log();
+    EXPECT_EQ(text.count(QStringLiteral("\tVelmora započeo sa radom ")), 1) << text.toStdString();
+    EXPECT_EQ(text.count(QStringLiteral("\tVelmora Prekinuo sa radom ")), 1);
+    EXPECT_TRUE(text.endsWith(QStringLiteral("\r\n\r\n")));
+
+    QProcess summary;
+    summary.start(Executable, {QStringLiteral("--home"), m_home, QStringLiteral("--report-summary")});
+    ASSERT_TRUE(summary.waitForFinished(30000));
+    EXPECT_EQ(summary.exitCode(), 0);
+    const QString out = QString::fromUtf8(summary.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("outgoing          %1").arg(e.outgoing))) << out.toStdString();
+}
+
+TEST_F(AppEndToEnd, ServiceRunEndsByItselfAndLogsItsDuration)
+{
+    prepare(20);
+    QProcess p;
+    startHeadless(p, {QStringLiteral("/s"), QStringLiteral("/t"), QStringLiteral("2")});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitCode(), 0);
+    const QString text = log();
+    EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu započeo sa radom "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu Prekinuo sa radom ")));
+    EXPECT_TRUE(text.contains(QStringLiteral("\t Predvidjeno Trajanje: 2  Trajanje:  ")));
+}
+
+TEST_F(AppEndToEnd, DatabaseThatCannotBeOpenedEndsWithAnError)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray fileContent;  // empty: no file at all
+    } cases[] = {{"missing", {}}, {"not a database", QByteArray(4096, 'x')}};
+    for (const Case &c : cases) {
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        QFile ini(home.filePath(QStringLiteral("Velmora.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write("[Run]\r\nTestBufer=1\r\n");
+        ini.close();
+        if (!c.fileContent.isEmpty()) {
+            QFile db(home.filePath(QStringLiteral("telefon.mdb")));
+            ASSERT_TRUE(db.open(QIODevice::WriteOnly));
+            db.write(c.fileContent);
+        }
+        QProcess p;
+        p.start(Executable, {QStringLiteral("--home"), home.path(), QStringLiteral("--headless")});
+        ASSERT_TRUE(p.waitForFinished(30000)) << c.name;
+        EXPECT_EQ(p.exitStatus(), QProcess::NormalExit) << c.name;
+        EXPECT_NE(p.exitCode(), 0) << c.name;
+        EXPECT_TRUE(fileText(home.filePath(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("FormLoad ")))
+            << c.name;
+    }
+}
+
+} // namespace
