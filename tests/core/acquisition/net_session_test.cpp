@@ -1,0 +1,220 @@
+// The network session against a real exchange stand-in on 127.0.0.1.
+#include "acquisitiontestsupport.h"
+
+#include "acquisition/networksession.h"
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+namespace velmora::test {
+namespace {
+
+// A listening exchange: remembers what the client sent and can print.
+class FakeExchange
+{
+public:
+    FakeExchange()
+    {
+        m_server.listen(QHostAddress::LocalHost);
+        QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
+            while (QTcpSocket *s = m_server.nextPendingConnection()) {
+                m_peer = s;
+                ++m_connections;
+                QObject::connect(s, &QTcpSocket::readyRead, [this, s] {
+                    m_received += s->readAll();
+                    m_arrivals.append(m_clock.elapsed());
+                });
+            }
+        });
+        m_clock.start();
+    }
+    quint16 port() const { return m_server.serverPort(); }
+    bool hasPeer() const { return m_peer && m_peer->state() == QAbstractSocket::ConnectedState; }
+    void print(const QByteArray &text)
+    {
+        m_peer->write(text);
+        m_peer->flush();
+    }
+    void hangUp()
+    {
+        m_peer->disconnectFromHost();
+    }
+    QByteArray m_received;
+    QList<qint64> m_arrivals;
+    int m_connections = 0;
+    QElapsedTimer m_clock;
+
+private:
+    QTcpServer m_server;
+    QPointer<QTcpSocket> m_peer;
+};
+
+class NetSessionTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        set(QStringLiteral("Startup"), QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCPPort"), QString::number(m_exchange.port()));
+        NetworkSession::Timing t;
+        t.passwordWaitMs = 300;
+        t.loginPauseMs = 50;
+        t.reopenPauseMs = 50;
+        t.connectedCheckMs = 100;
+        m_session.setTiming(t);
+        QObject::connect(&m_session, &NetworkSession::connectionStateChanged,
+                         [this](bool connected) { m_states.append(connected); });
+    }
+    void openAndWait()
+    {
+        m_session.open();
+        ASSERT_TRUE(waitFor([&] { return m_session.isConnected() && m_exchange.hasPeer(); }));
+    }
+    QString log1() const { return QString::fromUtf8(readFile(path(QStringLiteral("LogCentrala1.txt")))); }
+
+    FakeExchange m_exchange;
+    NetworkSession m_session;
+    QList<bool> m_states;
+};
+
+struct PanasonicCase
+{
+    const char *sendEnter;
+    const char *passwordPrompt;
+    QByteArray expectedName;
+    QByteArray expectedPassword;
+};
+
+class PanasonicLoginTest : public NetSessionTest, public ::testing::WithParamInterface<PanasonicCase>
+{};
+
+TEST_P(PanasonicLoginTest, NameAfterHyphenPasswordOneWaitAfterPromptThenRecordsOnly)
+{
+    const PanasonicCase c = GetParam();
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_LoginName"), QStringLiteral("SMDR"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_Password"), QStringLiteral("PCCSMDR"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_SendEnter"), QLatin1String(c.sendEnter));
+    openAndWait();
+    EXPECT_FALSE(m_session.LoginDone());
+    EXPECT_EQ(m_states, QList<bool>{true});
+
+    m_exchange.print("-");
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_received == c.expectedName; }));
+
+    const qint64 promptAt = m_exchange.m_clock.elapsed();
+    m_exchange.print(c.passwordPrompt);
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_received.size() > c.expectedName.size(); }));
+    EXPECT_GE(m_exchange.m_arrivals.last() - promptAt, 290);
+    EXPECT_EQ(m_exchange.m_received, c.expectedName + c.expectedPassword);
+    EXPECT_TRUE(m_session.LoginDone());
+    EXPECT_TRUE(m_session.LoginConfirmed());
+
+    // A record with hyphens after the login must not send the name again.
+    const QByteArray record = "10/02/24 10:05AM   102 01 0123-456-789                  00:01'20\r\n";
+    m_exchange.print(record);
+    ASSERT_TRUE(waitFor([&] { return shared().ReceiveBuffer.endsWith(QString::fromLatin1(record)); }));
+    waitFor([] { return false; }, 100);
+    EXPECT_EQ(m_exchange.m_received, c.expectedName + c.expectedPassword);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PanasonicLoginTest,
+    ::testing::Values(PanasonicCase{"0", "Enter Password:", "SMDR", "PCCSMDR"},
+                      PanasonicCase{"1", "ENTER PASSWORD:", "SMDR\r", "PCCSMDR\r"},
+                      PanasonicCase{"1", "enter password:", "SMDR\r", "PCCSMDR\r"}));
+
+TEST_F(NetSessionTest, EventLoginSendsLinesInOrderAndMasksThePassword)
+{
+    set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("YEASTAR"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_FirstCommand"), QStringLiteral("Action: Login"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_LoginName"), QStringLiteral("Username: admin"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_Password"), QStringLiteral("Secret: s3cret"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_WelcomePoruka"), QStringLiteral("Asterisk Call Manager"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_ConnectionSuccesPoruka"),
+        QStringLiteral("Authentication accepted"));
+    openAndWait();
+    ASSERT_TRUE(m_session.eventProfile());
+
+    m_exchange.print("Asterisk Call Manager/5.0.2\r\n");
+    const QByteArray expected = "Action: Login\r\nUsername: admin\r\nSecret: s3cret\r\n\r\n";
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_received == expected; }));
+    EXPECT_TRUE(m_session.LoginDone());
+    EXPECT_FALSE(m_session.LoginConfirmed());
+
+    const QString proto = QString::fromUtf8(readFile(path(QStringLiteral("TCP_Kommunikacija.txt"))));
+    EXPECT_EQ(proto.count(QStringLiteral(" Procedura:TCP_Autorizacija_Asterisk Slanje>")), 3);
+    EXPECT_TRUE(proto.contains(QStringLiteral("Action: Login")));
+    EXPECT_TRUE(proto.contains(QStringLiteral("Username: admin")));
+    EXPECT_FALSE(proto.contains(QStringLiteral("s3cret")));
+
+    m_exchange.print("Response: Success\r\nMessage: Authentication accepted\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return m_session.LoginConfirmed(); }));
+    EXPECT_TRUE(log1().contains(QStringLiteral(": Dobio potvrdu Con_Succes")));
+    EXPECT_EQ(m_exchange.m_received, expected);  // no second login
+}
+
+TEST_F(NetSessionTest, ReceivedChunksGoToTheRawLogAndTheBufferAndTheEventParserRunsAtOnce)
+{
+    set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("YEASTAR"));
+    int runs = 0;
+    QStringList seen;
+    m_session.setEventParser([&] {
+        ++runs;
+        seen.append(shared().ReceiveBuffer);
+        return runs == 2 ? QStringLiteral("6Overflow") : QString();
+    });
+    openAndWait();
+    m_exchange.print("Event: Cdr\r\nSource: 2");
+    ASSERT_TRUE(waitFor([&] { return runs == 1; }));
+    m_exchange.print("01\r\n");
+    ASSERT_TRUE(waitFor([&] { return runs == 2; }));
+    EXPECT_EQ(seen.last(), QStringLiteral("Event: Cdr\r\nSource: 201\r\n"));
+
+    const QString log = log1();
+    EXPECT_TRUE(log.contains(QStringLiteral("Event: Cdr\r\nSource: 2\r\n")));
+    EXPECT_TRUE(log.contains(QStringLiteral("01\r\n\r\n")));
+    EXPECT_TRUE(QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt")))).contains(QStringLiteral("Socket1 DataArrival")));
+}
+
+TEST_F(NetSessionTest, WatchdogReconnectsAClosedSessionAndLeavesAHealthyOneAlone)
+{
+    openAndWait();
+    // Connected, no login asked: a line session counts as confirmed.
+    EXPECT_TRUE(m_session.LoginConfirmed());
+    m_session.watchdog();
+    waitFor([] { return false; }, 200);
+    EXPECT_FALSE(log1().contains(QStringLiteral("Zatvaram")));
+    EXPECT_EQ(m_exchange.m_connections, 1);
+
+    m_exchange.hangUp();
+    ASSERT_TRUE(waitFor([&] { return !m_session.isConnected(); }));
+    EXPECT_EQ(m_states.last(), false);
+    m_session.watchdog();
+    ASSERT_TRUE(waitFor([&] { return log1().contains(QStringLiteral(": Konektovan socket")); }));
+    EXPECT_EQ(m_exchange.m_connections, 2);
+    const QString log = log1();
+    const qsizetype closing = log.indexOf(QStringLiteral(": Zatvaram socket"));
+    const qsizetype opening = log.indexOf(QStringLiteral(": Otvoricu socket"));
+    EXPECT_GE(closing, 0);
+    EXPECT_GT(opening, closing);
+    EXPECT_GT(log.indexOf(QStringLiteral(": Konektovan socket")), opening);
+    EXPECT_EQ(m_states.last(), true);
+}
+
+TEST_F(NetSessionTest, NoExchangeListeningLeavesTheSocketClosedAndLogsTheError)
+{
+    set(QStringLiteral("Startup"), QStringLiteral("TCPPort"), QStringLiteral("1"));
+    m_session.open();
+    ASSERT_TRUE(waitFor([&] {
+        return QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt")))).contains(QStringLiteral("Socket1 Error"));
+    }));
+    EXPECT_FALSE(m_session.isConnected());
+}
+
+} // namespace
+} // namespace velmora::test
