@@ -146,6 +146,12 @@ void RecordPipeline::ObradaRazgovora()
         return;
     }
 
+    QString terminator = shared().RecordTerminator;
+    if (terminator.isEmpty())
+        terminator = kCrLf;
+    if (!buf.contains(terminator))
+        return;  // no complete record yet
+
     PassSettings ps;
     const QString ignore = ini(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QString());
     // An empty item (",," or a leading comma) would be found in every record.
@@ -155,9 +161,6 @@ void RecordPipeline::ObradaRazgovora()
     ps.pricing.secPoImp = tariffConstants().SecPoImp;
     ps.pricing.secPoImpSlabSaobracaj = tariffConstants().SecPoImpSlabSaobracaj;
     m_booking.setSettings(BookingSettings::load());
-    QString terminator = shared().RecordTerminator;
-    if (terminator.isEmpty())
-        terminator = kCrLf;
 
     std::optional<db::Transaction> pass;
     try {
