@@ -202,6 +202,32 @@ private Q_SLOTS:
         QVERIFY(opened);
     }
 
+    void interfaceTextsReplaceMenuCaptions()
+    {
+        KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
+        QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item1"), QStringLiteral("House exchange")));
+        QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item5"), QStringLiteral("Quit")));
+        shared().TextsAvailable = true;
+        FrmMain w;
+        QCOMPARE(w.findChild<QMenu *>(QStringLiteral("MnuKucnaCentrala"))->title(), QStringLiteral("House exchange"));
+        QCOMPARE(w.menuAction(QStringLiteral("mnuExit"))->text(), QStringLiteral("Quit"));
+        // A key the file lacks is applied as read: empty.
+        QCOMPARE(w.menuAction(QStringLiteral("mnuSetup"))->text(), QString());
+        // Items without a key of their own keep the built-in caption.
+        QCOMPARE(w.menuAction(QStringLiteral("MnuExport"))->text(), QStringLiteral("Export..."));
+        QFile::remove(texts.AppIniFileName());
+    }
+
+    void trayRestoreKeepsHousekeepingRunning()
+    {
+        FrmMain w;
+        int kept = 0;
+        w.setHousekeepingKeeper([&kept] { ++kept; });
+        w.handleTrayMessage(TrayMessage::LeftDoubleClick);
+        QCOMPARE(kept, 1);
+        QVERIFY(w.isVisible());
+    }
+
     void logFileMenus()
     {
         QFile unknown(AppFolder::file(QStringLiteral("Nepoznati.txt")));

@@ -219,6 +219,7 @@ void FrmMain::setQuestionAsker(std::function<bool(const QString &)> asker) { m_a
 void FrmMain::setLayoutUnsetHandler(std::function<void(bool)> handler) { m_layoutUnset = std::move(handler); }
 void FrmMain::setLoginHandler(Action handler) { m_login = std::move(handler); }
 void FrmMain::setActivationHandler(Action handler) { m_onActivate = std::move(handler); }
+void FrmMain::setHousekeepingKeeper(Action keeper) { m_keepHousekeeping = std::move(keeper); }
 void FrmMain::setServiceStart(int secondsSinceMidnight) { m_serviceStart = secondsSinceMidnight; }
 
 void FrmMain::applyEnabled()
@@ -312,6 +313,8 @@ void FrmMain::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
+    if (m_keepHousekeeping)
+        m_keepHousekeeping();
     setTrayMenuVisible(false);
 }
 
@@ -471,6 +474,8 @@ void FrmMain::activate()
         if (tray.icon) {
             if (tray.formHide && canHide())
                 QTimer::singleShot(0, this, &QWidget::hide);
+            if (m_keepHousekeeping)
+                m_keepHousekeeping();
             setTrayMenuVisible(true);
         }
     }

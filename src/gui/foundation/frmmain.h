@@ -54,6 +54,9 @@ public:
     // Runs on each activation before the status refresh (reopens a closed
     // serial port).
     void setActivationHandler(Action handler);
+    // Makes sure the housekeeping timer runs (when the window comes back from
+    // the notification area, and at a first activation into the tray).
+    void setHousekeepingKeeper(Action keeper);
     // Seconds since midnight at the end of start-up (service mode).
     void setServiceStart(int secondsSinceMidnight);
 
@@ -134,6 +137,7 @@ private:
     std::function<void(bool)> m_layoutUnset;
     Action m_login;
     Action m_onActivate;
+    Action m_keepHousekeeping;
 
     int m_rightsApplied = -1;
     int m_serviceStart = 0;
