@@ -1,0 +1,323 @@
+#include "eventrecords.h"
+
+#include "db/database.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+#include "records/datereaders.h"
+#include "records/recordlayout.h"
+#include "tariff/pricing.h"
+
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+struct KeyValue
+{
+    QString key;
+    QString value;
+};
+
+KeyValue splitLine(QStringView line)
+{
+    const qsizetype colon = line.indexOf(u':');
+    QString key = (colon < 0 ? line : line.left(colon)).toString();
+    key.remove(u'\n');
+    KeyValue kv{key.trimmed().toUpper(), QString()};
+    if (colon >= 0)
+        kv.value = line.mid(colon + 1).toString().trimmed();
+    return kv;
+}
+
+bool isBlockStart(const KeyValue &kv)
+{
+    return kv.key == u"EVENT" && kv.value.toUpper() == u"CDR";
+}
+
+// A line of the buffer: [start, end) without its CR; next is after the CR.
+struct LineSpan
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype next = 0;
+};
+
+std::optional<LineSpan> lineAt(const QString &buf, qsizetype from)
+{
+    const qsizetype cr = buf.indexOf(u'\r', from);
+    if (cr < 0)
+        return std::nullopt;  // not fully arrived
+    // The LF of a CR LF belongs to the line it ends, when it has arrived.
+    const qsizetype next = cr + 1 < buf.size() && buf.at(cr + 1) == u'\n' ? cr + 2 : cr + 1;
+    return LineSpan{from, cr, next};
+}
+
+void assign(CdrEvent &e, const KeyValue &kv)
+{
+    if (kv.key == u"SOURCE")
+        e.source = kv.value;
+    else if (kv.key == u"DESTINATION")
+        e.destination = kv.value;
+    else if (kv.key == u"CHANNEL")
+        e.channel = kv.value;
+    else if (kv.key == u"DESTINATIONCHANNEL")
+        e.destinationChannel = kv.value;
+    else if (kv.key == u"ENDTIME")
+        e.endTime = kv.value;
+    else if (kv.key == u"BILLABLESECONDS")
+        e.billableSeconds = kv.value;
+    else if (kv.key == u"USERFIELD")
+        e.userField = kv.value;
+}
+
+// Seconds of BILLABLESECONDS: digits up to 32767; empty counts as 0.
+std::optional<int> billableSeconds(const QString &text, QString &fault)
+{
+    if (text.isEmpty())
+        return 0;
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9') {
+            fault = QStringLiteral("13Type mismatch");
+            return std::nullopt;
+        }
+    }
+    bool ok = false;
+    const qlonglong v = text.toLongLong(&ok);
+    if (!ok || v > 32767) {
+        fault = QStringLiteral("6Overflow");
+        return std::nullopt;
+    }
+    return int(v);
+}
+
+} // namespace
+
+QString DurationFromSeconds(qint64 seconds)
+{
+    if (seconds < 0)
+        seconds = 0;
+    const qint64 days = seconds / 86400;
+    const qint64 rest = seconds % 86400;
+    QString text;
+    if (days > 0)
+        text = QString::number(days) + (days > 1 ? QStringLiteral(" Dana ") : QStringLiteral(" Dan "));
+    text += QStringLiteral("%1:%2:%3")
+                .arg(rest / 3600, 2, 10, QChar(u'0'))
+                .arg(rest % 3600 / 60, 2, 10, QChar(u'0'))
+                .arg(rest % 60, 2, 10, QChar(u'0'));
+    return text;
+}
+
+struct EventRecords::RunSettings
+{
+    bool bookFree = false;
+    PricingInputs pricing;
+};
+
+EventRecords::EventRecords(RecordPipeline &pipeline, QObject *parent)
+    : QObject(parent), m_pipeline(pipeline), m_db(pipeline.booking().connection())
+{
+    qRegisterMetaType<velmora::LblLogState>();
+}
+
+void EventRecords::show(const QString &text, LogColour colour, bool struck)
+{
+    m_lblLog.text = text;
+    m_lblLog.colour = colour;
+    m_lblLog.struck = struck;
+    emit lblLogChanged(m_lblLog);
+}
+
+QString EventRecords::ObradiDogadjaje()
+{
+    // A message box of a fault may run events that start another run.
+    if (m_running)
+        return QString();
+    m_running = true;
+    QString &buf = shared().ReceiveBuffer;
+    RunSettings rs;
+    rs.bookFree = ini(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("0")) != u"0";
+    bool settingsLoaded = false;
+
+    QString fault;
+    qsizetype consumed = 0;
+    qsizetype pos = 0;
+    while (const auto line = lineAt(buf, pos)) {
+        const KeyValue head = splitLine(QStringView(buf).mid(line->start, line->end - line->start));
+        if (!isBlockStart(head)) {
+            pos = consumed = line->next;
+            continue;
+        }
+        // The block runs to its empty line; a manager interface with debug
+        // headers prints more than twenty lines, so no fixed count.
+        CdrEvent e;
+        qsizetype at = line->next;
+        qsizetype blockEnd = -1;
+        while (const auto l = lineAt(buf, at)) {
+            const KeyValue kv = splitLine(QStringView(buf).mid(l->start, l->end - l->start));
+            if (kv.key.isEmpty() && kv.value.isEmpty()) {
+                blockEnd = l->next;
+                break;
+            }
+            if (kv.key == u"EVENT") {
+                blockEnd = l->start;  // the next event began without a blank line
+                break;
+            }
+            assign(e, kv);
+            at = l->next;
+        }
+        if (blockEnd < 0)
+            break;  // the rest of the block is still on its way
+        e.text = buf.mid(line->start, blockEnd - line->start);
+        pos = consumed = blockEnd;
+
+        ++m_blockCount;
+        emit loginConfirmed();
+
+        const std::optional<int> seconds = billableSeconds(e.billableSeconds, fault);
+        if (!seconds) {
+            fault += QStringLiteral(" ") + e.text;
+            break;
+        }
+        if (!settingsLoaded) {
+            m_pipeline.booking().setSettings(BookingSettings::load());
+            rs.pricing = PricingInputs::fromStartup();
+            rs.pricing.secPoImp = tariffConstants().SecPoImp;
+            rs.pricing.secPoImpSlabSaobracaj = tariffConstants().SecPoImpSlabSaobracaj;
+            settingsLoaded = true;
+        }
+
+        QDate date;
+        DateFromPBX(e.endTime.left(10), date);
+        const qsizetype space = e.endTime.indexOf(u' ');
+        const QString vreme = space < 0 ? QStringLiteral("0:0:0") : e.endTime.mid(space + 1);
+        const QString trajanje = DurationFromSeconds(*seconds);
+        try {
+            db::Transaction one(m_db);
+            if (!date.isValid())
+                m_pipeline.booking().WriteIgnored(e.text);
+            else if (e.userField.toUpper() == u"INBOUND")
+                incoming(e, date, vreme, *seconds, trajanje);
+            else
+                outgoing(e, date, vreme, *seconds, trajanje, rs);
+            one.commit();
+        } catch (const db::DbError &err) {
+            UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QString::number(err.code()) + err.message(),
+                        e.text);
+        } catch (const std::exception &err) {
+            UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QStringLiteral("0") + QString::fromUtf8(err.what()),
+                        e.text);
+        }
+    }
+    // What was read (and a faulty block) leaves the buffer; an unfinished
+    // block stays.
+    buf.remove(0, consumed);
+    m_running = false;
+    return fault;
+}
+
+void EventRecords::incoming(const CdrEvent &e, const QDate &date, const QString &vreme, int seconds,
+                            const QString &trajanje)
+{
+    CallBooking &booking = m_pipeline.booking();
+    const QString co = e.destinationChannel.left(booking.lineNameWidth());
+    bool struck = true;
+    if (handlingSwitches().IncomingCalls && booking.Knjizenje(co)) {
+        auto &insert = m_db.cached(
+            QStringLiteral("INSERT INTO Incoming (Datum, Lokal, Soba, CO, Broj, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
+        insert.bind(1, callDateTimeText(date, vreme))
+            .bind(2, e.destination)
+            .bind(3, booking.RoomForExtension(e.destination))
+            .bind(4, co)
+            .bind(5, e.source)
+            .bind(6, trajanje);
+        insert.run();
+        struck = false;
+    }
+    show(QStringLiteral("-> ") + date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + vreme + QStringLiteral(" IdNum:")
+             + e.source + QStringLiteral("  Trajanje:") + QString::number(seconds) + QStringLiteral("s  Lokal:")
+             + e.destination,
+         LogColour::Blue, struck);
+}
+
+void EventRecords::outgoing(const CdrEvent &e, const QDate &date, const QString &vreme, int seconds,
+                            const QString &trajanje, const RunSettings &rs)
+{
+    CallBooking &booking = m_pipeline.booking();
+    const QString co = e.channel.left(booking.lineNameWidth());
+    LineParams line;
+    line.lineCode = co;
+    line.impulsePrice = Money::fromWhole(1);
+    Money startFee;
+    if (!co.isEmpty()) {
+        if (const BookedLine *b = booking.bookedLine(co)) {
+            line.impulsePrice = b->CenaImp;
+            line.mode = b->Tarifiranje.isEmpty() ? QStringLiteral("0") : b->Tarifiranje.left(1);
+            startFee = b->Start;
+            line.secondsIgnore = b->secondsIgnore;
+            line.package = b->TarifniPaket.value_or(0);
+        }
+    }
+
+    Money price;
+    float impuls = 0;
+    if (seconds > line.secondsIgnore) {
+        const CallPrice cp = CenaRazgovora(m_db, rs.pricing, line, e.destination, trajanje, vreme, date, false, seconds);
+        price = cp.price;
+        impuls = cp.impulses;
+        if (!cp.notice.isEmpty())
+            emit notice(cp.notice);
+        if (!cp.noPriceNotice.isEmpty()) {
+            emit notice(cp.noPriceNotice);
+            if (booking.WriteUnknownNumber(e.destination, trajanje))
+                emit unknownNumbersAvailable();
+        }
+    }
+
+    const QString displayLine = QStringLiteral("<- ") + date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + vreme
+                              + QStringLiteral(" Birani broj:") + e.destination + QStringLiteral("  Trajanje:")
+                              + QString::number(seconds) + QStringLiteral("s  Lokal:") + e.source;
+    show(displayLine, LogColour::WindowText, false);
+
+    if (!booking.Knjizenje(co) || !(price > Money() || rs.bookFree))
+        return;
+
+    const QList<Cabin> &cabins = m_pipeline.cabins();
+    int cabinIndex = -1;
+    for (int i = 0; i < cabins.size(); ++i) {
+        if (cabins.at(i).extension.trimmed() == e.source) {
+            price = price * (1.0 + cabins.at(i).correction / 100.0) + cabins.at(i).start;
+            cabinIndex = i;
+        }
+    }
+    const bool cabinCall = cabinIndex >= 0;
+
+    qint64 logId = 0;
+    const QString soba = booking.RoomForExtension(e.source);
+    const Money cena = cabinCall ? price : price + startFee;
+    if (!booking.Except(e.source, e.destination)) {
+        LogRow row;
+        row.Cena = cena;
+        row.Impuls = impuls;
+        row.date = date;
+        row.time = vreme;
+        row.Lokal = e.source;
+        row.Soba = soba;
+        row.CO = co;
+        row.Broj = e.destination;
+        row.Trajanje = trajanje;
+        row.Govornica = cabinCall;
+        row.TarifaVrsta = line.mode;
+        logId = booking.insertLogRow(row);
+        if (m_billingLink && !cabinCall)
+            m_billingLink(BillingCopy{date, vreme, qint64(impuls), cena, soba, e.destination, trajanje, logId});
+    }
+
+    if (cabinCall && price > Money() && m_cabinCharge)
+        m_cabinCharge(CabinCharge{cabinIndex, cabins.at(cabinIndex).extension, displayLine, price, logId});
+}
+
+} // namespace velmora
