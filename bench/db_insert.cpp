@@ -38,10 +38,14 @@ struct Call
 
 Call callNumber(int i)
 {
-    return {Money::fromUnits(10000 + i % 5000), QString::number(i % 17),
-            QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 37), QString::number(100 + i % 300),
-            QString::number(200 + i % 300), QStringLiteral("%1").arg(1 + i % 8, 2, 10, QLatin1Char('0')),
-            QStringLiteral("06%1").arg(i, 8, 10, QLatin1Char('0')), QStringLiteral("00:%1'%2").arg(i % 60).arg(i % 60)};
+    return {Money::fromUnits(10000 + i % 5000),
+            QString::number(i % 17),
+            QDateTime(QDate(2024, 1, 1), QTime(0, 0)).addSecs(i * 37),
+            QString::number(100 + i % 300),
+            QString::number(200 + i % 300),
+            QStringLiteral("%1").arg(1 + i % 8, 2, 10, QLatin1Char('0')),
+            QStringLiteral("06%1").arg(i, 8, 10, QLatin1Char('0')),
+            QStringLiteral("00:%1'%2").arg(i % 60).arg(i % 60)};
 }
 
 QString freshDatabase(QTemporaryDir &dir, int run)
@@ -76,7 +80,8 @@ void BM_InsertLogThroughLayer(benchmark::State &state)
         }
         transaction.commit();
     }
-    state.counters["rows/s"] = benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 void BM_InsertLogBareSqlCipher(benchmark::State &state)
@@ -113,7 +118,8 @@ void BM_InsertLogBareSqlCipher(benchmark::State &state)
         sqlite3_finalize(stmt);
         sqlite3_exec(db, "COMMIT", nullptr, nullptr, nullptr);
     }
-    state.counters["rows/s"] = benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["rows/s"] =
+        benchmark::Counter(double(Rows) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 
 BENCHMARK(BM_InsertLogThroughLayer)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();

@@ -208,8 +208,8 @@ int Connection::changes() const
 QStringList Connection::tables()
 {
     QStringList names;
-    Statement q = prepare(QStringLiteral(
-        "SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
+    Statement q = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
+                                         "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
     while (q.next())
         names << q.text(0);
     return names;

@@ -19,10 +19,10 @@ namespace velmora::db {
 // messages (3045 locked/in use, 3356 opened exclusively elsewhere, ...).
 enum class OpenError {
     None,
-    FileMissing,   // no file at the path
-    WrongKey,      // the password does not open the file
-    NotADatabase,  // the file is not a database at all
-    Locked,        // another process holds the file exclusively
+    FileMissing,  // no file at the path
+    WrongKey,     // the password does not open the file
+    NotADatabase, // the file is not a database at all
+    Locked,       // another process holds the file exclusively
     Other,
 };
 
@@ -55,6 +55,12 @@ public:
 
     // Opens an existing file with the key (WAL journal, busy timeout).
     // create = true makes a new empty encrypted file when none exists.
+    // The engine cannot tell a wrong key from a file that is no database, so
+    // the file's shape decides first: an empty file, one that is not a whole
+    // number of 512-byte pages, or a plain (unencrypted) SQLite file is
+    // NotADatabase; a file of whole pages that the key does not decrypt is
+    // WrongKey.  A lock held exclusively elsewhere (or a running compaction)
+    // is Locked.  A failed open writes nothing to the file.
     OpenError open(const QString &path, const QString &key, bool create = false);
     // How long a statement waits for another connection's lock (default
     // 5000 ms); set before open() to bound the wait of the first access.
@@ -123,9 +129,9 @@ public:
     Statement &bind(int index, qint64 value);
     Statement &bind(int index, int value) { return bind(index, qint64(value)); }
     Statement &bind(int index, double value);
-    Statement &bind(int index, Money value);                  // integer ten-thousandths
-    Statement &bind(int index, const QDateTime &value);       // "YYYY-MM-DD HH:MM:SS"
-    Statement &bindBool(int index, bool value);               // 0/1
+    Statement &bind(int index, Money value);            // integer ten-thousandths
+    Statement &bind(int index, const QDateTime &value); // "YYYY-MM-DD HH:MM:SS"
+    Statement &bindBool(int index, bool value);         // 0/1
     Statement &bindNull(int index);
     Statement &bind(const char *name, const QString &text);
     Statement &bind(const char *name, qint64 value);
@@ -144,7 +150,7 @@ public:
 
     int columnCount() const;
     QString columnName(int index) const;
-    int columnIndex(const QString &name) const;  // -1 when absent
+    int columnIndex(const QString &name) const; // -1 when absent
     bool isNull(int index) const;
     QString text(int index) const;
     qint64 integer(int index) const;
@@ -190,7 +196,7 @@ public:
 
 private:
     Connection &m_conn;
-    QString m_savepoint;  // empty for the outermost transaction
+    QString m_savepoint; // empty for the outermost transaction
     bool m_done = false;
 };
 

@@ -72,8 +72,7 @@ QString Dialect::limitParameter()
 
 QString Dialect::minuteOfDay(const QString &expr)
 {
-    return QStringLiteral("(CAST(strftime('%H', %1) AS INTEGER) * 60 + CAST(strftime('%M', %1) AS INTEGER))")
-        .arg(expr);
+    return QStringLiteral("(CAST(strftime('%H', %1) AS INTEGER) * 60 + CAST(strftime('%M', %1) AS INTEGER))").arg(expr);
 }
 
 QString Dialect::concat(const QString &a, const QString &b)

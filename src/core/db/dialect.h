@@ -41,14 +41,14 @@ struct Dialect final
     static QString falseValue() { return QStringLiteral("0"); }
 
     // Column types of the schema.
-    static QString counterKey();                 // COUNTER PRIMARY KEY
-    static QString text(int width);              // Text(n)
-    static QString longText();                   // ntext / memo
-    static QString money() { return QStringLiteral("INTEGER"); }      // ten-thousandths
-    static QString integer() { return QStringLiteral("INTEGER"); }    // byte, Integer, long
-    static QString real() { return QStringLiteral("REAL"); }          // single, real
-    static QString boolean() { return QStringLiteral("INTEGER"); }    // bit, 0/1
-    static QString dateTime() { return QStringLiteral("TEXT"); }      // "YYYY-MM-DD HH:MM:SS"
+    static QString counterKey();                                   // COUNTER PRIMARY KEY
+    static QString text(int width);                                // Text(n)
+    static QString longText();                                     // ntext / memo
+    static QString money() { return QStringLiteral("INTEGER"); }   // ten-thousandths
+    static QString integer() { return QStringLiteral("INTEGER"); } // byte, Integer, long
+    static QString real() { return QStringLiteral("REAL"); }       // single, real
+    static QString boolean() { return QStringLiteral("INTEGER"); } // bit, 0/1
+    static QString dateTime() { return QStringLiteral("TEXT"); }   // "YYYY-MM-DD HH:MM:SS"
 };
 
 } // namespace velmora::db

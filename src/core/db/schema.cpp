@@ -30,13 +30,13 @@ QList<TableDef> tableDefs()
     const QString real = Dialect::real();
     return {
         {"Log", QStringLiteral("%1, Cena %2, Impuls %3, Datum %4, Lokal %5, Soba %6, CO %7, Transfer %8, Broj %9, ")
-                    .arg(id, money, t(10), date, t(5), t(6), t(20), t(5), t(30)) +
+                        .arg(id, money, t(10), date, t(5), t(6), t(20), t(5), t(30)) +
                     QStringLiteral("Trajanje %1, AccCode %2, Govornica %3, TarifaVrsta %4, SourceId %5, "
                                    "ZapisPoslat %3, naplaceno %3, naplata %6, smena %5, stampa %3")
                         .arg(t(20), t(10), flag, t(1), integer, date)},
         {"Incoming", QStringLiteral("%1, Datum %2, Lokal %3, Soba %4, CO %5, Transfer %6, Broj %7, Trajanje %8, "
                                     "Ring %9, ")
-                         .arg(id, date, t(5), t(6), t(20), t(5), t(30), t(20), t(8)) +
+                             .arg(id, date, t(5), t(6), t(20), t(5), t(30), t(20), t(8)) +
                          QStringLiteral("Stampa %1, Vreme %2").arg(flag, t(10))},
         {"InternalCall", QStringLiteral("%1, Vreme %2, Datum %3, Lokal %4, Soba %5, Destination %4, DestSoba %5, "
                                         "Trajanje %6, Stampa %7")

@@ -17,7 +17,8 @@ namespace {
 
 QString tableSql(Connection &conn, const QString &table, const char *type)
 {
-    Statement q = conn.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE"));
+    Statement q =
+        conn.prepare(QStringLiteral("SELECT sql FROM sqlite_master WHERE type = ? AND name = ? COLLATE NOCASE"));
     q.bind(1, QString::fromLatin1(type)).bind(2, table);
     return q.next() ? q.text(0) : QString();
 }
@@ -64,7 +65,8 @@ QString columnSql(const RebuildColumn &c)
 
 QList<RebuildColumn> tableColumns(Connection &conn, const QString &table)
 {
-    const bool autoIncrement = tableSql(conn, table, "table").contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
+    const bool autoIncrement =
+        tableSql(conn, table, "table").contains(QLatin1String("AUTOINCREMENT"), Qt::CaseInsensitive);
     Statement q = conn.prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteName(table)));
     QList<RebuildColumn> columns;
     while (q.next()) {
@@ -120,7 +122,8 @@ void rebuildTable(Connection &conn, const QString &table, const QList<RebuildCol
             QStringLiteral("UPDATE sqlite_sequence SET seq = ? WHERE name = ? COLLATE NOCASE AND seq < ?"));
         update.bind(1, *sequence).bind(2, table).bind(3, *sequence).run();
         if (conn.changes() == 0) {
-            Statement present = conn.prepare(QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"));
+            Statement present =
+                conn.prepare(QStringLiteral("SELECT 1 FROM sqlite_sequence WHERE name = ? COLLATE NOCASE"));
             present.bind(1, table);
             if (!present.next())
                 conn.prepare(QStringLiteral("INSERT INTO sqlite_sequence (name, seq) VALUES (?, ?)"))

@@ -125,28 +125,17 @@ struct AlignPair
 // of the cabin, internal-call, room, message and shift tables come first in
 // a pass that does not count; the later pass finds them equal.
 const AlignPair AlignOrder[] = {
-    {"Incoming", "Lokal", "Lokal", true},
-    {"Incoming", "CO", "CO", true},
-    {"Incoming", "Transfer", "Transfer", true},
-    {"Incoming", "Broj", "Broj", true},
-    {"Incoming", "Trajanje", "Trajanje", true},
-    {"Incoming", "Soba", "Soba", true},
-    {"Govornice", "Lokal", "Lokal", false},
-    {"InternalCall", "Lokal", "Lokal", false},
-    {"LokalSoba", "Ext", "Lokal", false},
-    {"PorukeSaCentrale", "Lokal", "Lokal", false},
-    {"Smena", "Lokal", "Lokal", false},
-    {"InternalCall", "Lokal", "Lokal", true},
-    {"InternalCall", "Soba", "Soba", true},
-    {"InternalCall", "Destination", "Lokal", true},
-    {"InternalCall", "DestSoba", "Soba", true},
-    {"InternalCall", "Trajanje", "Trajanje", true},
-    {"Direktne", "Linija", "CO", true},
-    {"LokalSoba", "Ext", "Lokal", true},
-    {"LokalSoba", "Room", "Soba", true},
-    {"PorukeSaCentrale", "Lokal", "Lokal", true},
-    {"PorukeSaCentrale", "Soba", "Soba", true},
-    {"Govornice", "Lokal", "Lokal", true},
+    {"Incoming", "Lokal", "Lokal", true},       {"Incoming", "CO", "CO", true},
+    {"Incoming", "Transfer", "Transfer", true}, {"Incoming", "Broj", "Broj", true},
+    {"Incoming", "Trajanje", "Trajanje", true}, {"Incoming", "Soba", "Soba", true},
+    {"Govornice", "Lokal", "Lokal", false},     {"InternalCall", "Lokal", "Lokal", false},
+    {"LokalSoba", "Ext", "Lokal", false},       {"PorukeSaCentrale", "Lokal", "Lokal", false},
+    {"Smena", "Lokal", "Lokal", false},         {"InternalCall", "Lokal", "Lokal", true},
+    {"InternalCall", "Soba", "Soba", true},     {"InternalCall", "Destination", "Lokal", true},
+    {"InternalCall", "DestSoba", "Soba", true}, {"InternalCall", "Trajanje", "Trajanje", true},
+    {"Direktne", "Linija", "CO", true},         {"LokalSoba", "Ext", "Lokal", true},
+    {"LokalSoba", "Room", "Soba", true},        {"PorukeSaCentrale", "Lokal", "Lokal", true},
+    {"PorukeSaCentrale", "Soba", "Soba", true}, {"Govornice", "Lokal", "Lokal", true},
 };
 
 void setZero(Connection &conn, const char *table, const char *column)
@@ -195,12 +184,12 @@ bool UpdateTables(Connection &conn)
         // The shared pulse price for new columns is never set: lines start at 0.
         conn.prepare(QStringLiteral("UPDATE Direktne SET CenaImp = ?")).bind(1, Money()).run();
     });
-    up.addColumn(direktne, QStringLiteral("Start"), Dialect::money(), true, [&] { setZero(conn, "Direktne", "Start"); });
+    up.addColumn(direktne, QStringLiteral("Start"), Dialect::money(), true,
+                 [&] { setZero(conn, "Direktne", "Start"); });
     up.addColumn(direktne, QStringLiteral("Tarifiranje"), Dialect::integer(), true,
                  [&] { setZero(conn, "Direktne", "Tarifiranje"); });
-    up.addColumn(direktne, QStringLiteral("FaktorCene"), Dialect::real(), true, [&] {
-        conn.prepare(QStringLiteral("UPDATE Direktne SET FaktorCene = ?")).bind(1, 1.0).run();
-    });
+    up.addColumn(direktne, QStringLiteral("FaktorCene"), Dialect::real(), true,
+                 [&] { conn.prepare(QStringLiteral("UPDATE Direktne SET FaktorCene = ?")).bind(1, 1.0).run(); });
     up.addColumn(direktne, QStringLiteral("TarifniPaket"), Dialect::integer(), true,
                  [&] { setZero(conn, "Direktne", "TarifniPaket"); });
     up.addColumn(direktne, QStringLiteral("Seconds_Ignore"), Dialect::integer(), true,
@@ -220,9 +209,8 @@ bool UpdateTables(Connection &conn)
     }
 
     // 5. Account code, tariff kind and source of a call.
-    up.addColumn(log, QStringLiteral("AccCode"), Dialect::text(10), true, [&] {
-        conn.prepare(QStringLiteral("UPDATE Log SET AccCode = ?")).bind(1, QStringLiteral("")).run();
-    });
+    up.addColumn(log, QStringLiteral("AccCode"), Dialect::text(10), true,
+                 [&] { conn.prepare(QStringLiteral("UPDATE Log SET AccCode = ?")).bind(1, QStringLiteral("")).run(); });
     up.addColumn(log, QStringLiteral("TarifaVrsta"), Dialect::text(1), true);
     up.addColumn(log, QStringLiteral("SourceId"), Dialect::integer(), true);
 
@@ -273,9 +261,8 @@ bool UpdateTables(Connection &conn)
         if (conn.NedostajeKolona(tarifiranje, QStringLiteral("MinVreme")))
             return;
         QList<RebuildColumn> columns = tableColumns(conn, tarifiranje);
-        columns.removeIf([](const RebuildColumn &c) {
-            return c.name.compare(QLatin1String("MinVreme"), Qt::CaseInsensitive) == 0;
-        });
+        columns.removeIf(
+            [](const RebuildColumn &c) { return c.name.compare(QLatin1String("MinVreme"), Qt::CaseInsensitive) == 0; });
         rebuildTable(conn, tarifiranje, columns);
     });
 
@@ -284,11 +271,11 @@ bool UpdateTables(Connection &conn)
     up.createTable(QStringLiteral("Praznici"), true);
 
     // Lookup indexes a file made by an older program may lack.
-    for (const char *sql : {"CREATE INDEX IF NOT EXISTS Kalendar_Datum ON Kalendar (Datum)",
-                            "CREATE INDEX IF NOT EXISTS Log_Datum ON Log (Datum)",
-                            "CREATE INDEX IF NOT EXISTS Log_CO ON Log (CO)",
-                            "CREATE INDEX IF NOT EXISTS Incoming_Datum ON Incoming (Datum)",
-                            "CREATE INDEX IF NOT EXISTS Direktne_Linija ON Direktne (Linija)"})
+    for (const char *sql :
+         {"CREATE INDEX IF NOT EXISTS Kalendar_Datum ON Kalendar (Datum)",
+          "CREATE INDEX IF NOT EXISTS Log_Datum ON Log (Datum)", "CREATE INDEX IF NOT EXISTS Log_CO ON Log (CO)",
+          "CREATE INDEX IF NOT EXISTS Incoming_Datum ON Incoming (Datum)",
+          "CREATE INDEX IF NOT EXISTS Direktne_Linija ON Direktne (Linija)"})
         up.exec(QString::fromLatin1(sql));
 
     // 12. Outside-line names without blanks; only rows that have any are written.

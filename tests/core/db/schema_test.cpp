@@ -29,8 +29,8 @@ protected:
     std::map<QString, QString> schemaSnapshot()
     {
         std::map<QString, QString> snapshot;
-        Statement q = m_conn.prepare(QStringLiteral(
-            "SELECT name, sql FROM sqlite_master WHERE tbl_name <> 'TableStampa' AND sql IS NOT NULL"));
+        Statement q = m_conn.prepare(
+            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name <> 'TableStampa' AND sql IS NOT NULL"));
         while (q.next())
             snapshot[q.text(0)] = q.text(1);
         return snapshot;
@@ -66,21 +66,36 @@ TEST_F(SchemaTest, FreshDatabaseHasEveryTableWithItsDeclaredTypes)
         const char *column;
         const char *type;
     } columns[] = {
-        {"Log", "Lokal", "TEXT(5)"},          {"Log", "Soba", "TEXT(6)"},
-        {"Log", "CO", "TEXT(20)"},            {"Log", "Trajanje", "TEXT(20)"},
-        {"Log", "AccCode", "TEXT(10)"},       {"Log", "TarifaVrsta", "TEXT(1)"},
-        {"Log", "Cena", "INTEGER"},           {"Log", "Datum", "TEXT"},
-        {"Log", "ZapisPoslat", "INTEGER"},    {"Incoming", "Ring", "TEXT(8)"},
-        {"Incoming", "Lokal", "TEXT(5)"},     {"InternalCall", "Destination", "TEXT(5)"},
-        {"InternalCall", "DestSoba", "TEXT(6)"}, {"PorukeSaCentrale", "Poruka", "TEXT(80)"},
-        {"Direktne", "Linija", "TEXT(20)"},   {"Direktne", "CenaImp", "INTEGER"},
-        {"Direktne", "FaktorCene", "REAL"},   {"Tarif", "SecPoImpSlabSaobracaj", "REAL"},
-        {"Tarifiranje", "OznakaTarife", "TEXT(5)"}, {"Tarifiranje", "StartPrice", "INTEGER"},
-        {"PozivGateway", "IdPoz", "TEXT(10)"}, {"Kalendar", "Naziv", "TEXT(30)"},
-        {"Account", "Korisnik", "TEXT(20)"},  {"Govornice", "Lokal", "TEXT(5)"},
-        {"Temp", "Log", "TEXT(255)"},         {"LokalSoba", "Room", "TEXT(6)"},
-        {"Smena", "user", "TEXT(20)"},        {"Smena", "Lokal", "TEXT(5)"},
-        {"Vlasnik", "Napomena", "TEXT"},      {"TableStampa", "Tekst8", "TEXT(50)"},
+        {"Log", "Lokal", "TEXT(5)"},
+        {"Log", "Soba", "TEXT(6)"},
+        {"Log", "CO", "TEXT(20)"},
+        {"Log", "Trajanje", "TEXT(20)"},
+        {"Log", "AccCode", "TEXT(10)"},
+        {"Log", "TarifaVrsta", "TEXT(1)"},
+        {"Log", "Cena", "INTEGER"},
+        {"Log", "Datum", "TEXT"},
+        {"Log", "ZapisPoslat", "INTEGER"},
+        {"Incoming", "Ring", "TEXT(8)"},
+        {"Incoming", "Lokal", "TEXT(5)"},
+        {"InternalCall", "Destination", "TEXT(5)"},
+        {"InternalCall", "DestSoba", "TEXT(6)"},
+        {"PorukeSaCentrale", "Poruka", "TEXT(80)"},
+        {"Direktne", "Linija", "TEXT(20)"},
+        {"Direktne", "CenaImp", "INTEGER"},
+        {"Direktne", "FaktorCene", "REAL"},
+        {"Tarif", "SecPoImpSlabSaobracaj", "REAL"},
+        {"Tarifiranje", "OznakaTarife", "TEXT(5)"},
+        {"Tarifiranje", "StartPrice", "INTEGER"},
+        {"PozivGateway", "IdPoz", "TEXT(10)"},
+        {"Kalendar", "Naziv", "TEXT(30)"},
+        {"Account", "Korisnik", "TEXT(20)"},
+        {"Govornice", "Lokal", "TEXT(5)"},
+        {"Temp", "Log", "TEXT(255)"},
+        {"LokalSoba", "Room", "TEXT(6)"},
+        {"Smena", "user", "TEXT(20)"},
+        {"Smena", "Lokal", "TEXT(5)"},
+        {"Vlasnik", "Napomena", "TEXT"},
+        {"TableStampa", "Tekst8", "TEXT(50)"},
     };
     for (const auto &c : columns) {
         SCOPED_TRACE(std::string(c.table) + "." + c.column);
@@ -154,15 +169,16 @@ TEST_F(SchemaTest, MissingLinePriceColumnsAreAddedAndFilled)
 
 TEST_F(SchemaTest, WiderExtensionInLogWidensEveryExtensionColumn)
 {
-    m_conn.exec(QStringLiteral("INSERT INTO Incoming (Datum, Lokal, CO) VALUES ('2024-01-02 10:00:00', '12345', '07')"));
+    m_conn.exec(
+        QStringLiteral("INSERT INTO Incoming (Datum, Lokal, CO) VALUES ('2024-01-02 10:00:00', '12345', '07')"));
     m_conn.exec(QStringLiteral("INSERT INTO Incoming (Datum, Lokal, CO) VALUES ('2024-01-03 10:00:00', '2', '08')"));
     m_conn.exec(QStringLiteral("DELETE FROM Incoming WHERE Lokal = '2'"));
     ASSERT_TRUE(alterColumnType(m_conn, QStringLiteral("Log"), QStringLiteral("Lokal"), QStringLiteral("TEXT(6)")));
 
     EXPECT_TRUE(UpdateTables(m_conn));
     const std::pair<const char *, const char *> extensions[] = {
-        {"Incoming", "Lokal"},  {"InternalCall", "Lokal"}, {"InternalCall", "Destination"}, {"LokalSoba", "Ext"},
-        {"PorukeSaCentrale", "Lokal"}, {"Smena", "Lokal"}, {"Govornice", "Lokal"},
+        {"Incoming", "Lokal"},         {"InternalCall", "Lokal"}, {"InternalCall", "Destination"}, {"LokalSoba", "Ext"},
+        {"PorukeSaCentrale", "Lokal"}, {"Smena", "Lokal"},        {"Govornice", "Lokal"},
     };
     for (const auto &[table, column] : extensions)
         EXPECT_EQ(m_conn.declaredWidth(QString::fromLatin1(table), QString::fromLatin1(column)), 6)
@@ -192,7 +208,8 @@ TEST_F(SchemaTest, OldFileIsBroughtUpToDate)
     m_conn.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, SecPoImp, SlabSaobracaj) VALUES ('G1', 30, 1)"));
     m_conn.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, SecPoImp, SlabSaobracaj) VALUES ('G2', 20, 0)"));
     m_conn.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv) VALUES ('011', 'Beograd')"));
-    dropColumns(QStringLiteral("Log"), {QStringLiteral("ID"), QStringLiteral("AccCode"), QStringLiteral("ZapisPoslat")});
+    dropColumns(QStringLiteral("Log"),
+                {QStringLiteral("ID"), QStringLiteral("AccCode"), QStringLiteral("ZapisPoslat")});
     dropColumns(QStringLiteral("Tarif"), {QStringLiteral("SecPoImpSlabSaobracaj")});
     dropColumns(QStringLiteral("Tarifiranje"), {QStringLiteral("IDRec"), QStringLiteral("StartPrice")});
     m_conn.exec(QStringLiteral("ALTER TABLE Tarifiranje ADD COLUMN MinVreme INTEGER"));
@@ -206,7 +223,10 @@ TEST_F(SchemaTest, OldFileIsBroughtUpToDate)
     Statement calls = m_conn.prepare(QStringLiteral("SELECT ID, CO, AccCode, ZapisPoslat FROM Log ORDER BY ID"));
     QStringList rows;
     while (calls.next())
-        rows << QStringLiteral("%1|%2|%3|%4").arg(calls.integer(0)).arg(calls.text(1), calls.text(2)).arg(calls.integer(3));
+        rows << QStringLiteral("%1|%2|%3|%4")
+                    .arg(calls.integer(0))
+                    .arg(calls.text(1), calls.text(2))
+                    .arg(calls.integer(3));
     EXPECT_EQ(rows, (QStringList{"1|05||0", "2|06||0"}));
     EXPECT_EQ(m_conn.declaredWidth(QStringLiteral("Log"), QStringLiteral("CO")), 20);
     EXPECT_EQ(m_conn.declaredWidth(QStringLiteral("Incoming"), QStringLiteral("CO")), 20);
