@@ -93,8 +93,24 @@ void TariffCache::invalidate()
     ++g_generation;
 }
 
+TariffCache::Batch::Batch(db::Connection &conn)
+{
+    TariffCache &cache = instance();
+    cache.index(conn);
+    ++cache.m_batchDepth;
+}
+
+TariffCache::Batch::~Batch()
+{
+    --instance().m_batchDepth;
+}
+
 TariffIndex &TariffCache::index(db::Connection &conn)
 {
+    if (m_batchDepth > 0 && m_valid && m_index && m_conn == &conn && m_generation == g_generation
+        && m_path == conn.path())
+        return *m_index;
+
     qint64 version = -1;
     try {
         // Asked before every priced call, so the pragma stays prepared.

@@ -45,8 +45,23 @@ public:
     // How often the copy was loaded (for tests and diagnostics).
     int loads() const { return m_loads; }
 
+    // A run of calls priced in one go (the records of one timer tick): the
+    // file's data version is read once when the batch starts instead of
+    // before every call, which is most of a call's cost.  Edits of this
+    // process (invalidate()) still count from the next call.
+    class Batch final
+    {
+    public:
+        explicit Batch(db::Connection &conn);
+        ~Batch();
+        Batch(const Batch &) = delete;
+        Batch &operator=(const Batch &) = delete;
+    };
+
 private:
     TariffCache() = default;
+
+    int m_batchDepth = 0;
 
     std::unique_ptr<TariffIndex> m_index;
     const db::Connection *m_conn = nullptr;

@@ -128,6 +128,27 @@ TEST_F(TariffDatabaseTest, EditsCountFromTheNextPricedCall)
     EXPECT_EQ(price(voip, QStringLiteral("0641234"), QStringLiteral("00:01'00")).price, Money::fromWhole(14));
 }
 
+TEST_F(TariffDatabaseTest, BatchReadsTheDataVersionOnce)
+{
+    ASSERT_GT(loadSampleTariffs(m_conn, SampleFile), 0);
+    const LineParams line;
+    db::Connection editor;
+    ASSERT_EQ(editor.open(path(QStringLiteral("telefon.mdb")), QStringLiteral("test-key")), db::OpenError::None);
+    {
+        TariffCache::Batch batch(m_conn);
+        EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 2);
+        // Another process's commit during the batch waits for the next batch ...
+        exec(editor, QStringLiteral("UPDATE Tarif SET SecPoImp = ? WHERE IDTAR = ?"), {15.0, QStringLiteral("Z2")});
+        EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 2);
+        // ... while an edit of this process counts at once.
+        exec(m_conn, QStringLiteral("UPDATE Tarif SET SecPoImp = ? WHERE IDTAR = ?"), {20.0, QStringLiteral("Z2")});
+        TariffCache::invalidate();
+        EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 3);
+    }
+    exec(editor, QStringLiteral("UPDATE Tarif SET SecPoImp = ? WHERE IDTAR = ?"), {10.0, QStringLiteral("Z2")});
+    EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 6);
+}
+
 TEST_F(TariffDatabaseTest, CalendarCacheKeepsTheLastDate)
 {
     m_in.periodi.periods[0][0] = {1320, 420};
