@@ -254,6 +254,21 @@ TEST_F(SchemaTest, OldFileIsBroughtUpToDate)
     EXPECT_FALSE(errorLog().contains(QStringLiteral("UpdateTables")));
 }
 
+TEST_F(SchemaTest, NumericPulsesSettingConvertsTheColumnWithoutCounting)
+{
+    m_conn.exec(QStringLiteral("INSERT INTO Log (Impuls, Broj) VALUES ('12', 'a')"));
+    EXPECT_FALSE(UpdateTables(m_conn));
+    EXPECT_EQ(m_conn.declaredType(QStringLiteral("Log"), QStringLiteral("Impuls")), QStringLiteral("TEXT(10)"));
+
+    settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("ImpulsNumerik"), QStringLiteral("1"));
+    EXPECT_FALSE(UpdateTables(m_conn));
+    EXPECT_EQ(m_conn.declaredType(QStringLiteral("Log"), QStringLiteral("Impuls")), QStringLiteral("INTEGER"));
+    Statement q = m_conn.prepare(QStringLiteral("SELECT Impuls, Broj FROM Log"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.value(0), QVariant::fromValue(qint64(12)));
+    EXPECT_EQ(q.text(1), QStringLiteral("a"));
+}
+
 TEST_F(SchemaTest, FailingStatementIsReportedAndTheUpgradeGoesOn)
 {
     m_conn.exec(QStringLiteral("DROP TABLE Temp"));
