@@ -1,0 +1,180 @@
+#include "housekeeping.h"
+
+#include "db/database.h"
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+
+#include <QFile>
+#include <QRandomGenerator>
+
+namespace velmora {
+
+namespace {
+
+const QString kWindow = QStringLiteral("FrmMain");
+
+} // namespace
+
+Housekeeping::Housekeeping(db::Connection &db, QObject *parent) : QObject(parent), m_db(db)
+{
+    m_timer.setObjectName(QStringLiteral("TimerSuma"));
+    m_timer.setInterval(FirstIntervalMs);
+    connect(&m_timer, &QTimer::timeout, this, &Housekeeping::tick);
+    m_now = [] { return QDateTime::currentDateTime(); };
+}
+
+void Housekeeping::start()
+{
+    m_counter = 0;
+    m_timer.start(FirstIntervalMs);
+}
+
+QString Housekeeping::LblUtrosenoSuma() const
+{
+    return m_utroseno ? m_utroseno->toString() : QString();
+}
+
+QString Housekeeping::LblNaplacenoSuma() const
+{
+    return m_naplaceno ? m_naplaceno->toString() : QString();
+}
+
+void Housekeeping::reportTickError(int number, const QString &description)
+{
+    const QString detail = QString::number(number) + u' ' + description;
+    UpisiGresku(kWindow + QStringLiteral(" TimerSuma"), detail);
+    if (shared().ShowErrorBoxes)
+        if (ErrorSink *sink = errorSink())
+            sink->showMessage(AppFolder::executableName(), detail + QStringLiteral(" TimerSuma ") + kWindow);
+}
+
+bool Housekeeping::refreshTotals()
+{
+    // A charged call is naplaceno = 1; the charged sum is counted directly
+    // rather than through a sign trick of one engine.
+    auto &q = m_db.cached(QStringLiteral("SELECT SUM(CASE WHEN naplaceno <> 0 THEN Cena ELSE 0 END) AS naplaceni, "
+                                         "SUM(Cena) AS utroseno FROM Log"));
+    q.reset();
+    std::optional<Money> charged;
+    std::optional<Money> spent;
+    if (q.next()) {
+        if (!q.isNull(0))
+            charged = q.money(0);
+        if (!q.isNull(1))
+            spent = q.money(1);
+    }
+    q.reset();
+    m_naplaceno = charged;
+    m_utroseno = spent;
+    emit totalsChanged(LblUtrosenoSuma(), LblNaplacenoSuma());
+    return true;
+}
+
+void Housekeeping::tick()
+{
+    if (m_timer.interval() <= 65534)
+        m_timer.setInterval(IntervalMs);
+
+    const auto step = [this](const std::function<void()> &work) {
+        try {
+            work();
+        } catch (const db::DbError &e) {
+            reportTickError(e.code(), e.message());
+        } catch (const std::exception &e) {
+            reportTickError(0, QString::fromUtf8(e.what()));
+        }
+    };
+
+    step([this] {
+        const bool pulseMode = ini(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("False")) == u"True";
+        if (!pulseMode && !QFile::exists(AppFolder::file(QStringLiteral("Nepoznati.txt"))))
+            emit unknownNumbersMenuHidden();
+    });
+    step([this] {
+        if (shared().ReadingInstance && m_watchdogEnabled && m_watchdog)
+            m_watchdog();
+    });
+    step([this] { refreshTotals(); });
+    emit notice(QString());
+
+    if (ini(QStringLiteral("Startup"), QStringLiteral("Server"), QStringLiteral("1")) != u"1")
+        return;
+
+    if (m_counter == TicksPerCycle) {
+        step([this] { BrisiZastarele(); });
+        m_counter = 0;
+        step([this] {
+            if (ini(QStringLiteral("startup"), QStringLiteral("Hotel"), QStringLiteral("0")) != u"1")
+                return;
+            const int n = int(QRandomGenerator::global()->bounded(15));
+            const QString path = AppFolder::file(QStringLiteral("PhoneGirl%1.gif").arg(n));
+            if (QFile::exists(path))
+                emit logoChanged(path);
+        });
+        step([] { RotateLogs(); });
+    } else {
+        ++m_counter;
+    }
+
+    step([this] {
+        if (ini(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QString()) == u"0" && m_lineRebuild)
+            m_lineRebuild();
+    });
+}
+
+int Housekeeping::BrisiZastarele()
+{
+    if (ini(QStringLiteral("Startup"), QStringLiteral("BrisanjeZastarelih"), QStringLiteral("0")) != u"1")
+        return 0;
+    int deleted = 0;
+    try {
+        const int days = ini(QStringLiteral("Startup"), QStringLiteral("ZastareliPoziviDan"), QStringLiteral("90")).toInt();
+        // Midnight at the start of the cut-off day.
+        const QString cutOff = toIsoText(QDateTime(m_now().date().addDays(-days), QTime(0, 0)));
+        const bool hotel = ini(QStringLiteral("startup"), QStringLiteral("Hotel"), QStringLiteral("0")) == u"1";
+
+        db::Transaction t(m_db);
+        bool blocked = false;
+        if (hotel) {
+            // A call not yet charged to its room must never be lost.
+            auto q = m_db.prepare(
+                QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ? AND COALESCE(naplaceno, 0) = 0"));
+            q.bind(1, cutOff);
+            blocked = q.next() && q.integer(0) > 0;
+            if (blocked)
+                emit notice(MessageOr(38, QStringLiteral("Postoje zastareli nenaplaceni razgovori, Brisanje nije izvrseno")));
+        }
+        if (!blocked) {
+            auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ?"));
+            q.bind(1, cutOff);
+            const qint64 count = q.next() ? q.integer(0) : 0;
+            if (count > 1) {
+                const QString text = shared().TextsAvailable
+                                       ? MessageText(39) + QString::number(count) + MessageText(40)
+                                       : QStringLiteral("Obrisano %1 poziva").arg(count);
+                emit notice(text);
+                auto del = m_db.prepare(QStringLiteral("DELETE FROM Log WHERE Datum < ?"));
+                del.bind(1, cutOff);
+                deleted = del.run();
+            }
+        }
+        auto inc = m_db.prepare(QStringLiteral("DELETE FROM Incoming WHERE Datum < ?"));
+        inc.bind(1, cutOff);
+        inc.run();
+        t.commit();
+    } catch (const db::DbError &e) {
+        const QString detail = QString::number(e.code()) + u' ' + e.message();
+        UpisiGresku(kWindow + QStringLiteral("Function Knjizenje "), detail);
+        if (shared().ShowErrorBoxes)
+            if (ErrorSink *sink = errorSink())
+                sink->showMessage(AppFolder::executableName(), QStringLiteral("Delete old calls ") + detail);
+        return 0;
+    }
+    return deleted;
+}
+
+} // namespace velmora
