@@ -1,0 +1,225 @@
+// The record layout dialog: live check of the positions against the Log
+// columns, writing the layout, the per-line switches and the proposal.
+#include "records/frmparametri.h"
+
+#include "db/database.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+#include "records/recordlayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace velmora;
+
+class FrmParametriTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void redCheck_data();
+    void redCheck();
+    void okWritesTheLayout();
+    void primeniWritesTheLineSwitches();
+    void sampleLineProposesPositions();
+
+private:
+    QLineEdit *field(FrmParametri &dlg, int index)
+    {
+        return dlg.findChild<QLineEdit *>(QStringLiteral("Text1_%1").arg(index));
+    }
+    static bool isRed(QLineEdit *e) { return e->property("invalid").toBool(); }
+    QString ini(const char *section, const char *key)
+    {
+        return settings().GetIniValue(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
+    }
+
+    QTemporaryDir m_dir;
+    db::Connection m_db;
+};
+
+void FrmParametriTest::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
+    shared().ShowErrorBoxes = false;
+    QCOMPARE(m_db.open(m_dir.filePath(QStringLiteral("telefon.mdb")), QStringLiteral("test"), true),
+             db::OpenError::None);
+    m_db.exec(QStringLiteral("CREATE TABLE Log (ID INTEGER PRIMARY KEY, CO TEXT(20), Lokal TEXT(3), "
+                             "Transfer TEXT(5), Broj TEXT(30), Trajanje TEXT(20), AccCode TEXT(10))"));
+    m_db.exec(QStringLiteral("CREATE TABLE Direktne (Linija TEXT(20), Broj TEXT(30))"));
+    for (const char *line : {"02", "01"})
+        m_db.prepare(QStringLiteral("INSERT INTO Direktne (Linija) VALUES (?)")).bind(1, line).run();
+}
+
+void FrmParametriTest::init()
+{
+    const QString iniPath = m_dir.filePath(QStringLiteral("Velmora.ini"));
+    QFile::remove(iniPath);
+    settings().setAppIniFileName(iniPath);
+    layoutFlags() = LayoutFlags{};
+    shared().TimeSep1 = u':';
+    shared().TimeSep2 = u'\'';
+}
+
+void FrmParametriTest::redCheck_data()
+{
+    QTest::addColumn<int>("first");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<bool>("red");
+    QTest::newRow("Lokal fits") << 6 << "19" << "21" << false;
+    QTest::newRow("Lokal wider than Log.Lokal") << 6 << "19" << "23" << true;
+    QTest::newRow("Lokal reversed") << 6 << "21" << "19" << true;
+    QTest::newRow("Lokal not numeric") << 6 << "1a" << "21" << true;
+    QTest::newRow("Lokal empty") << 6 << "" << "21" << true;
+    QTest::newRow("Broj 30 wide") << 10 << "27" << "56" << false;
+    QTest::newRow("Broj 31 wide") << 10 << "27" << "57" << true;
+    QTest::newRow("Transfer 5 wide") << 8 << "78" << "82" << false;
+    QTest::newRow("AccCode 11 wide") << 18 << "67" << "77" << true;
+}
+
+void FrmParametriTest::redCheck()
+{
+    QFETCH(int, first);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(bool, red);
+    FrmParametri dlg(&m_db);
+    // Editor defaults are all within the Log columns.
+    for (int i : {4, 6, 8, 10, 14, 18})
+        QVERIFY2(!isRed(field(dlg, i)), qPrintable(QString::number(i)));
+    field(dlg, first)->setText(from);
+    field(dlg, first + 1)->setText(to);
+    QCOMPARE(isRed(field(dlg, first)), red);
+    QCOMPARE(isRed(field(dlg, first + 1)), red);
+    QCOMPARE(field(dlg, first)->palette().color(QPalette::Base) == QColor(Qt::red), red);
+}
+
+void FrmParametriTest::okWritesTheLayout()
+{
+    layoutFlags().LayoutUnset = true;
+    layoutFlags().SampleLine = QString();
+    settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("True"));
+    FrmParametri dlg(&m_db);
+    auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("CmdOk"));
+    QVERIFY(ok->isEnabled());
+    QVERIFY(dlg.findChild<QRadioButton *>(QStringLiteral("OptionDa"))->isChecked());
+    QCOMPARE(field(dlg, 2)->text(), QStringLiteral("10"));   // editor default, not the loader's 11
+    QCOMPARE(field(dlg, 16)->text(), QString());              // Ring stays empty
+
+    field(dlg, 6)->setText(QStringLiteral("18"));
+    field(dlg, 7)->setText(QStringLiteral("20"));
+    dlg.findChild<QRadioButton *>(QStringLiteral("OptionMixed"))->setChecked(true);
+    auto *combo = dlg.findChild<QComboBox *>(QStringLiteral("CmbDateFormat"));
+    combo->setCurrentIndex(4);
+    dlg.findChild<QLineEdit *>(QStringLiteral("TxtDateSeparator"))->setText(QStringLiteral("."));
+    QCOMPARE(combo->count(), 8);
+    QCOMPARE(combo->itemText(7), QStringLiteral("yyyy.dd.MM"));
+    QCOMPARE(combo->currentText(), QStringLiteral("MM.dd.yy"));
+    dlg.findChild<QLineEdit *>(QStringLiteral("TxtTimeSeparatorSecond"))->setText(QStringLiteral(":"));
+
+    QSignalSpy hidden(&layoutEvents(), &LayoutEvents::parametersMissingChanged);
+    QTest::mouseClick(ok, Qt::LeftButton);
+
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QCOMPARE(ini("Centrala", "Datum1"), QStringLiteral("1"));
+    QCOMPARE(ini("Centrala", "Datum2"), QStringLiteral("8"));
+    QCOMPARE(ini("Centrala", "Lokal1"), QStringLiteral("18"));
+    QCOMPARE(ini("Centrala", "Lokal2"), QStringLiteral("20"));
+    QCOMPARE(ini("Centrala", "Impuls2"), QStringLiteral("71"));
+    QCOMPARE(ini("Centrala", "OznakaPoziva2"), QStringLiteral("1"));
+    QCOMPARE(ini("Centrala", "16Khz"), QStringLiteral("Mixed"));
+    QCOMPARE(ini("Centrala", "DateSeparator"), QStringLiteral("."));
+    QCOMPARE(ini("Centrala", "DateFormat"), QStringLiteral("MM.dd.yy"));
+    QCOMPARE(ini("Centrala", "TimeSeparatorFirst"), QStringLiteral("<none>"));  // unchanged: not written
+    QCOMPARE(ini("Centrala", "TimeSeparatorSecond"), QStringLiteral(":"));
+    QCOMPARE(shared().TimeSep2, QChar(u':'));
+    QVERIFY(!layoutFlags().LayoutUnset);
+    QVERIFY(layoutFlags().LayoutReloadPending);
+    QCOMPARE(hidden.count(), 1);
+    QCOMPARE(hidden.first().first().toBool(), false);
+
+    // "Odustani" writes nothing.
+    FrmParametri again(&m_db);
+    again.findChild<QLineEdit *>(QStringLiteral("Text1_0"))->setText(QStringLiteral("5"));
+    QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("CmdOdustani")), Qt::LeftButton);
+    QCOMPARE(again.result(), int(QDialog::Rejected));
+    QCOMPARE(ini("Centrala", "Datum1"), QStringLiteral("1"));
+}
+
+void FrmParametriTest::primeniWritesTheLineSwitches()
+{
+    settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("202"), QStringLiteral("0"));
+    FrmParametri dlg(&m_db);
+    auto *co = dlg.findChild<QComboBox *>(QStringLiteral("CmbCO"));
+    QCOMPARE(co->count(), 2);
+    QCOMPARE(co->currentText(), QStringLiteral("01"));
+    auto *pulses = dlg.findChild<QCheckBox *>(QStringLiteral("Check16KHz"));
+    auto *booked = dlg.findChild<QCheckBox *>(QStringLiteral("CheckKnjizenje"));
+    QVERIFY(!pulses->isChecked());
+    QVERIFY(booked->isChecked());
+    QVERIFY(!pulses->isEnabled());  // "Ne" by default: no per-line pulses
+    co->setCurrentIndex(1);
+    QVERIFY(!booked->isChecked());  // key "202" = "0"
+
+    dlg.findChild<QRadioButton *>(QStringLiteral("OptionMixed"))->setChecked(true);
+    QVERIFY(pulses->isEnabled());
+    pulses->setChecked(true);
+    booked->setChecked(true);
+    QTest::mouseClick(dlg.findChild<QPushButton *>(QStringLiteral("CmdPrimeni")), Qt::LeftButton);
+    QCOMPARE(ini("Centrala", "102"), QStringLiteral("1"));
+    QCOMPARE(ini("Centrala", "202"), QStringLiteral("1"));
+    QCOMPARE(ini("Run", "DirektneUNiz"), QStringLiteral("0"));
+    QCOMPARE(ini("Centrala", "101"), QStringLiteral("<none>"));
+}
+
+void FrmParametriTest::sampleLineProposesPositions()
+{
+    QFile f(QStringLiteral(VELMORA_FIXTURES_DIR "/panasonic-pattern-a.txt"));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromLatin1(f.readAll()).split(QStringLiteral("\r\n"));
+    settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("1Datum"), QStringLiteral("##/##/##"));
+    settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("1SeparatorDatum"), QStringLiteral("/"));
+    settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("VremeAMPM"), QStringLiteral("##:##[AP]M"));
+    settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("Trajanje"), QStringLiteral("##:##'##"));
+    layoutFlags().SampleLine = lines[4];
+
+    FrmParametri dlg(&m_db);
+    QString asked;
+    dlg.setDateQuestion([&](const QString &, const QString &prompt, const QString &proposed) {
+        asked = prompt;
+        Q_UNUSED(proposed);
+        return std::optional<QString>(QStringLiteral("1"));
+    });
+    dlg.PretpostaviParametre();
+    QVERIFY(asked.contains(QStringLiteral("1 MM/dd/yy")));
+    QCOMPARE(field(dlg, 0)->text(), QStringLiteral("1"));
+    QCOMPARE(field(dlg, 1)->text(), QStringLiteral("8"));
+    QCOMPARE(field(dlg, 2)->text(), QStringLiteral("10"));
+    QCOMPARE(field(dlg, 3)->text(), QStringLiteral("16"));
+    QCOMPARE(field(dlg, 14)->text(), QStringLiteral("58"));
+    QCOMPARE(field(dlg, 15)->text(), QStringLiteral("65"));
+    QCOMPARE(dlg.findChild<QComboBox *>(QStringLiteral("CmbDateFormat"))->currentText(), QStringLiteral("MM/dd/yy"));
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("Label1"))->text(), lines[4]);
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("LblLog_2"))->text(), QStringLiteral("1200"));
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("LblPozicije_2"))->text(), QStringLiteral("19 -- 22"));
+
+    // Cancelling the question clears the date fields.
+    dlg.setDateQuestion([](const QString &, const QString &, const QString &) { return std::optional<QString>(); });
+    dlg.PretpostaviParametre();
+    QCOMPARE(field(dlg, 0)->text(), QString());
+    QCOMPARE(field(dlg, 1)->text(), QString());
+}
+
+QTEST_MAIN(FrmParametriTest)
+#include "frmparametri_test.moc"
