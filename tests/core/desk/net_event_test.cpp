@@ -1,0 +1,201 @@
+// Manager-interface events over a real TCP connection on 127.0.0.1, parsed
+// as they arrive and booked into a real encrypted call database.
+#include "acquisition/networksession.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+#include "records/eventrecords.h"
+#include "records/recordlayout.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QPointer>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+namespace velmora {
+namespace {
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+QByteArray block(const char *source, const char *destination, const char *seconds, const char *userField,
+                 const QByteArray &debug = QByteArray())
+{
+    return QByteArray("Event: Cdr\r\nPrivilege: cdr,all\r\n") + debug + "AccountCode: \r\nSource: " + source
+         + "\r\nDestination: " + destination
+         + "\r\nDestinationContext: from-internal\r\nChannel: SIP/trunk-00000001\r\n"
+           "DestinationChannel: SIP/105-00000002\r\nLastApplication: Dial\r\nStartTime: 2024-03-01 10:00:00\r\n"
+           "AnswerTime: 2024-03-01 10:00:05\r\nEndTime: 2024-03-01 10:01:05\r\nDuration: 65\r\nBillableSeconds: "
+         + seconds + "\r\nDisposition: ANSWERED\r\nAMAFlags: DOCUMENTATION\r\nUniqueID: asterisk-1722255899.0\r\n"
+                     "UserField: "
+         + userField + "\r\n\r\n";
+}
+
+class NetEventTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
+        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("Velmora.ini")));
+        shared() = SharedValues();
+        shared().ShowErrorBoxes = false;
+        const QString path = m_dir.filePath(QStringLiteral("telefon.mdb"));
+        ASSERT_TRUE(db::createDatabase(path, QStringLiteral("k")));
+        ASSERT_EQ(m_db.open(path, QStringLiteral("k")), db::OpenError::None);
+        recordLayout() = RecordLayout();
+        recordLayout().Model = QStringLiteral("YEASTAR");
+        recordLayout().DateFormat = QStringLiteral("yyyy-MM-dd");
+        recordLayout().DateSeparator = QStringLiteral("-");
+        handlingSwitches().IncomingCalls = true;
+        set("TelCentrala", "YEASTAR");
+        set("UpisBesplatnihPoziva", "1");
+        set("HostAddress", "127.0.0.1");
+        set("TCP_Login", "1");
+        set("TCP_FirstCommand", "Action: Login");
+        set("TCP_LoginName", "Username: admin");
+        set("TCP_Password", "Secret: s3cret");
+        set("TCP_WelcomePoruka", "Asterisk Call Manager");
+
+        m_pipeline = std::make_unique<RecordPipeline>(m_db);
+        m_pipeline->booking().COInArray();
+        m_events = std::make_unique<EventRecords>(*m_pipeline);
+        m_session = std::make_unique<NetworkSession>();
+        NetworkSession::Timing t;
+        t.loginPauseMs = 20;
+        m_session->setTiming(t);
+        // The wiring of the application: parse at once, confirm on a block.
+        m_session->setEventParser([this] { return m_events->ObradiDogadjaje(); });
+        QObject::connect(m_events.get(), &EventRecords::loginConfirmed, m_session.get(),
+                         [this] { m_session->setLoginConfirmed(true); });
+        QObject::connect(m_session.get(), &NetworkSession::textReceived, [this] { ++m_arrivals; });
+    }
+    void TearDown() override
+    {
+        m_session.reset();
+        m_events.reset();
+        m_pipeline.reset();
+        m_db.close();
+        recordLayout() = RecordLayout();
+        shared() = SharedValues();
+    }
+    void set(const char *key, const char *value)
+    {
+        ASSERT_TRUE(settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(key), QLatin1String(value)));
+    }
+    qint64 count(const QString &sql)
+    {
+        auto q = m_db.prepare(sql);
+        return q.next() ? q.integer(0) : -1;
+    }
+    // Sends one segment and waits until the session has taken it in.
+    void segment(QTcpSocket *peer, const QByteArray &bytes)
+    {
+        const int before = m_arrivals;
+        peer->write(bytes);
+        peer->flush();
+        ASSERT_TRUE(waitFor([&] { return m_arrivals > before; }));
+    }
+
+    QTemporaryDir m_dir;
+    db::Connection m_db;
+    std::unique_ptr<RecordPipeline> m_pipeline;
+    std::unique_ptr<EventRecords> m_events;
+    std::unique_ptr<NetworkSession> m_session;
+    int m_arrivals = 0;
+};
+
+TEST_F(NetEventTest, SegmentsAndBlocksFromALocalManagerInterface)
+{
+    QTcpServer server;
+    ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
+    set("TCPPort", QByteArray::number(server.serverPort()).constData());
+    m_session->open();
+    ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections() || server.waitForNewConnection(10); }));
+    QPointer<QTcpSocket> peer = server.nextPendingConnection();
+    ASSERT_TRUE(peer);
+    QByteArray login;
+    QObject::connect(peer, &QTcpSocket::readyRead, [&] { login += peer->readAll(); });
+    ASSERT_TRUE(waitFor([&] { return m_session->isConnected(); }));
+
+    segment(peer, "Asterisk Call Manager/5.0.2\r\n");
+    ASSERT_TRUE(waitFor([&] { return login.endsWith("Secret: s3cret\r\n\r\n"); }));
+    segment(peer, "Response: Success\r\nMessage: Authentication accepted\r\n\r\n");
+
+    // One block in three segments, cut inside a line and before the end.
+    const QByteArray first = block("201", "0111111111", "75", "");
+    segment(peer, first.left(100));
+    segment(peer, first.mid(100, first.size() - 102));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 0);
+    segment(peer, first.right(2));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 1);
+    EXPECT_TRUE(m_session->LoginConfirmed());
+
+    // Two blocks in one segment, the second with debug headers and inbound.
+    segment(peer, block("202", "0222222222", "3725", "")
+                      + block("0633333333", "105", "125", "inbound",
+                              "SequenceNumber: 155\r\nFile: cdr_manager.c\r\nLine: 309\r\nFunc: manager_log\r\n"
+                              "SystemName: asterisk\r\n"));
+    // A block whose end comes with the start of the next one.
+    const QByteArray fourth = block("204", "0444444444", "0", "");
+    segment(peer, fourth.left(fourth.size() - 2));
+    segment(peer, fourth.right(2) + QByteArray("Event: Cdr\r\nSource: 2"));
+
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(DISTINCT Broj) FROM Log")), 3);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Broj = '0222222222' AND Trajanje = '01:02:05'")), 1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Incoming WHERE Lokal = '105' AND Broj = '0633333333' "
+                                   "AND Trajanje = '00:02:05' AND CO = 'SIP/105-00000002'")),
+              1);
+    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("Event: Cdr\r\nSource: 2"));
+    EXPECT_EQ(login, QByteArray("Action: Login\r\nUsername: admin\r\nSecret: s3cret\r\n\r\n"));
+}
+
+TEST_F(NetEventTest, TheSimulatorPlaysTheCaptureAndBothCallsAreBooked)
+{
+    const QString pbxsim = QStringLiteral(VELMORA_BINARY_DIR "/tools/pbxsim/pbxsim");
+    if (!QFile::exists(pbxsim))
+        GTEST_SKIP() << "pbxsim not built";
+    quint16 port = 0;
+    {
+        QTcpServer probe;
+        ASSERT_TRUE(probe.listen(QHostAddress::LocalHost));
+        port = probe.serverPort();
+    }
+    QProcess sim;
+    sim.start(pbxsim, {QStringLiteral("--mode"), QStringLiteral("ami"), QStringLiteral("--port"),
+                       QString::number(port), QStringLiteral("--file"),
+                       QStringLiteral(VELMORA_FIXTURES_DIR "/ami-server-stream.txt"), QStringLiteral("--rate"),
+                       QStringLiteral("100")});
+    ASSERT_TRUE(sim.waitForStarted(5000));
+    ASSERT_TRUE(waitFor([&] { return sim.readAllStandardOutput().contains("listening"); }));
+    set("TCPPort", QByteArray::number(port).constData());
+    set("TCP_ConnectionSuccesPoruka", "Authentication accepted");
+    m_session->open();
+    EXPECT_TRUE(waitFor([&] { return count(QStringLiteral("SELECT COUNT(*) FROM Log")) == 2; }));
+    EXPECT_TRUE(m_session->LoginConfirmed());
+    sim.kill();
+    sim.waitForFinished(5000);
+}
+
+} // namespace
+} // namespace velmora
