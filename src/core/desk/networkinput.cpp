@@ -1,0 +1,43 @@
+#include "networkinput.h"
+
+#include "desk/startup.h"
+#include "foundation/keappini.h"
+
+namespace velmora {
+
+NetworkInput::NetworkInput(Application &app, QObject *parent)
+    : QObject(parent),
+      m_app(app),
+      m_session(std::make_unique<NetworkSession>()),
+      m_events(std::make_unique<EventRecords>(*app.pipeline())),
+      m_housekeeping(std::make_unique<Housekeeping>(*app.mainConnection()))
+{
+    m_session->setEventParser([this] { return m_events->ObradiDogadjaje(); });
+    connect(m_events.get(), &EventRecords::loginConfirmed, this, [this] { m_session->setLoginConfirmed(true); });
+    connect(m_events.get(), &EventRecords::notice, &m_app, &Application::notice);
+    connect(m_housekeeping.get(), &Housekeeping::notice, &m_app, &Application::notice);
+    m_housekeeping->setWatchdog([this] { m_session->watchdog(); });
+    m_housekeeping->setLineRebuild([this] { return m_app.pipeline()->booking().COInArray(); });
+}
+
+NetworkInput::~NetworkInput() = default;
+
+void NetworkInput::install()
+{
+    Application::Steps &steps = m_app.steps();
+    steps.openNetworkInput = [this](Application &) {
+        m_housekeeping->setWatchdogEnabled(
+            ini(QStringLiteral("Startup"), QStringLiteral("ServerTCPPort"), QStringLiteral("0")) == u"1");
+        m_session->open();
+    };
+    steps.closeInput = [this, previous = steps.closeInput](Application &app) {
+        if (previous)
+            previous(app);
+        m_session->close();
+    };
+    steps.housekeepingTick = [this](Application &) { m_housekeeping->tick(); };
+    steps.deleteStaleCalls = [this](Application &) { m_housekeeping->BrisiZastarele(); };
+    steps.showTotals = [this](Application &) { m_housekeeping->refreshTotals(); };
+}
+
+} // namespace velmora
