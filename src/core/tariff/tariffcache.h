@@ -31,6 +31,8 @@ PackageRow packageRowFrom(const db::Statement &st);
 // another connection (the file's data version) or an edit of this process
 // (the editors call invalidate() after they write).  An edit therefore
 // counts from the next priced call, as if every call read the tables.
+// Code that replaces the database file under an open program (compaction,
+// restore of a copy) calls invalidate() too.
 class TariffCache final
 {
 public:
