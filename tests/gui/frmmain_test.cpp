@@ -5,6 +5,7 @@
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/sharedvalues.h"
+#include "records/frmparametri.h"
 #include "records/pipeline.h"
 
 #include <QAction>
@@ -189,16 +190,16 @@ private Q_SLOTS:
         QVERIFY(w.findChild<QAction *>(QStringLiteral("mnuabout"))->isEnabled());
         QVERIFY(!w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->isEnabled());
         QVERIFY(w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->isVisible());
-        QVERIFY(!w.findChild<QAction *>(QStringLiteral("mnuoptions"))->isEnabled());
+        QVERIFY(!w.findChild<QAction *>(QStringLiteral("mnusorce"))->isEnabled());
         QVERIFY(!w.findChild<QAction *>(QStringLiteral("mm"))->isVisible());
         QVERIFY(!w.findChild<QAction *>(QStringLiteral("mmnuExit"))->isVisible());
         QCOMPARE(w.findChild<QAction *>(QStringLiteral("mnuDolazni"))->text(), QStringLiteral("Izvestaj Dolaznih Poziva"));
 
         bool opened = false;
-        w.setWindowOpener(QStringLiteral("mnuoptions"), [&opened] { opened = true; });
-        QAction *options = w.findChild<QAction *>(QStringLiteral("mnuoptions"));
-        QVERIFY(options->isEnabled());
-        options->trigger();
+        w.setWindowOpener(QStringLiteral("MnuIzvestaj"), [&opened] { opened = true; });
+        QAction *report = w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"));
+        QVERIFY(report->isEnabled());
+        report->trigger();
         QVERIFY(opened);
     }
 
@@ -226,6 +227,24 @@ private Q_SLOTS:
         w.handleTrayMessage(TrayMessage::LeftDoubleClick);
         QCOMPARE(kept, 1);
         QVERIFY(w.isVisible());
+    }
+
+    void layoutMenuOpensOneParametriDialog()
+    {
+        shared().OperatorRights = 2;
+        shared().ReadingInstance = true;
+        FrmMain w;
+        w.refreshStatus();
+        QAction *options = w.menuAction(QStringLiteral("mnuoptions"));
+        QVERIFY(options->isEnabled());
+        options->trigger();
+        options->trigger();
+        const auto dialogs = w.findChildren<FrmParametri *>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->isVisible());
+        QSignalSpy closed(&w, &FrmMain::parametriClosed);
+        dialogs.first()->reject();
+        QCOMPARE(closed.size(), 1);
     }
 
     void logFileMenus()

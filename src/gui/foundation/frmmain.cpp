@@ -5,6 +5,7 @@
 #include "foundation/menurights.h"
 #include "foundation/menutree.h"
 #include "foundation/sharedvalues.h"
+#include "records/frmparametri.h"
 #include "records/pipeline.h"
 
 #include <QAction>
@@ -195,6 +196,7 @@ void FrmMain::buildMenus()
     m_openers.insert(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
     m_openers.insert(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
     m_openers.insert(QStringLiteral("mnuabout"), [this] { showAbout(); });
+    m_openers.insert(QStringLiteral("mnuoptions"), [this] { openParametri(); });
     setTrayMenuVisible(false);
     applyEnabled();
 }
@@ -415,6 +417,19 @@ void FrmMain::setNotice(const QString &text) { m_lblObavestenje->setText(text); 
 void FrmMain::clearNotice() { m_lblObavestenje->clear(); }
 
 void FrmMain::setImageParametriVisible(bool visible) { m_imageParametri->setVisible(visible); }
+
+void FrmMain::openParametri()
+{
+    if (!m_parametri) {
+        auto *dialog = new FrmParametri(m_conn, this);
+        dialog->setAttribute(Qt::WA_DeleteOnClose);
+        connect(dialog, &QDialog::finished, this, &FrmMain::parametriClosed);
+        m_parametri = dialog;
+    }
+    m_parametri->show();
+    m_parametri->raise();
+    m_parametri->activateWindow();
+}
 
 void FrmMain::exitCommand(ExitCommand command)
 {

@@ -5,11 +5,13 @@
 
 #include <QHash>
 #include <QMainWindow>
+#include <QPointer>
 
 #include <functional>
 #include <memory>
 
 class QAction;
+class QDialog;
 class QLabel;
 class QMenu;
 class QSystemTrayIcon;
@@ -17,6 +19,9 @@ class QSystemTrayIcon;
 namespace velmora {
 
 class ErrorSink;
+namespace db {
+class Connection;
+}
 struct LblLogState;
 
 // The main window: menus with the operator's rights, the status line
@@ -57,6 +62,8 @@ public:
     // Makes sure the housekeeping timer runs (when the window comes back from
     // the notification area, and at a first activation into the tray).
     void setHousekeepingKeeper(Action keeper);
+    // The connection the main window's dialogs read (layout dialog).
+    void setDatabaseConnection(db::Connection *conn) { m_conn = conn; }
     // Seconds since midnight at the end of start-up (service mode).
     void setServiceStart(int secondsSinceMidnight);
 
@@ -98,6 +105,13 @@ public Q_SLOTS:
     void setNotice(const QString &text);
     void clearNotice();
     void setImageParametriVisible(bool visible);
+    // The record layout dialog, modeless and only once: opened again it is
+    // brought to the front with its state.
+    void openParametri();
+
+Q_SIGNALS:
+    // The layout dialog was closed (saved or cancelled).
+    void parametriClosed();
 
 protected:
     bool event(QEvent *e) override;
@@ -138,6 +152,8 @@ private:
     Action m_login;
     Action m_onActivate;
     Action m_keepHousekeeping;
+    db::Connection *m_conn = nullptr;
+    QPointer<QDialog> m_parametri;
 
     int m_rightsApplied = -1;
     int m_serviceStart = 0;
