@@ -109,6 +109,15 @@ TEST_F(ParametriTest, StoredLayoutIsLoadedWithSwitchesAndLokalClampedToTheLogCol
     EXPECT_FLOAT_EQ(tariffConstants().SecPoImpSlabSaobracaj, 120.0f);
 }
 
+TEST_F(ParametriTest, AnEmptyDatum1ArmsTheWizardLikeAMissingOne)
+{
+    addG1(60, 60);
+    set("Centrala", "Datum1", QString());
+    Parametri(&m_db);
+    EXPECT_TRUE(layoutFlags().LayoutUnset);
+    EXPECT_EQ(recordLayout().Datum1, 1);
+}
+
 TEST_F(ParametriTest, PulseModeComparesExactly)
 {
     addG1(60, 60);
