@@ -126,6 +126,19 @@ TEST_F(AppEndToEnd, BooksTheFeedAndStopsOnSigterm)
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(p.state(), QProcess::Running);
 
+    // An interactive second start shows the notice on the splash, logs it
+    // and ends when the splash closes (its timer).
+    QProcess interactive;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    interactive.setProcessEnvironment(env);
+    interactive.start(Executable, {QStringLiteral("--home"), m_home});
+    ASSERT_TRUE(interactive.waitForFinished(30000));
+    EXPECT_EQ(interactive.exitCode(), 0);
+    EXPECT_TRUE(fileText(m_home + QStringLiteral("/ErrorLog.txt"))
+                    .contains(QStringLiteral("Jedna instanca programa je već u memoriji")));
+    EXPECT_EQ(p.state(), QProcess::Running);
+
     p.terminate();  // SIGTERM
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
