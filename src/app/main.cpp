@@ -8,6 +8,7 @@
 #include "desk/startupdemo.h"
 #include "desk/startupheadless.h"
 #include "desk/startupinstancelock.h"
+#include "desk/networkinput.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
@@ -171,6 +172,8 @@ int main(int argc, char **argv)
         return 1;
     }
     Application app;
+    NetworkInput networkInput(app);
+    networkInput.install();
     if (cl.headless) {
         // A second start ends silently.
         if (!locked)

@@ -54,8 +54,9 @@ Application::Application(QObject *parent)
         m_timerSuma.setInterval(65535);
         ++m_housekeepingTicks;
         emit notice(QString());
-        runHook(m_steps.housekeepingTick);
-        if (m_housekeepingTicks % 720 == 0 && shared().ReadingInstance)
+        if (m_steps.housekeepingTick)
+            runHook(m_steps.housekeepingTick);
+        else if (m_housekeepingTicks % 720 == 0 && shared().ReadingInstance)
             RotateLogs();
     });
 }
