@@ -35,10 +35,7 @@ private:
         }
     }
 
-    static QLabel *label(FrmMain &w, const char *name)
-    {
-        return w.findChild<QLabel *>(QString::fromLatin1(name));
-    }
+    static QLabel *label(FrmMain &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name)); }
 
 private Q_SLOTS:
     void initTestCase()
@@ -65,10 +62,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("expected");
         QTest::newRow("reading instance") << "Ana" << false << false << 0 << 1800 << "Ana";
         QTest::newRow("client") << "Ana" << true << false << 0 << 1800 << "Ana-Client";
-        QTest::newRow("service 22:30 + 1800 s")
-            << "Ana" << false << true << 22 * 3600 + 30 * 60 << 1800 << QStringLiteral("Ana (service mode) Ugasiću se u 23:0");
-        QTest::newRow("service 9:02 + 125 s")
-            << "Marko" << false << true << 9 * 3600 + 2 * 60 << 125 << QStringLiteral("Marko (service mode) Ugasiću se u 9:4");
+        QTest::newRow("service 22:30 + 1800 s") << "Ana" << false << true << 22 * 3600 + 30 * 60 << 1800
+                                                << QStringLiteral("Ana (service mode) Ugasiću se u 23:0");
+        QTest::newRow("service 9:02 + 125 s") << "Marko" << false << true << 9 * 3600 + 2 * 60 << 125
+                                              << QStringLiteral("Marko (service mode) Ugasiću se u 9:4");
         QTest::newRow("nobody logged in keeps the caption") << "" << true << false << 0 << 1800 << "";
     }
 
@@ -193,7 +190,8 @@ private Q_SLOTS:
         QVERIFY(!w.findChild<QAction *>(QStringLiteral("mnusorce"))->isEnabled());
         QVERIFY(!w.findChild<QAction *>(QStringLiteral("mm"))->isVisible());
         QVERIFY(!w.findChild<QAction *>(QStringLiteral("mmnuExit"))->isVisible());
-        QCOMPARE(w.findChild<QAction *>(QStringLiteral("mnuDolazni"))->text(), QStringLiteral("Izvestaj Dolaznih Poziva"));
+        QCOMPARE(w.findChild<QAction *>(QStringLiteral("mnuDolazni"))->text(),
+                 QStringLiteral("Izvestaj Dolaznih Poziva"));
 
         bool opened = false;
         w.setWindowOpener(QStringLiteral("MnuIzvestaj"), [&opened] { opened = true; });
@@ -416,7 +414,8 @@ private Q_SLOTS:
     void closeButtonAsksWhenConfirmationIsOn()
     {
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
-        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"), QStringLiteral("Zatvoriti?"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"),
+                               QStringLiteral("Zatvoriti?"));
         FrmMain w;
         QStringList questions;
         int shutdowns = 0;

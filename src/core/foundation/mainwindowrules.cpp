@@ -28,8 +28,8 @@ QString mainCaption(const CaptionInput &in)
     if (in.clientInstance)
         caption += QStringLiteral("-Client");
     if (in.serviceMode) {
-        caption += QStringLiteral(" (service mode)") + QStringLiteral(" Ugasiću se u ")
-                   + plannedEndTime(in.serviceStart, in.serviceSeconds);
+        caption += QStringLiteral(" (service mode)") + QStringLiteral(" Ugasiću se u ") +
+                   plannedEndTime(in.serviceStart, in.serviceSeconds);
     }
     return caption;
 }
@@ -94,8 +94,6 @@ QString statusBanner()
 {
     return shared().TextsAvailable ? MessageText(144) : QStringLiteral("Rasmet doo Beograd");
 }
-
-
 
 bool parseStoredColour(const QString &text, RgbColour &colour)
 {

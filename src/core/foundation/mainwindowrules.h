@@ -31,10 +31,10 @@ enum class ExitCommand { MenuExit, TrayMenuExit };
 struct ExitQuestionInput
 {
     ExitCommand command = ExitCommand::MenuExit;
-    bool confirmSetting = false;   // IzlazPotvrda = "1"
-    QString ownText;               // IzlazPotvrdaTekst
+    bool confirmSetting = false; // IzlazPotvrda = "1"
+    QString ownText;             // IzlazPotvrdaTekst
     bool textsAvailable = false;
-    QString message172;            // interface message 172
+    QString message172; // interface message 172
 };
 
 // The Yes/No question both exit commands ask before the shutdown; empty
@@ -46,8 +46,8 @@ QString exitQuestion(ExitCommand command);
 // Notification-area behaviour read from the settings.
 struct TraySettings
 {
-    bool icon = false;     // startup/Icon = "1"
-    bool formHide = true;  // startup/FormHide = "1" (default "1")
+    bool icon = false;    // startup/Icon = "1"
+    bool formHide = true; // startup/FormHide = "1" (default "1")
 };
 TraySettings traySettings();
 
@@ -61,8 +61,6 @@ TrayAction trayAction(TrayMessage message, bool windowMinimised);
 // Status banner: interface message 144 with interface texts, else the
 // vendor line.
 QString statusBanner();
-
-
 
 // A colour setting as the settings file stores it: a decimal number with
 // blue in the high byte, red in the low byte (14598816 = light blue).

@@ -18,7 +18,9 @@ MenuItemDef separator(const char *name)
 QList<MenuDef> buildTree()
 {
     QList<MenuDef> tree;
-    tree.append(MenuDef{QStringLiteral("MnuKucnaCentrala"), QStringLiteral("Kucna centrala"), QStringLiteral("Item1"),
+    tree.append(MenuDef{QStringLiteral("MnuKucnaCentrala"),
+                        QStringLiteral("Kucna centrala"),
+                        QStringLiteral("Item1"),
                         {
                             item("mnugovornice", "Telefonske Govornice", "Item2", "FrmGovornice"),
                             item("mnudirektne", "PTT linije", "Item3", "FrmLinije"),
@@ -27,7 +29,9 @@ QList<MenuDef> buildTree()
                             item("mnuExit", "Exit", "Item5", "Exit"),
                         },
                         false});
-    tree.append(MenuDef{QStringLiteral("MnuOptions"), QStringLiteral("Options"), QStringLiteral("Item6"),
+    tree.append(MenuDef{QStringLiteral("MnuOptions"),
+                        QStringLiteral("Options"),
+                        QStringLiteral("Item6"),
                         {
                             item("mnuoptions", "Centrala", "Item7", "FrmParametri"),
                             item("mnusorce", "Data Source", "Item8", "DataPort"),
@@ -46,7 +50,9 @@ QList<MenuDef> buildTree()
                             item("MnuExport", "Export...", "", "FrmExport"),
                         },
                         false});
-    tree.append(MenuDef{QStringLiteral("MnuIzvestajMeni"), QStringLiteral("Izvestaj"), QStringLiteral("Item16"),
+    tree.append(MenuDef{QStringLiteral("MnuIzvestajMeni"),
+                        QStringLiteral("Izvestaj"),
+                        QStringLiteral("Item16"),
                         {
                             item("MnuIzvestaj", "Izvestaj o obavljenim razgovorima", "Item17", "FrmIzvestaj"),
                             item("MnuIzvestajGrupni", "GrupeLokala", "Item32", "FrmIzvestajGrupni"),
@@ -66,8 +72,11 @@ QList<MenuDef> buildTree()
                             item("mmnuExit", "Exit", "Item24", "Exit"),
                         },
                         false});
-    tree.append(MenuDef{QStringLiteral("mnuracun"), QStringLiteral("Stampanje racuna"), QStringLiteral("Item25"), {}, true});
-    tree.append(MenuDef{QStringLiteral("MnuAboutMeni"), QStringLiteral("About"), QStringLiteral("Item26"),
+    tree.append(
+        MenuDef{QStringLiteral("mnuracun"), QStringLiteral("Stampanje racuna"), QStringLiteral("Item25"), {}, true});
+    tree.append(MenuDef{QStringLiteral("MnuAboutMeni"),
+                        QStringLiteral("About"),
+                        QStringLiteral("Item26"),
                         {item("mnuabout", "About", "Item29", "FrmAbout")},
                         false});
     return tree;
@@ -76,11 +85,11 @@ QList<MenuDef> buildTree()
 const QStringList &fullRightsItems()
 {
     static const QStringList names{
-        QStringLiteral("MnuRetroAktivno"), QStringLiteral("MnuAccount"), QStringLiteral("mnuoperater"),
-        QStringLiteral("mnugovornice"),    QStringLiteral("mnudirektne"), QStringLiteral("MnuLokalSoba"),
-        QStringLiteral("mnuSetup"),        QStringLiteral("MnuUpdate"),   QStringLiteral("MnuTarifne"),
+        QStringLiteral("MnuRetroAktivno"), QStringLiteral("MnuAccount"),      QStringLiteral("mnuoperater"),
+        QStringLiteral("mnugovornice"),    QStringLiteral("mnudirektne"),     QStringLiteral("MnuLokalSoba"),
+        QStringLiteral("mnuSetup"),        QStringLiteral("MnuUpdate"),       QStringLiteral("MnuTarifne"),
         QStringLiteral("MnuSaobracaj"),    QStringLiteral("MnuPriceGateWay"), QStringLiteral("MnuTest"),
-        QStringLiteral("MnuExport"),       QStringLiteral("MnuKalendar"), QStringLiteral("MnuRanijiPodaci"),
+        QStringLiteral("MnuExport"),       QStringLiteral("MnuKalendar"),     QStringLiteral("MnuRanijiPodaci"),
     };
     return names;
 }

@@ -101,14 +101,12 @@ TrayMessage trayMessageFor(QSystemTrayIcon::ActivationReason reason)
 
 } // namespace
 
-FrmMain::FrmMain(QWidget *parent)
-    : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this))
+FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this))
 {
     setObjectName(QStringLiteral("FrmMain"));
     setErrorSink(m_sink.get());
     m_ask = [this](const QString &question) {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No)
-               == QMessageBox::Yes;
+        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
     m_status.setBanner(statusBanner());
 
@@ -215,14 +213,38 @@ bool FrmMain::hasWindowOpener(const QString &itemName) const
     return m_openers.contains(itemName);
 }
 
-void FrmMain::setInputProvider(std::function<InputDescription()> provider) { m_input = std::move(provider); }
-void FrmMain::setShutdownHandler(Action handler) { m_shutdown = std::move(handler); }
-void FrmMain::setQuestionAsker(std::function<bool(const QString &)> asker) { m_ask = std::move(asker); }
-void FrmMain::setLayoutUnsetHandler(std::function<void(bool)> handler) { m_layoutUnset = std::move(handler); }
-void FrmMain::setLoginHandler(Action handler) { m_login = std::move(handler); }
-void FrmMain::setActivationHandler(Action handler) { m_onActivate = std::move(handler); }
-void FrmMain::setHousekeepingKeeper(Action keeper) { m_keepHousekeeping = std::move(keeper); }
-void FrmMain::setServiceStart(int secondsSinceMidnight) { m_serviceStart = secondsSinceMidnight; }
+void FrmMain::setInputProvider(std::function<InputDescription()> provider)
+{
+    m_input = std::move(provider);
+}
+void FrmMain::setShutdownHandler(Action handler)
+{
+    m_shutdown = std::move(handler);
+}
+void FrmMain::setQuestionAsker(std::function<bool(const QString &)> asker)
+{
+    m_ask = std::move(asker);
+}
+void FrmMain::setLayoutUnsetHandler(std::function<void(bool)> handler)
+{
+    m_layoutUnset = std::move(handler);
+}
+void FrmMain::setLoginHandler(Action handler)
+{
+    m_login = std::move(handler);
+}
+void FrmMain::setActivationHandler(Action handler)
+{
+    m_onActivate = std::move(handler);
+}
+void FrmMain::setHousekeepingKeeper(Action keeper)
+{
+    m_keepHousekeeping = std::move(keeper);
+}
+void FrmMain::setServiceStart(int secondsSinceMidnight)
+{
+    m_serviceStart = secondsSinceMidnight;
+}
 
 void FrmMain::applyEnabled()
 {
@@ -347,7 +369,8 @@ void FrmMain::refreshStatus()
         m_login();
 
     if (values.OperatorRights != m_rightsApplied) {
-        const QHash<QString, bool> rights = menuRights(values.OperatorRights, values.ReadingInstance, values.OperatorName);
+        const QHash<QString, bool> rights =
+            menuRights(values.OperatorRights, values.ReadingInstance, values.OperatorName);
         for (auto it = rights.cbegin(); it != rights.cend(); ++it)
             m_wanted.insert(it.key(), it.value());
         applyEnabled();
@@ -410,13 +433,25 @@ void FrmMain::showLblLog(const LblLogState &state)
     paintStatus();
 }
 
-void FrmMain::holdStatus(int ticks) { m_status.hold(ticks); }
+void FrmMain::holdStatus(int ticks)
+{
+    m_status.hold(ticks);
+}
 
-void FrmMain::setNotice(const QString &text) { m_lblObavestenje->setText(text); }
+void FrmMain::setNotice(const QString &text)
+{
+    m_lblObavestenje->setText(text);
+}
 
-void FrmMain::clearNotice() { m_lblObavestenje->clear(); }
+void FrmMain::clearNotice()
+{
+    m_lblObavestenje->clear();
+}
 
-void FrmMain::setImageParametriVisible(bool visible) { m_imageParametri->setVisible(visible); }
+void FrmMain::setImageParametriVisible(bool visible)
+{
+    m_imageParametri->setVisible(visible);
+}
 
 void FrmMain::openParametri()
 {
@@ -468,9 +503,9 @@ void FrmMain::closeEvent(QCloseEvent *e)
 
 void FrmMain::showAbout()
 {
-    QMessageBox::about(this, QStringLiteral("About"),
-                       QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(),
-                                                             shared().OrganisationName));
+    QMessageBox::about(
+        this, QStringLiteral("About"),
+        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), shared().OrganisationName));
 }
 
 bool FrmMain::event(QEvent *e)

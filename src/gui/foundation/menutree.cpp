@@ -31,8 +31,8 @@ BuiltMenu buildMainMenu(QMenuBar *bar, bool textsAvailable)
         menu->setObjectName(def.name);
         built.menus.insert(def.name, menu);
         for (const MenuItemDef &item : def.items) {
-            QAction *action = item.separator ? menu->addSeparator()
-                                             : menu->addAction(caption(item.caption, item.textKey));
+            QAction *action =
+                item.separator ? menu->addSeparator() : menu->addAction(caption(item.caption, item.textKey));
             action->setObjectName(item.name);
             built.actions.insert(item.name, action);
         }

@@ -29,8 +29,7 @@ TEST_P(PlannedEndTime, PrintsHoursAndMinutesWithoutPadding)
 
 INSTANTIATE_TEST_SUITE_P(Cases, PlannedEndTime,
                          ::testing::Values(EndTimeCase{22 * 3600 + 30 * 60, 1800, "23:0"},
-                                           EndTimeCase{8 * 3600 + 5 * 60 + 59, 600, "8:15"},
-                                           EndTimeCase{0, 59, "0:0"},
+                                           EndTimeCase{8 * 3600 + 5 * 60 + 59, 600, "8:15"}, EndTimeCase{0, 59, "0:0"},
                                            // A run crossing midnight shows the next day's time.
                                            EndTimeCase{23 * 3600 + 50 * 60, 1200, "0:10"}));
 
@@ -119,8 +118,8 @@ TEST(MenuRights, LevelsAndReadingInstance)
         EXPECT_TRUE(full.value(name)) << name.toStdString();
         EXPECT_TRUE(client.value(name)) << name.toStdString();
     }
-    for (const QString &name : {QStringLiteral("mnuoptions"), QStringLiteral("mnubrisanje"),
-                                QStringLiteral("mnusorce"), QStringLiteral("MnuCompactDataBase")}) {
+    for (const QString &name : {QStringLiteral("mnuoptions"), QStringLiteral("mnubrisanje"), QStringLiteral("mnusorce"),
+                                QStringLiteral("MnuCompactDataBase")}) {
         EXPECT_FALSE(low.value(name, true)) << name.toStdString();
         EXPECT_TRUE(full.value(name)) << name.toStdString();
         EXPECT_FALSE(client.value(name, true)) << name.toStdString();
