@@ -103,6 +103,13 @@ void wireWindow(Application &app, FrmMain &w)
         d.portOpen = app.serialReader()->isOpen();
         return d;
     });
+    w.setDatabaseConnection(app.mainConnection());
+    QObject::connect(&app, &Application::layoutDialogRequested, &w, [&w] { w.openParametri(); });
+    QObject::connect(&w, &FrmMain::parametriClosed, &app, &Application::resumeProcessing);
+    w.setHousekeepingKeeper([&app] {
+        if (app.isRunning() && !app.housekeepingTimer()->isActive())
+            app.housekeepingTimer()->start();
+    });
     w.setActivationHandler([&app] {
         if (shared().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen()
             && !app.processingStopped() && !app.serialReader()->availablePorts().isEmpty())

@@ -148,6 +148,9 @@ public:
     }
     // The record layout says processing must stop (or may go on again).
     void setProcessingStopped(bool stopped, const QString &reason);
+    // After the layout dialog closed: loads the layout again and, when it is
+    // complete now, reopens the input and restarts the record timer.
+    void resumeProcessing();
     // Running version "major.minor.revision".
     static QString version();
 

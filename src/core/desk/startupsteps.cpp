@@ -66,6 +66,24 @@ void Application::installDefaultSteps()
     };
 }
 
+void Application::resumeProcessing()
+{
+    if (!m_running)
+        return;
+    const bool wasStopped = m_processingStopped;
+    m_processingStopped = false;
+    runHook(m_steps.loadRecordLayout);
+    if (m_processingStopped || layoutFlags().LayoutUnset)
+        return;
+    if (wasStopped)
+        emit processingStoppedChanged(false, QString());
+    if (!shared().ReadingInstance)
+        return;
+    if (m_serialInput && !m_serial->isOpen() && !m_serial->availablePorts().isEmpty())
+        m_serial->open();
+    m_timer1->start();
+}
+
 void Application::wireTimer1()
 {
     m_timer1->serialPoll = [this] {

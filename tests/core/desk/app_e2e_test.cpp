@@ -1,6 +1,7 @@
 // The real executable, started headless on a temporary application folder.
 #include "acquisition/testfeedgenerator.h"
 #include "db/calldatabase.h"
+#include "foundation/keappini.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -171,6 +172,23 @@ TEST_F(AppEndToEnd, ServiceRunEndsByItselfAndLogsItsDuration)
     EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu započeo sa radom "))) << text.toStdString();
     EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu Prekinuo sa radom ")));
     EXPECT_TRUE(text.contains(QStringLiteral("\t Predvidjeno Trajanje: 2  Trajanje:  ")));
+}
+
+TEST_F(AppEndToEnd, UnsetLayoutKeepsProcessingStoppedAndSaysSoInTheErrorLog)
+{
+    prepare(50);
+    const KEAppIni ini(m_home + QStringLiteral("/Velmora.ini"));
+    ASSERT_TRUE(ini.DeleteIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), ini.AppIniFileName()));
+    QProcess p;
+    startHeadless(p);
+    const QString errorLog = m_home + QStringLiteral("/ErrorLog.txt");
+    ASSERT_TRUE(waitFor([&] { return fileText(errorLog).contains(QStringLiteral("Format zapisa nije podešen")); }, 30000))
+        << fileText(errorLog).toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    EXPECT_EQ(count(QStringLiteral("Log")), 0);
+    EXPECT_EQ(fileText(errorLog).count(QStringLiteral("Format zapisa nije podešen")), 1);
 }
 
 TEST_F(AppEndToEnd, DatabaseThatCannotBeOpenedEndsWithAnError)
