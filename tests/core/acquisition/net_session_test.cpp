@@ -216,5 +216,21 @@ TEST_F(NetSessionTest, NoExchangeListeningLeavesTheSocketClosedAndLogsTheError)
     EXPECT_FALSE(m_session.isConnected());
 }
 
+TEST_F(NetSessionTest, SecondSourceJoinsTheBufferAndItsOwnLog)
+{
+    FakeExchange second;
+    set(QStringLiteral("Startup"), QStringLiteral("HostAddress2"), QStringLiteral("127.0.0.1"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCPPort2"), QString::number(second.port()));
+    QString shown;
+    QObject::connect(&m_session, &NetworkSession::bufferShown, [&](const QString &b) { shown = b; });
+    shared().ReceiveBuffer = QStringLiteral("held ");
+    m_session.openSecond();
+    ASSERT_TRUE(waitFor([&] { return second.hasPeer(); }));
+    second.print("01/02/02 10:15AM  1200 01 123\r\n");
+    ASSERT_TRUE(waitFor([&] { return !shown.isEmpty(); }));
+    EXPECT_EQ(shown, QStringLiteral("held 01/02/02 10:15AM  1200 01 123\r\n"));
+    EXPECT_EQ(readFile(path(QStringLiteral("LogCentrala2.txt"))), QByteArray("01/02/02 10:15AM  1200 01 123\r\n\r\n"));
+}
+
 } // namespace
 } // namespace velmora::test
