@@ -3,6 +3,7 @@
 #include "db/calldatabase.h"
 #include "foundation/keappini.h"
 
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -218,6 +219,20 @@ TEST_F(AppEndToEnd, DatabaseThatCannotBeOpenedEndsWithAnError)
         EXPECT_TRUE(fileText(home.filePath(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("FormLoad ")))
             << c.name;
     }
+}
+
+TEST_F(AppEndToEnd, SettingsThatCannotBeWrittenEndWithAnError)
+{
+    // A folder in place of the settings file: no write can succeed, even
+    // for a privileged user.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("home/Velmora.ini")));
+    QProcess p;
+    startHeadless(p);
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_NE(p.exitCode(), 0);
+    EXPECT_TRUE(fileText(m_home + QStringLiteral("/ErrorLog.txt")).contains(QStringLiteral("Velmora.ini")));
+    EXPECT_FALSE(log().contains(QStringLiteral("započeo")));
 }
 
 } // namespace
