@@ -214,6 +214,7 @@ qint64 CallBooking::insertLogRow(const LogRow &row)
         .bindBool(11, row.Govornica)
         .bind(12, row.TarifaVrsta.isEmpty() ? QStringLiteral("0") : row.TarifaVrsta.left(1));
     insert.run();
+    m_seen.insert(row.Lokal.trimmed(), true);
     return m_db.lastInsertId();
 }
 
@@ -257,6 +258,7 @@ LogView CallBooking::WriteIncomingCall(const QString &record, const QDate &callD
             .bind(7, trajanje)
             .bind(8, ring);
         insert.run();
+        m_seen.insert(lokal, true);
     } catch (const db::DbError &e) {
         reportFault(label, label, e.code(), e.message());
     }
@@ -312,6 +314,8 @@ LogView CallBooking::UpisiInterniPoziv(const QString &record, const QDate &callD
             .bind(5, destSoba)
             .bind(6, trajanje);
         insert.run();
+        m_seen.insert(lokal, true);
+        m_seen.insert(destination, true);
     } catch (const db::DbError &e) {
         reportFault(QStringLiteral(" Function UpisiInterniPoziv "), QStringLiteral("Function WriteInternalCall "), e.code(),
                     e.message());
@@ -321,6 +325,9 @@ LogView CallBooking::UpisiInterniPoziv(const QString &record, const QDate &callD
 
 bool CallBooking::extensionSeen(const QString &ext)
 {
+    const auto cached = m_seen.constFind(ext);
+    if (cached != m_seen.constEnd())
+        return *cached;
     auto seen = [&](const QString &sql, int params) {
         auto &q = m_db.cached(sql);
         for (int i = 1; i <= params; ++i)
@@ -329,9 +336,11 @@ bool CallBooking::extensionSeen(const QString &ext)
         q.reset();
         return found;
     };
-    return seen(QStringLiteral("SELECT Lokal FROM Log WHERE Lokal = ? LIMIT 1"), 1)
-        || seen(QStringLiteral("SELECT Lokal FROM Incoming WHERE Lokal = ? LIMIT 1"), 1)
-        || seen(QStringLiteral("SELECT Lokal FROM InternalCall WHERE Lokal = ? OR Destination = ? LIMIT 1"), 2);
+    const bool found = seen(QStringLiteral("SELECT Lokal FROM Log WHERE Lokal = ? LIMIT 1"), 1)
+                    || seen(QStringLiteral("SELECT Lokal FROM Incoming WHERE Lokal = ? LIMIT 1"), 1)
+                    || seen(QStringLiteral("SELECT Lokal FROM InternalCall WHERE Lokal = ? OR Destination = ? LIMIT 1"), 2);
+    m_seen.insert(ext, found);
+    return found;
 }
 
 int CallBooking::porukaWidth()

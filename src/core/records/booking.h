@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -84,7 +85,13 @@ public:
 
     db::Connection &connection() { return m_db; }
 
-    void setSettings(const BookingSettings &settings) { m_settings = settings; }
+    // Takes the settings snapshot of a pass; also forgets which extensions
+    // were seen, so every pass asks the database afresh.
+    void setSettings(const BookingSettings &settings)
+    {
+        m_settings = settings;
+        m_seen.clear();
+    }
     const BookingSettings &bookingSettings() const { return m_settings; }
 
     // Registers a line seen for the first time and reloads both line tables;
@@ -125,6 +132,9 @@ private:
     QStringList m_known;
     int m_lineNameWidth = 10;
     int m_porukaWidth = -1;
+    // Extensions known to be (or not to be) in Log, Incoming or InternalCall
+    // during this pass: the lookup scans those tables.
+    QHash<QString, bool> m_seen;
 };
 
 // Stored form of a call's date and time of day ("hh:mm" or "hh:mm:ss").

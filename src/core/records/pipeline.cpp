@@ -46,6 +46,7 @@ struct RecordPipeline::PassSettings
 {
     QStringList ignore;
     bool bookFree = false;
+    bool deleteAnswered = false;
     PricingInputs pricing;
 };
 
@@ -161,6 +162,7 @@ void RecordPipeline::ObradaRazgovora()
     ps.pricing.secPoImp = tariffConstants().SecPoImp;
     ps.pricing.secPoImpSlabSaobracaj = tariffConstants().SecPoImpSlabSaobracaj;
     m_booking.setSettings(BookingSettings::load());
+    ps.deleteAnswered = m_booking.bookingSettings().DeleteAnsweredCalls;
 
     std::optional<db::Transaction> pass;
     try {
@@ -182,9 +184,15 @@ void RecordPipeline::ObradaRazgovora()
         m_passOffset = next;
         Step step = Step::Next;
         try {
-            db::Transaction one(m_db);
+            // A record that writes one row needs no savepoint: a failing
+            // statement is undone by the engine alone.  One that may write
+            // several gets one, so it is stored whole or not at all.
+            std::optional<db::Transaction> one;
+            if (writesSeveralRows(record, ps))
+                one.emplace(m_db);
             step = processRecord(record, ps);
-            one.commit();
+            if (one)
+                one->commit();
         } catch (const db::DbError &e) {
             reportFault(e.code(), e.message(), record);
         } catch (const std::exception &e) {
@@ -207,6 +215,23 @@ void RecordPipeline::ObradaRazgovora()
     buf.remove(0, pos);
     if (buf.isEmpty())
         emit statusHold(15);
+}
+
+bool RecordPipeline::writesSeveralRows(const QString &record, const PassSettings &ps)
+{
+    if (m_billingLink || ps.deleteAnswered)
+        return true;
+    const RecordLayout &L = recordLayout();
+    const QString co = cutColumns(record, L.CO1, L.CO2).trimmed();
+    if (!co.isEmpty() && !m_booking.KnownLines().contains(co))
+        return true;  // the line is registered in Direktne first
+    if (!m_cabins.isEmpty()) {
+        const QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
+        for (const Cabin &c : m_cabins)
+            if (c.extension.trimmed() == lokal)
+                return true;  // the cabin row gets its Temp row
+    }
+    return false;
 }
 
 bool RecordPipeline::callDate(const QString &record, QDate &date)

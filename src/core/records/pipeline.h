@@ -135,6 +135,7 @@ private:
     enum class Step { Next, EndPass };
 
     Step processRecord(const QString &record, const PassSettings &ps);
+    bool writesSeveralRows(const QString &record, const PassSettings &ps);
     bool callDate(const QString &record, QDate &date);
     void outgoing(const QString &record, const QDate &date, const PassSettings &ps);
     void show(const QString &text, std::optional<LogColour> colour, bool struck);
