@@ -82,6 +82,10 @@ const char *const Indexes[] = {
     "CREATE INDEX IF NOT EXISTS Kalendar_Datum ON Kalendar (Datum)",
     "CREATE INDEX IF NOT EXISTS Tarifiranje_Pozivni ON Tarifiranje (Pozivni)",
     "CREATE INDEX IF NOT EXISTS Direktne_Linija ON Direktne (Linija)",
+    // Booking looks up whether an extension was seen before.
+    "CREATE INDEX IF NOT EXISTS Log_Lokal ON Log (Lokal)",
+    "CREATE INDEX IF NOT EXISTS Incoming_Lokal ON Incoming (Lokal)",
+    "CREATE INDEX IF NOT EXISTS InternalCall_Lokal ON InternalCall (Lokal)",
 };
 
 int userVersion(Connection &conn)

@@ -68,6 +68,7 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         {"Startup", "TelCentrala", QStringLiteral("PANASONIC")},
         {"Startup", "IncomingCalls", one},
         {"Startup", "InterniPozivi", one},
+        {"Startup", "InterniPoziviSviLokali", one},
         {"Startup", "PorukeSacentrale", one},
         {"Run", "TestBufer", one},
         {"Run", "TestBuferFile", one},

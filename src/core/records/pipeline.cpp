@@ -11,6 +11,7 @@
 #include "records/recordlayout.h"
 #include "records/wildcard.h"
 #include "tariff/pricing.h"
+#include "tariff/tariffcache.h"
 
 #include <QRegularExpression>
 
@@ -172,6 +173,9 @@ void RecordPipeline::ObradaRazgovora()
         reportFault(e.code(), e.message(), QString());
         return;
     }
+    // The pass holds the write lock, so no other process can commit a tariff
+    // edit before it ends: checking the data version once is enough.
+    const TariffCache::Batch tariffBatch(m_db);
 
     m_passBuffer = &buf;
     qsizetype pos = 0;
