@@ -14,6 +14,7 @@
 #include "tariff/tariffcache.h"
 
 #include <QRegularExpression>
+#include <QTimer>
 
 namespace velmora {
 
@@ -40,6 +41,9 @@ bool isNumericText(const QString &text)
 // Longest piece of the rest of the buffer written into a fault report; a
 // pass over a large buffer must not write megabytes per failing record.
 constexpr qsizetype kFaultDetailLimit = 2000;
+// A busy exchange must not hold the one thread for long: a pass books at
+// most this many records and schedules the rest behind pending events.
+constexpr int kMaxRecordsPerPass = 2000;
 
 } // namespace
 
@@ -140,8 +144,10 @@ void RecordPipeline::ObradaRazgovora()
         buf.remove(0, skipControl(buf, 0));
     }
     if (recordLayout().isYeastar()) {
-        // Event records are parsed as they arrive; here only drained.
-        buf.clear();
+        // Event records are parsed as they arrive and the event parser
+        // removes what it booked.  Clearing here would lose a block whose
+        // end has not arrived yet.
+        return;
     }
     if (buf.isEmpty()) {
         emit statusHold(15);
@@ -179,7 +185,14 @@ void RecordPipeline::ObradaRazgovora()
 
     m_passBuffer = &buf;
     qsizetype pos = 0;
+    int records = 0;
+    bool more = false;
     while (pos < buf.size()) {
+        if (records == kMaxRecordsPerPass) {
+            more = true;  // the rest follows once pending events have run
+            break;
+        }
+        ++records;
         const qsizetype end = buf.indexOf(terminator, pos);
         if (end < 0)
             break;  // an incomplete record waits for the rest of its text
@@ -219,6 +232,8 @@ void RecordPipeline::ObradaRazgovora()
     buf.remove(0, pos);
     if (buf.isEmpty())
         emit statusHold(15);
+    if (more)
+        QTimer::singleShot(0, this, &RecordPipeline::ObradaRazgovora);
 }
 
 bool RecordPipeline::writesSeveralRows(const QString &record, const PassSettings &ps)

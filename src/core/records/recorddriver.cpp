@@ -25,8 +25,15 @@ bool RecordDriver::start()
 
 void RecordDriver::feed(const QString &text)
 {
-    shared().ReceiveBuffer += text;
-    m_pipeline->ObradaRazgovora();
+    QString &buf = shared().ReceiveBuffer;
+    buf += text;
+    // A pass books a bounded number of records; the driver runs passes
+    // until the pipeline stops consuming, so everything fed is booked.
+    qsizetype before = 0;
+    do {
+        before = buf.size();
+        m_pipeline->ObradaRazgovora();
+    } while (!buf.isEmpty() && buf.size() < before);
 }
 
 bool RecordDriver::feedFile(const QString &path)

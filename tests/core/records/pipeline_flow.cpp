@@ -2,6 +2,7 @@
 
 #include "pipeline_support.h"
 
+#include <QCoreApplication>
 #include <QFile>
 
 using namespace velmora;
@@ -467,13 +468,33 @@ TEST_F(PipelineTest, AFailingStatementLosesOnlyItsOwnRecord)
     EXPECT_TRUE(text.contains(QStringLiteral("refused")));
 }
 
-TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarDraining)
+TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarBufferLeftToTheEventParser)
 {
     feed(outgoingLine() + kCrLf + QStringLiteral("\n\x01\n") + outgoingLine(QStringLiteral("1201")) + kCrLf);
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
 
+    // Half of an event block: the record timer must neither book nor drop it.
     recordLayout().Model = QStringLiteral("YEASTAR");
-    feed(QStringLiteral("Event: Cdr\r\nPrivilege: cdr,all\r\n"));
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    const QString half = QStringLiteral("Event: Cdr\r\nPrivilege: cdr,all\r\n");
+    feed(half);
+    EXPECT_EQ(shared().ReceiveBuffer, half);
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
+}
+
+TEST_F(PipelineTest, LongBufferIsBookedInBoundedPassesWithoutLosingOrRepeatingARecord)
+{
+    QString text;
+    const int n = 4500;
+    for (int i = 0; i < n; ++i)
+        text += outgoingLine(QStringLiteral("1%1").arg(i % 1000, 3, 10, QChar(u'0'))) + kCrLf;
+    shared().ReceiveBuffer += text;
+    driver().pipeline().ObradaRazgovora();
+    // The first pass stops short of the end and leaves the rest queued.
+    const int first = count(QStringLiteral("Log"));
+    EXPECT_GT(first, 0);
+    EXPECT_LT(first, n);
+    for (int i = 0; i < 100 && !shared().ReceiveBuffer.isEmpty(); ++i)
+        QCoreApplication::processEvents();
+    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Log")), n);
 }
