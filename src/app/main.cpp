@@ -58,8 +58,14 @@ void readEntryValues(const CommandLine &cl)
     s.ServiceSeconds = cl.serviceMode ? cl.serviceSeconds : CommandLine::DefaultServiceSeconds;
 }
 
-void wireWindow(Application &app, FrmMain &w)
+void wireWindow(Application &app, NetworkInput &net, FrmMain &w)
 {
+    QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &w, &FrmMain::setNetworkConnected);
+    QObject::connect(&net.events(), &EventRecords::lblLogChanged, &w, &FrmMain::showLblLog);
+    QObject::connect(&net.events(), &EventRecords::notice, &w, &FrmMain::setNotice);
+    QObject::connect(&net.housekeeping(), &Housekeeping::totalsChanged, &w, &FrmMain::setTotals);
+    QObject::connect(&net.housekeeping(), &Housekeeping::notice, &w, &FrmMain::setNotice);
+    QObject::connect(&w, &FrmMain::totalClicked, &net.housekeeping(), [&net] { net.housekeeping().tick(); });
     w.setShutdownHandler([&app] { app.shutDown(0); });
     QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
         switch (step) {
@@ -85,10 +91,7 @@ void wireWindow(Application &app, FrmMain &w)
     QObject::connect(&app, &Application::notice, &w, &FrmMain::setNotice);
     QObject::connect(&app, &Application::statusText, &w, &FrmMain::showRecord);
     QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
-    QObject::connect(app.pipeline(), &RecordPipeline::lblLogChanged, &w, [&w](const LblLogState &state) {
-        w.showRecord(state.text);
-        w.setRecordStruckThrough(state.struck);
-    });
+    QObject::connect(app.pipeline(), &RecordPipeline::lblLogChanged, &w, &FrmMain::showLblLog);
     QObject::connect(app.pipeline(), &RecordPipeline::statusHold, &w, [&w](int) { w.holdStatus(); });
     QObject::connect(app.pipeline(), &RecordPipeline::notice, &w, &FrmMain::setNotice);
     // The window counts the status hold; the service end waits for it.
@@ -119,10 +122,10 @@ void wireWindow(Application &app, FrmMain &w)
 
 // Starts the application behind a new main window.  False when start-up
 // ended the program; the window then stays closed.
-bool startWindow(Application &app, std::unique_ptr<FrmMain> &window)
+bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &window)
 {
     window = std::make_unique<FrmMain>();
-    wireWindow(app, *window);
+    wireWindow(app, net, *window);
     QObject::connect(&app, &Application::finished, qApp, [](int code) {
         QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
     });
@@ -191,15 +194,15 @@ int main(int argc, char **argv)
     if (cl.serviceMode) {
         if (!locked)
             return 0;
-        if (!startWindow(app, window))
+        if (!startWindow(app, networkInput, window))
             return 1;
     } else {
         if (locked && ini(QStringLiteral("Startup"), QStringLiteral("Number")).isEmpty())
             settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Number"), QStringLiteral("1"));
         auto *splash = new FrmSplash(!locked);
-        QObject::connect(splash, &FrmSplash::done, qApp, [&app, &window, locked, splash] {
+        QObject::connect(splash, &FrmSplash::done, qApp, [&app, &networkInput, &window, locked, splash] {
             splash->deleteLater();
-            if (!locked || !startWindow(app, window))
+            if (!locked || !startWindow(app, networkInput, window))
                 QCoreApplication::exit(locked ? 1 : 0);
         });
         splash->show();

@@ -52,6 +52,24 @@ private Q_SLOTS:
         QFile::remove(AppFolder::settingsFilePath());
     }
 
+    void totalsAndConnectionState()
+    {
+        FrmMain w;
+        w.setTotals(QStringLiteral("1,234.50"), QStringLiteral("200.00"));
+        QCOMPARE(label(w, "LblUtrosenoSuma")->text(), QStringLiteral("1,234.50"));
+        QCOMPARE(label(w, "LblNaplacenoSuma")->text(), QStringLiteral("200.00"));
+        QSignalSpy clicked(&w, &FrmMain::totalClicked);
+        QTest::mouseClick(label(w, "LblNaplacenoSuma"), Qt::LeftButton);
+        QCOMPARE(clicked.count(), 1);
+
+        w.setNetworkConnected(true);
+        QVERIFY(!label(w, "ImageTCPConnected")->isHidden());
+        QVERIFY(label(w, "ImageTCPNotConnected")->isHidden());
+        w.setNetworkConnected(false);
+        QVERIFY(label(w, "ImageTCPConnected")->isHidden());
+        QVERIFY(!label(w, "ImageTCPNotConnected")->isHidden());
+    }
+
     void caption_data()
     {
         QTest::addColumn<QString>("operatorName");

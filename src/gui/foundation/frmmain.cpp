@@ -154,6 +154,31 @@ void FrmMain::buildWidgets()
     m_cabinArea->setObjectName(QStringLiteral("FrameKabine"));
     layout->addWidget(m_cabinArea, 1);
 
+    auto *totals = new QHBoxLayout;
+    m_imageConnected = new QLabel(central);
+    m_imageConnected->setObjectName(QStringLiteral("ImageTCPConnected"));
+    m_imageConnected->setPixmap(style()->standardIcon(QStyle::SP_DialogApplyButton).pixmap(16, 16));
+    m_imageConnected->setToolTip(QStringLiteral("Konektovan"));
+    m_imageConnected->hide();
+    m_imageNotConnected = new QLabel(central);
+    m_imageNotConnected->setObjectName(QStringLiteral("ImageTCPNotConnected"));
+    m_imageNotConnected->setPixmap(style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(16, 16));
+    m_imageNotConnected->setToolTip(QStringLiteral("Nije konektovan"));
+    m_imageNotConnected->hide();
+    totals->addWidget(m_imageConnected);
+    totals->addWidget(m_imageNotConnected);
+    totals->addStretch();
+    m_lblUtroseno = new QLabel(central);
+    m_lblUtroseno->setObjectName(QStringLiteral("LblUtrosenoSuma"));
+    m_lblNaplaceno = new QLabel(central);
+    m_lblNaplaceno->setObjectName(QStringLiteral("LblNaplacenoSuma"));
+    for (QLabel *total : {m_lblUtroseno, m_lblNaplaceno}) {
+        total->setTextFormat(Qt::PlainText);
+        total->installEventFilter(this);
+        totals->addWidget(total);
+    }
+    layout->addLayout(totals);
+
     m_lblObavestenje = new QLabel(central);
     m_lblObavestenje->setObjectName(QStringLiteral("LblObavestenje"));
     m_lblObavestenje->setWordWrap(true);
@@ -556,8 +581,24 @@ void FrmMain::mousePressEvent(QMouseEvent *e)
     QMainWindow::mousePressEvent(e);
 }
 
+void FrmMain::setTotals(const QString &utroseno, const QString &naplaceno)
+{
+    m_lblUtroseno->setText(utroseno);
+    m_lblNaplaceno->setText(naplaceno);
+}
+
+void FrmMain::setNetworkConnected(bool connected)
+{
+    m_imageConnected->setVisible(connected);
+    m_imageNotConnected->setVisible(!connected);
+}
+
 bool FrmMain::eventFilter(QObject *watched, QEvent *e)
 {
+    if ((watched == m_lblUtroseno || watched == m_lblNaplaceno) && e->type() == QEvent::MouseButtonPress) {
+        emit totalClicked();
+        return true;
+    }
     if (watched == m_image2 && e->type() == QEvent::MouseButtonPress) {
         const auto *mouse = static_cast<QMouseEvent *>(e);
         if (mouse->button() == Qt::RightButton) {

@@ -105,6 +105,11 @@ public Q_SLOTS:
     void setNotice(const QString &text);
     void clearNotice();
     void setImageParametriVisible(bool visible);
+    // Running totals of the housekeeping timer; a click on one asks for a
+    // new count (totalClicked).
+    void setTotals(const QString &utroseno, const QString &naplaceno);
+    // The network input's state: ImageTCPConnected / ImageTCPNotConnected.
+    void setNetworkConnected(bool connected);
     // The record layout dialog, modeless and only once: opened again it is
     // brought to the front with its state.
     void openParametri();
@@ -112,6 +117,7 @@ public Q_SLOTS:
 Q_SIGNALS:
     // The layout dialog was closed (saved or cancelled).
     void parametriClosed();
+    void totalClicked();
 
 protected:
     bool event(QEvent *e) override;
@@ -142,6 +148,10 @@ private:
     QLabel *m_image2 = nullptr;
     QLabel *m_imageParametri = nullptr;
     QWidget *m_cabinArea = nullptr;
+    QLabel *m_lblUtroseno = nullptr;
+    QLabel *m_lblNaplaceno = nullptr;
+    QLabel *m_imageConnected = nullptr;
+    QLabel *m_imageNotConnected = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<ErrorSink> m_sink;
 
