@@ -442,4 +442,22 @@ QString CallBooking::LineNumberFor(const QString &line)
     }
 }
 
+LineParams CallBooking::lineParams(const QString &co, Money defaultImpulsePrice, Money &startFee) const
+{
+    LineParams line;
+    line.lineCode = co;
+    line.impulsePrice = defaultImpulsePrice;
+    startFee = Money();
+    if (co.isEmpty())
+        return line;
+    if (const BookedLine *b = bookedLine(co)) {
+        line.impulsePrice = b->CenaImp;
+        line.mode = b->Tarifiranje.isEmpty() ? QStringLiteral("0") : b->Tarifiranje.left(1);
+        startFee = b->Start;
+        line.secondsIgnore = b->secondsIgnore;
+        line.package = b->TarifniPaket.value_or(0);
+    }
+    return line;
+}
+
 } // namespace velmora

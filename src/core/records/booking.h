@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/money.h"
+#include "tariff/pricing.h"
 
 #include <QDate>
 #include <QHash>
@@ -102,6 +103,10 @@ public:
     bool Except(const QString &lokal, const QString &broj) const;
     // The BookedLines row of a line, or null.
     const BookedLine *bookedLine(const QString &co) const;
+    // Pricing parameters of an outside line: its pulse price, tariff mode,
+    // ignored seconds and package, with the line's start fee; a line not in
+    // the table is priced with defaultImpulsePrice and no start fee.
+    LineParams lineParams(const QString &co, Money defaultImpulsePrice, Money &startFee) const;
     const QList<BookedLine> &BookedLines() const { return m_booked; }
     const QStringList &KnownLines() const { return m_known; }
     // Defined size of Direktne.Linija (10 until the tables were first read).

@@ -248,19 +248,8 @@ void EventRecords::outgoing(const CdrEvent &e, const QDate &date, const QString 
 {
     CallBooking &booking = m_pipeline.booking();
     const QString co = e.channel.left(booking.lineNameWidth());
-    LineParams line;
-    line.lineCode = co;
-    line.impulsePrice = Money::fromWhole(1);
     Money startFee;
-    if (!co.isEmpty()) {
-        if (const BookedLine *b = booking.bookedLine(co)) {
-            line.impulsePrice = b->CenaImp;
-            line.mode = b->Tarifiranje.isEmpty() ? QStringLiteral("0") : b->Tarifiranje.left(1);
-            startFee = b->Start;
-            line.secondsIgnore = b->secondsIgnore;
-            line.package = b->TarifniPaket.value_or(0);
-        }
-    }
+    const LineParams line = booking.lineParams(co, Money::fromWhole(1), startFee);
 
     Money price;
     float impuls = 0;
@@ -286,13 +275,7 @@ void EventRecords::outgoing(const CdrEvent &e, const QDate &date, const QString 
         return;
 
     const QList<Cabin> &cabins = m_pipeline.cabins();
-    int cabinIndex = -1;
-    for (int i = 0; i < cabins.size(); ++i) {
-        if (cabins.at(i).extension.trimmed() == e.source) {
-            price = price * (1.0 + cabins.at(i).correction / 100.0) + cabins.at(i).start;
-            cabinIndex = i;
-        }
-    }
+    const int cabinIndex = m_pipeline.applyCabinSurcharge(e.source, price);
     const bool cabinCall = cabinIndex >= 0;
 
     qint64 logId = 0;

@@ -236,6 +236,18 @@ void RecordPipeline::ObradaRazgovora()
         QTimer::singleShot(0, this, &RecordPipeline::ObradaRazgovora);
 }
 
+int RecordPipeline::applyCabinSurcharge(const QString &extension, Money &price) const
+{
+    int cabinIndex = -1;
+    for (int i = 0; i < m_cabins.size(); ++i) {
+        if (m_cabins.at(i).extension.trimmed() == extension) {
+            price = price * (1.0 + m_cabins.at(i).correction / 100.0) + m_cabins.at(i).start;
+            cabinIndex = i;
+        }
+    }
+    return cabinIndex;
+}
+
 bool RecordPipeline::writesSeveralRows(const QString &record, const PassSettings &ps)
 {
     if (m_billingLink || ps.deleteAnswered)
@@ -370,19 +382,8 @@ void RecordPipeline::outgoing(const QString &record, const QDate &date, const Pa
     const QString transfer = cutColumns(record, L.Transfer1, L.Transfer2);
     const QString accCode = cutColumns(record, L.AccCode1, L.AccCode2).trimmed();
 
-    LineParams line;
-    line.lineCode = co;
-    line.impulsePrice = Money::fromDouble(shared().PulsePrice);
     Money startFee;
-    if (!co.isEmpty()) {
-        if (const BookedLine *b = m_booking.bookedLine(co)) {
-            line.impulsePrice = b->CenaImp;
-            line.mode = b->Tarifiranje.isEmpty() ? QStringLiteral("0") : b->Tarifiranje.left(1);
-            startFee = b->Start;
-            line.secondsIgnore = b->secondsIgnore;
-            line.package = b->TarifniPaket.value_or(0);
-        }
-    }
+    const LineParams line = m_booking.lineParams(co, Money::fromDouble(shared().PulsePrice), startFee);
 
     Money price;
     const bool byPulses =
@@ -407,14 +408,7 @@ void RecordPipeline::outgoing(const QString &record, const QDate &date, const Pa
     if (!m_booking.Knjizenje(co) || !(price > Money() || ps.bookFree))
         return;
 
-    int cabinIndex = -1;
-    for (int i = 0; i < m_cabins.size(); ++i) {
-        if (m_cabins.at(i).extension.trimmed() == lokal) {
-            price = price * (1.0 + m_cabins.at(i).correction / 100.0) + m_cabins.at(i).start;
-            cabinIndex = i;
-        }
-    }
-    const bool cabinCall = cabinIndex >= 0;
+    const bool cabinCall = applyCabinSurcharge(lokal, price) >= 0;
 
     qint64 logId = 0;
     const QString soba = m_booking.RoomForExtension(lokal);

@@ -100,6 +100,9 @@ public:
     void loadCabins();
     void setCabins(const QList<Cabin> &cabins) { m_cabins = cabins; }
     const QList<Cabin> &cabins() const { return m_cabins; }
+    // A cabin extension's call costs its price with the cabin's correction
+    // percentage and start price; returns the cabin's index, or -1.
+    int applyCabinSurcharge(const QString &extension, Money &price) const;
 
     // Seams to the cabin rows and to the billing link; the billing link is
     // on while its seam is set.
