@@ -274,8 +274,12 @@ void Connection::rekey(const QString &newKey)
 
 qint64 Connection::dataVersion()
 {
-    Statement q = prepare(QStringLiteral("PRAGMA data_version"));
-    return q.next() ? q.integer(0) : 0;
+    // Asked before every priced call: keep the statement prepared, and reset
+    // it at once so it never holds a read snapshot open between calls.
+    Statement &q = cached(QStringLiteral("PRAGMA data_version"));
+    const qint64 version = q.next() ? q.integer(0) : 0;
+    q.reset();
+    return version;
 }
 
 // ---------------------------------------------------------------- Statement
