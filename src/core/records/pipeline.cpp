@@ -13,6 +13,7 @@
 #include "tariff/pricing.h"
 #include "tariff/tariffcache.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 #include <QTimer>
 
@@ -41,9 +42,6 @@ bool isNumericText(const QString &text)
 // Longest piece of the rest of the buffer written into a fault report; a
 // pass over a large buffer must not write megabytes per failing record.
 constexpr qsizetype kFaultDetailLimit = 2000;
-// A busy exchange must not hold the one thread for long: a pass books at
-// most this many records and schedules the rest behind pending events.
-constexpr int kMaxRecordsPerPass = 2000;
 
 } // namespace
 
@@ -185,10 +183,12 @@ void RecordPipeline::ObradaRazgovora()
 
     m_passBuffer = &buf;
     qsizetype pos = 0;
-    int records = 0;
+    QElapsedTimer passTime;
+    passTime.start();
     bool more = false;
+    int records = 0;
     while (pos < buf.size()) {
-        if (records == kMaxRecordsPerPass) {
+        if (records > 0 && passTime.elapsed() >= m_passBudgetMs) {
             more = true;  // the rest follows once pending events have run
             break;
         }

@@ -104,6 +104,12 @@ public:
     // percentage and start price; returns the cabin's index, or -1.
     int applyCabinSurcharge(const QString &extension, Money &price) const;
 
+    // A busy exchange must not hold the one thread for long: a pass stops
+    // after this many milliseconds (at least one record) and schedules the
+    // rest behind pending events.  Each pass is one commit, so much shorter
+    // passes cost throughput.
+    void setPassBudget(qint64 milliseconds) { m_passBudgetMs = milliseconds; }
+
     // Seams to the cabin rows and to the billing link; the billing link is
     // on while its seam is set.
     void setCabinCharge(std::function<void(const CabinCharge &)> step) { m_cabinCharge = std::move(step); }
@@ -148,6 +154,7 @@ private:
     db::Connection &m_db;
     CallBooking m_booking;
     QList<Cabin> m_cabins;
+    qint64 m_passBudgetMs = 250;
     std::function<void(const CabinCharge &)> m_cabinCharge;
     std::function<void(const BillingCopy &)> m_billingLink;
     bool m_diagnosisArmed = false;

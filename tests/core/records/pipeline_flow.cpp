@@ -484,17 +484,17 @@ TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarBufferLeftToTheEve
 TEST_F(PipelineTest, LongBufferIsBookedInBoundedPassesWithoutLosingOrRepeatingARecord)
 {
     QString text;
-    const int n = 4500;
+    const int n = 50;
     for (int i = 0; i < n; ++i)
-        text += outgoingLine(QStringLiteral("1%1").arg(i % 1000, 3, 10, QChar(u'0'))) + kCrLf;
+        text += outgoingLine(QStringLiteral("1%1").arg(i, 3, 10, QChar(u'0'))) + kCrLf;
     shared().ReceiveBuffer += text;
+    // No time budget: every pass books one record and queues the next.
+    driver().pipeline().setPassBudget(0);
     driver().pipeline().ObradaRazgovora();
-    // The first pass stops short of the end and leaves the rest queued.
-    const int first = count(QStringLiteral("Log"));
-    EXPECT_GT(first, 0);
-    EXPECT_LT(first, n);
-    for (int i = 0; i < 100 && !shared().ReceiveBuffer.isEmpty(); ++i)
+    EXPECT_EQ(count(QStringLiteral("Log")), 1);
+    for (int i = 0; i < 10 * n && !shared().ReceiveBuffer.isEmpty(); ++i)
         QCoreApplication::processEvents();
     EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
     EXPECT_EQ(count(QStringLiteral("Log")), n);
+    driver().pipeline().setPassBudget(250);
 }
