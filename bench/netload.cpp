@@ -118,7 +118,7 @@ void BM_NetworkLoad(benchmark::State &state)
         // What arrived before the close, then the last pass.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         timer1.stop();
-        driver.pipeline().ObradaRazgovora();
+        driver.feed(QString());  // passes until the buffer is drained
         const qint64 wallMs = wall.elapsed();
 
         auto q = conn.prepare(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Broj) FROM Log"));
