@@ -59,8 +59,16 @@ private Q_SLOTS:
         QCOMPARE(label(w, "LblUtrosenoSuma")->text(), QStringLiteral("1,234.50"));
         QCOMPARE(label(w, "LblNaplacenoSuma")->text(), QStringLiteral("200.00"));
         QSignalSpy clicked(&w, &FrmMain::totalClicked);
-        QTest::mouseClick(label(w, "LblNaplacenoSuma"), Qt::LeftButton);
+        QTest::mouseClick(label(w, "LblUtrosenoSuma"), Qt::LeftButton);
         QCOMPARE(clicked.count(), 1);
+
+        // Charged calls are shown in hotel mode only.
+        w.applyHotelMode(false);
+        QVERIFY(label(w, "LblNaplacenoSuma")->isHidden());
+        QVERIFY(label(w, "LblNaplaceno")->isHidden());
+        QVERIFY(!label(w, "LblUtrosenoSuma")->isHidden());
+        w.applyHotelMode(true);
+        QVERIFY(!label(w, "LblNaplacenoSuma")->isHidden());
 
         w.setNetworkConnected(true);
         QVERIFY(!label(w, "ImageTCPConnected")->isHidden());

@@ -10,7 +10,6 @@
 
 #include <QElapsedTimer>
 #include <QSerialPortInfo>
-#include <QThread>
 
 #include <algorithm>
 #include <exception>
@@ -205,7 +204,13 @@ void SerialLineReader::readOnce()
             m_assembler.start(raw);
         }
         while (!m_assembler.complete()) {
-            if (!test && m_port.isOpen()) {
+            if (test) {
+                // A replayed portion is all there is: nothing more can
+                // arrive, and waiting would only freeze the window.
+                m_assembler.cutOnTimeout();
+                break;
+            }
+            if (m_port.isOpen()) {
                 const QByteArray more = m_port.readAll();
                 raw += more;
                 m_assembler.append(more);
@@ -219,8 +224,9 @@ void SerialLineReader::readOnce()
                 showStatus(QString());
                 break;
             }
-            if (test || !m_port.isOpen()) {
-                QThread::msleep(static_cast<unsigned long>(remaining));
+            if (!m_port.isOpen()) {
+                m_assembler.cutOnTimeout();
+                break;
             } else if (!m_port.waitForReadyRead(static_cast<int>(remaining)) &&
                        m_port.error() != QSerialPort::TimeoutError && m_port.error() != QSerialPort::NoError) {
                 // The device failed: nothing more will come in this read.

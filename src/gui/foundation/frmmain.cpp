@@ -112,6 +112,7 @@ FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique
 
     buildWidgets();
     buildMenus();
+    resize(760, 480);
     updateLogFileMenus();
     setCabinsShown(false);
     addTrayIcon();
@@ -168,15 +169,25 @@ void FrmMain::buildWidgets()
     totals->addWidget(m_imageConnected);
     totals->addWidget(m_imageNotConnected);
     totals->addStretch();
-    m_lblUtroseno = new QLabel(central);
-    m_lblUtroseno->setObjectName(QStringLiteral("LblUtrosenoSuma"));
+    m_captionNaplaceno = new QLabel(QStringLiteral("Naplaćeno"), central);
+    m_captionNaplaceno->setObjectName(QStringLiteral("LblNaplaceno"));
     m_lblNaplaceno = new QLabel(central);
     m_lblNaplaceno->setObjectName(QStringLiteral("LblNaplacenoSuma"));
-    for (QLabel *total : {m_lblUtroseno, m_lblNaplaceno}) {
+    auto *captionUtroseno = new QLabel(QStringLiteral("Utrošeno"), central);
+    captionUtroseno->setObjectName(QStringLiteral("LblUtroseno"));
+    m_lblUtroseno = new QLabel(central);
+    m_lblUtroseno->setObjectName(QStringLiteral("LblUtrosenoSuma"));
+    for (QLabel *total : {m_lblNaplaceno, m_lblUtroseno}) {
         total->setTextFormat(Qt::PlainText);
+        total->setMinimumWidth(90);
+        total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
         total->installEventFilter(this);
-        totals->addWidget(total);
     }
+    totals->addWidget(m_captionNaplaceno);
+    totals->addWidget(m_lblNaplaceno);
+    totals->addSpacing(16);
+    totals->addWidget(captionUtroseno);
+    totals->addWidget(m_lblUtroseno);
     layout->addLayout(totals);
 
     m_lblObavestenje = new QLabel(central);
@@ -289,6 +300,9 @@ void FrmMain::openItem(const QString &name)
 
 void FrmMain::applyHotelMode(bool hotel)
 {
+    // Charged calls are a hotel's matter: the total shows in hotel mode only.
+    m_captionNaplaceno->setVisible(hotel);
+    m_lblNaplaceno->setVisible(hotel);
     if (hotel)
         return;
     for (const QString &name : nonHotelDisabledMenus())

@@ -150,6 +150,7 @@ private:
     QWidget *m_cabinArea = nullptr;
     QLabel *m_lblUtroseno = nullptr;
     QLabel *m_lblNaplaceno = nullptr;
+    QLabel *m_captionNaplaceno = nullptr;
     QLabel *m_imageConnected = nullptr;
     QLabel *m_imageNotConnected = nullptr;
     QSystemTrayIcon *m_tray = nullptr;

@@ -243,12 +243,14 @@ TEST_F(SerialTestModeTest, TestFeedWorksWithThePortClosed)
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(feed.exists());
 
-    // A missing file: after the time-out only the terminator is passed on.
+    // A missing file: only the terminator is passed on, and at once: there
+    // is no device whose bytes could complete a record, so no wait.
+    set(QStringLiteral("Startup"), QStringLiteral("ComPortTimeOut"), QStringLiteral("30"));
     shared().ReceiveBuffer.clear();
     QElapsedTimer clock;
     clock.start();
     reader.CitajSerijski();
-    EXPECT_GE(clock.elapsed(), 190);
+    EXPECT_LT(clock.elapsed(), 10000);
     EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("\r\n"));
     EXPECT_TRUE(reader.assembler().tail().isEmpty());
 }
