@@ -254,22 +254,34 @@ bool iniFlag(const QString &section, const QString &key, const QString &defaultV
     return settings().GetIniValue(section, key, defaultValue) == QLatin1String("1");
 }
 
-double leadingNumber(const QString &text)
+double leadingNumber(QStringView text)
 {
-    // Like Val(): skip blanks, optional sign, digits with one decimal point.
-    const QString t = text.trimmed();
-    int i = 0;
-    QString num;
+    // Like Val(): blanks, an optional sign, digits with one decimal point.
+    const QStringView t = text.trimmed();
+    qsizetype i = 0;
+    bool negative = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        num += t[i++];
-    bool dot = false;
-    while (i < t.size() && (t[i].isDigit() || (t[i] == u'.' && !dot))) {
-        dot = dot || t[i] == u'.';
-        num += t[i++];
+        negative = t[i++] == u'-';
+    double whole = 0;
+    double frac = 0;
+    double scale = 1;
+    bool point = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c >= u'0' && c <= u'9') {
+            if (point) {
+                scale /= 10;
+                frac += (c.unicode() - u'0') * scale;
+            } else {
+                whole = whole * 10 + (c.unicode() - u'0');
+            }
+        } else if (c == u'.' && !point) {
+            point = true;
+        } else {
+            break;
+        }
     }
-    bool ok = false;
-    const double v = num.toDouble(&ok);
-    return ok ? v : 0.0;
+    return negative ? -(whole + frac) : whole + frac;
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
 namespace velmora {
 
@@ -42,6 +43,7 @@ KEAppIni &settings();
 QString ini(const QString &section, const QString &key, const QString &defaultValue = QString());
 bool iniFlag(const QString &section, const QString &key, const QString &defaultValue = QStringLiteral("0"));
 // Leading-number parse: text that does not start with a number yields 0.
-double leadingNumber(const QString &text);
+// Works on a view so hot paths copy no text.
+double leadingNumber(QStringView text);
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "foundation/dates.h"
 #include "foundation/errors.h"
+#include "foundation/keappini.h"
 #include "foundation/logs.h"
 #include "foundation/sharedvalues.h"
 
@@ -125,33 +126,7 @@ int TrajanjeRazgovoraSec(const QString &duration, bool showMessage)
 
 double leadingValue(QStringView text)
 {
-    // The hot path of pricing reads several parts per call; this works on a
-    // view so no text is copied.
-    const QStringView t = text.trimmed();
-    qsizetype i = 0;
-    bool negative = false;
-    if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
-        negative = t[i++] == u'-';
-    double whole = 0;
-    double frac = 0;
-    double scale = 1;
-    bool point = false;
-    for (; i < t.size(); ++i) {
-        const QChar c = t[i];
-        if (c >= u'0' && c <= u'9') {
-            if (point) {
-                scale /= 10;
-                frac += (c.unicode() - u'0') * scale;
-            } else {
-                whole = whole * 10 + (c.unicode() - u'0');
-            }
-        } else if (c == u'.' && !point) {
-            point = true;
-        } else {
-            break;
-        }
-    }
-    return negative ? -(whole + frac) : whole + frac;
+    return leadingNumber(text);
 }
 
 LenientDuration lenientDuration(QStringView duration, QChar sep1, QChar sep2)
