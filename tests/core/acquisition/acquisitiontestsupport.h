@@ -1,67 +1,22 @@
 #pragma once
 
-// Shared pieces of the acquisition tests: a temporary application folder
-// with its own settings file, and a real pseudo-terminal pair from socat.
+// Shared pieces of the acquisition tests: a file reader and a real
+// pseudo-terminal pair from socat.
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "testsupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
-
-#include <functional>
 
 namespace velmora::test {
-
-// Runs the event loop until the condition holds or the time is up.
-inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
-    return true;
-}
 
 inline QByteArray readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
-
-class AppFolderTest : public ::testing::Test
-{
-protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QCoreApplication::applicationFilePath(), m_dir.path());
-        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("Velmora.ini")));
-        shared() = SharedValues();
-        shared().ShowErrorBoxes = false;
-    }
-    void TearDown() override { shared() = SharedValues(); }
-
-    void set(const QString &section, const QString &key, const QString &value)
-    {
-        ASSERT_TRUE(settings().SetIniValue(section, key, value));
-    }
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
-    QTemporaryDir m_dir;
-};
 
 // Two connected pseudo-terminals; killed when the object goes.
 class PtyPair final

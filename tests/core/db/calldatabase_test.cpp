@@ -1,4 +1,4 @@
-#include "dbtestsupport.h"
+#include "dbtest.h"
 
 #include "db/calldatabase.h"
 #include "db/compaction.h"

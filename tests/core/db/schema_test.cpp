@@ -1,4 +1,4 @@
-#include "dbtestsupport.h"
+#include "dbtest.h"
 
 #include "db/dialect.h"
 #include "db/schema.h"

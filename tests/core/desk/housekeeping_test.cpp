@@ -1,36 +1,21 @@
 // Totals and stale-call deletion over a real encrypted call database.
-#include "db/database.h"
-#include "db/schema.h"
+#include "dbtestsupport.h"
+
 #include "desk/housekeeping.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
-
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
 const QDateTime kNow(QDate(2024, 6, 30), QTime(14, 0));
 
-class HousekeepingTest : public ::testing::Test
+class HousekeepingTest : public test::DatabaseFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("Velmora.ini")));
-        shared() = SharedValues();
-        shared().ShowErrorBoxes = false;
-        const QString path = m_dir.filePath(QStringLiteral("telefon.mdb"));
-        ASSERT_TRUE(db::createDatabase(path, QStringLiteral("k")));
-        ASSERT_EQ(m_db.open(path, QStringLiteral("k")), db::OpenError::None);
+        DatabaseFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         m_keeper = std::make_unique<Housekeeping>(m_db);
         m_keeper->setClock([] { return kNow; });
         QObject::connect(m_keeper.get(), &Housekeeping::notice, [this](const QString &t) { m_notices << t; });
@@ -40,12 +25,7 @@ protected:
     void TearDown() override
     {
         m_keeper.reset();
-        m_db.close();
-        shared() = SharedValues();
-    }
-    void set(const char *section, const char *key, const char *value)
-    {
-        ASSERT_TRUE(settings().SetIniValue(QLatin1String(section), QLatin1String(key), QLatin1String(value)));
+        DatabaseFolderTest::TearDown();
     }
     void call(int daysAgo, const char *cena, bool charged)
     {
@@ -67,8 +47,6 @@ protected:
         return q.next() ? q.integer(0) : -1;
     }
 
-    QTemporaryDir m_dir;
-    db::Connection m_db;
     std::unique_ptr<Housekeeping> m_keeper;
     QStringList m_notices;
 };
@@ -185,11 +163,7 @@ TEST_F(HousekeepingTest, FirstTickComesSoonThenTheLongInterval)
     QObject::connect(&m_keeper->TimerSuma(), &QTimer::timeout, [&] { ++ticks; });
     m_keeper->start();
     EXPECT_EQ(m_keeper->TimerSuma().interval(), Housekeeping::FirstIntervalMs);
-    QDeadlineTimer deadline(5000);
-    while (ticks == 0 && !deadline.hasExpired()) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(2);
-    }
+    test::waitFor([&] { return ticks != 0; });
     ASSERT_EQ(ticks, 1);
     EXPECT_EQ(m_keeper->TimerSuma().interval(), Housekeeping::IntervalMs);
     m_keeper->stop();

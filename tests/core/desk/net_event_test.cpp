@@ -1,39 +1,24 @@
 // Manager-interface events over a real TCP connection on 127.0.0.1, parsed
 // as they arrive and booked into a real encrypted call database.
+#include "dbtestsupport.h"
+
 #include "acquisition/networksession.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
 #include "records/eventrecords.h"
 #include "records/recordlayout.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QFile>
 #include <QPointer>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
+// Network round trips get more time than the default.
+bool waitFor(const std::function<bool()> &condition)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
+    return test::waitFor(condition, 10000);
 }
 
 QByteArray block(const char *source, const char *destination, const char *seconds, const char *userField,
@@ -49,32 +34,27 @@ QByteArray block(const char *source, const char *destination, const char *second
          + userField + "\r\n\r\n";
 }
 
-class NetEventTest : public ::testing::Test
+class NetEventTest : public test::DatabaseFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("Velmora.ini")));
-        shared() = SharedValues();
-        shared().ShowErrorBoxes = false;
-        const QString path = m_dir.filePath(QStringLiteral("telefon.mdb"));
-        ASSERT_TRUE(db::createDatabase(path, QStringLiteral("k")));
-        ASSERT_EQ(m_db.open(path, QStringLiteral("k")), db::OpenError::None);
+        DatabaseFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         recordLayout() = RecordLayout();
         recordLayout().Model = QStringLiteral("YEASTAR");
         recordLayout().DateFormat = QStringLiteral("yyyy-MM-dd");
         recordLayout().DateSeparator = QStringLiteral("-");
         handlingSwitches().IncomingCalls = true;
-        set("TelCentrala", "YEASTAR");
-        set("UpisBesplatnihPoziva", "1");
-        set("HostAddress", "127.0.0.1");
-        set("TCP_Login", "1");
-        set("TCP_FirstCommand", "Action: Login");
-        set("TCP_LoginName", "Username: admin");
-        set("TCP_Password", "Secret: s3cret");
-        set("TCP_WelcomePoruka", "Asterisk Call Manager");
+        set("Startup", "TelCentrala", "YEASTAR");
+        set("Startup", "UpisBesplatnihPoziva", "1");
+        set("Startup", "HostAddress", "127.0.0.1");
+        set("Startup", "TCP_Login", "1");
+        set("Startup", "TCP_FirstCommand", "Action: Login");
+        set("Startup", "TCP_LoginName", "Username: admin");
+        set("Startup", "TCP_Password", "Secret: s3cret");
+        set("Startup", "TCP_WelcomePoruka", "Asterisk Call Manager");
 
         m_pipeline = std::make_unique<RecordPipeline>(m_db);
         m_pipeline->booking().COInArray();
@@ -94,13 +74,8 @@ protected:
         m_session.reset();
         m_events.reset();
         m_pipeline.reset();
-        m_db.close();
         recordLayout() = RecordLayout();
-        shared() = SharedValues();
-    }
-    void set(const char *key, const char *value)
-    {
-        ASSERT_TRUE(settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(key), QLatin1String(value)));
+        DatabaseFolderTest::TearDown();
     }
     qint64 count(const QString &sql)
     {
@@ -116,8 +91,6 @@ protected:
         ASSERT_TRUE(waitFor([&] { return m_arrivals > before; }));
     }
 
-    QTemporaryDir m_dir;
-    db::Connection m_db;
     std::unique_ptr<RecordPipeline> m_pipeline;
     std::unique_ptr<EventRecords> m_events;
     std::unique_ptr<NetworkSession> m_session;
@@ -128,7 +101,7 @@ TEST_F(NetEventTest, SegmentsAndBlocksFromALocalManagerInterface)
 {
     QTcpServer server;
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost));
-    set("TCPPort", QByteArray::number(server.serverPort()).constData());
+    set("Startup", "TCPPort", QByteArray::number(server.serverPort()).constData());
     m_session->open();
     ASSERT_TRUE(waitFor([&] { return server.hasPendingConnections() || server.waitForNewConnection(10); }));
     QPointer<QTcpSocket> peer = server.nextPendingConnection();
@@ -188,8 +161,8 @@ TEST_F(NetEventTest, TheSimulatorPlaysTheCaptureAndBothCallsAreBooked)
                        QStringLiteral("100")});
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return sim.readAllStandardOutput().contains("listening"); }));
-    set("TCPPort", QByteArray::number(port).constData());
-    set("TCP_ConnectionSuccesPoruka", "Authentication accepted");
+    set("Startup", "TCPPort", QByteArray::number(port).constData());
+    set("Startup", "TCP_ConnectionSuccesPoruka", "Authentication accepted");
     m_session->open();
     EXPECT_TRUE(waitFor([&] { return count(QStringLiteral("SELECT COUNT(*) FROM Log")) == 2; }));
     EXPECT_TRUE(m_session->LoginConfirmed());

@@ -6,32 +6,13 @@
 
 #include "db/calldatabase.h"
 #include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "testsupport.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
-
-#include <gtest/gtest.h>
 
 namespace velmora {
 namespace {
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!condition()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
-}
 
 TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
 {
@@ -63,7 +44,7 @@ TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
                      [&](const QString &u, const QString &n) { totals = {u, n}; });
 
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
-    ASSERT_TRUE(waitFor([&] { return input.session().isConnected(); }));
+    ASSERT_TRUE(test::waitFor([&] { return input.session().isConnected(); }, 10000));
     EXPECT_TRUE(exchange.hasPendingConnections() || exchange.waitForNewConnection(1000));
 
     // Start-up showed the totals of the empty Log; a click on a total runs

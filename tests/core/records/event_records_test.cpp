@@ -1,8 +1,7 @@
 // The event parser over a real encrypted call database.
+#include "dbtestsupport.h"
 #include "layout_support.h"
 
-#include "db/database.h"
-#include "db/schema.h"
 #include "records/eventrecords.h"
 #include "records/recordlayout.h"
 
@@ -47,16 +46,14 @@ QString cdrBlock(const QString &source, const QString &destination, const QStrin
     return lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n");
 }
 
-class EventRecordsTest : public LayoutFolderTest
+class EventRecordsTest : public velmora::test::DatabaseFolderTest
 {
 protected:
     void SetUp() override
     {
-        LayoutFolderTest::SetUp();
-        shared().ReceiveBuffer.clear();
-        const QString path = m_dir.filePath(QStringLiteral("telefon.mdb"));
-        ASSERT_TRUE(db::createDatabase(path, QStringLiteral("k")));
-        ASSERT_EQ(m_db.open(path, QStringLiteral("k")), db::OpenError::None);
+        DatabaseFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
         recordLayout() = RecordLayout();
         recordLayout().Model = QStringLiteral("YEASTAR");
         recordLayout().DateFormat = QStringLiteral("yyyy-MM-dd");
@@ -71,9 +68,8 @@ protected:
     {
         m_events.reset();
         m_pipeline.reset();
-        m_db.close();
-        shared().ReceiveBuffer.clear();
         recordLayout() = RecordLayout();
+        DatabaseFolderTest::TearDown();
     }
 
     QString feed(const QString &text)
@@ -99,7 +95,6 @@ protected:
         return rows(QStringLiteral("SELECT Datum, Lokal, CO, Broj, Trajanje FROM Incoming ORDER BY Id"));
     }
 
-    db::Connection m_db;
     std::unique_ptr<RecordPipeline> m_pipeline;
     std::unique_ptr<EventRecords> m_events;
 };

@@ -4,18 +4,10 @@
 // settings file and an encrypted call database with a small tariff set, all
 // in a temporary folder.
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "dbtestsupport.h"
 #include "records/parametri.h"
 #include "records/recorddriver.h"
 #include "records/recordlayout.h"
-
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -31,21 +23,16 @@ inline QString panasonicLine(const QString &date, const QString &time, const QSt
          + duration.leftJustified(8) + u' ' + acc.leftJustified(10) + u' ' + cd.leftJustified(3);
 }
 
-class PipelineTest : public ::testing::Test
+class PipelineTest : public velmora::test::DatabaseFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QStringLiteral("velmora"), m_dir.path());
-        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("velmora.ini")));
-        shared() = SharedValues{};
-        shared().ShowErrorBoxes = false;
         layoutFlags() = LayoutFlags{};
         recordLayout() = RecordLayout{};
-        const QString path = m_dir.filePath(QStringLiteral("telefon.db"));
-        ASSERT_TRUE(db::createDatabase(path, QStringLiteral("k")));
-        ASSERT_EQ(m_db.open(path, QStringLiteral("k")), db::OpenError::None);
+        DatabaseFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
 
         // Panasonic "Pattern A" columns.
         set(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QStringLiteral("1"));
@@ -78,9 +65,11 @@ protected:
         exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 5000)"));
     }
 
-    void set(const QString &section, const QString &key, const QString &value)
+    void TearDown() override
     {
-        settings().SetIniValue(section, key, value);
+        // The driver still holds the database.
+        m_driver.reset();
+        DatabaseFolderTest::TearDown();
     }
 
     void exec(const QString &sql) { m_db.exec(sql); }
@@ -105,8 +94,6 @@ protected:
 
     void feed(const QString &text) { driver().feed(text); }
 
-    QTemporaryDir m_dir;
-    db::Connection m_db;
     std::unique_ptr<RecordDriver> m_driver;
     LblLogState m_shown;
     int m_shownCount = 0;

@@ -2,33 +2,18 @@
 
 #include "db/database.h"
 #include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
 #include "tariff/pricing.h"
 #include "tariff/tariffindex.h"
+#include "testsupport.h"
 
 #include <QFile>
-#include <QTemporaryDir>
-
-#include <gtest/gtest.h>
 
 namespace velmora::test {
 
-// A fresh application folder with its own settings file and error log.
-class TariffTest : public ::testing::Test
+// The application folder fixture with its error log and call databases.
+class TariffTest : public AppFolderTest
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
-        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("Velmora.ini")));
-        shared() = SharedValues();
-    }
-
-    QString path(const QString &name) const { return m_dir.filePath(name); }
-
     QString errorLog() const
     {
         QFile f(path(QStringLiteral("ErrorLog.txt")));
@@ -42,8 +27,6 @@ protected:
             << conn.lastErrorText().toStdString();
         db::createSchema(conn);
     }
-
-    QTemporaryDir m_dir;
 };
 
 inline PriceListRow priceRow(const QString &prefix, const QString &naziv, float secPoImp, int minVreme = 0,

@@ -1,0 +1,34 @@
+#pragma once
+
+// A temporary application folder holding a fresh encrypted call database;
+// only for suites that link the database layer.
+
+#include "testsupport.h"
+
+#include "db/database.h"
+#include "db/schema.h"
+
+namespace velmora::test {
+
+class DatabaseFolderTest : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        const QString file = path(QStringLiteral("telefon.mdb"));
+        ASSERT_TRUE(db::createDatabase(file, QStringLiteral("k")));
+        ASSERT_EQ(m_db.open(file, QStringLiteral("k")), db::OpenError::None);
+    }
+    void TearDown() override
+    {
+        m_db.close();
+        AppFolderTest::TearDown();
+    }
+
+    db::Connection m_db;
+};
+
+} // namespace velmora::test

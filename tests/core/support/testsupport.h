@@ -1,0 +1,61 @@
+#pragma once
+
+// Shared pieces of the core tests: a temporary application folder with its
+// own settings file, and an event-loop poller.
+
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+
+#include <QAnyStringView>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace velmora::test {
+
+// Runs the event loop until the condition holds or the time is up.
+inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!condition()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+        QThread::msleep(2);
+    }
+    return true;
+}
+
+// A fresh application folder per test: the program "lives" in a temporary
+// folder, the settings file is Velmora.ini inside it, and the shared values
+// start from their defaults with error boxes off.
+class AppFolderTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        AppFolder::init(path(QStringLiteral("Velmora")), m_dir.path());
+        settings().setAppIniFileName(path(QStringLiteral("Velmora.ini")));
+        shared() = SharedValues();
+        shared().ShowErrorBoxes = false;
+    }
+    void TearDown() override { shared() = SharedValues(); }
+
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    static void set(QAnyStringView section, QAnyStringView key, QAnyStringView value)
+    {
+        ASSERT_TRUE(settings().SetIniValue(section.toString(), key.toString(), value.toString()));
+    }
+
+    QTemporaryDir m_dir;
+};
+
+} // namespace velmora::test
