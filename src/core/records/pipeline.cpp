@@ -32,6 +32,14 @@ qsizetype skipControl(const QString &text, qsizetype from)
     return from;
 }
 
+bool hasControl(const QString &text, qsizetype from)
+{
+    for (qsizetype i = from; i < text.size(); ++i)
+        if (text.at(i).unicode() <= 31)
+            return true;
+    return false;
+}
+
 // A decimal number, optionally signed and surrounded by blanks.
 bool isNumericText(const QString &text)
 {
@@ -217,8 +225,12 @@ void RecordPipeline::ObradaRazgovora()
         }
         if (step == Step::EndPass)
             break;  // the sample record stays in the buffer
-        // A remainder of one or two characters is line noise, not a record.
-        pos = buf.size() - next >= 3 ? skipControl(buf, next) : buf.size();
+        pos = skipControl(buf, next);
+        // A remainder of one or two characters with a line break in it is
+        // line noise, not a record.  Without one it may be the first bytes
+        // of the next record, split by the network: it waits for the rest.
+        if (buf.size() - next < 3 && pos < buf.size() && hasControl(buf, pos))
+            pos = buf.size();
     }
     m_passBuffer = nullptr;
 

@@ -58,6 +58,16 @@ TEST_F(PipelineTest, TextAfterTheLastTerminatorWaitsForTheNextPassAndIsBookedOnc
     // A pass without new text books nothing again.
     feed(QString());
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
+
+    // The first two characters of a record, split off by the network, are
+    // kept for the rest: the record is booked whole.
+    const QString fourth = outgoingLine(QStringLiteral("1203"));
+    feed(outgoingLine(QStringLiteral("1202")) + kCrLf + fourth.left(2));
+    EXPECT_EQ(count(QStringLiteral("Log")), 3);
+    EXPECT_EQ(shared().ReceiveBuffer, fourth.left(2));
+    feed(fourth.mid(2) + kCrLf);
+    EXPECT_EQ(count(QStringLiteral("Log")), 4);
+    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
 }
 
 TEST_F(PipelineTest, IgnoreListIsCaseSensitiveAndEmptyItemsIgnoreNothing)
