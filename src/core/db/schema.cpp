@@ -73,7 +73,7 @@ QList<TableDef> tableDefs()
     };
 }
 
-const char *const Indexes[] = {
+const char *const IndexStatements[] = {
     "CREATE INDEX IF NOT EXISTS Log_Datum ON Log (Datum)",
     "CREATE INDEX IF NOT EXISTS Log_Soba_naplaceno ON Log (Soba, naplaceno)",
     "CREATE INDEX IF NOT EXISTS Log_CO ON Log (CO)",
@@ -86,6 +86,7 @@ const char *const Indexes[] = {
     "CREATE INDEX IF NOT EXISTS Log_Lokal ON Log (Lokal)",
     "CREATE INDEX IF NOT EXISTS Incoming_Lokal ON Incoming (Lokal)",
     "CREATE INDEX IF NOT EXISTS InternalCall_Lokal ON InternalCall (Lokal)",
+    "CREATE INDEX IF NOT EXISTS InternalCall_Destination ON InternalCall (Destination)",
 };
 
 int userVersion(Connection &conn)
@@ -102,8 +103,8 @@ void step1(Connection &conn)
         if (!conn.PostojiTabela(QString::fromLatin1(def.name)))
             conn.exec(createTableStatement(QString::fromLatin1(def.name)));
     }
-    for (const char *sql : Indexes)
-        conn.exec(QString::fromLatin1(sql));
+    for (const QString &sql : indexStatements())
+        conn.exec(sql);
     Statement owners = conn.prepare(QStringLiteral("SELECT count(*) FROM Vlasnik"));
     if (owners.next() && owners.integer(0) == 0)
         conn.prepare(QStringLiteral("INSERT INTO Vlasnik (ime) VALUES (?)")).bind(1, QStringLiteral("")).run();
@@ -118,6 +119,14 @@ QString createTableStatement(const QString &table)
             return QStringLiteral("CREATE TABLE %1 (%2)").arg(QLatin1String(def.name), def.columns);
     }
     return QString();
+}
+
+QStringList indexStatements()
+{
+    QStringList statements;
+    for (const char *sql : IndexStatements)
+        statements << QString::fromLatin1(sql);
+    return statements;
 }
 
 QStringList schemaTables()

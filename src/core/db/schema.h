@@ -25,6 +25,8 @@ bool createDatabase(const QString &path, const QString &key);
 QString createTableStatement(const QString &table);
 // Every table of the call database, in creation order.
 QStringList schemaTables();
+// The lookup indexes of the call database, as idempotent statements.
+QStringList indexStatements();
 
 // The schema upgrade of an existing file: adds missing tables and columns,
 // keeps related text widths equal, recreates TableStampa.  True when a

@@ -271,12 +271,8 @@ bool UpdateTables(Connection &conn)
     up.createTable(QStringLiteral("Praznici"), true);
 
     // Lookup indexes a file made by an older program may lack.
-    for (const char *sql :
-         {"CREATE INDEX IF NOT EXISTS Kalendar_Datum ON Kalendar (Datum)",
-          "CREATE INDEX IF NOT EXISTS Log_Datum ON Log (Datum)", "CREATE INDEX IF NOT EXISTS Log_CO ON Log (CO)",
-          "CREATE INDEX IF NOT EXISTS Incoming_Datum ON Incoming (Datum)",
-          "CREATE INDEX IF NOT EXISTS Direktne_Linija ON Direktne (Linija)"})
-        up.exec(QString::fromLatin1(sql));
+    for (const QString &sql : indexStatements())
+        up.exec(sql);
 
     // 12. Outside-line names without blanks; only rows that have any are written.
     up.exec(QStringLiteral("UPDATE Log SET CO = %1 WHERE CO <> %1").arg(Dialect::trim(QStringLiteral("CO"))));
