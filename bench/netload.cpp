@@ -13,6 +13,8 @@
 #include "foundation/sharedvalues.h"
 #include "records/recorddriver.h"
 
+#include "benchsupport.h"
+
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -51,18 +53,7 @@ void BM_NetworkLoad(benchmark::State &state)
 
     for (auto _ : state) {
         QTemporaryDir dir;
-        AppFolder::init(QStringLiteral("velmora"), dir.path());
-        settings().setAppIniFileName(dir.filePath(QStringLiteral("velmora.ini")));
-        shared() = SharedValues{};
-        shared().ShowErrorBoxes = false;
-        const std::pair<const char *, const char *> keys[] = {
-            {"Datum1", "1"},     {"Datum2", "8"},     {"Vreme1", "10"},    {"Vreme2", "16"},   {"Lokal1", "18"},
-            {"Lokal2", "22"},    {"CO1", "24"},       {"CO2", "25"},       {"Broj1", "27"},    {"Broj2", "51"},
-            {"Ring1", "53"},     {"Ring2", "56"},     {"Trajanje1", "58"}, {"Trajanje2", "65"}, {"AccCode1", "67"},
-            {"AccCode2", "76"},  {"Transfer1", "78"}, {"Transfer2", "80"}, {"Impuls1", "0"},   {"Impuls2", "0"},
-        };
-        for (const auto &[k, v] : keys)
-            settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(k), QString::fromLatin1(v));
+        bench::preparePanasonicFolder(dir);
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1"));
         quint16 port = 0;

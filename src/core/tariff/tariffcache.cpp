@@ -26,27 +26,33 @@ int intOr(const db::Statement &st, int index, int fallback)
 
 } // namespace
 
+const char *const PriceListSelect =
+    "SELECT Tarifiranje.IDRec, Tarifiranje.Pozivni, Tarifiranje.Naziv, Tarifiranje.OznakaTarife, "
+    "Tarifiranje.StartPrice, Tarif.SecPoImp, Tarif.SecPoImpSlabSaobracaj, Tarif.MinVreme "
+    "FROM Tarifiranje INNER JOIN Tarif ON Tarifiranje.OznakaTarife = Tarif.IDTAR ";
+
+PriceListRow readPriceListRow(const db::Statement &st)
+{
+    PriceListRow r;
+    r.idRec = st.integer(0);
+    r.pozivni = st.text(1);
+    r.naziv = st.text(2);
+    r.oznakaTarife = st.text(3);
+    r.startPrice = st.isNull(4) ? Money() : st.money(4);
+    r.secPoImp = st.isNull(5) ? 0.0f : float(st.real(5));
+    r.hasSecPoImpSlab = !st.isNull(6);
+    r.secPoImpSlab = r.hasSecPoImpSlab ? float(st.real(6)) : 0.0f;
+    r.minVreme = intOr(st, 7, 0);
+    return r;
+}
+
 std::vector<PriceListRow> loadPriceList(db::Connection &conn)
 {
-    db::Statement st = conn.prepare(QStringLiteral(
-        "SELECT Tarifiranje.IDRec, Tarifiranje.Pozivni, Tarifiranje.Naziv, Tarifiranje.OznakaTarife, "
-        "Tarifiranje.StartPrice, Tarif.SecPoImp, Tarif.SecPoImpSlabSaobracaj, Tarif.MinVreme "
-        "FROM Tarifiranje INNER JOIN Tarif ON Tarifiranje.OznakaTarife = Tarif.IDTAR "
-        "ORDER BY Tarifiranje.IDRec"));
+    db::Statement st =
+        conn.prepare(QString::fromLatin1(PriceListSelect) + QStringLiteral("ORDER BY Tarifiranje.IDRec"));
     std::vector<PriceListRow> rows;
-    while (st.next()) {
-        PriceListRow r;
-        r.idRec = st.integer(0);
-        r.pozivni = st.text(1);
-        r.naziv = st.text(2);
-        r.oznakaTarife = st.text(3);
-        r.startPrice = st.isNull(4) ? Money() : st.money(4);
-        r.secPoImp = st.isNull(5) ? 0.0f : float(st.real(5));
-        r.hasSecPoImpSlab = !st.isNull(6);
-        r.secPoImpSlab = r.hasSecPoImpSlab ? float(st.real(6)) : 0.0f;
-        r.minVreme = intOr(st, 7, 0);
-        rows.push_back(std::move(r));
-    }
+    while (st.next())
+        rows.push_back(readPriceListRow(st));
     return rows;
 }
 

@@ -20,6 +20,10 @@ class Statement;
 // does not exist are left out, as pricing never sees them).  Throws
 // db::DbError.
 std::vector<PriceListRow> loadPriceList(db::Connection &conn);
+// The columns of one price-list row joined with its zone, for queries that
+// add their own WHERE/ORDER BY, and the row read from such a query.
+extern const char *const PriceListSelect;
+PriceListRow readPriceListRow(const db::Statement &st);
 // Package rows ordered by IdPoz, then ID; all packages or one.  Throws
 // db::DbError.
 std::vector<PackageRow> loadPackages(db::Connection &conn, std::optional<int> package = std::nullopt);

@@ -20,26 +20,12 @@ public:
 
     const PriceListRow *findPrefix(QStringView digits) override
     {
-        db::Statement st = m_conn.prepare(QStringLiteral(
-            "SELECT Tarifiranje.IDRec, Tarifiranje.Pozivni, Tarifiranje.Naziv, Tarifiranje.OznakaTarife, "
-            "Tarifiranje.StartPrice, Tarif.SecPoImp, Tarif.SecPoImpSlabSaobracaj, Tarif.MinVreme "
-            "FROM Tarifiranje INNER JOIN Tarif ON Tarifiranje.OznakaTarife = Tarif.IDTAR "
-            "WHERE Tarifiranje.Pozivni LIKE ? ORDER BY Tarifiranje.IDRec"));
+        db::Statement st = m_conn.prepare(QString::fromLatin1(PriceListSelect)
+                                          + QStringLiteral("WHERE Tarifiranje.Pozivni LIKE ? ORDER BY Tarifiranje.IDRec"));
         st.bind(1, digits.left(2).toString() + u'%');
         m_candidates.clear();
-        while (st.next()) {
-            PriceListRow r;
-            r.idRec = st.integer(0);
-            r.pozivni = st.text(1);
-            r.naziv = st.text(2);
-            r.oznakaTarife = st.text(3);
-            r.startPrice = st.isNull(4) ? Money() : st.money(4);
-            r.secPoImp = st.isNull(5) ? 0.0f : float(st.real(5));
-            r.hasSecPoImpSlab = !st.isNull(6);
-            r.secPoImpSlab = r.hasSecPoImpSlab ? float(st.real(6)) : 0.0f;
-            r.minVreme = st.isNull(7) ? 0 : int(st.integer(7));
-            m_candidates.push_back(std::move(r));
-        }
+        while (st.next())
+            m_candidates.push_back(readPriceListRow(st));
         for (qsizetype n = 6; n >= 1; --n) {
             if (n > digits.size())
                 continue;

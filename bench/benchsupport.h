@@ -1,0 +1,32 @@
+#pragma once
+
+// Set-up shared by the benchmarks: a temporary application folder with the
+// PANASONIC "Pattern A" column layout, the way an installation reads it.
+
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+
+#include <QTemporaryDir>
+
+#include <utility>
+
+namespace velmora::bench {
+
+inline void preparePanasonicFolder(const QTemporaryDir &dir)
+{
+    AppFolder::init(QStringLiteral("velmora"), dir.path());
+    settings().setAppIniFileName(dir.filePath(QStringLiteral("velmora.ini")));
+    shared() = SharedValues{};
+    shared().ShowErrorBoxes = false;
+    const std::pair<const char *, const char *> keys[] = {
+        {"Datum1", "1"},     {"Datum2", "8"},     {"Vreme1", "10"},    {"Vreme2", "16"},    {"Lokal1", "18"},
+        {"Lokal2", "22"},    {"CO1", "24"},       {"CO2", "25"},       {"Broj1", "27"},     {"Broj2", "51"},
+        {"Ring1", "53"},     {"Ring2", "56"},     {"Trajanje1", "58"}, {"Trajanje2", "65"}, {"AccCode1", "67"},
+        {"AccCode2", "76"},  {"Transfer1", "78"}, {"Transfer2", "80"}, {"Impuls1", "0"},    {"Impuls2", "0"},
+    };
+    for (const auto &[k, v] : keys)
+        settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(k), QString::fromLatin1(v));
+}
+
+} // namespace velmora::bench
