@@ -10,6 +10,7 @@
 #include "records/parametri.h"
 #include "records/recordlayout.h"
 #include "records/wildcard.h"
+#include "tariff/duration.h"
 #include "tariff/pricing.h"
 #include "tariff/tariffcache.h"
 
@@ -400,10 +401,13 @@ void RecordPipeline::outgoing(const QString &record, const QDate &date, const Pa
     Money price;
     const bool byPulses =
         L.Pulses == PulseMode::True || (L.Pulses == PulseMode::Mixed && m_booking.TarifniSignal(co));
+    // Read once: a duration that cannot be read is logged there, and the
+    // record is neither priced nor booked, not even as a free call.
+    const int seconds = byPulses ? 0 : TrajanjeRazgovoraSec(trajanje, false, ps.pricing.timeSep1, ps.pricing.timeSep2);
     if (byPulses) {
         price = line.impulsePrice * double(impuls);
-    } else {
-        const CallPrice cp = CenaRazgovora(m_db, ps.pricing, line, broj, trajanje, vreme, date, false);
+    } else if (seconds >= 0) {
+        const CallPrice cp = CenaRazgovora(m_db, ps.pricing, line, broj, trajanje, vreme, date, false, seconds);
         price = cp.price;
         impuls = cp.impulses;
         if (!cp.notice.isEmpty())
@@ -417,7 +421,7 @@ void RecordPipeline::outgoing(const QString &record, const QDate &date, const Pa
 
     show(record, LogColour::WindowText, false);
 
-    if (!m_booking.Knjizenje(co) || !(price > Money() || ps.bookFree))
+    if (seconds < 0 || !m_booking.Knjizenje(co) || !(price > Money() || ps.bookFree))
         return;
 
     const bool cabinCall = applyCabinSurcharge(lokal, price) >= 0;

@@ -72,6 +72,11 @@ void reportBadDuration(QStringView duration, bool showMessage, const DurationFau
     }
 }
 
+bool hasSign(QStringView part)
+{
+    return part.contains(u'-') || part.contains(u'+');
+}
+
 // Unsigned 8-bit conversion: halves to even, 0..255.
 bool toByte(double value, int *out)
 {
@@ -101,6 +106,12 @@ int TrajanjeRazgovoraSec(QStringView duration, bool showMessage, QChar sep1, QCh
     if (!parseNumber(secondsText, &seconds) && secondsText.size() > 2) {
         secondsText = secondsText.left(2);
     }
+    // An exchange never writes a signed part: "-0:05'00" was read as a
+    // five-minute call.
+    if (hasSign(hoursText) || hasSign(minutesText) || hasSign(secondsText)) {
+        reportBadDuration(duration, showMessage, {});
+        return -1;
+    }
     if (!parseNumber(secondsText, &seconds)) {
         reportBadDuration(duration, showMessage, {});
         return -1;
@@ -114,6 +125,12 @@ int TrajanjeRazgovoraSec(QStringView duration, bool showMessage, QChar sep1, QCh
     int h = 0, m = 0, s = 0;
     if (!toByte(hours, &h) || !toByte(minutes, &m) || !toByte(seconds, &s)) {
         reportBadDuration(duration, showMessage, {6, QStringLiteral("Overflow")});
+        return -1;
+    }
+    // Minutes or seconds past 59 mean a garbled record ("99:99'99" was
+    // priced as a call of 29 hours), not a long call.
+    if (m >= 60 || s >= 60) {
+        reportBadDuration(duration, showMessage, {});
         return -1;
     }
     return h * 3600 + m * 60 + s;

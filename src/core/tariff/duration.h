@@ -9,7 +9,9 @@ namespace velmora {
 
 // Duration text of an exchange record ("01:02'03" with the default
 // separators) to seconds: 0 for a blank text, -1 for a text that cannot be
-// read (logged, and shown when ShowErrorBoxes or showMessage is on).
+// read (logged, and shown when ShowErrorBoxes or showMessage is on).  A
+// sign in any part, hours above 255 and minutes or seconds above 59 make
+// the text bad: such a call is never priced.
 int TrajanjeRazgovoraSec(QStringView duration, bool showMessage, QChar sep1, QChar sep2);
 // The same with the separators of the shared values.
 int TrajanjeRazgovoraSec(const QString &duration, bool showMessage);

@@ -508,3 +508,32 @@ TEST_F(PipelineTest, LongBufferIsBookedInBoundedPassesWithoutLosingOrRepeatingAR
     EXPECT_EQ(count(QStringLiteral("Log")), n);
     driver().pipeline().setPassBudget(250);
 }
+
+TEST_F(PipelineTest, ImplausibleDurationIsLoggedAndNotBookedEvenAsAFreeCall)
+{
+    set(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("1"));
+    const QString dial = QStringLiteral("0111234567");
+    feed(outgoingLine(QStringLiteral("1200"), dial, QStringLiteral("00:60'60")) + kCrLf +
+         outgoingLine(QStringLiteral("1201"), dial, QStringLiteral("00:01'05")) + kCrLf +
+         outgoingLine(QStringLiteral("1202"), dial, QStringLiteral("99:99'99")) + kCrLf +
+         outgoingLine(QStringLiteral("1203"), QStringLiteral("5"), QStringLiteral("00:00'10")) + kCrLf +
+         outgoingLine(QStringLiteral("1204"), dial, QStringLiteral("-0:05'00")) + kCrLf);
+    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+
+    // The good call and the free one (booked with UpisBesplatnihPoziva) only.
+    auto q = m_db.prepare(QStringLiteral("SELECT Lokal, Cena FROM Log ORDER BY ID"));
+    QStringList booked;
+    while (q.next())
+        booked << q.text(0) + u' ' + q.money(1).toString();
+    EXPECT_EQ(booked, (QStringList{QStringLiteral("1201 3.50"), QStringLiteral("1203 0.50")}));
+
+    QFile log(AppFolder::file(QStringLiteral("ErrorLog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(log.readAll());
+    for (const char *duration : {"00:60'60", "99:99'99", "-0:05'00"})
+        EXPECT_TRUE(text.contains(QStringLiteral("Function TrajanjeRazgovoraSec Proverite Format Za Vreme\r\n"
+                                                 "Dobijeni string: >%1<")
+                                      .arg(QString::fromLatin1(duration))))
+            << duration;
+    EXPECT_FALSE(text.contains(QStringLiteral(">00:01'05<")));
+}

@@ -40,6 +40,46 @@ TEST_F(DurationTest, ReadsDurationTexts)
         EXPECT_EQ(TrajanjeRazgovoraSec(QString::fromLatin1(c.text), false), c.seconds) << c.text;
 }
 
+// Garbled or signed durations are bad texts, logged with the text itself;
+// real ones up to 255:59'59 are read and leave no log entry.
+TEST_F(DurationTest, ImplausibleDurationsAreBadAndLogged)
+{
+    // clang-format off
+    const DurationCase cases[] = {
+        {"00:59'59", 3599},
+        {"255:00'00", 918000},
+        {"255:59'59", 921599},
+        {"0:00'00", 0},
+        {"00:59'59.4", 3599},
+        {"99:99'99", -1},
+        {"-0:05'00", -1},
+        {"00:60'60", -1},
+        {"00:60'00", -1},
+        {"00:00'60", -1},
+        {"00:59'59.5", -1},        // rounds to 60 seconds
+        {"+0:01'00", -1},
+        {"00:+1'00", -1},
+        {"00:-0'30", -1},
+        {"00:01'-5", -1},
+        {"00:01'+05", -1},
+        {"256:00'00", -1},
+    };
+    // clang-format on
+    const QString entry = QStringLiteral("Function TrajanjeRazgovoraSec Proverite Format Za Vreme");
+    for (const DurationCase &c : cases) {
+        const QString text = QString::fromLatin1(c.text);
+        const qsizetype before = errorLog().count(entry);
+        EXPECT_EQ(TrajanjeRazgovoraSec(text, false), c.seconds) << c.text;
+        const QString log = errorLog();
+        if (c.seconds < 0) {
+            EXPECT_EQ(log.count(entry), before + 1) << c.text;
+            EXPECT_TRUE(log.contains(QStringLiteral("Dobijeni string: >") + text + u'<')) << c.text;
+        } else {
+            EXPECT_EQ(log.count(entry), before) << c.text;
+        }
+    }
+}
+
 TEST_F(DurationTest, UsesTheConfiguredSeparators)
 {
     shared().TimeSep1 = u'.';
