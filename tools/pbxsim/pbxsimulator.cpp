@@ -2,6 +2,8 @@
 
 #include <QTextStream>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray field(const QByteArray &request, const QByteArray &key)
@@ -24,9 +26,17 @@ PbxSimulator::PbxSimulator(const Options &options, QObject *parent) : QObject(pa
     connect(&m_pace, &QTimer::timeout, this, &PbxSimulator::play);
 }
 
+PbxSimulator::~PbxSimulator()
+{
+    // The server deletes its sockets after the timer is gone: a client still
+    // connected must not call back into the half-destroyed simulator.
+    for (QTcpSocket *socket : m_server.findChildren<QTcpSocket *>())
+        socket->disconnect(this);
+}
+
 bool PbxSimulator::listen()
 {
-    return m_server.listen(QHostAddress::Any, m_options.port);
+    return m_server.listen(m_options.address, m_options.port);
 }
 
 void PbxSimulator::onConnection()
@@ -44,6 +54,9 @@ void PbxSimulator::onConnection()
         connect(socket, &QTcpSocket::disconnected, this, [this, socket] {
             m_pace.stop();
             m_state = State::Idle;
+            // Free the port for the client's next connection at once.
+            if (m_client == socket)
+                m_client = nullptr;
             socket->deleteLater();
             if (m_finished && m_options.quitWhenDone)
                 emit closed();
@@ -93,8 +106,8 @@ void PbxSimulator::onClientData()
             break;
         const QByteArray request = m_input.left(end);
         m_input.remove(0, end + 4);
-        if (field(request, "Action").toLower() == "login" && field(request, "Username") == m_options.user
-            && field(request, "Secret") == m_options.password) {
+        if (field(request, "Action").toLower() == "login" && field(request, "Username") == m_options.user &&
+            field(request, "Secret") == m_options.password) {
             m_client->write("Response: Success\r\nMessage: Authentication accepted\r\n\r\n"
                             "Event: FullyBooted\r\nPrivilege: system,all\r\nStatus: Fully Booted\r\n\r\n");
             startPlaying();
@@ -112,8 +125,11 @@ void PbxSimulator::onClientData()
 void PbxSimulator::startPlaying()
 {
     m_state = State::Playing;
-    m_sent = 0;
-    m_next = 0;
+    m_connectionSent = 0;
+    const qsizetype count = m_options.items.size();
+    m_resendLeft = count > 0 ? std::min<qint64>(m_options.resend, m_newSent) : 0;
+    // The items before m_next are the last ones sent, in a repeat too.
+    m_resendAt = count > 0 ? qsizetype(((qint64(m_next) - m_resendLeft) % count + count) % count) : 0;
     m_clock.start();
     m_pace.start();
     play();
@@ -124,19 +140,28 @@ void PbxSimulator::play()
     if (!m_client || m_state != State::Playing || m_options.items.isEmpty())
         return;
     const qint64 due = qint64(m_clock.elapsed() * m_options.rate / 1000.0) + 1;
+    const qsizetype count = m_options.items.size();
     QByteArray chunk;
-    while (m_sent < due) {
-        if (m_next >= m_options.items.size()) {
-            if (!m_options.repeat)
-                break;
-            m_next = 0;
+    while (m_connectionSent < due) {
+        if (m_resendLeft > 0) {
+            chunk += m_options.items.at(m_resendAt);
+            m_resendAt = (m_resendAt + 1) % count;
+            --m_resendLeft;
+        } else {
+            if (m_next >= count) {
+                if (!m_options.repeat)
+                    break;
+                m_next = 0;
+            }
+            chunk += m_options.items.at(m_next++);
+            ++m_newSent;
         }
-        chunk += m_options.items.at(m_next++);
+        ++m_connectionSent;
         ++m_sent;
     }
     if (!chunk.isEmpty())
         m_client->write(chunk);
-    if (!m_options.repeat && m_next >= m_options.items.size())
+    if (!m_options.repeat && m_resendLeft == 0 && m_next >= count)
         finish();
 }
 
