@@ -11,6 +11,13 @@
 #include <QHostAddress>
 #include <QNetworkInterface>
 
+#ifdef Q_OS_LINUX
+#include <cerrno>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+#endif
+
 namespace velmora {
 
 namespace {
@@ -22,6 +29,28 @@ const QString kLoginLabel = QStringLiteral("TCP_Autorizacija_Asterisk");
 QString startup(const char *key, const QString &defaultValue = QString())
 {
     return ini(QStringLiteral("Startup"), QLatin1String(key), defaultValue);
+}
+
+// Without probes a peer that vanished leaves the socket "connected" until
+// the program writes, and it never writes to a record exchange.
+void enableKeepAlive(QAbstractSocket &socket)
+{
+    socket.setSocketOption(QAbstractSocket::KeepAliveOption, 1);
+#ifdef Q_OS_LINUX
+    const qintptr fd = socket.socketDescriptor();
+    if (fd < 0)
+        return;
+    const auto set = [fd](int option, int value) {
+        if (::setsockopt(int(fd), IPPROTO_TCP, option, &value, sizeof value) == 0)
+            return;
+        const int error = errno;
+        UpisiGresku(QStringLiteral("Socket KeepAlive"), QString::number(error) + u' ' + qt_error_string(error));
+    };
+    set(TCP_KEEPIDLE, NetworkSession::KeepAliveIdleS);
+    set(TCP_KEEPINTVL, NetworkSession::KeepAliveIntervalS);
+    set(TCP_KEEPCNT, NetworkSession::KeepAliveProbes);
+    set(TCP_USER_TIMEOUT, NetworkSession::UserTimeoutMs);
+#endif
 }
 
 } // namespace
@@ -37,6 +66,7 @@ NetworkSession::NetworkSession(QObject *parent) : QObject(parent)
     connect(&m_socket1, &QTcpSocket::disconnected, this, &NetworkSession::onDisconnected);
     connect(&m_socket1, &QTcpSocket::connected, this, &NetworkSession::onConnected);
     connect(&m_socket2, &QTcpSocket::readyRead, this, &NetworkSession::onSecondDataArrival);
+    connect(&m_socket2, &QTcpSocket::connected, this, [this] { enableKeepAlive(m_socket2); });
 }
 
 NetworkSession::~NetworkSession()
@@ -110,6 +140,8 @@ void NetworkSession::setLoginConfirmed(bool confirmed)
 
 void NetworkSession::onConnected()
 {
+    enableKeepAlive(m_socket1);
+    m_connectedSince.start();
     // A line session needs no confirmation from the exchange: logged in and
     // connected is as good as it gets.
     if (!m_eventProfile && m_loginDone)
@@ -277,11 +309,21 @@ void NetworkSession::sendNextLoginLine()
     m_loginDone = true;
 }
 
+bool NetworkSession::loginInProgress() const
+{
+    return isConnected() && !m_loginConfirmed && m_connectedSince.isValid() &&
+           m_connectedSince.elapsed() < m_loginTimeoutMs;
+}
+
 void NetworkSession::watchdog()
 {
     if (m_watchdogRunning)
         return;
     if (isConnected() && m_loginConfirmed)
+        return;
+    // The first tick comes half a second after start-up, in the middle of
+    // the login dialogue: a fresh connection gets its time to log in.
+    if (loginInProgress())
         return;
     if (m_port == 0 && m_host.isEmpty()) {
         m_host = startup("HostAddress");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 #include <QStringDecoder>
@@ -17,7 +18,10 @@ namespace velmora {
 // "YEASTAR"), logs everything received to "LogCentrala1.txt" and appends it
 // to ReceiveBuffer.  The housekeeping timer calls watchdog() to reconnect a
 // lost session.  Waits are timers, never sleeps: the window keeps running
-// and the lines of a login still go out in their order.
+// and the lines of a login still go out in their order.  Both sockets use
+// short TCP keep-alives, so an exchange that vanishes without closing (cable
+// pulled, powered off) ends in an error instead of a session that looks
+// connected for ever.
 class NetworkSession final : public QObject
 {
     Q_OBJECT
@@ -38,6 +42,22 @@ public:
 
     void setTiming(const Timing &timing) { m_timing = timing; }
     const Timing &timing() const { return m_timing; }
+
+    // Keep-alive of a connected socket: first probe after KeepAliveIdleS
+    // idle seconds, then every KeepAliveIntervalS, dropped after
+    // KeepAliveProbes unanswered probes; data unacknowledged for
+    // UserTimeoutMs fails the connection too.
+    static constexpr int KeepAliveIdleS = 10;
+    static constexpr int KeepAliveIntervalS = 5;
+    static constexpr int KeepAliveProbes = 3;
+    static constexpr int UserTimeoutMs = 30000;
+
+    // How long the watchdog leaves a connected session whose login is not
+    // finished alone; one still unconfirmed after that is dropped and opened
+    // again.  Tests shorten it.
+    static constexpr int DefaultLoginTimeoutMs = 30000;
+    void setLoginTimeout(int ms) { m_loginTimeoutMs = ms; }
+    int loginTimeout() const { return m_loginTimeoutMs; }
 
     // Event profile: "Startup"/"TelCentrala" is "YEASTAR" (read at set-up).
     bool eventProfile() const { return m_eventProfile; }
@@ -93,6 +113,8 @@ private:
     void onError(QAbstractSocket::SocketError error);
     void onDisconnected();
     void onConnected();
+    // A login started on this connection less than the login timeout ago.
+    bool loginInProgress() const;
     void resetLoginState();
     void sendLine(const QString &text);
     void sendNextLoginLine();
@@ -117,6 +139,8 @@ private:
     bool m_loginConfirmed = false;
     bool m_passwordPending = false;
     bool m_watchdogRunning = false;
+    int m_loginTimeoutMs = DefaultLoginTimeoutMs;
+    QElapsedTimer m_connectedSince;
     QList<LoginLine> m_loginQueue;
     QTimer m_loginTimer;
     std::function<QString()> m_eventParser;

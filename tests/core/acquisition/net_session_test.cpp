@@ -8,6 +8,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <sys/socket.h>
+
 namespace velmora::test {
 namespace {
 
@@ -204,6 +208,134 @@ TEST_F(NetSessionTest, WatchdogReconnectsAClosedSessionAndLeavesAHealthyOneAlone
     EXPECT_GT(opening, closing);
     EXPECT_GT(log.indexOf(QStringLiteral(": Konektovan socket")), opening);
     EXPECT_EQ(m_states.last(), true);
+}
+
+// The two login dialogues as an exchange runs them; one set of settings
+// serves both (the line login sends only the name and the password).
+struct LoginInProgressCase
+{
+    const char *name;
+    const char *profile;
+    QByteArray greeting;
+    QByteArray firstAnswer;  // received when the watchdog runs
+    QByteArray prompt;       // printed after the watchdog, if any
+    QByteArray login;        // everything received once the dialogue is over
+    QByteArray confirmation; // printed after the login, if any
+
+    friend void PrintTo(const LoginInProgressCase &c, std::ostream *os) { *os << c.name; }
+};
+
+class LoginInProgressTest : public NetSessionTest, public ::testing::WithParamInterface<LoginInProgressCase>
+{
+protected:
+    void SetUp() override
+    {
+        NetSessionTest::SetUp();
+        const LoginInProgressCase &c = GetParam();
+        set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QLatin1String(c.profile));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_FirstCommand"), QStringLiteral("Action: Login"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_LoginName"), QStringLiteral("Username: admin"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_Password"), QStringLiteral("Secret: s3cret"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_WelcomePoruka"), QStringLiteral("Asterisk Call Manager"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_ConnectionSuccesPoruka"),
+            QStringLiteral("Authentication accepted"));
+        // Pauses long enough that the watchdog surely runs between two lines.
+        NetworkSession::Timing t = m_session.timing();
+        t.loginPauseMs = 400;
+        m_session.setTiming(t);
+    }
+};
+
+TEST_P(LoginInProgressTest, WatchdogLeavesTheDialogueAloneAndItCompletes)
+{
+    const LoginInProgressCase &c = GetParam();
+    openAndWait();
+    m_exchange.print(c.greeting);
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_received == c.firstAnswer; }));
+    ASSERT_FALSE(m_session.LoginConfirmed());
+
+    m_session.watchdog();
+    if (!c.prompt.isEmpty())
+        m_exchange.print(c.prompt);
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_received == c.login; }));
+    if (!c.confirmation.isEmpty())
+        m_exchange.print(c.confirmation);
+    ASSERT_TRUE(waitFor([&] { return m_session.LoginConfirmed(); }));
+
+    EXPECT_TRUE(m_session.isConnected());
+    EXPECT_EQ(m_exchange.m_connections, 1);
+    EXPECT_FALSE(log1().contains(QStringLiteral("Zatvaram")));
+    EXPECT_EQ(m_states, QList<bool>{true});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, LoginInProgressTest,
+    ::testing::Values(LoginInProgressCase{"Line", "PANASONIC", "-", "Username: admin",
+                                          "Enter Password:", "Username: adminSecret: s3cret", ""},
+                      LoginInProgressCase{"Event", "YEASTAR", "Asterisk Call Manager/5.0.2\r\n", "Action: Login\r\n",
+                                          "", "Action: Login\r\nUsername: admin\r\nSecret: s3cret\r\n\r\n",
+                                          "Response: Success\r\nMessage: Authentication accepted\r\n\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(NetSessionTest, WatchdogDropsALoginThatNeverCompletesAfterTheLoginTimeout)
+{
+    set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
+    m_session.setLoginTimeout(100);
+    openAndWait();
+    QElapsedTimer connected;
+    connected.start();
+    m_exchange.print("-");
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_received == "SMDR"; }));
+    // The exchange never asks for the password.
+    waitFor([&] { return connected.elapsed() > 150; });
+
+    m_session.watchdog();
+    ASSERT_TRUE(waitFor([&] { return log1().contains(QStringLiteral(": Konektovan socket")); }));
+    EXPECT_EQ(m_exchange.m_connections, 2);
+    EXPECT_TRUE(log1().contains(QStringLiteral(": Zatvaram socket")));
+    EXPECT_FALSE(m_session.LoginDone());
+    EXPECT_FALSE(m_session.LoginConfirmed());
+}
+
+// An exchange that vanishes without closing is only noticed by probes.
+TEST_F(NetSessionTest, BothSocketsProbeTheExchangeWithShortKeepAlives)
+{
+    FakeExchange second;
+    set(QStringLiteral("Startup"), QStringLiteral("HostAddress2"), QStringLiteral("127.0.0.1"));
+    set(QStringLiteral("Startup"), QStringLiteral("TCPPort2"), QString::number(second.port()));
+    openAndWait();
+    m_session.openSecond();
+    ASSERT_TRUE(
+        waitFor([&] { return second.hasPeer() && m_session.TcpClient2().state() == QAbstractSocket::ConnectedState; }));
+
+    struct Option
+    {
+        const char *name;
+        int level;
+        int option;
+        int expected;
+    };
+    const Option options[] = {
+        {"SO_KEEPALIVE", SOL_SOCKET, SO_KEEPALIVE, 1},
+        {"TCP_KEEPIDLE", IPPROTO_TCP, TCP_KEEPIDLE, NetworkSession::KeepAliveIdleS},
+        {"TCP_KEEPINTVL", IPPROTO_TCP, TCP_KEEPINTVL, NetworkSession::KeepAliveIntervalS},
+        {"TCP_KEEPCNT", IPPROTO_TCP, TCP_KEEPCNT, NetworkSession::KeepAliveProbes},
+        {"TCP_USER_TIMEOUT", IPPROTO_TCP, TCP_USER_TIMEOUT, NetworkSession::UserTimeoutMs},
+    };
+    for (QTcpSocket *socket : {&m_session.TcpClient1(), &m_session.TcpClient2()}) {
+        const int fd = int(socket->socketDescriptor());
+        ASSERT_GE(fd, 0);
+        for (const Option &o : options) {
+            int value = -1;
+            socklen_t size = sizeof value;
+            ASSERT_EQ(::getsockopt(fd, o.level, o.option, &value, &size), 0) << o.name;
+            EXPECT_EQ(value, o.expected) << socket->objectName().toStdString() << ' ' << o.name;
+        }
+    }
+    // Short enough that a dead exchange is noticed within a minute.
+    EXPECT_LE(NetworkSession::KeepAliveIdleS + NetworkSession::KeepAliveIntervalS * NetworkSession::KeepAliveProbes,
+              60);
 }
 
 TEST_F(NetSessionTest, NoExchangeListeningLeavesTheSocketClosedAndLogsTheError)

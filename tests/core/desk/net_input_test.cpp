@@ -8,30 +8,44 @@
 #include "db/schema.h"
 #include "testsupport.h"
 
+#include <QPointer>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 
 namespace velmora {
 namespace {
 
-TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
+using Keys = QList<std::pair<const char *, QString>>;
+
+// A fresh application folder with a call database; the record input is the
+// network session to the given port on 127.0.0.1.
+void prepareFolder(const QTemporaryDir &dir, quint16 port, const Keys &extra = {})
 {
-    QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     AppFolder::init(QStringLiteral("Velmora"), dir.path());
     settings().setAppIniFileName(AppFolder::settingsFilePath());
     shared() = SharedValues();
     shared().ShowErrorBoxes = false;
-    QTcpServer exchange;
-    ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
-    const std::pair<const char *, QString> keys[] = {
+    Keys keys = {
         {"ServerSerialPort", QStringLiteral("0")},
         {"HostAddress", QStringLiteral("127.0.0.1")},
-        {"TCPPort", QString::number(exchange.serverPort())},
+        {"TCPPort", QString::number(port)},
     };
+    keys += extra;
     for (const auto &[k, v] : keys)
         settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(k), v);
     ASSERT_TRUE(db::createDatabase(AppFolder::file(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword));
+}
+
+TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
+{
+    QTemporaryDir dir;
+    QTcpServer exchange;
+    ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
+    prepareFolder(dir, exchange.serverPort());
+    if (testing::Test::HasFatalFailure())
+        return;
 
     Application app;
     app.setHeadless(true);
@@ -60,6 +74,89 @@ TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
     EXPECT_EQ(states.first(), true);
     EXPECT_EQ(states.last(), false);
 }
+
+// The first housekeeping tick comes half a second after start-up, while
+// the exchange and the program are still in their login dialogue.
+struct LoginDialogue
+{
+    const char *name;
+    Keys settings;
+    QByteArray greeting;     // printed when the program connects
+    QByteArray answered;     // what the program has sent after the tick
+    QByteArray prompt;       // printed after the tick, if any
+    QByteArray login;        // everything sent once the dialogue is over
+    QByteArray confirmation; // printed after the login, if any
+
+    friend void PrintTo(const LoginDialogue &c, std::ostream *os) { *os << c.name; }
+};
+
+class FirstTickDuringLogin : public testing::TestWithParam<LoginDialogue>
+{
+};
+
+TEST_P(FirstTickDuringLogin, WatchdogKeepsTheSessionAndTheLoginCompletes)
+{
+    const LoginDialogue &c = GetParam();
+    QTemporaryDir dir;
+    QTcpServer exchange;
+    ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
+    Keys keys = {{"ServerTCPPort", QStringLiteral("1")}, {"TCP_Login", QStringLiteral("1")}};
+    prepareFolder(dir, exchange.serverPort(), keys + c.settings);
+    if (HasFatalFailure())
+        return;
+
+    int connections = 0;
+    QPointer<QTcpSocket> peer;
+    QByteArray received;
+    QObject::connect(&exchange, &QTcpServer::newConnection, [&] {
+        while (QTcpSocket *s = exchange.nextPendingConnection()) {
+            ++connections;
+            peer = s;
+            QObject::connect(s, &QTcpSocket::readyRead, [&received, s] { received += s->readAll(); });
+            s->write(c.greeting);
+        }
+    });
+
+    Application app;
+    app.setHeadless(true);
+    NetworkInput input(app);
+    input.install();
+    int ticks = 0;
+    QObject::connect(app.housekeepingTimer(), &QTimer::timeout, [&] { ++ticks; });
+
+    ASSERT_EQ(app.startUp(), Application::StartResult::Running);
+    ASSERT_TRUE(test::waitFor([&] { return ticks >= 1 && received == c.answered; }, 10000)) << received.toStdString();
+    if (!c.prompt.isEmpty())
+        peer->write(c.prompt);
+    ASSERT_TRUE(test::waitFor([&] { return received == c.login; }, 10000)) << received.toStdString();
+    if (!c.confirmation.isEmpty())
+        peer->write(c.confirmation);
+    ASSERT_TRUE(test::waitFor([&] { return input.session().LoginConfirmed(); }, 10000));
+
+    EXPECT_EQ(connections, 1);
+    EXPECT_TRUE(peer && peer->state() == QAbstractSocket::ConnectedState);
+    EXPECT_TRUE(input.session().isConnected());
+    app.shutDown();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Dialogues, FirstTickDuringLogin,
+    testing::Values(
+        LoginDialogue{
+            "Line", {{"TelCentrala", QStringLiteral("PANASONIC")}}, "-", "SMDR", "Enter Password:", "SMDRWQNHZTV", ""},
+        LoginDialogue{"Event",
+                      {{"TelCentrala", QStringLiteral("YEASTAR")},
+                       {"TCP_FirstCommand", QStringLiteral("Action: Login")},
+                       {"TCP_LoginName", QStringLiteral("Username: admin")},
+                       {"TCP_Password", QStringLiteral("Secret: s3cret")},
+                       {"TCP_WelcomePoruka", QStringLiteral("Asterisk Call Manager")},
+                       {"TCP_ConnectionSuccesPoruka", QStringLiteral("Authentication accepted")}},
+                      "Asterisk Call Manager/5.0.2\r\n",
+                      "Action: Login\r\nUsername: admin\r\nSecret: s3cret\r\n\r\n",
+                      "",
+                      "Action: Login\r\nUsername: admin\r\nSecret: s3cret\r\n\r\n",
+                      "Response: Success\r\nMessage: Authentication accepted\r\n\r\n"}),
+    [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
 } // namespace velmora
