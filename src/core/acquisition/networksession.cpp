@@ -140,6 +140,9 @@ void NetworkSession::setLoginConfirmed(bool confirmed)
 
 void NetworkSession::onConnected()
 {
+    // What arrives from now on is a new connection's text: an exchange may
+    // send its last records again, or the whole of a record cut off.
+    shared().ReceiveBuffer.markConnectionStart(shared().RecordTerminator);
     enableKeepAlive(m_socket1);
     m_connectedSince.start();
     // A line session needs no confirmation from the exchange: logged in and
@@ -203,7 +206,7 @@ void NetworkSession::onDataArrival()
 
         WriteRawLog(kLog1, logDateTime(QDateTime::currentDateTime()));
         WriteRawLog(kLog1, bytes);
-        shared().ReceiveBuffer += text;
+        shared().ReceiveBuffer.append(text);
         emit textReceived(text);
 
         if (m_eventProfile && !shared().ReceiveBuffer.isEmpty() && m_eventParser) {
@@ -224,8 +227,8 @@ void NetworkSession::onSecondDataArrival()
             return;
         const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1250(bytes);
         WriteRawLog(kLog2, bytes);
-        shared().ReceiveBuffer += text;
-        emit bufferShown(shared().ReceiveBuffer);
+        shared().ReceiveBuffer.append(text);
+        emit bufferShown(shared().ReceiveBuffer.text());
     } catch (const std::exception &e) {
         UpisiGresku(QStringLiteral("Socket2 DataArrival"), QStringLiteral("0") + QString::fromUtf8(e.what()));
     }

@@ -245,7 +245,7 @@ void SerialLineReader::readOnce()
         return;
     // Appended, not assigned: text the pipeline has kept for later (an
     // unset layout holds it) or that the network input added must survive.
-    shared().ReceiveBuffer += decodeWindows1250(text);
+    shared().ReceiveBuffer.append(decodeWindows1250(text));
     if (m_echo && m_port.isOpen())
         m_port.write(text);
     if (m_recordPipeline)

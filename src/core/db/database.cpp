@@ -21,7 +21,6 @@ namespace {
 
 // Every SQLCipher file has a whole number of pages; the smallest page is 512.
 constexpr qint64 MinPageSize = 512;
-const QByteArray PlainHeader("SQLite format 3\0", 16);
 
 QString quoteIdentifier(const QString &name)
 {
@@ -30,20 +29,30 @@ QString quoteIdentifier(const QString &name)
     return QLatin1Char('"') + quoted + QLatin1Char('"');
 }
 
-// What the bytes on disk say before any key is tried: an encrypted file
-// looks like noise, so only the shapes that no encrypted file can have are
-// told apart here (empty, not a whole number of pages, a plain database).
-OpenError classifyExistingFile(const QString &path)
+// What the file's size says before any key is tried: every encrypted file
+// is a whole number of pages.  Only stat() here: opening and closing the
+// file through a descriptor of our own would drop every POSIX lock this
+// process holds on it, those of a connection already open included, and
+// another process could then delete our journal under us.
+OpenError classifyBySize(const QFileInfo &info)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return OpenError::Other;
-    const qint64 size = file.size();
+    const qint64 size = info.size();
     if (size == 0 || size % MinPageSize != 0)
         return OpenError::NotADatabase;
-    if (file.read(16) == PlainHeader)
-        return OpenError::NotADatabase;
     return OpenError::None;
+}
+
+// The engine reads the file without a key: a plain SQLite database opens,
+// an encrypted one does not.  Called only after the key failed; the engine
+// keeps its descriptors open while this process holds locks on the file.
+bool isPlainDatabase(const QString &path)
+{
+    sqlite3 *db = nullptr;
+    bool plain = false;
+    if (sqlite3_open_v2(QFile::encodeName(path).constData(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK)
+        plain = sqlite3_exec(db, "SELECT count(*) FROM sqlite_master", nullptr, nullptr, nullptr) == SQLITE_OK;
+    sqlite3_close_v2(db);
+    return plain;
 }
 
 } // namespace
@@ -89,7 +98,7 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
         marker.unlock();
     }
     if (info.exists() && !(create && info.size() == 0)) {
-        const OpenError shape = classifyExistingFile(path);
+        const OpenError shape = classifyBySize(info);
         if (shape != OpenError::None) {
             m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
             return shape;
@@ -130,6 +139,10 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
         sqlite3_close_v2(db);
         switch (rc & 0xff) {
         case SQLITE_NOTADB:
+            if (isPlainDatabase(path)) {
+                m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
+                return OpenError::NotADatabase;
+            }
             return OpenError::WrongKey;
         case SQLITE_BUSY:
         case SQLITE_LOCKED:

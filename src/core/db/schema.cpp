@@ -110,6 +110,12 @@ void step1(Connection &conn)
         conn.prepare(QStringLiteral("INSERT INTO Vlasnik (ime) VALUES (?)")).bind(1, QStringLiteral("")).run();
 }
 
+// Step 2: where the journal of received text is booked up to.
+void step2(Connection &conn)
+{
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PrijemniDnevnik (ID INTEGER PRIMARY KEY, Pozicija INTEGER NOT NULL)"));
+}
+
 } // namespace
 
 QString createTableStatement(const QString &table)
@@ -140,7 +146,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1};
+    static const Step steps[SchemaVersion] = {step1, step2};
     for (int version = userVersion(conn); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

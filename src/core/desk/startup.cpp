@@ -320,6 +320,8 @@ Application::StartResult Application::startUp()
     runHook(m_steps.setUpCabins);
     emit windowStep(WindowStep::Menus);
     runHook(m_steps.showTotals);
+    if (s.ReadingInstance)
+        attachReceiveJournal();
     // Steps 29 and 30.
     if (s.ReadingInstance) {
         if (m_serialInput)
@@ -378,6 +380,7 @@ void Application::shutDown(int exitCode)
     m_closed = true;
     m_timerSuma.stop();
     runHook(m_steps.closeInput);
+    finishReceivedText();
     m_db.close();
     emit windowStep(WindowStep::RemoveTrayIcon);
     if (m_running)

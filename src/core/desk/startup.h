@@ -153,6 +153,8 @@ public:
     void resumeProcessing();
     // Running version "major.minor.revision".
     static QString version();
+    // The journal of received text in the application folder.
+    static QString receiveJournalPath();
 
     // Number and description of a start-up error; thrown by steps.
     struct StepError
@@ -193,6 +195,8 @@ private:
     void startTimers();
     void writeStartLine();
     void writeStopLines();
+    void attachReceiveJournal();
+    void finishReceivedText();
 
     bool m_headless = false;
     bool m_running = false;

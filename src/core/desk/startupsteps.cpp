@@ -94,10 +94,10 @@ void Application::wireTimer1()
     // a buffer holds no record and must not hold the status line (which
     // would keep a service run from ever ending).
     const auto runPipeline = [this] {
-        QString &buffer = shared().ReceiveBuffer;
+        RecordBuffer &buffer = shared().ReceiveBuffer;
         if (m_processingStopped || buffer.isEmpty())
             return;
-        if (buffer.trimmed().isEmpty()) {
+        if (buffer.text().trimmed().isEmpty()) {
             buffer.clear();
             return;
         }

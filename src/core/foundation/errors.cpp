@@ -40,4 +40,21 @@ void ShowMessage(const QString &text, const QString &caption)
         UpisiGresku(caption, text);
 }
 
+bool FaultLatch::failed(int code)
+{
+    if (code == 0)
+        code = -1;
+    if (m_code == code)
+        return false;
+    m_code = code;
+    return true;
+}
+
+bool FaultLatch::succeeded()
+{
+    const bool was = m_code != 0;
+    m_code = 0;
+    return was;
+}
+
 } // namespace velmora

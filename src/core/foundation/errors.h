@@ -28,4 +28,21 @@ void ReportErrorLabel(const QString &label, int number, const QString &descripti
 // the error log when there is none (headless).
 void ShowMessage(const QString &text, const QString &caption = QStringLiteral("Velmora"));
 
+// A lasting condition (a full disk, a failing device, a lock held too long)
+// would otherwise be reported again for every waiting record on every pass.
+// The latch lets the first failure of a kind through and, once things work
+// again, one word that it cleared.
+class FaultLatch final
+{
+public:
+    // True when this failure is news: report it.
+    bool failed(int code);
+    // True when a reported failure just cleared: say so.
+    bool succeeded();
+    bool active() const { return m_code != 0; }
+
+private:
+    int m_code = 0;
+};
+
 } // namespace velmora

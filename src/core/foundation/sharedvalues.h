@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/recordbuffer.h"
+
 #include <QChar>
 #include <QString>
 
@@ -29,7 +31,7 @@ struct SharedValues
     QString RecordTerminator = QStringLiteral("\r\n");
     // Text received from the exchange and not yet processed: the readers
     // append, the record pipeline consumes from the front.
-    QString ReceiveBuffer;
+    RecordBuffer ReceiveBuffer;
 };
 
 SharedValues &shared();

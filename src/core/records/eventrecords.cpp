@@ -1,6 +1,7 @@
 #include "eventrecords.h"
 
 #include "db/database.h"
+#include "db/journalposition.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
@@ -137,7 +138,15 @@ QString EventRecords::ObradiDogadjaje()
     if (m_running)
         return QString();
     m_running = true;
-    QString &buf = shared().ReceiveBuffer;
+    RecordBuffer &received = shared().ReceiveBuffer;
+    const QString &buf = received.text();
+    const bool journal = received.hasJournal();
+    if (journal)
+        received.syncJournal();
+    // Journal position of the text read so far, kept as the blocks go by.
+    qint64 position = received.frontPosition();
+    qsizetype positionChars = 0;
+    qint64 stored = -1;
     RunSettings rs;
     rs.bookFree = ini(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("0")) != u"0";
     bool settingsLoaded = false;
@@ -195,6 +204,8 @@ QString EventRecords::ObradiDogadjaje()
         const qsizetype space = e.endTime.indexOf(u' ');
         const QString vreme = space < 0 ? QStringLiteral("0:0:0") : e.endTime.mid(space + 1);
         const QString trajanje = DurationFromSeconds(*seconds);
+        position += RecordBuffer::utf8Length(QStringView(buf).mid(positionChars, blockEnd - positionChars));
+        positionChars = blockEnd;
         try {
             db::Transaction one(m_db);
             if (!date.isValid())
@@ -203,8 +214,21 @@ QString EventRecords::ObradiDogadjaje()
                 incoming(e, date, vreme, *seconds, trajanje);
             else
                 outgoing(e, date, vreme, *seconds, trajanje, rs);
+            if (journal)
+                db::storeJournalPosition(m_db, position);
             one.commit();
+            stored = position;
+            if (m_storageFault.succeeded())
+                UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QStringLiteral("Upis u bazu ponovo radi"));
         } catch (const db::DbError &err) {
+            if (RecordPipeline::isStorageFault(err)) {
+                // The block stays for the next arrival, like every one after it.
+                consumed = line->start;
+                if (m_storageFault.failed(err.code()))
+                    UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"),
+                                QString::number(err.code()) + err.message() + QStringLiteral(" (zapisi čekaju u prijemu)"));
+                break;
+            }
             UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QString::number(err.code()) + err.message(),
                         e.text);
         } catch (const std::exception &err) {
@@ -214,7 +238,11 @@ QString EventRecords::ObradiDogadjaje()
     }
     // What was read (and a faulty block) leaves the buffer; an unfinished
     // block stays.
-    buf.remove(0, consumed);
+    received.consume(consumed);
+    if (journal && stored >= 0) {
+        received.setStoredPosition(stored);
+        received.maintainJournal();
+    }
     m_running = false;
     return fault;
 }

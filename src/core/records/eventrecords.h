@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/errors.h"
+
 #include "records/pipeline.h"
 
 #include <QObject>
@@ -76,6 +78,7 @@ private:
     LblLogState m_lblLog;
     qint64 m_blockCount = 0;
     bool m_running = false;
+    FaultLatch m_storageFault;
 };
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "pipeline.h"
 
 #include "db/database.h"
+#include "db/journalposition.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
@@ -142,13 +143,16 @@ void RecordPipeline::ObradaRazgovora()
     // A message box of a fault may run events that start another pass.
     if (m_passBuffer)
         return;
-    QString &buf = shared().ReceiveBuffer;
+    RecordBuffer &received = shared().ReceiveBuffer;
+    const QString &buf = received.text();
     LayoutFlags &flags = layoutFlags();
     if (flags.LayoutReloadPending)
         Parametri(&m_db);
     if (!flags.SampleLine.isEmpty()) {
-        buf.remove(flags.SampleLine);
-        buf.remove(0, skipControl(buf, 0));
+        QString rest = buf;
+        rest.remove(flags.SampleLine);
+        rest.remove(0, skipControl(rest, 0));
+        received.replace(rest);
     }
     if (recordLayout().isYeastar()) {
         // Event records are parsed as they arrive and the event parser
@@ -183,7 +187,7 @@ void RecordPipeline::ObradaRazgovora()
         pass.emplace(m_db);
     } catch (const db::DbError &e) {
         // The buffer stays as it is; the next pass tries again.
-        reportFault(e.code(), e.message(), QString());
+        reportStorageFault(e);
         return;
     }
     // The pass holds the write lock, so no other process can commit a tariff
@@ -209,7 +213,10 @@ void RecordPipeline::ObradaRazgovora()
         const qsizetype next = end + terminator.size();
         m_passOffset = next;
         Step step = Step::Next;
-        try {
+        const bool resent = received.resendCheckPending() && received.isResent(pos, record, terminator);
+        if (resent)
+            m_booking.WriteIgnored(record + QStringLiteral("\tponovo poslat posle ponovnog povezivanja; već knjižen"));
+        else try {
             // A record that writes one row needs no savepoint: a failing
             // statement is undone by the engine alone.  One that may write
             // several gets one, so it is stored whole or not at all.
@@ -220,6 +227,13 @@ void RecordPipeline::ObradaRazgovora()
             if (one)
                 one->commit();
         } catch (const db::DbError &e) {
+            if (isStorageFault(e)) {
+                // Every record after this one would fail the same way: the
+                // pass is rolled back whole and the buffer waits.
+                m_passBuffer = nullptr;
+                reportStorageFault(e);
+                return;
+            }
             reportFault(e.code(), e.message(), record);
         } catch (const std::exception &e) {
             reportFault(0, QString::fromLocal8Bit(e.what()), record);
@@ -235,14 +249,26 @@ void RecordPipeline::ObradaRazgovora()
     }
     m_passBuffer = nullptr;
 
+    const qint64 booked = received.positionAfter(pos);
     try {
+        if (received.hasJournal()) {
+            // The received text is on disk before the database says it is
+            // booked.
+            received.syncJournal();
+            db::storeJournalPosition(m_db, booked);
+        }
         pass->commit();
     } catch (const db::DbError &e) {
         // Nothing of this pass was stored: keep its records for the next one.
-        reportFault(e.code(), e.message(), QString());
+        reportStorageFault(e);
         return;
     }
-    buf.remove(0, pos);
+    storageWorks();
+    received.consume(pos);
+    if (received.hasJournal()) {
+        received.setStoredPosition(booked);
+        received.maintainJournal();
+    }
     if (buf.isEmpty())
         emit statusHold(15);
     if (more)
@@ -259,6 +285,32 @@ int RecordPipeline::applyCabinSurcharge(const QString &extension, Money &price) 
         }
     }
     return cabinIndex;
+}
+
+bool RecordPipeline::isStorageFault(const db::DbError &e)
+{
+    switch (e.code() & 0xff) {
+    case 5:   // SQLITE_BUSY: another process holds the write lock too long
+    case 8:   // SQLITE_READONLY
+    case 10:  // SQLITE_IOERR
+    case 13:  // SQLITE_FULL
+    case 14:  // SQLITE_CANTOPEN
+        return true;
+    default:
+        return false;
+    }
+}
+
+void RecordPipeline::reportStorageFault(const db::DbError &e)
+{
+    if (m_storageFault.failed(e.code()))
+        reportFault(e.code(), e.message() + QStringLiteral(" (zapisi čekaju u prijemu)"), QString());
+}
+
+void RecordPipeline::storageWorks()
+{
+    if (m_storageFault.succeeded())
+        UpisiGresku(QStringLiteral(" FunctionObrada Razgovora"), QStringLiteral("Upis u bazu ponovo radi"));
 }
 
 bool RecordPipeline::writesSeveralRows(const QString &record, const PassSettings &ps)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "foundation/errors.h"
 #include "foundation/money.h"
 #include "records/booking.h"
 
@@ -16,6 +17,7 @@ namespace velmora {
 
 namespace db {
 class Connection;
+class DbError;
 }
 
 // Kind of a record, the result of VrstaPoziva.
@@ -125,6 +127,10 @@ public:
     void FindDateInLine(const QString &record);
 
     qint64 recordCount() const { return m_recordCount; }
+    // A full disk, a failing device, a lock held too long: no record can
+    // be stored until it clears, so the work waits instead of failing
+    // record by record.
+    static bool isStorageFault(const db::DbError &e);
     const LblLogState &lblLog() const { return m_lblLog; }
 
 signals:
@@ -150,6 +156,8 @@ private:
     void show(const QString &text, std::optional<LogColour> colour, bool struck);
     void apply(LogView view, const QString &record);
     void reportFault(int number, const QString &description, const QString &record);
+    void reportStorageFault(const db::DbError &e);
+    void storageWorks();
 
     db::Connection &m_db;
     CallBooking m_booking;
@@ -160,6 +168,7 @@ private:
     bool m_diagnosisArmed = false;
     qint64 m_recordCount = 0;
     LblLogState m_lblLog;
+    FaultLatch m_storageFault;
     QString m_philipsIncoming;
     QString m_philipsOutgoing;
     QString m_philipsMessage;

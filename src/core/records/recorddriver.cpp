@@ -25,8 +25,8 @@ bool RecordDriver::start()
 
 void RecordDriver::feed(const QString &text)
 {
-    QString &buf = shared().ReceiveBuffer;
-    buf += text;
+    RecordBuffer &buf = shared().ReceiveBuffer;
+    buf.append(text);
     // A pass books a bounded number of records; the driver runs passes
     // until the pipeline stops consuming, so everything fed is booked.
     qsizetype before = 0;

@@ -1,0 +1,70 @@
+// The journal of received text: attached at start-up before the input
+// opens, so that text booked by no one before a crash is booked now, and
+// drained by a last pass before the database closes.
+#include "startup.h"
+
+#include "db/journalposition.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+#include "records/pipeline.h"
+#include "records/recordlayout.h"
+
+namespace velmora {
+
+QString Application::receiveJournalPath()
+{
+    return AppFolder::file(QStringLiteral("Primljeno.jnl"));
+}
+
+void Application::attachReceiveJournal()
+{
+    db::Connection &conn = m_db.main();
+    if (!conn.isOpen())
+        return;
+    runStep([&] {
+        // A file made by an earlier version lacks the position table.
+        db::createSchema(conn);
+        RecordBuffer &buffer = shared().ReceiveBuffer;
+        const qint64 booked = db::readJournalPosition(conn);
+        const qsizetype pending = buffer.attachJournal(receiveJournalPath(), booked);
+        buffer.setPositionStore([&conn](qint64 position) {
+            try {
+                db::storeJournalPosition(conn, position);
+                return true;
+            } catch (const db::DbError &e) {
+                UpisiGresku(QStringLiteral("Prijem zapisa"), QString::number(e.code()) + e.message());
+                return false;
+            }
+        });
+        if (booked < 0) {
+            // A new database: the journal's pending text is what it lacks.
+            db::storeJournalPosition(conn, buffer.frontPosition());
+            buffer.setStoredPosition(buffer.frontPosition());
+        }
+        if (pending > 0)
+            UpisiGresku(QStringLiteral("Prijem zapisa"),
+                        QStringLiteral("Primljeni tekst koji pre prekida rada nije knjižen (%1 znakova) knjiži se sada")
+                            .arg(pending));
+    });
+}
+
+void Application::finishReceivedText()
+{
+    RecordBuffer &buffer = shared().ReceiveBuffer;
+    if (m_db.main().isOpen() && !m_processingStopped && !layoutFlags().LayoutUnset && !recordLayout().isYeastar()) {
+        // Everything received and complete is booked before the database
+        // closes; a pass is bounded in time, so run them until one books
+        // nothing more.
+        qsizetype before = 0;
+        do {
+            before = buffer.size();
+            m_pipeline->ObradaRazgovora();
+        } while (!buffer.isEmpty() && buffer.size() < before);
+    }
+    buffer.setPositionStore(nullptr);
+    buffer.detachJournal();
+}
+
+} // namespace velmora

@@ -1,0 +1,367 @@
+#include "foundation/recordbuffer.h"
+
+#include "foundation/logs.h"
+#include "foundation/sharedvalues.h"
+
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <unistd.h>
+
+namespace velmora {
+
+namespace {
+
+const QByteArray kMagic("VELMORA-JOURNAL 1 ");
+// Magic, two 20-digit numbers (position of the first pending byte, bytes of
+// history before it), a blank between them and a line end.
+constexpr qsizetype kHeaderSize = 18 + 20 + 1 + 20 + 1;
+// Records of the previous connection compared with a new one's first.
+constexpr qsizetype kPreviousRecords = 64;
+const QString kLabel = QStringLiteral("Prijem zapisa");
+
+} // namespace
+
+qint64 RecordBuffer::utf8Length(QStringView text)
+{
+    qint64 n = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (c < 0x80)
+            n += 1;
+        else if (c < 0x800)
+            n += 2;
+        else if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            n += 4;
+            ++i;
+        } else
+            n += 3;
+    }
+    return n;
+}
+
+namespace {
+
+QByteArray header(qint64 base, qint64 history)
+{
+    return kMagic + QByteArray::number(base).rightJustified(20, '0') + ' '
+         + QByteArray::number(history).rightJustified(20, '0') + '\n';
+}
+
+qsizetype skipControl(QStringView text, qsizetype from)
+{
+    while (from < text.size() && text.at(from).unicode() <= 31)
+        ++from;
+    return from;
+}
+
+QString withoutControlEdges(const QString &text)
+{
+    qsizetype start = skipControl(text, 0);
+    qsizetype end = text.size();
+    while (end > start && text.at(end - 1).unicode() <= 31)
+        --end;
+    return text.mid(start, end - start);
+}
+
+} // namespace
+
+void RecordBuffer::note(const QString &problem, const QString &detail)
+{
+    UpisiGresku(kLabel, problem, detail);
+}
+
+qint64 RecordBuffer::positionAfter(qsizetype count) const
+{
+    return m_front + utf8Length(QStringView(m_text).left(count));
+}
+
+void RecordBuffer::append(const QString &text)
+{
+    if (text.isEmpty())
+        return;
+    if (hasJournal())
+        writeJournal(text.toUtf8());
+    m_text += text;
+    if (!m_halfRecord.isEmpty())
+        settleHalfRecord();
+    capUnterminated();
+}
+
+void RecordBuffer::consume(qsizetype count)
+{
+    count = qBound<qsizetype>(0, count, m_text.size());
+    if (count == 0)
+        return;
+    const QByteArray booked = QStringView(m_text).left(count).toUtf8();
+    m_history += booked;
+    if (m_history.size() > HistoryBytes)
+        m_history.remove(0, m_history.size() - HistoryBytes);
+    m_front += booked.size();
+    m_text.remove(0, count);
+    if (m_boundary >= 0)
+        m_boundary = qMax<qsizetype>(0, m_boundary - count);
+}
+
+void RecordBuffer::replace(const QString &text)
+{
+    if (text == m_text)
+        return;
+    m_text = text;
+    m_boundary = qMin(m_boundary, m_text.size());
+    rewriteJournal();
+}
+
+// ------------------------------------------------------------------ journal
+
+qsizetype RecordBuffer::attachJournal(const QString &path, qint64 booked)
+{
+    detachJournal();
+    QByteArray body;
+    qint64 base = 0;
+    qint64 historyBytes = 0;
+    {
+        QFile old(path);
+        if (old.exists() && old.open(QIODevice::ReadOnly)) {
+            const QByteArray head = old.read(kHeaderSize);
+            if (head.size() == kHeaderSize && head.startsWith(kMagic)) {
+                base = head.mid(kMagic.size(), 20).toLongLong();
+                historyBytes = head.mid(kMagic.size() + 21, 20).toLongLong();
+                body = old.readAll();
+            } else {
+                note(QStringLiteral("Dnevnik prijema %1 nije čitljiv; počinje se nov").arg(path));
+            }
+        }
+    }
+    historyBytes = qBound<qint64>(0, historyBytes, body.size());
+    // Where booking stopped, inside the file's body.  A position before the
+    // pending part is only possible when the database lost its last commits;
+    // then the pending part is all that can be taken again.
+    qint64 at = booked < 0 ? historyBytes : historyBytes + (booked - base);
+    at = qBound<qint64>(historyBytes, at, body.size());
+
+    m_history = body.left(at).right(HistoryBytes);
+    const QString pending = QString::fromUtf8(body.mid(at));
+    m_front = base + (at - historyBytes);
+    m_text = pending + m_text;
+    m_stored = booked < 0 ? -1 : m_front;
+    m_boundary = -1;
+    m_halfRecord.clear();
+    m_resendArmed = false;
+
+    m_journal = std::make_unique<QFile>(path);
+    // The file starts again from what is pending: booked text beyond the
+    // history is of no more use.
+    if (!rewriteJournal())
+        note(QStringLiteral("Dnevnik prijema %1 se ne može pisati: %2").arg(path, m_journal->errorString()));
+    return pending.size();
+}
+
+void RecordBuffer::detachJournal()
+{
+    m_journal.reset();
+    m_journalBroken = false;
+}
+
+void RecordBuffer::writeJournal(const QByteArray &bytes)
+{
+    if (m_journalBroken)
+        return;  // the next rewrite puts the whole pending text back
+    if (m_journal->write(bytes) == bytes.size())
+        return;
+    m_journalBroken = true;
+    note(QStringLiteral("Upis u dnevnik prijema nije uspeo: %1").arg(m_journal->errorString()));
+}
+
+void RecordBuffer::syncJournal()
+{
+    if (hasJournal() && !m_journalBroken)
+        ::fdatasync(m_journal->handle());
+}
+
+void RecordBuffer::maintainJournal()
+{
+    if (!m_journal)
+        return;
+    if (m_journalBroken || !m_journal->isOpen() || (m_journal->size() > RewriteAbove && m_text.size() < MaxUnterminated))
+        rewriteJournal();
+}
+
+bool RecordBuffer::rewriteJournal()
+{
+    if (!m_journal)
+        return true;
+    const QString path = m_journal->fileName();
+    // The new file starts at the front of the buffer: the database must
+    // say that everything before it is booked.
+    if (m_stored != m_front && m_stored >= 0) {
+        if (!m_store || !m_store(m_front)) {
+            m_journalBroken = true;
+            return false;
+        }
+    }
+    m_stored = m_front;
+    if (hasJournal())
+        m_journal->close();
+
+    QSaveFile file(path);
+    const QByteArray pending = m_text.toUtf8();
+    bool ok = file.open(QIODevice::WriteOnly);
+    ok = ok && file.write(header(m_front, m_history.size())) == kHeaderSize;
+    ok = ok && file.write(m_history) == m_history.size();
+    ok = ok && file.write(pending) == pending.size();
+    ok = ok && file.flush() && ::fdatasync(file.handle()) == 0;
+    ok = ok && file.commit();
+    if (!ok)
+        file.cancelWriting();
+    m_journal->setFileName(path);
+    if (!m_journal->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
+        m_journalBroken = true;
+        return false;
+    }
+    if (!ok) {
+        if (!m_journalBroken)
+            note(QStringLiteral("Dnevnik prijema se ne može obnoviti: %1").arg(file.errorString()));
+        m_journalBroken = true;
+        return false;
+    }
+    if (m_journalBroken)
+        note(QStringLiteral("Dnevnik prijema se ponovo piše"));
+    m_journalBroken = false;
+    return true;
+}
+
+// ------------------------------------------------------------ unterminated
+
+void RecordBuffer::capUnterminated()
+{
+    QString terminator = shared().RecordTerminator;
+    if (terminator.isEmpty())
+        terminator = QStringLiteral("\r\n");
+    if (terminator != m_terminatorSeen) {
+        m_terminatorSeen = terminator;
+        m_warnedNoTerminator = false;
+    }
+    const qsizetype last = m_text.lastIndexOf(terminator);
+    const qsizetype runStart = last < 0 ? 0 : last + terminator.size();
+    const qsizetype run = m_text.size() - runStart;
+    if (last >= 0)
+        m_warnedNoTerminator = false;
+    if (run > 64 * 1024 && !m_warnedNoTerminator) {
+        m_warnedNoTerminator = true;
+        note(QStringLiteral("Primljeno je %1 znakova bez završetka zapisa (%2); proverite podešavanje "
+                            "završetka zapisa")
+                 .arg(run)
+                 .arg(terminator == u"\r\n" ? QStringLiteral("CR LF") : terminator == u"\r" ? QStringLiteral("CR")
+                                                                     : terminator == u"\n" ? QStringLiteral("LF")
+                                                                                           : terminator));
+    }
+    if (run <= MaxUnterminated)
+        return;
+    // Keep the newest half: dropping a little on every read would rewrite
+    // the journal every time.
+    const qsizetype drop = run - MaxUnterminated / 2;
+    note(QStringLiteral("Odbačeno %1 znakova bez završetka zapisa").arg(drop),
+         QStringView(m_text).mid(runStart, 80).toString());
+    if (runStart == 0) {
+        consume(drop);
+        // Nothing of it was booked, so it is no history either.
+        m_history.clear();
+        if (m_store && m_store(m_front))
+            m_stored = m_front;
+        maintainJournal();
+    } else {
+        QString kept = m_text;
+        kept.remove(runStart, drop);
+        replace(kept);
+    }
+}
+
+// -------------------------------------------------------------- connections
+
+void RecordBuffer::markConnectionStart(const QString &terminator)
+{
+    const QString term = terminator.isEmpty() ? QStringLiteral("\r\n") : terminator;
+    const qsizetype last = m_text.lastIndexOf(term);
+    const QString half = m_text.mid(last < 0 ? 0 : last + term.size());
+    m_halfRecord = withoutControlEdges(half).isEmpty() ? QString() : half;
+    m_boundary = m_text.size();
+    m_resendArmed = true;
+    m_resendStarted = false;
+    m_previous.clear();
+    m_nextPrevious = -1;
+}
+
+void RecordBuffer::settleHalfRecord()
+{
+    const QString fresh = m_text.mid(m_boundary);
+    const QString half = withoutControlEdges(m_halfRecord);
+    const QString term = m_terminatorSeen.isEmpty() ? QStringLiteral("\r\n") : m_terminatorSeen;
+    // The half record reappears at the start of a line: the exchange sent
+    // the whole record again.
+    bool resent = false;
+    for (qsizetype at = fresh.indexOf(half); at >= 0; at = fresh.indexOf(half, at + 1)) {
+        if (skipControl(fresh, 0) == at || (at > 0 && fresh.at(at - 1).unicode() <= 31)) {
+            resent = true;
+            break;
+        }
+    }
+    if (!resent && fresh.size() < half.size() && !fresh.contains(term))
+        return;  // too little of the new connection's text to tell
+    const qsizetype halfStart = m_boundary - m_halfRecord.size();
+    const QString dropped = m_halfRecord;
+    m_halfRecord.clear();
+    if (!resent)
+        return;  // the exchange goes on where it stopped: the halves join
+    note(QStringLiteral("Nepotpun zapis pre prekida veze je odbačen; centrala ga je ponovo poslala celog"), dropped);
+    if (halfStart == 0) {
+        consume(dropped.size());
+        m_history.chop(qMin<qsizetype>(m_history.size(), dropped.toUtf8().size()));
+        if (m_store && m_store(m_front))
+            m_stored = m_front;
+    } else {
+        QString kept = m_text;
+        kept.remove(halfStart, dropped.size());
+        m_boundary = halfStart;
+        replace(kept);
+    }
+}
+
+bool RecordBuffer::isResent(qsizetype position, const QString &record, const QString &terminator)
+{
+    if (!m_resendArmed || m_boundary < 0 || position < m_boundary)
+        return false;
+    const QString key = withoutControlEdges(record);
+    if (key.isEmpty())
+        return false;
+    if (!m_resendStarted) {
+        m_resendStarted = true;
+        const QString term = terminator.isEmpty() ? QStringLiteral("\r\n") : terminator;
+        const QString before = QString::fromUtf8(m_history) + QStringView(m_text).left(m_boundary).right(HistoryBytes).toString();
+        QStringList records;
+        for (const QString &r : before.split(term)) {
+            const QString k = withoutControlEdges(r);
+            if (!k.isEmpty())
+                records << k;
+        }
+        m_previous = records.mid(qMax<qsizetype>(0, records.size() - kPreviousRecords));
+        // The text was split at the end too: an unfinished last piece is no
+        // booked record.
+        if (!before.endsWith(term) && !m_previous.isEmpty())
+            m_previous.removeLast();
+    }
+    bool match = false;
+    if (m_nextPrevious < 0) {
+        const qsizetype j = m_previous.indexOf(key);
+        match = j >= 0;
+        m_nextPrevious = j + 1;
+    } else if (m_nextPrevious < m_previous.size() && m_previous.at(m_nextPrevious) == key) {
+        match = true;
+        ++m_nextPrevious;
+    }
+    if (!match || m_nextPrevious >= m_previous.size())
+        m_resendArmed = false;
+    return match;
+}
+
+} // namespace velmora

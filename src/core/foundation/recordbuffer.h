@@ -1,0 +1,134 @@
+#pragma once
+
+#include <QByteArray>
+#include <QFile>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+// Text received from the exchange and not yet booked.  The readers append
+// at the end, the record pipeline and the event parser consume from the
+// front.
+//
+// With a journal attached, every received text is written to the journal
+// file before it joins the buffer, and the call database stores, in the same
+// transaction as the bookings, the journal position up to which the text is
+// booked.  After a crash, start-up puts the unbooked rest back into the
+// buffer: nothing received is lost and nothing is booked twice.  Positions
+// are counted in UTF-8 bytes from the journal's first day and never go
+// back; the file itself is rewritten now and then to hold only a short
+// history of booked text and the pending text.
+//
+// The buffer also remembers where each connection's text begins, so that
+// records an exchange sends again after a reconnect can be recognised, and
+// caps a run of text without any terminator.
+class RecordBuffer final
+{
+public:
+    // A run without a terminator never grows past this many characters.
+    static constexpr qsizetype MaxUnterminated = 1024 * 1024;
+    // Booked text kept for recognising records sent again.
+    static constexpr qsizetype HistoryBytes = 32 * 1024;
+    // The journal is rewritten once it is larger than this and the pending
+    // text is small.
+    static constexpr qint64 RewriteAbove = 4 * 1024 * 1024;
+
+    const QString &text() const { return m_text; }
+    operator const QString &() const { return m_text; }
+    bool isEmpty() const { return m_text.isEmpty(); }
+    qsizetype size() const { return m_text.size(); }
+    bool endsWith(const QString &text) const { return m_text.endsWith(text); }
+    bool operator==(const QString &text) const { return m_text == text; }
+    RecordBuffer &operator+=(const QString &text)
+    {
+        append(text);
+        return *this;
+    }
+    RecordBuffer &operator=(const QString &text)
+    {
+        replace(text);
+        return *this;
+    }
+
+    // Received text: journalled first, then appended.
+    void append(const QString &text);
+    // The first `count` characters were handled: they leave the buffer.
+    void consume(qsizetype count);
+    // Everything leaves the buffer.
+    void clear() { consume(m_text.size()); }
+    // An edit inside the buffer (a sample line taken out, a half record
+    // dropped): the journal is rewritten to match.
+    void replace(const QString &text);
+
+    // Journal position of the first character, and of the character after
+    // the first `count` characters.
+    qint64 frontPosition() const { return m_front; }
+    qint64 positionAfter(qsizetype count) const;
+    static qint64 utf8Length(QStringView text);
+
+    // --- journal -----------------------------------------------------------
+    // Opens (or creates) the journal and puts the text after `booked` into
+    // the buffer.  `booked` < 0: nothing is known about this journal, so
+    // only its pending part is taken.  Returns the characters put back.
+    qsizetype attachJournal(const QString &path, qint64 booked);
+    void detachJournal();
+    bool hasJournal() const { return m_journal && m_journal->isOpen(); }
+    // The database now records `position` as booked.
+    void setStoredPosition(qint64 position) { m_stored = position; }
+    qint64 storedPosition() const { return m_stored; }
+    // Writes the booked position in its own transaction, for handling that
+    // books nothing (blank text, a dropped half record).  Returns success.
+    void setPositionStore(std::function<bool(qint64)> store) { m_store = std::move(store); }
+    // Makes the journal durable up to its end (before a booking commit).
+    void syncJournal();
+    // After a commit: rewrites a large journal, or one whose writes failed.
+    void maintainJournal();
+    QString journalPath() const { return m_journal ? m_journal->fileName() : QString(); }
+
+    // --- connections ------------------------------------------------------
+    // A new connection to the exchange begins: text appended from now on
+    // is its text.  A half record left at the end of the buffer is kept
+    // while the new text continues it, and dropped when the exchange sends
+    // that record again whole.
+    void markConnectionStart(const QString &terminator);
+    // True while records at or after `position` (a character index) are
+    // still to be compared with the previous connection's last records.
+    bool resendCheckPending() const { return m_resendArmed; }
+    // Compares the record that starts at character `position`: true when it
+    // repeats, in order, the previous connection's last records.
+    bool isResent(qsizetype position, const QString &record, const QString &terminator);
+
+private:
+    void capUnterminated();
+    void writeJournal(const QByteArray &bytes);
+    bool rewriteJournal();
+    void settleHalfRecord();
+    void note(const QString &problem, const QString &detail = QString());
+
+    QString m_text;
+    qint64 m_front = 0;
+    qint64 m_stored = -1;
+    QByteArray m_history;  // the last booked text, UTF-8
+    std::unique_ptr<QFile> m_journal;  // a pointer keeps the buffer movable
+    qint64 m_journalBase = 0;  // position of the first pending byte at the last rewrite
+    bool m_journalBroken = false;
+    std::function<bool(qint64)> m_store;
+    QString m_terminatorSeen;
+    qsizetype m_sinceTerminator = 0;
+    bool m_warnedNoTerminator = false;
+
+    // Connection boundary: character index of the new connection's text
+    // (-1 when none), the half record before it, and the comparison state.
+    qsizetype m_boundary = -1;
+    QString m_halfRecord;
+    bool m_resendArmed = false;
+    bool m_resendStarted = false;
+    QStringList m_previous;
+    qsizetype m_nextPrevious = 0;
+};
+
+} // namespace velmora
