@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <memory>
 
+#include <sys/stat.h>
+
 using namespace velmora;
 
 namespace {
@@ -140,6 +142,9 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
 
 int main(int argc, char **argv)
 {
+    // Whatever the program creates is for its owner only: the settings hold
+    // the database key and the exchange password, the logs dialled numbers.
+    umask(0077);
     QStringList args;
     for (int i = 1; i < argc; ++i)
         args << QString::fromLocal8Bit(argv[i]);

@@ -4,6 +4,8 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 
+#include <sodium.h>
+
 namespace velmora::db {
 
 QString CallDatabase::configuredPath()
@@ -14,6 +16,15 @@ QString CallDatabase::configuredPath()
 QString CallDatabase::configuredPassword()
 {
     return ini(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), DefaultPassword);
+}
+
+QString CallDatabase::newRandomKey()
+{
+    if (sodium_init() < 0)
+        return QString();
+    QByteArray bytes(32, '\0');
+    randombytes_buf(bytes.data(), size_t(bytes.size()));
+    return QString::fromLatin1(bytes.toHex());
 }
 
 OpenError CallDatabase::open()

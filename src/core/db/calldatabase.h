@@ -16,6 +16,9 @@ public:
 
     static QString configuredPath();
     static QString configuredPassword();
+    // A key for a new database: 32 random bytes from the system's secure
+    // source as 64 hex digits.  Empty when no random source is available.
+    static QString newRandomKey();
 
     // Opens both connections on the configured file.  On failure neither is
     // open and the reason is returned for start-up's messages.

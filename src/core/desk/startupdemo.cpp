@@ -9,7 +9,6 @@
 #include "records/layoutproposal.h"
 #include "tariff/sampletariffs.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -39,7 +38,7 @@ struct Setting
 
 int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedLines, QTextStream &out)
 {
-    if (!QDir().mkpath(AppFolder::path())) {
+    if (!AppFolder::create()) {
         out << "Cannot create the folder " << AppFolder::path() << "\n";
         return 1;
     }
@@ -52,11 +51,19 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         out << "Sample tariff file not found: " << tariffFile << "\n";
         return 1;
     }
+    // A key of its own: the default one is known to everybody who has the
+    // program.
+    const QString key = db::CallDatabase::newRandomKey();
+    if (key.isEmpty()) {
+        out << "No random source for the database key\n";
+        return 1;
+    }
     const QString feedPath = AppFolder::file(QStringLiteral("LogCentralaTest.txt"));
     const QString one = QStringLiteral("1");
     // Column positions of the synthetic PANASONIC records.
     const Setting values[] = {
         {"Startup", "lokacija", dbPath},
+        {"Startup", "DatabasePassword", key},
         {"Startup", "Server", one},
         {"Startup", "ServerSerialPort", one},
         {"Startup", "Periodocitavanja", one},
@@ -104,7 +111,8 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
 
     if (!feedFile.isEmpty()) {
         QFile::remove(feedPath);
-        if (!QFile::copy(feedFile, feedPath)) {
+        // A copy keeps the mode of its source.
+        if (!QFile::copy(feedFile, feedPath) || !QFile::setPermissions(feedPath, AppFolder::OwnerOnlyFile)) {
             out << "Cannot copy the feed file " << feedFile << "\n";
             return 1;
         }

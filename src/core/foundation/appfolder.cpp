@@ -82,4 +82,14 @@ QString AppFolder::settingsFilePath()
     return file(settingsFileName(executableName()));
 }
 
+bool AppFolder::create()
+{
+    const QString folder = path();
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
+        return false;
+    return QDir().mkdir(folder, OwnerOnlyFolder) || QFileInfo(folder).isDir();
+}
+
 } // namespace velmora

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFileDevice>
 #include <QString>
 
 namespace velmora {
@@ -11,6 +12,11 @@ namespace velmora {
 class AppFolder final
 {
 public:
+    // Modes of what the program creates here: the settings hold the
+    // database key and the exchange password, the logs dialled numbers.
+    static constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    static constexpr QFileDevice::Permissions OwnerOnlyFolder = OwnerOnlyFile | QFileDevice::ExeOwner;
+
     // argv0 names the executable as it was invoked (a link named
     // VelmoraClient makes a client instance); home, when not empty, replaces
     // the executable's folder.
@@ -28,6 +34,9 @@ public:
     static QString settingsFileName(const QString &executableName);
     // Full path of the main settings file.
     static QString settingsFilePath();
+    // Creates the folder when it is missing, with OwnerOnlyFolder (its
+    // parents as any folder).  True when the folder exists afterwards.
+    static bool create();
 };
 
 } // namespace velmora

@@ -1,5 +1,6 @@
 #include "keappini.h"
 
+#include "appfolder.h"
 #include "textcodec.h"
 
 #include <QFile>
@@ -69,6 +70,12 @@ bool save(const QString &fileName, const Profile &p)
     QSaveFile f(fileName);
     if (!f.open(QIODevice::WriteOnly))
         return false;
+    // The settings hold the database key and the exchange password: the
+    // temporary file that replaces them gets the owner's mode before any
+    // byte is written (QSaveFile gives a new file 0666 less the umask, an
+    // existing one the old file's mode).  A file system without modes
+    // refuses, and then there is nothing to narrow.
+    f.setPermissions(AppFolder::OwnerOnlyFile);
     // commit() does not notice a failed flush of the write buffer (a full
     // disk): it would put the cut-short file in place of the good one.
     if (f.write(bytes) != bytes.size() || !f.flush()) {

@@ -19,7 +19,7 @@ const QByteArray kEol = QByteArrayLiteral("\r\n");
 bool appendBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append, AppFolder::OwnerOnlyFile))
         return false;
     const bool ok = f.write(bytes) == bytes.size();
     f.close();
@@ -47,7 +47,8 @@ void UpisiGresku(const QString &text, const QString &detail, const QString &deta
         entry += detail2.toUtf8() + kEol;
     entry += kEol;
     QFile f(path);
-    if (f.open(QIODevice::WriteOnly | QIODevice::Append) && f.write(entry) == entry.size() && f.flush())
+    if (f.open(QIODevice::WriteOnly | QIODevice::Append, AppFolder::OwnerOnlyFile) && f.write(entry) == entry.size() &&
+        f.flush())
         return;
     // Not through ShowMessage: headless it writes to this same log, and a
     // log that cannot be written would call back here without end.
@@ -105,7 +106,7 @@ bool RotateLog(const QString &baseName, const QDateTime &when)
     if (!info.exists() || info.size() < LogRotationLimit + 1)
         return false;
     const QString backupDir = AppFolder::file(QStringLiteral("BackupLog"));
-    QDir().mkpath(backupDir);
+    QDir().mkdir(backupDir, AppFolder::OwnerOnlyFolder);
     const QString target = backupDir + u'/' + baseName + when.toString(u"yyMMddHHmmss") + QStringLiteral(".txt");
     QFile::remove(target);
     if (!QFile::copy(path, target)) {

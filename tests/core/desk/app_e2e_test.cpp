@@ -4,6 +4,7 @@
 #include "foundation/keappini.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +15,8 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+
+#include <sys/stat.h>
 
 using namespace velmora;
 
@@ -90,10 +93,17 @@ protected:
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 
+    // The key --init-demo made for the folder's database.
+    static QString databaseKey(const QString &home)
+    {
+        return KEAppIni(home + QStringLiteral("/Velmora.ini"))
+            .GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
+    }
+
     qint64 count(const QString &table)
     {
         db::Connection c;
-        if (c.open(m_home + QStringLiteral("/telefon.mdb"), db::CallDatabase::DefaultPassword) != db::OpenError::None)
+        if (c.open(m_home + QStringLiteral("/telefon.mdb"), databaseKey(m_home)) != db::OpenError::None)
             return -1;
         try {
             db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
@@ -233,6 +243,86 @@ TEST_F(AppEndToEnd, SettingsThatCannotBeWrittenEndWithAnError)
     EXPECT_NE(p.exitCode(), 0);
     EXPECT_TRUE(fileText(m_home + QStringLiteral("/ErrorLog.txt")).contains(QStringLiteral("Velmora.ini")));
     EXPECT_FALSE(log().contains(QStringLiteral("započeo")));
+}
+
+// Mode bits of a path, -1 when it cannot be read.
+int modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? int(st.st_mode & 07777) : -1;
+}
+
+// Every file below the folder 0600, every folder (itself included) 0700.
+void expectOwnerOnly(const QString &folder, const char *when)
+{
+    SCOPED_TRACE(when);
+    EXPECT_EQ(modeOf(folder), 0700) << qPrintable(folder);
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        EXPECT_EQ(modeOf(path), it.fileInfo().isDir() ? 0700 : 0600) << qPrintable(path);
+    }
+}
+
+// The umask of the test process for the children it starts.
+class UmaskScope
+{
+public:
+    explicit UmaskScope(mode_t mask) : m_old(::umask(mask)) {}
+    ~UmaskScope() { ::umask(m_old); }
+    UmaskScope(const UmaskScope &) = delete;
+    UmaskScope &operator=(const UmaskScope &) = delete;
+
+private:
+    mode_t m_old;
+};
+
+TEST_F(AppEndToEnd, FolderAndFilesAreTheOwnersOnlyAndTheDatabaseHasARandomKey)
+{
+    // A permissive umask: what the program creates must not inherit it.
+    const UmaskScope permissive(0);
+    const Expected e = prepare(200);
+    ASSERT_GT(e.outgoing, 0);
+    const QString dbPath = m_home + QStringLiteral("/telefon.mdb");
+    expectOwnerOnly(m_home, "after --init-demo");
+
+    QProcess p;
+    startHeadless(p);
+    // Looked at while the program holds the database: the journals exist.
+    ASSERT_TRUE(waitFor(
+        [&] {
+            return QFileInfo::exists(dbPath + QStringLiteral("-wal")) &&
+                   QFileInfo::exists(dbPath + QStringLiteral("-shm")) &&
+                   log().contains(QStringLiteral("\tVelmora započeo sa radom "));
+        },
+        30000));
+    expectOwnerOnly(m_home, "while running");
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) > 0; }, 30000));
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    expectOwnerOnly(m_home, "after the run");
+
+    const QString key = databaseKey(m_home);
+    EXPECT_NE(key, db::CallDatabase::DefaultPassword);
+    EXPECT_GE(key.size(), 32);
+    db::Connection withDefault;
+    EXPECT_EQ(withDefault.open(dbPath, db::CallDatabase::DefaultPassword), db::OpenError::WrongKey);
+    db::Connection withKey;
+    ASSERT_EQ(withKey.open(dbPath, key), db::OpenError::None);
+    withKey.close();
+
+    // Another demo folder gets another key.
+    const QString otherHome = m_dir.filePath(QStringLiteral("other"));
+    QProcess init;
+    init.start(Executable, {QStringLiteral("--home"), otherHome, QStringLiteral("--init-demo")});
+    ASSERT_TRUE(init.waitForFinished(60000));
+    ASSERT_EQ(init.exitCode(), 0) << init.readAll().toStdString();
+    const QString otherKey = databaseKey(otherHome);
+    EXPECT_GE(otherKey.size(), 32);
+    EXPECT_NE(otherKey, key);
+    expectOwnerOnly(otherHome, "another --init-demo");
 }
 
 } // namespace
