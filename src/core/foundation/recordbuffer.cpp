@@ -245,8 +245,13 @@ void RecordBuffer::capUnterminated()
     const qsizetype last = m_text.lastIndexOf(terminator);
     const qsizetype runStart = last < 0 ? 0 : last + terminator.size();
     const qsizetype run = m_text.size() - runStart;
-    if (last >= 0)
+    if (last >= 0) {
         m_warnedNoTerminator = false;
+        if (m_droppedInRun > 0)
+            note(QStringLiteral("Završetak zapisa je ponovo stigao; ukupno odbačeno %1 znakova bez završetka zapisa")
+                     .arg(m_droppedInRun));
+        m_droppedInRun = 0;
+    }
     if (run > 64 * 1024 && !m_warnedNoTerminator) {
         m_warnedNoTerminator = true;
         note(QStringLiteral("Primljeno je %1 znakova bez završetka zapisa (%2); proverite podešavanje "
@@ -261,8 +266,13 @@ void RecordBuffer::capUnterminated()
     // Keep the newest half: dropping a little on every read would rewrite
     // the journal every time.
     const qsizetype drop = run - MaxUnterminated / 2;
-    note(QStringLiteral("Odbačeno %1 znakova bez završetka zapisa").arg(drop),
-         QStringView(m_text).mid(runStart, 80).toString());
+    if (m_droppedInRun == 0)
+        note(QStringLiteral("Odbačeno %1 znakova bez završetka zapisa; dok završetak ne stigne, odbacuje se "
+                            "i dalje sve osim poslednjih %2")
+                 .arg(drop)
+                 .arg(MaxUnterminated / 2),
+             QStringView(m_text).mid(runStart, 80).toString());
+    m_droppedInRun += drop;
     if (runStart == 0) {
         consume(drop);
         // Nothing of it was booked, so it is no history either.
@@ -297,17 +307,28 @@ void RecordBuffer::settleHalfRecord()
     const QString fresh = m_text.mid(m_boundary);
     const QString half = withoutControlEdges(m_halfRecord);
     const QString term = m_terminatorSeen.isEmpty() ? QStringLiteral("\r\n") : m_terminatorSeen;
-    // The half record reappears at the start of a line: the exchange sent
-    // the whole record again.
-    bool resent = false;
-    for (qsizetype at = fresh.indexOf(half); at >= 0; at = fresh.indexOf(half, at + 1)) {
-        if (skipControl(fresh, 0) == at || (at > 0 && fresh.at(at - 1).unicode() <= 31)) {
-            resent = true;
-            break;
-        }
+    const qsizetype lineStart = skipControl(fresh, 0);
+    const qsizetype lineEnd = fresh.indexOf(term, lineStart);
+    if (lineEnd < 0 && fresh.size() < MaxUnterminated)
+        return;  // the new connection's first line is not complete yet
+    const QString firstLine = fresh.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart);
+    // Records of one exchange all have one length: the last whole record
+    // before the half one tells it.
+    qsizetype typical = 0;
+    {
+        const QString before = QString::fromUtf8(m_history.right(4096))
+                             + QStringView(m_text).left(m_boundary - m_halfRecord.size()).right(4096).toString();
+        const QStringList lines = before.split(term, Qt::SkipEmptyParts);
+        for (qsizetype i = lines.size() - 1; i >= 0 && typical == 0; --i)
+            typical = withoutControlEdges(lines.at(i)).size();
     }
-    if (!resent && fresh.size() < half.size() && !fresh.contains(term))
-        return;  // too little of the new connection's text to tell
+    bool resent = firstLine.startsWith(half);
+    if (!resent && !(typical > 0 && half.size() + firstLine.size() == typical)) {
+        // Not a continuation of the right length: the whole record may come
+        // after a prompt of the new session.
+        for (qsizetype at = fresh.indexOf(half, lineEnd); at > 0 && !resent; at = fresh.indexOf(half, at + 1))
+            resent = fresh.at(at - 1).unicode() <= 31;
+    }
     const qsizetype halfStart = m_boundary - m_halfRecord.size();
     const QString dropped = m_halfRecord;
     m_halfRecord.clear();

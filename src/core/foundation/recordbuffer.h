@@ -120,6 +120,7 @@ private:
     QString m_terminatorSeen;
     qsizetype m_sinceTerminator = 0;
     bool m_warnedNoTerminator = false;
+    qsizetype m_droppedInRun = 0;
 
     // Connection boundary: character index of the new connection's text
     // (-1 when none), the half record before it, and the comparison state.

@@ -1,0 +1,237 @@
+// The journal of received text under the record pipeline: a restart books
+// what was received and not booked, once; an exchange's resent records and
+// half records at a reconnect; a full database reported once.
+
+#include "db/journalposition.h"
+#include "pipeline_support.h"
+
+#include <QFile>
+
+#include <functional>
+
+using namespace velmora;
+using velmora::testing::panasonicLine;
+using velmora::testing::PipelineTest;
+
+namespace {
+
+const QString kCrLf = QStringLiteral("\r\n");
+
+// A record with its own dialled number, so that rows can be told apart.
+QString call(int n)
+{
+    return panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), QStringLiteral("1200"),
+                         QStringLiteral("01"), QStringLiteral("01112%1").arg(n, 5, 10, QChar(u'0')), QString(),
+                         QStringLiteral("00:01'05"))
+         + kCrLf;
+}
+
+QString calls(int from, int to)
+{
+    QString text;
+    for (int n = from; n < to; ++n)
+        text += call(n);
+    return text;
+}
+
+class JournalTest : public PipelineTest
+{
+protected:
+    QString journal() { return path(QStringLiteral("Primljeno.jnl")); }
+
+    // What start-up does: the journal, the position from the database and
+    // the store for handling that books nothing.
+    qsizetype attach()
+    {
+        RecordBuffer &buffer = shared().ReceiveBuffer;
+        const qsizetype pending = buffer.attachJournal(journal(), db::readJournalPosition(m_db));
+        buffer.setPositionStore([this](qint64 position) {
+            db::storeJournalPosition(m_db, position);
+            return true;
+        });
+        return pending;
+    }
+
+    // The process dies: memory is gone, the files stay.
+    void crash() { shared().ReceiveBuffer = RecordBuffer(); }
+
+    void pass()
+    {
+        qsizetype before = 0;
+        do {
+            before = shared().ReceiveBuffer.size();
+            driver().pipeline().ObradaRazgovora();
+        } while (!shared().ReceiveBuffer.isEmpty() && shared().ReceiveBuffer.size() < before);
+    }
+
+    qint64 distinctNumbers()
+    {
+        auto q = m_db.prepare(QStringLiteral("SELECT count(DISTINCT Broj) FROM Log"));
+        return q.next() ? q.integer(0) : -1;
+    }
+
+    QString fileText(const QString &name)
+    {
+        QFile f(path(name));
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+};
+
+} // namespace
+
+TEST_F(JournalTest, ACrashLosesNothingReceivedAndARestartBooksItOnce)
+{
+    driver();
+    EXPECT_EQ(attach(), 0);
+    shared().ReceiveBuffer.append(calls(0, 10));
+    pass();
+    ASSERT_EQ(count(QStringLiteral("Log")), 10);
+
+    // Received, not yet booked, and the last record cut in the middle.
+    const QString last = call(14);
+    shared().ReceiveBuffer.append(calls(10, 14) + last.left(30));
+    crash();
+
+    EXPECT_EQ(attach(), 4 * call(0).size() + 30);
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 14);
+    // The exchange goes on where it stopped: the two halves join.
+    shared().ReceiveBuffer.append(last.mid(30));
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 15);
+    EXPECT_EQ(distinctNumbers(), 15);
+
+    // A clean stop and start: nothing is pending, nothing is booked again.
+    crash();
+    EXPECT_EQ(attach(), 0);
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 15);
+}
+
+TEST_F(JournalTest, TheJournalIsRewrittenWhenLargeAndStillBooksExactlyOnce)
+{
+    driver();
+    attach();
+    // Enough text for several rewrites; every pass books all it holds.
+    const int batch = 2000;
+    const int batches = int(RecordBuffer::RewriteAbove / (batch * call(0).size())) + 2;
+    for (int b = 0; b < batches; ++b) {
+        shared().ReceiveBuffer.append(calls(b * batch, (b + 1) * batch));
+        pass();
+    }
+    const int total = batches * batch;
+    ASSERT_EQ(count(QStringLiteral("Log")), total);
+    EXPECT_LT(QFile(journal()).size(), RecordBuffer::RewriteAbove + batch * call(0).size());
+
+    shared().ReceiveBuffer.append(calls(total, total + 3));
+    crash();
+    EXPECT_EQ(attach(), 3 * call(0).size());
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), total + 3);
+    EXPECT_EQ(distinctNumbers(), total + 3);
+}
+
+TEST_F(JournalTest, RecordsResentAfterAReconnectAreIgnoredOnceGenuineRepeatsAreBooked)
+{
+    driver();
+    attach();
+    // Two genuine, identical calls within one connection are both booked.
+    shared().ReceiveBuffer.markConnectionStart(kCrLf);
+    shared().ReceiveBuffer.append(calls(0, 5) + call(5) + call(5));
+    pass();
+    ASSERT_EQ(count(QStringLiteral("Log")), 7);
+
+    // The exchange reconnects and sends its last three records again.
+    shared().ReceiveBuffer.markConnectionStart(kCrLf);
+    shared().ReceiveBuffer.append(call(4) + call(5) + call(5) + calls(6, 8));
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 9);
+    EXPECT_EQ(fileText(QStringLiteral("Ignorisani.txt")).count(QStringLiteral("ponovo poslat")), 3);
+
+    // After a restart the previous connection's records come from the
+    // journal: a resend is still recognised.
+    crash();
+    attach();
+    shared().ReceiveBuffer.markConnectionStart(kCrLf);
+    shared().ReceiveBuffer.append(call(7) + call(8));
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 10);
+    EXPECT_EQ(distinctNumbers(), 9);
+    EXPECT_EQ(fileText(QStringLiteral("Ignorisani.txt")).count(QStringLiteral("ponovo poslat")), 4);
+}
+
+// A half record left when the connection broke: the exchange either goes on
+// where it stopped, or sends the whole record again (maybe after a login
+// prompt).  Either way the call is booked once.
+TEST_F(JournalTest, AHalfRecordAtADisconnectIsJoinedOrReplacedButNeverLost)
+{
+    // Each case has calls of its own: the journal's history holds the
+    // earlier ones.
+    struct Case
+    {
+        const char *name;
+        std::function<QString(const QString &record, int next)> fresh;
+    };
+    const QList<Case> cases = {
+        {"continues", [](const QString &r, int next) { return r.mid(25) + call(next); }},
+        {"resends whole", [](const QString &r, int next) { return r + call(next); }},
+        {"resends after a prompt",
+         [](const QString &r, int next) { return QStringLiteral("Password:") + kCrLf + r + call(next); }},
+    };
+    driver();
+    attach();
+    int booked = 0;
+    int n = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Log"));
+        const QString record = call(n + 1);
+        shared().ReceiveBuffer.append(call(n) + record.left(25));
+        pass();
+        ASSERT_EQ(count(QStringLiteral("Log")), 1);
+        shared().ReceiveBuffer.markConnectionStart(kCrLf);
+        // The new text may arrive in pieces.
+        const QString fresh = c.fresh(record, n + 2);
+        shared().ReceiveBuffer.append(fresh.left(5));
+        shared().ReceiveBuffer.append(fresh.mid(5));
+        pass();
+        EXPECT_EQ(count(QStringLiteral("Log")), 3);
+        EXPECT_EQ(distinctNumbers(), 3);
+        booked += int(count(QStringLiteral("Log")));
+        n += 10;
+    }
+    EXPECT_EQ(booked, 9);
+    // After all that the journal still matches the buffer.
+    crash();
+    EXPECT_EQ(attach(), 0);
+}
+
+TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClears)
+{
+    driver();
+    attach();
+    shared().ReceiveBuffer.append(calls(0, 5));
+    pass();
+    ASSERT_EQ(count(QStringLiteral("Log")), 5);
+
+    auto pages = m_db.prepare(QStringLiteral("PRAGMA page_count"));
+    ASSERT_TRUE(pages.next());
+    const qint64 full = pages.integer(0);
+    pages.reset();
+    exec(QStringLiteral("PRAGMA max_page_count = %1").arg(full));
+    const QString text = calls(5, 2005);
+    for (int i = 0; i < 5; ++i) {
+        shared().ReceiveBuffer.append(i == 0 ? text : QString());
+        driver().pipeline().ObradaRazgovora();
+    }
+    EXPECT_EQ(count(QStringLiteral("Log")), 5);
+    EXPECT_EQ(shared().ReceiveBuffer, text);
+    const QString errors = fileText(QStringLiteral("ErrorLog.txt"));
+    EXPECT_EQ(errors.count(QStringLiteral("FunctionObrada Razgovora")), 1) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("full"))) << errors.toStdString();
+
+    exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 2005);
+    EXPECT_EQ(fileText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("Upis u bazu ponovo radi")), 1);
+}
