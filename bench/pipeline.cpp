@@ -3,6 +3,7 @@
 // encrypted insert of the same rows in one transaction.
 
 #include "db/database.h"
+#include "db/journalposition.h"
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
@@ -105,6 +106,18 @@ void BM_PipelineReplay(benchmark::State &state)
         auto inst = std::make_unique<Installation>();
         RecordDriver driver(inst->db);
         driver.start();
+        const bool journal = state.range(0) != 0;
+        if (journal) {
+            // As the reading instance runs: received text journalled, its
+            // booked position stored with every pass.
+            db::Connection &conn = inst->db;
+            shared().ReceiveBuffer.attachJournal(inst->dir.filePath(QStringLiteral("Primljeno.jnl")),
+                                                 db::readJournalPosition(conn));
+            shared().ReceiveBuffer.setPositionStore([&conn](qint64 position) {
+                db::storeJournalPosition(conn, position);
+                return true;
+            });
+        }
         state.ResumeTiming();
         driver.feed(feed);
         state.PauseTiming();
@@ -113,6 +126,8 @@ void BM_PipelineReplay(benchmark::State &state)
         booked = q.next() ? q.integer(0) : 0;
         if (!shared().ReceiveBuffer.isEmpty())
             state.SkipWithError("buffer not drained");
+        shared().ReceiveBuffer.setPositionStore(nullptr);
+        shared().ReceiveBuffer.detachJournal();
         inst.reset();
         state.ResumeTiming();
     }
@@ -173,7 +188,7 @@ void BM_BareEncryptedInsert(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_BareEncryptedInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PipelineReplay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_PipelineReplay)->ArgName("journal")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 int main(int argc, char **argv)
 {
