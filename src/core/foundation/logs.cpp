@@ -52,7 +52,11 @@ void UpisiGresku(const QString &text, const QString &detail, const QString &deta
         return;
     // Not through ShowMessage: headless it writes to this same log, and a
     // log that cannot be written would call back here without end.
-    const QString message = QStringLiteral("Function UpisiGresku %1 %2").arg(int(f.error())).arg(f.errorString());
+    // The entry itself must not be lost with the log: a full disk is just
+    // when it matters.
+    QString message = QStringLiteral("Function UpisiGresku %1 %2: %3").arg(int(f.error())).arg(f.errorString(), text);
+    if (!detail.isEmpty())
+        message += u' ' + detail;
     if (ErrorSink *sink = errorSink())
         sink->showMessage(QStringLiteral("Velmora"), message);
     else

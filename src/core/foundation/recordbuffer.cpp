@@ -44,8 +44,8 @@ namespace {
 
 QByteArray header(qint64 base, qint64 history)
 {
-    return kMagic + QByteArray::number(base).rightJustified(20, '0') + ' '
-         + QByteArray::number(history).rightJustified(20, '0') + '\n';
+    return kMagic + QByteArray::number(base).rightJustified(20, '0') + ' ' +
+           QByteArray::number(history).rightJustified(20, '0') + '\n';
 }
 
 qsizetype skipControl(QStringView text, qsizetype from)
@@ -166,7 +166,7 @@ void RecordBuffer::detachJournal()
 void RecordBuffer::writeJournal(const QByteArray &bytes)
 {
     if (m_journalBroken)
-        return;  // the next rewrite puts the whole pending text back
+        return; // the next rewrite puts the whole pending text back
     if (m_journal->write(bytes) == bytes.size())
         return;
     m_journalBroken = true;
@@ -183,7 +183,8 @@ void RecordBuffer::maintainJournal()
 {
     if (!m_journal)
         return;
-    if (m_journalBroken || !m_journal->isOpen() || (m_journal->size() > RewriteAbove && m_text.size() < MaxUnterminated))
+    if (m_journalBroken || !m_journal->isOpen() ||
+        (m_journal->size() > RewriteAbove && m_text.size() < MaxUnterminated))
         rewriteJournal();
 }
 
@@ -257,9 +258,10 @@ void RecordBuffer::capUnterminated()
         note(QStringLiteral("Primljeno je %1 znakova bez završetka zapisa (%2); proverite podešavanje "
                             "završetka zapisa")
                  .arg(run)
-                 .arg(terminator == u"\r\n" ? QStringLiteral("CR LF") : terminator == u"\r" ? QStringLiteral("CR")
-                                                                     : terminator == u"\n" ? QStringLiteral("LF")
-                                                                                           : terminator));
+                 .arg(terminator == u"\r\n" ? QStringLiteral("CR LF")
+                      : terminator == u"\r" ? QStringLiteral("CR")
+                      : terminator == u"\n" ? QStringLiteral("LF")
+                                            : terminator));
     }
     if (run <= MaxUnterminated)
         return;
@@ -310,14 +312,14 @@ void RecordBuffer::settleHalfRecord()
     const qsizetype lineStart = skipControl(fresh, 0);
     const qsizetype lineEnd = fresh.indexOf(term, lineStart);
     if (lineEnd < 0 && fresh.size() < MaxUnterminated)
-        return;  // the new connection's first line is not complete yet
+        return; // the new connection's first line is not complete yet
     const QString firstLine = fresh.mid(lineStart, lineEnd < 0 ? -1 : lineEnd - lineStart);
     // Records of one exchange all have one length: the last whole record
     // before the half one tells it.
     qsizetype typical = 0;
     {
-        const QString before = QString::fromUtf8(m_history.right(4096))
-                             + QStringView(m_text).left(m_boundary - m_halfRecord.size()).right(4096).toString();
+        const QString before = QString::fromUtf8(m_history.right(4096)) +
+                               QStringView(m_text).left(m_boundary - m_halfRecord.size()).right(4096).toString();
         const QStringList lines = before.split(term, Qt::SkipEmptyParts);
         for (qsizetype i = lines.size() - 1; i >= 0 && typical == 0; --i)
             typical = withoutControlEdges(lines.at(i)).size();
@@ -333,7 +335,7 @@ void RecordBuffer::settleHalfRecord()
     const QString dropped = m_halfRecord;
     m_halfRecord.clear();
     if (!resent)
-        return;  // the exchange goes on where it stopped: the halves join
+        return; // the exchange goes on where it stopped: the halves join
     note(QStringLiteral("Nepotpun zapis pre prekida veze je odbačen; centrala ga je ponovo poslala celog"), dropped);
     if (halfStart == 0) {
         consume(dropped.size());
@@ -358,7 +360,8 @@ bool RecordBuffer::isResent(qsizetype position, const QString &record, const QSt
     if (!m_resendStarted) {
         m_resendStarted = true;
         const QString term = terminator.isEmpty() ? QStringLiteral("\r\n") : terminator;
-        const QString before = QString::fromUtf8(m_history) + QStringView(m_text).left(m_boundary).right(HistoryBytes).toString();
+        const QString before =
+            QString::fromUtf8(m_history) + QStringView(m_text).left(m_boundary).right(HistoryBytes).toString();
         QStringList records;
         for (const QString &r : before.split(term)) {
             const QString k = withoutControlEdges(r);

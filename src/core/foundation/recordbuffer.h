@@ -112,9 +112,9 @@ private:
     QString m_text;
     qint64 m_front = 0;
     qint64 m_stored = -1;
-    QByteArray m_history;  // the last booked text, UTF-8
-    std::unique_ptr<QFile> m_journal;  // a pointer keeps the buffer movable
-    qint64 m_journalBase = 0;  // position of the first pending byte at the last rewrite
+    QByteArray m_history;             // the last booked text, UTF-8
+    std::unique_ptr<QFile> m_journal; // a pointer keeps the buffer movable
+    qint64 m_journalBase = 0;         // position of the first pending byte at the last rewrite
     bool m_journalBroken = false;
     std::function<bool(qint64)> m_store;
     QString m_terminatorSeen;

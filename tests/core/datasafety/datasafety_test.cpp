@@ -74,13 +74,13 @@ protected:
         m_port = freePort();
         const KEAppIni ini(m_home + QStringLiteral("/Velmora.ini"));
         const QString st = QStringLiteral("Startup");
-        for (const auto &[key, value] : std::initializer_list<std::pair<const char *, QString>>{
-                 {"ServerSerialPort", QStringLiteral("0")},
-                 {"HostAddress", QStringLiteral("127.0.0.1")},
-                 {"TCPPort", QString::number(m_port)},
-                 {"ServerTCPPort", QStringLiteral("1")},
-                 {"UpisBesplatnihPoziva", QStringLiteral("1")},
-                 {"Periodocitavanja", QStringLiteral("3")}}) {
+        for (const auto &[key, value] :
+             std::initializer_list<std::pair<const char *, QString>>{{"ServerSerialPort", QStringLiteral("0")},
+                                                                     {"HostAddress", QStringLiteral("127.0.0.1")},
+                                                                     {"TCPPort", QString::number(m_port)},
+                                                                     {"ServerTCPPort", QStringLiteral("1")},
+                                                                     {"UpisBesplatnihPoziva", QStringLiteral("1")},
+                                                                     {"Periodocitavanja", QStringLiteral("3")}}) {
             ASSERT_TRUE(ini.SetIniValue(st, QLatin1String(key), value));
         }
         ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("0")));

@@ -22,8 +22,8 @@ QString call(int n)
 {
     return panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), QStringLiteral("1200"),
                          QStringLiteral("01"), QStringLiteral("01112%1").arg(n, 5, 10, QChar(u'0')), QString(),
-                         QStringLiteral("00:01'05"))
-         + kCrLf;
+                         QStringLiteral("00:01'05")) +
+           kCrLf;
 }
 
 QString calls(int from, int to)
