@@ -61,7 +61,7 @@ function(velmora_core_test subsystem)
   target_include_directories(${_target} PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/support)
   target_link_libraries(${_target} PRIVATE ${ARG_DEPENDS} GTest::gtest GTest::gmock)
   target_compile_definitions(${_target} PRIVATE
-      VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+      VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/data/fixtures"
       VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
@@ -76,7 +76,7 @@ function(velmora_gui_test source)
   add_executable(${_target} ${source})
   target_link_libraries(${_target} PRIVATE velmora_gui Qt6::Test)
   target_compile_definitions(${_target} PRIVATE
-      VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/../shared/fixtures"
+      VELMORA_FIXTURES_DIR="${PROJECT_SOURCE_DIR}/tests/data/fixtures"
       VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
