@@ -57,6 +57,14 @@ Profile load(const QString &fileName)
     return p;
 }
 
+bool hasHighByte(const QByteArray &bytes)
+{
+    for (const char c : bytes)
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return true;
+    return false;
+}
+
 bool save(const QString &fileName, const Profile &p)
 {
     if (!p.readable)
@@ -65,6 +73,14 @@ bool save(const QString &fileName, const Profile &p)
     if (p.trailingEol && !p.lines.isEmpty())
         text += u'\n';
     QByteArray bytes = p.windows1250 ? encodeWindows1250(text) : text.toUtf8();
+    // A Windows-1250 file stays one only while the next read gets this text
+    // back: its letters must be in the code page, and its bytes must not
+    // pass for UTF-8, which the reader would take them for ("\xC8\x8A" is
+    // "ČŠ" in Windows-1250 but one other letter in UTF-8).  A write that
+    // takes away the only byte that was not UTF-8 would otherwise change
+    // the reading of every other line.
+    if (p.windows1250 && ((hasHighByte(bytes) && isValidUtf8(bytes)) || decodeWindows1250(bytes) != text))
+        bytes = text.toUtf8();
     if (p.utf8Bom)
         bytes.prepend("\xEF\xBB\xBF");
     QSaveFile f(fileName);

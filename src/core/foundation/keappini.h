@@ -11,7 +11,10 @@ namespace velmora {
 // cached: every read goes to the file.  Files are read as UTF-8 when they are
 // valid UTF-8, else as Windows-1250, and written back in the encoding they
 // were read in (new files UTF-8); lines that a write does not touch keep
-// their bytes.  A write replaces the file atomically.
+// their bytes.  The exception: a Windows-1250 file that would no longer read
+// back as written (a letter outside the code page, or bytes that now pass
+// for UTF-8) is written as UTF-8, so no other value changes its meaning.
+// A write replaces the file atomically.
 class KEAppIni final
 {
 public:

@@ -116,7 +116,7 @@ QString formatPictureDate(const QDate &date, const QString &format)
 
 QString TimeFromPBX(const QString &text)
 {
-    QString t = text.trimmed();
+    const QString t = text.trimmed();
     const qsizetype colon = t.indexOf(u':');
     // A text without ":" or with non-numeric parts is no time at all; it
     // takes the same "01:01" as an impossible one instead of passing through.
@@ -126,30 +126,27 @@ QString TimeFromPBX(const QString &text)
     if (readable) {
         const QString h = t.left(colon);
         const QString m = t.mid(colon + 1, 2);
-        readable = isDigitsOnly(h) && m.size() == 2 && isDigitsOnly(m);
-        hours = h.toInt();
-        minutes = m.toInt();
+        bool hoursOk = false;
+        bool minutesOk = false;
+        // Digits past the range of int read as 0 without the flag.
+        hours = h.trimmed().toInt(&hoursOk);
+        minutes = m.trimmed().toInt(&minutesOk);
+        readable = isDigitsOnly(h) && m.size() == 2 && isDigitsOnly(m) && hoursOk && minutesOk;
     }
     const bool ampm = t.contains(u'M');
     if (!readable || (ampm && hours > 12) || (!ampm && hours > 23) || minutes > 59) {
         if (shared().ShowErrorBoxes)
             ShowMessage(MessageOr(103, QStringLiteral("Vreme razgovora: ")) + t + QStringLiteral(" ???"),
                         AppFolder::executableName());
-        t = QStringLiteral("01:01");
+        return QStringLiteral("01:01");
     }
-    const qsizetype c = t.indexOf(u':');
-    const QString hourText = t.left(c);
-    const QString minuteText = t.mid(c + 1, 2);
-    QString result;
-    if (t.endsWith(QLatin1String("PM")) && hourText != QLatin1String("12"))
-        result = QString::number(hourText.toInt() + 12) + u':' + minuteText;
-    else if (t.endsWith(QLatin1String("AM")) && hourText == QLatin1String("12"))
-        result = QStringLiteral("00:") + minuteText;
-    else
-        result = hourText + u':' + minuteText;
-    if (result.size() == 4)
-        result.prepend(u'0');
-    return result;
+    // Built from the numbers, not the texts: "012", "1 " or " 5" are
+    // readable parts but no "hh:mm".
+    if (t.endsWith(QLatin1String("PM")) && hours != 12)
+        hours += 12;
+    else if (t.endsWith(QLatin1String("AM")) && hours == 12)
+        hours = 0;
+    return QStringLiteral("%1:%2").arg(hours, 2, 10, QChar(u'0')).arg(minutes, 2, 10, QChar(u'0'));
 }
 
 bool IsClockTime(const QString &text)
@@ -161,7 +158,11 @@ bool IsClockTime(const QString &text)
     const QString m = text.mid(colon + 1);
     if (!isDigitsOnly(h) || !isDigitsOnly(m))
         return false;
-    return h.trimmed().toInt() <= 24 && m.trimmed().toInt() <= 60;
+    bool hoursOk = false;
+    bool minutesOk = false;
+    const int hours = h.trimmed().toInt(&hoursOk);
+    const int minutes = m.trimmed().toInt(&minutesOk);
+    return hoursOk && minutesOk && hours <= 24 && minutes <= 60;
 }
 
 float TextToSingle(const QString &text)

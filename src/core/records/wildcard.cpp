@@ -34,51 +34,58 @@ qsizetype matchList(const QString &pattern, qsizetype p, QChar c, bool &hit)
     return i + 1;
 }
 
-bool matchFrom(const QString &text, qsizetype t, const QString &pattern, qsizetype p)
+// The element at pattern[p] (not "*") against one character: the index
+// after the element when it matches, else -1.
+qsizetype matchOne(const QString &pattern, qsizetype p, QChar c)
 {
-    while (p < pattern.size()) {
-        const QChar pc = pattern[p];
-        if (pc == u'*') {
-            while (p < pattern.size() && pattern[p] == u'*')
-                ++p;
-            if (p == pattern.size())
-                return true;
-            for (qsizetype k = t; k <= text.size(); ++k) {
-                if (matchFrom(text, k, pattern, p))
-                    return true;
-            }
-            return false;
-        }
-        if (t >= text.size())
-            return false;
-        const QChar c = text[t];
-        if (pc == u'#') {
-            if (c < u'0' || c > u'9')
-                return false;
-            ++p;
-        } else if (pc == u'?') {
-            ++p;
-        } else if (pc == u'[') {
-            bool hit = false;
-            const qsizetype next = matchList(pattern, p, c, hit);
-            if (next < 0 || !hit)
-                return false;
-            p = next;
-        } else {
-            if (c != pc)
-                return false;
-            ++p;
-        }
-        ++t;
+    const QChar pc = pattern[p];
+    if (pc == u'#')
+        return c >= u'0' && c <= u'9' ? p + 1 : -1;
+    if (pc == u'?')
+        return p + 1;
+    if (pc == u'[') {
+        bool hit = false;
+        const qsizetype next = matchList(pattern, p, c, hit);
+        return next >= 0 && hit ? next : -1;
     }
-    return t == text.size();
+    return c == pc ? p + 1 : -1;
 }
 
 } // namespace
 
 bool wildcardMatch(const QString &text, const QString &pattern)
 {
-    return matchFrom(text, 0, pattern, 0);
+    // Every element but "*" takes exactly one character, so on a mismatch
+    // only the last "*" needs to take one more: trying every split of every
+    // "*" costs exponential time ("*a*a*a*a*b" against a run of "a").
+    qsizetype t = 0;
+    qsizetype p = 0;
+    qsizetype starP = -1; // pattern index after the last "*"
+    qsizetype starT = 0;  // text index that "*" has reached
+    while (t < text.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            while (p < pattern.size() && pattern[p] == u'*')
+                ++p;
+            if (p == pattern.size())
+                return true;
+            starP = p;
+            starT = t;
+            continue;
+        }
+        const qsizetype next = p < pattern.size() ? matchOne(pattern, p, text[t]) : -1;
+        if (next >= 0) {
+            p = next;
+            ++t;
+        } else if (starP >= 0) {
+            p = starP;
+            t = ++starT;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
 }
 
 } // namespace velmora

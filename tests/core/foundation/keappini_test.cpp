@@ -66,6 +66,35 @@ TEST_F(KEAppIniTest, Windows1250FileKeepsEncodingAndUntouchedBytes)
     EXPECT_EQ(settings().GetIniValue("Run", "Napomena", ""), QStringLiteral("Čačak"));
 }
 
+TEST_F(KEAppIniTest, Windows1250FileThatWouldNotReadBackIsWrittenAsUtf8)
+{
+    // "Ni\x9A" ("Niš") is the only text that is not UTF-8; the write must
+    // leave every value reading as before, whatever the bytes become.
+    const struct
+    {
+        const char *file;
+        const char *key;
+        QString value;
+        QString otherKey;
+        QString otherValue;
+    } cases[] = {
+        // "ČŠ" in Windows-1250 is \xC8\x8A: valid UTF-8 once "Niš" is gone.
+        {"[Startup]\r\nGrad=Ni\x9A\r\nPort=2\r\n", "Grad", QStringLiteral("ČŠ"), "Port", "2"},
+        // "Ćš" (\xC6\x9A) on another line passes for UTF-8 as well.
+        {"[Startup]\r\nNaziv=\xC6\x9Ax\r\nGrad=Ni\x9A\r\n", "Grad", QStringLiteral("Beograd"), "Naziv",
+         QStringLiteral("Ćšx")},
+        // Cyrillic is not in the code page: it would become "????".
+        {"[Startup]\r\nGrad=Ni\x9A\r\n", "Ime", QStringLiteral("Жика"), "Grad", QStringLiteral("Niš")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.key);
+        writeBytes(ini(), c.file);
+        ASSERT_TRUE(settings().SetIniValue("Startup", c.key, c.value));
+        EXPECT_EQ(settings().GetIniValue("Startup", c.key, ""), c.value);
+        EXPECT_EQ(settings().GetIniValue("Startup", c.otherKey, ""), c.otherValue);
+    }
+}
+
 TEST_F(KEAppIniTest, Utf8FileWithBomStaysReadable)
 {
     writeBytes(ini(), "\xEF\xBB\xBF[Startup]\nVlasnik=Gre\xC5\xA1ke\n");

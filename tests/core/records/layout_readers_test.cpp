@@ -106,6 +106,10 @@ TEST_F(ReadersTest, TimeFromPBXNormalisesTo24Hours)
         {"9:05", "09:05"},    {"25:00", "01:01"},   {"10:05:33", "10:05"}, {" 10:03AM ", "10:03"},
         {"13:05PM", "01:01"}, {"10:60", "01:01"},   {"1005", "01:01"},     {"ab:cd", "01:01"},
         {"23:59", "23:59"},   {"1:07AM", "01:07"},
+        // Readable parts that are no "hh:mm" as written: the result is
+        // built from their numbers; digits past int are no hour at all.
+        {"012:05PM", "12:05"}, {"012:05AM", "00:05"}, {"1 :03", "01:03"}, {"10: 5", "10:05"},
+        {"0009:05", "09:05"},  {"99999999999:00", "01:01"}, {"4294967305:05", "01:01"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(TimeFromPBX(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -128,6 +132,8 @@ TEST_F(ReadersTest, IsClockTime)
     const std::pair<const char *, bool> cases[] = {
         {"24:60", true}, {"10:05", true},  {"0:0", true},   {"10:05PM", false},
         {"1005", false}, {"25:00", false}, {"10:61", false}, {":05", false}, {"10:", false},
+        // Digits past int once read as 0.
+        {"99999999999:00", false}, {"10:4294967296", false},
     };
     for (const auto &[in, expected] : cases)
         EXPECT_EQ(IsClockTime(QString::fromLatin1(in)), expected) << in;
@@ -172,6 +178,12 @@ TEST(Wildcard, MatchesTheWholeText)
         {"a", "", false},
         {"[", "[", false},
         {"#", "[#]", true},
+        {"x", "*[abc", false},
+        {"ab", "*?", true},
+        // Many "*" against a long run: every split of every "*" would take
+        // minutes; the match must still end at once.
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa", "*a*a*a*a*a*a*a*a*a*a*a*a*b", false},
+        {"aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaab", "*a*a*a*a*a*a*a*a*a*a*a*a*b", true},
     };
     for (const Case &c : cases)
         EXPECT_EQ(wildcardMatch(QString::fromLatin1(c.text), QString::fromLatin1(c.pattern)), c.match)
