@@ -12,6 +12,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
+#include "foundation/mainwindowbinding.h"
 #include "foundation/sharedvalues.h"
 #include "foundation/splash.h"
 #include "records/pipeline.h"
@@ -60,74 +61,12 @@ void readEntryValues(const CommandLine &cl)
     s.ServiceSeconds = cl.serviceMode ? cl.serviceSeconds : CommandLine::DefaultServiceSeconds;
 }
 
-void wireWindow(Application &app, NetworkInput &net, FrmMain &w)
-{
-    QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &w, &FrmMain::setNetworkConnected);
-    QObject::connect(&net.events(), &EventRecords::lblLogChanged, &w, &FrmMain::showLblLog);
-    QObject::connect(&net.events(), &EventRecords::notice, &w, &FrmMain::setNotice);
-    QObject::connect(&net.housekeeping(), &Housekeeping::totalsChanged, &w, &FrmMain::setTotals);
-    QObject::connect(&net.housekeeping(), &Housekeeping::notice, &w, &FrmMain::setNotice);
-    QObject::connect(&w, &FrmMain::totalClicked, &net.housekeeping(), [&net] { net.housekeeping().tick(); });
-    w.setShutdownHandler([&app] { app.shutDown(0); });
-    QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
-        switch (step) {
-        case Application::WindowStep::Menus:
-            w.updateLogFileMenus();
-            break;
-        case Application::WindowStep::TrayIcon:
-            w.addTrayIcon();
-            break;
-        case Application::WindowStep::HotelMenus:
-            w.applyHotelMode(app.hotel());
-            break;
-        case Application::WindowStep::ReportMenus:
-            w.setCallReportsVisible(app.bookIncoming(), app.bookInternal());
-            break;
-        case Application::WindowStep::RemoveTrayIcon:
-            w.removeTrayIcon();
-            break;
-        default:
-            break;
-        }
-    });
-    QObject::connect(&app, &Application::notice, &w, &FrmMain::setNotice);
-    QObject::connect(&app, &Application::statusText, &w, &FrmMain::showRecord);
-    QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
-    QObject::connect(app.pipeline(), &RecordPipeline::lblLogChanged, &w, &FrmMain::showLblLog);
-    QObject::connect(app.pipeline(), &RecordPipeline::statusHold, &w, [&w](int) { w.holdStatus(); });
-    QObject::connect(app.pipeline(), &RecordPipeline::notice, &w, &FrmMain::setNotice);
-    // The window counts the status hold; the service end waits for it.
-    app.timer1()->serviceModeEnd = [&app, &w] {
-        if (app.serviceTimeUp() && w.statusLine().holdCount() == 0)
-            w.closeWithoutQuestion();
-    };
-    w.setInputProvider([&app] {
-        InputDescription d;
-        d.comPort = ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2"));
-        d.portSettings = ini(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
-        d.portOpen = app.serialReader()->isOpen();
-        return d;
-    });
-    w.setDatabaseConnection(app.mainConnection());
-    QObject::connect(&app, &Application::layoutDialogRequested, &w, [&w] { w.openParametri(); });
-    QObject::connect(&w, &FrmMain::parametriClosed, &app, &Application::resumeProcessing);
-    w.setHousekeepingKeeper([&app] {
-        if (app.isRunning() && !app.housekeepingTimer()->isActive())
-            app.housekeepingTimer()->start();
-    });
-    w.setActivationHandler([&app] {
-        if (shared().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen()
-            && !app.processingStopped() && !app.serialReader()->availablePorts().isEmpty())
-            app.serialReader()->open();
-    });
-}
-
 // Starts the application behind a new main window.  False when start-up
 // ended the program; the window then stays closed.
 bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &window)
 {
     window = std::make_unique<FrmMain>();
-    wireWindow(app, net, *window);
+    bindMainWindow(app, net, *window);
     QObject::connect(&app, &Application::finished, qApp, [](int code) {
         QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
     });

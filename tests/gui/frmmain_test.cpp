@@ -1,16 +1,25 @@
 // The main window: caption, menu rights, status line, notice, exit commands,
-// menu names and the hidden gestures, driven offscreen.
+// menu names and the hidden gestures, driven offscreen; and its binding to a
+// real instance (pipeline, network session, housekeeping, layout flag).
+#include "db/schema.h"
+#include "desk/networkinput.h"
+#include "desk/startup.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
+#include "foundation/mainwindowbinding.h"
 #include "foundation/menurights.h"
 #include "foundation/sharedvalues.h"
 #include "records/frmparametri.h"
 #include "records/pipeline.h"
+#include "records/recordlayout.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QPushButton>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -37,6 +46,28 @@ private:
 
     static QLabel *label(FrmMain &w, const char *name) { return w.findChild<QLabel *>(QString::fromLatin1(name)); }
 
+    // A main window bound to an instance that was built but not started,
+    // as main() binds it.
+    struct Bound
+    {
+        Application app;
+        NetworkInput net{app};
+        FrmMain w;
+        Bound()
+        {
+            shared().ShowErrorBoxes = false;
+            bindMainWindow(app, net, w);
+        }
+    };
+
+    // Two refreshes: banner, then the input (an even tick).
+    static QString inputLine(FrmMain &w)
+    {
+        w.refreshStatus();
+        w.refreshStatus();
+        return label(w, "LblLog")->text();
+    }
+
 private Q_SLOTS:
     void initTestCase()
     {
@@ -50,6 +81,7 @@ private Q_SLOTS:
         shared() = SharedValues();
         shared().OperatorName = QStringLiteral("Ana");
         QFile::remove(AppFolder::settingsFilePath());
+        layoutFlags() = LayoutFlags{};
     }
 
     void totalsAndConnectionState()
@@ -492,6 +524,147 @@ private Q_SLOTS:
         QTest::mousePress(w.centralWidget(), Qt::LeftButton);
         QCOMPARE(unset, (QList<bool>{true, false}));
         QVERIFY(!flag->isVisibleTo(&w));
+    }
+
+    void windowIsResizableAndCabinsTakeRoomOnlyWhenShown()
+    {
+        FrmMain w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.height(), FrmMain::HeightWithoutCabins);
+        QVERIFY(w.minimumHeight() < 200);
+        QVERIFY(w.maximumHeight() > 1000);
+        w.resize(w.width(), 120);
+        QVERIFY(w.height() < 200);
+        w.resize(w.width(), 700);
+        QTRY_COMPARE(w.height(), 700);
+
+        // Without cabins the grown window keeps the status line at the
+        // bottom at its own height; no empty cabin area fills it.
+        QWidget *cabins = w.findChild<QWidget *>(QStringLiteral("FrameKabine"));
+        QLabel *log = label(w, "LblLog");
+        QVERIFY(cabins->isHidden());
+        QTRY_VERIFY(log->geometry().bottom() > w.centralWidget()->height() - 30);
+        QVERIFY(log->height() < 2 * log->sizeHint().height());
+
+        w.setCabinsShown(true);
+        QVERIFY(!cabins->isHidden());
+        QTRY_COMPARE(w.height(), FrmMain::HeightWithCabins);
+        QTRY_VERIFY(cabins->height() > log->height());
+        w.resize(w.width(), 150);
+        QVERIFY(w.height() < 200);
+    }
+
+    void noticesArriveOnce()
+    {
+        Bound b;
+        QSignalSpy shown(&b.w, &FrmMain::noticeShown);
+        emit b.app.pipeline()->notice(QStringLiteral("pipeline"));
+        emit b.net.events().notice(QStringLiteral("events"));
+        emit b.net.housekeeping().notice(QStringLiteral("housekeeping"));
+        QCOMPARE(shown.size(), 3);
+        QCOMPARE(shown.at(0).first().toString(), QStringLiteral("pipeline"));
+        QCOMPARE(shown.at(1).first().toString(), QStringLiteral("events"));
+        QCOMPARE(shown.at(2).first().toString(), QStringLiteral("housekeeping"));
+        QCOMPARE(label(b.w, "LblObavestenje")->text(), QStringLiteral("housekeeping"));
+    }
+
+    void unknownNumbersMenuAndLogo()
+    {
+        Bound b;
+        QAction *unknown = b.w.menuAction(QStringLiteral("MnuNepoznati"));
+        QVERIFY(!unknown->isVisible());
+        emit b.app.pipeline()->unknownNumbersAvailable();
+        QVERIFY(unknown->isVisible());
+        emit b.net.housekeeping().unknownNumbersMenuHidden();
+        QVERIFY(!unknown->isVisible());
+        emit b.net.events().unknownNumbersAvailable();
+        QVERIFY(unknown->isVisible());
+
+        const QString logo = AppFolder::file(QStringLiteral("PhoneGirl3.png"));
+        QPixmap picture(40, 30);
+        picture.fill(Qt::darkBlue);
+        QVERIFY(picture.save(logo));
+        emit b.net.housekeeping().logoChanged(logo);
+        QCOMPARE(label(b.w, "Image2")->pixmap().size(), QSize(40, 30));
+        QFile::remove(logo);
+    }
+
+    void statusLineDescribesTheBoundInput()
+    {
+        Bound b;
+        shared().ReadingInstance = true;
+
+        // Serial input, port closed: struck through.
+        b.app.setSerialInput(true);
+        QCOMPARE(inputLine(b.w), QStringLiteral("  Com2 9600,n,8,1"));
+        QVERIFY(label(b.w, "LblLog")->font().strikeOut());
+
+        // Network input: the socket, struck through until it connects and
+        // again once the exchange closes it.
+        QTcpServer exchange;
+        QVERIFY(exchange.listen(QHostAddress::LocalHost));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("TCPPort"),
+                               QString::number(exchange.serverPort()));
+        b.app.setSerialInput(false);
+        const QString remote = QStringLiteral("RemoteHost 127.0.0.1:%1").arg(exchange.serverPort());
+        QVERIFY(inputLine(b.w).contains(QStringLiteral("RemoteHost ")));
+        QVERIFY(label(b.w, "LblLog")->font().strikeOut());
+
+        b.net.session().open();
+        QTRY_VERIFY(exchange.hasPendingConnections());
+        QTcpSocket *peer = exchange.nextPendingConnection();
+        QTRY_VERIFY(b.net.session().isConnected());
+        QString line = inputLine(b.w);
+        QCOMPARE(line.trimmed(), remote);
+        QVERIFY(line.startsWith(QStringLiteral("  ")));
+        QVERIFY(!label(b.w, "LblLog")->font().strikeOut());
+
+        peer->close();
+        QTRY_VERIFY(!b.net.session().isConnected());
+        QCOMPARE(inputLine(b.w).trimmed(), remote);
+        QVERIFY(label(b.w, "LblLog")->font().strikeOut());
+        b.net.session().close();
+    }
+
+    void layoutDialogOpensOnTheNextRecordAfterTheGesture()
+    {
+        Bound b;
+        const QString path = AppFolder::file(QStringLiteral("layout-gesture.mdb"));
+        QFile::remove(path);
+        QVERIFY(db::createDatabase(path, QStringLiteral("k")));
+        QCOMPARE(b.app.database().open(path, QStringLiteral("k")), db::OpenError::None);
+        settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("1"));
+        shared().RecordTerminator = QStringLiteral("\r\n");
+        b.w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&b.w));
+        const auto feed = [&b](const QString &record) {
+            shared().ReceiveBuffer.append(record + QStringLiteral("\r\n"));
+            b.app.pipeline()->ObradaRazgovora();
+        };
+
+        // A record without the gesture is read as a record.
+        feed(QStringLiteral("01/05/24 10:01AM  201 01 0113334444"));
+        QVERIFY(b.w.findChildren<FrmParametri *>().isEmpty());
+
+        QTest::mousePress(label(b.w, "Image2"), Qt::RightButton, Qt::ShiftModifier);
+        QVERIFY(layoutFlags().LayoutUnset);
+        QVERIFY(label(b.w, "ImageParametri")->isVisibleTo(&b.w));
+        const QString sample = QStringLiteral("01/05/24 10:02AM  202 01 <I>  0113335555");
+        feed(sample);
+        const auto dialogs = b.w.findChildren<FrmParametri *>();
+        QCOMPARE(dialogs.size(), 1);
+        QVERIFY(dialogs.first()->isVisible());
+        QCOMPARE(layoutFlags().SampleLine, sample);
+        QCOMPARE(dialogs.first()->findChild<QLabel *>(QStringLiteral("Label1"))->text(), sample);
+
+        // Saving the layout hides the picture again.
+        QTest::mouseClick(dialogs.first()->findChild<QPushButton *>(QStringLiteral("CmdOk")), Qt::LeftButton);
+        QVERIFY(!layoutFlags().LayoutUnset);
+        QVERIFY(!label(b.w, "ImageParametri")->isVisibleTo(&b.w));
+        shared().ReceiveBuffer.clear();
+        b.app.database().close();
     }
 };
 

@@ -29,8 +29,7 @@ namespace velmora {
 namespace {
 
 // Twips of the original form heights at 15 twips per pixel.
-constexpr int HeightWithCabins = 6300 / 15;
-constexpr int HeightWithoutCabins = 3900 / 15;
+static_assert(FrmMain::HeightWithCabins == 6300 / 15 && FrmMain::HeightWithoutCabins == 3900 / 15);
 constexpr int PictureCount = 15;
 
 class MessageBoxSink final : public ErrorSink
@@ -150,10 +149,12 @@ void FrmMain::buildWidgets()
     top->addWidget(m_image2);
     layout->addLayout(top);
 
-    // The cabin rows and totals are placed here by their own widgets.
+    // The cabin rows are placed here by their own widgets.  Without cabins
+    // the area is hidden and the filler keeps the status line at the bottom.
     m_cabinArea = new QWidget(central);
     m_cabinArea->setObjectName(QStringLiteral("FrameKabine"));
     layout->addWidget(m_cabinArea, 1);
+    layout->addStretch(1);
 
     auto *totals = new QHBoxLayout;
     m_imageConnected = new QLabel(central);
@@ -333,7 +334,12 @@ void FrmMain::updateLogFileMenus()
 void FrmMain::setCabinsShown(bool shown)
 {
     m_cabinsShown = shown;
-    setFixedHeight(shown ? HeightWithCabins : HeightWithoutCabins);
+    m_cabinArea->setVisible(shown);
+    if (auto *box = qobject_cast<QBoxLayout *>(centralWidget()->layout())) {
+        const int filler = box->indexOf(m_cabinArea) + 1;
+        box->setStretch(filler, shown ? 0 : 1);
+    }
+    resize(width(), shown ? HeightWithCabins : HeightWithoutCabins);
 }
 
 void FrmMain::addTrayIcon()
@@ -480,6 +486,7 @@ void FrmMain::holdStatus(int ticks)
 void FrmMain::setNotice(const QString &text)
 {
     m_lblObavestenje->setText(text);
+    emit noticeShown(text);
 }
 
 void FrmMain::clearNotice()
@@ -490,6 +497,19 @@ void FrmMain::clearNotice()
 void FrmMain::setImageParametriVisible(bool visible)
 {
     m_imageParametri->setVisible(visible);
+}
+
+void FrmMain::setUnknownNumbersMenuVisible(bool visible)
+{
+    if (QAction *action = m_actions.value(QStringLiteral("MnuNepoznati")))
+        action->setVisible(visible);
+}
+
+void FrmMain::setLogo(const QString &path)
+{
+    const QPixmap logo(path);
+    if (!logo.isNull())
+        m_image2->setPixmap(logo);
 }
 
 void FrmMain::openParametri()

@@ -74,7 +74,11 @@ public:
     void updateLogFileMenus();
     void addTrayIcon();
     void removeTrayIcon();
+    // Cabin rows take room only where there are cabins: the window gets the
+    // default height of its kind and stays resizable either way.
     void setCabinsShown(bool shown);
+    static constexpr int HeightWithCabins = 420;
+    static constexpr int HeightWithoutCabins = 260;
 
     StatusLine &statusLine() { return m_status; }
     const StatusLine &statusLine() const { return m_status; }
@@ -105,6 +109,11 @@ public Q_SLOTS:
     void setNotice(const QString &text);
     void clearNotice();
     void setImageParametriVisible(bool visible);
+    // "Nepoznati Brojevi": shown once unknown numbers were written, hidden
+    // when there are none to show.
+    void setUnknownNumbersMenuVisible(bool visible);
+    // The hotel logo changed: the picture Image2 at the right edge.
+    void setLogo(const QString &path);
     // Running totals of the housekeeping timer; a click on one asks for a
     // new count (totalClicked).
     void setTotals(const QString &utroseno, const QString &naplaceno);
@@ -118,6 +127,8 @@ Q_SIGNALS:
     // The layout dialog was closed (saved or cancelled).
     void parametriClosed();
     void totalClicked();
+    // Each notice as it reaches LblObavestenje, once per arrival.
+    void noticeShown(const QString &text);
 
 protected:
     bool event(QEvent *e) override;

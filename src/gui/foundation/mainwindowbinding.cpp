@@ -1,0 +1,116 @@
+#include "foundation/mainwindowbinding.h"
+
+#include "acquisition/seriallinereader.h"
+#include "acquisition/timer1.h"
+#include "desk/networkinput.h"
+#include "desk/startup.h"
+#include "foundation/frmmain.h"
+#include "foundation/keappini.h"
+#include "foundation/sharedvalues.h"
+#include "records/pipeline.h"
+#include "records/recordlayout.h"
+
+namespace velmora {
+
+namespace {
+
+// What the status line says about the input: the socket of a reading
+// instance without serial input, else the serial port.
+InputDescription describeInput(Application &app, NetworkInput &net)
+{
+    InputDescription d;
+    d.network = shared().ReadingInstance && !app.serialInputOn();
+    if (d.network) {
+        d.remoteHost = net.session().remoteHost();
+        d.remotePort = net.session().remotePort();
+        d.connected = net.session().isConnected();
+        return d;
+    }
+    d.comPort = ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2"));
+    d.portSettings = ini(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
+    d.portOpen = app.serialReader()->isOpen();
+    return d;
+}
+
+void bindRecords(Application &app, NetworkInput &net, FrmMain &w)
+{
+    QObject::connect(&app, &Application::notice, &w, &FrmMain::setNotice);
+    QObject::connect(&app, &Application::statusText, &w, &FrmMain::showRecord);
+    QObject::connect(app.pipeline(), &RecordPipeline::lblLogChanged, &w, &FrmMain::showLblLog);
+    QObject::connect(&net.events(), &EventRecords::lblLogChanged, &w, &FrmMain::showLblLog);
+    QObject::connect(app.pipeline(), &RecordPipeline::statusHold, &w, [&w](int) { w.holdStatus(); });
+    const auto showUnknown = [&w] { w.setUnknownNumbersMenuVisible(true); };
+    QObject::connect(app.pipeline(), &RecordPipeline::unknownNumbersAvailable, &w, showUnknown);
+    QObject::connect(&net.events(), &EventRecords::unknownNumbersAvailable, &w, showUnknown);
+
+    // Layout: the picture that says it is missing, the gesture that forgets
+    // it, and the dialog the next record opens.
+    QObject::connect(&layoutEvents(), &LayoutEvents::parametersMissingChanged, &w, &FrmMain::setImageParametriVisible);
+    w.setLayoutUnsetHandler([](bool unset) { layoutFlags().LayoutUnset = unset; });
+    QObject::connect(&app, &Application::layoutDialogRequested, &w, [&w] { w.openParametri(); });
+    QObject::connect(&w, &FrmMain::parametriClosed, &app, &Application::resumeProcessing);
+}
+
+void bindHousekeeping(Application &app, NetworkInput &net, FrmMain &w)
+{
+    Housekeeping &hk = net.housekeeping();
+    QObject::connect(&hk, &Housekeeping::totalsChanged, &w, &FrmMain::setTotals);
+    QObject::connect(&hk, &Housekeeping::unknownNumbersMenuHidden, &w, [&w] { w.setUnknownNumbersMenuVisible(false); });
+    QObject::connect(&hk, &Housekeeping::logoChanged, &w, &FrmMain::setLogo);
+    QObject::connect(&w, &FrmMain::totalClicked, &hk, &Housekeeping::tick);
+    w.setHousekeepingKeeper([&app] {
+        if (app.isRunning() && !app.housekeepingTimer()->isActive())
+            app.housekeepingTimer()->start();
+    });
+}
+
+void bindStartUpSteps(Application &app, FrmMain &w)
+{
+    QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
+        switch (step) {
+        case Application::WindowStep::Menus:
+            w.updateLogFileMenus();
+            break;
+        case Application::WindowStep::TrayIcon:
+            w.addTrayIcon();
+            break;
+        case Application::WindowStep::HotelMenus:
+            w.applyHotelMode(app.hotel());
+            break;
+        case Application::WindowStep::ReportMenus:
+            w.setCallReportsVisible(app.bookIncoming(), app.bookInternal());
+            break;
+        case Application::WindowStep::RemoveTrayIcon:
+            w.removeTrayIcon();
+            break;
+        default:
+            break;
+        }
+    });
+    QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
+    w.setShutdownHandler([&app] { app.shutDown(0); });
+    // The window counts the status hold; the service end waits for it.
+    app.timer1()->serviceModeEnd = [&app, &w] {
+        if (app.serviceTimeUp() && w.statusLine().holdCount() == 0)
+            w.closeWithoutQuestion();
+    };
+    w.setActivationHandler([&app] {
+        if (shared().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen() &&
+            !app.processingStopped() && !app.serialReader()->availablePorts().isEmpty())
+            app.serialReader()->open();
+    });
+}
+
+} // namespace
+
+void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
+{
+    QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &w, &FrmMain::setNetworkConnected);
+    w.setInputProvider([&app, &net] { return describeInput(app, net); });
+    w.setDatabaseConnection(app.mainConnection());
+    bindRecords(app, net, w);
+    bindHousekeeping(app, net, w);
+    bindStartUpSteps(app, w);
+}
+
+} // namespace velmora
