@@ -15,6 +15,7 @@
 #include "records/recordlayout.h"
 
 #include <QAction>
+#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -66,6 +67,15 @@ private:
         w.refreshStatus();
         w.refreshStatus();
         return label(w, "LblLog")->text();
+    }
+
+    // A plain label lays out every character of its text: "<I>" is not
+    // taken for a tag and blanks do not collapse (a wrapping label may break
+    // the line instead of widening).
+    static bool showsVerbatim(QLabel *l)
+    {
+        const int advance = QFontMetrics(l->font()).horizontalAdvance(l->text());
+        return l->textFormat() == Qt::PlainText && (l->wordWrap() || l->sizeHint().width() >= advance);
     }
 
 private Q_SLOTS:
@@ -553,6 +563,23 @@ private Q_SLOTS:
         QTRY_VERIFY(cabins->height() > log->height());
         w.resize(w.width(), 150);
         QVERIFY(w.height() < 200);
+    }
+
+    void outsideTextIsShownVerbatim()
+    {
+        FrmMain w;
+        const QString marked = QStringLiteral("<I>  123    0113334444");
+        LblLogState state;
+        state.text = marked;
+        w.showLblLog(state);
+        w.setNotice(marked);
+        w.show();
+        for (const char *name : {"LblLog", "LblObavestenje"}) {
+            QLabel *l = label(w, name);
+            QCOMPARE(l->text(), marked);
+            QVERIFY2(showsVerbatim(l), name);
+        }
+        QVERIFY(QFontInfo(label(w, "LblLog")->font()).fixedPitch());
     }
 
     void noticesArriveOnce()

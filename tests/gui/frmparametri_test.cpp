@@ -10,6 +10,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -31,6 +32,7 @@ private slots:
     void okWritesTheLayout();
     void primeniWritesTheLineSwitches();
     void sampleLineProposesPositions();
+    void recordTextIsShownVerbatim();
 
 private:
     QLineEdit *field(FrmParametri &dlg, int index)
@@ -219,6 +221,39 @@ void FrmParametriTest::sampleLineProposesPositions()
     dlg.PretpostaviParametre();
     QCOMPARE(field(dlg, 0)->text(), QString());
     QCOMPARE(field(dlg, 1)->text(), QString());
+}
+
+// The dialog where columns are counted shows the record as it came: the
+// marker "<I>" stays, runs of blanks keep their width, one character per
+// column in a fixed-pitch font.
+void FrmParametriTest::recordTextIsShownVerbatim()
+{
+    settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QStringLiteral("1"));
+    const QString sample = QStringLiteral("<I>  123   0113334444  <b>x</b>");
+    layoutFlags().SampleLine = sample;
+    FrmParametri dlg(&m_db);
+    dlg.PretpostaviParametre();
+    dlg.show();
+
+    auto *label1 = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
+    QCOMPARE(label1->text(), sample);
+    QCOMPARE(label1->textFormat(), Qt::PlainText);
+    QVERIFY(QFontInfo(label1->font()).fixedPitch());
+    const QFontMetrics metrics(label1->font());
+    QVERIFY(label1->sizeHint().width() >= metrics.horizontalAdvance(sample));
+    QCOMPARE(metrics.horizontalAdvance(QStringLiteral("<I>  ")), metrics.horizontalAdvance(QStringLiteral("xxxxx")));
+
+    // The items of the proposal: "<I>" is item 0, shown as it stands.
+    auto *item0 = dlg.findChild<QLabel *>(QStringLiteral("LblLog_0"));
+    QCOMPARE(item0->text(), QStringLiteral("<I>"));
+    QCOMPARE(dlg.findChild<QLabel *>(QStringLiteral("LblPozicije_0"))->text(), QStringLiteral("1 -- 3"));
+    for (int i = 0; i < 11; ++i) {
+        auto *item = dlg.findChild<QLabel *>(QStringLiteral("LblLog_%1").arg(i));
+        QCOMPARE(item->textFormat(), Qt::PlainText);
+        QVERIFY(item->sizeHint().width() >= QFontMetrics(item->font()).horizontalAdvance(item->text()));
+    }
+    // The tool tip keeps the blanks and the marker too.
+    QVERIFY(label1->toolTip().contains(QStringLiteral("&lt;I&gt;  123   0113334444")));
 }
 
 QTEST_MAIN(FrmParametriTest)

@@ -4,6 +4,7 @@
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/menutree.h"
+#include "foundation/plaintext.h"
 #include "foundation/sharedvalues.h"
 #include "records/frmparametri.h"
 #include "records/pipeline.h"
@@ -38,7 +39,7 @@ public:
     explicit MessageBoxSink(QWidget *parent) : m_parent(parent) {}
     void showMessage(const QString &caption, const QString &text) override
     {
-        QMessageBox::information(m_parent, caption, text);
+        showPlainMessage(m_parent, caption, text);
     }
 
 private:
@@ -104,9 +105,7 @@ FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique
 {
     setObjectName(QStringLiteral("FrmMain"));
     setErrorSink(m_sink.get());
-    m_ask = [this](const QString &question) {
-        return QMessageBox::question(this, QString(), question, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
-    };
+    m_ask = [this](const QString &question) { return askPlainQuestion(this, QString(), question); };
     m_status.setBanner(statusBanner());
 
     buildWidgets();
@@ -193,6 +192,7 @@ void FrmMain::buildWidgets()
 
     m_lblObavestenje = new QLabel(central);
     m_lblObavestenje->setObjectName(QStringLiteral("LblObavestenje"));
+    makePlain(m_lblObavestenje);
     m_lblObavestenje->setWordWrap(true);
     // Blinking must not make the rows below jump.
     QSizePolicy keep = m_lblObavestenje->sizePolicy();
@@ -202,7 +202,8 @@ void FrmMain::buildWidgets()
 
     m_lblLog = new QLabel(central);
     m_lblLog->setObjectName(QStringLiteral("LblLog"));
-    m_lblLog->setTextFormat(Qt::PlainText);
+    // A record's columns line up only in a fixed-pitch font.
+    makePlain(m_lblLog, true);
     m_lblLog->setAutoFillBackground(true);
     m_lblLog->setFrameShape(QFrame::Panel);
     m_lblLog->setFrameShadow(QFrame::Sunken);
@@ -560,11 +561,23 @@ void FrmMain::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
+QMessageBox *FrmMain::createAboutBox(QWidget *parent)
+{
+    auto *box = new QMessageBox(
+        QMessageBox::Information, QStringLiteral("About"),
+        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), shared().OrganisationName),
+        QMessageBox::Ok, parent);
+    box->setObjectName(QStringLiteral("FrmAbout"));
+    // The organisation name comes from the settings file.
+    box->setTextFormat(Qt::PlainText);
+    return box;
+}
+
 void FrmMain::showAbout()
 {
-    QMessageBox::about(
-        this, QStringLiteral("About"),
-        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), shared().OrganisationName));
+    QMessageBox *box = createAboutBox(this);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
 }
 
 bool FrmMain::event(QEvent *e)

@@ -14,6 +14,7 @@ class QAction;
 class QDialog;
 class QLabel;
 class QMenu;
+class QMessageBox;
 class QSystemTrayIcon;
 
 namespace velmora {
@@ -93,6 +94,8 @@ public:
     void exitCommand(ExitCommand command);
     // Closes and shuts down without asking (service-mode end).
     void closeWithoutQuestion();
+    // The About box, not yet shown (the menu item opens it).
+    static QMessageBox *createAboutBox(QWidget *parent);
 
 public Q_SLOTS:
     // The periodic refresh: status line, blinking notice, rights, caption.

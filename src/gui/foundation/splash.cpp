@@ -1,6 +1,7 @@
 #include "splash.h"
 
 #include "foundation/logs.h"
+#include "foundation/plaintext.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -32,7 +33,9 @@ FrmSplash::FrmSplash(bool otherInstanceRunning, QWidget *parent) : QWidget(paren
     m_instance->setObjectName(QStringLiteral("LblInstance"));
     m_instance->setStyleSheet(QStringLiteral("color: rgb(192, 0, 0); font-weight: bold"));
     m_instance->setVisible(otherInstanceRunning);
+    // The system line comes from the system or the interface-text file.
     for (QLabel *l : {title, m_version, m_system, m_instance}) {
+        makePlain(l);
         layout->addWidget(l);
         l->installEventFilter(this);
     }

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
+#include "foundation/plaintext.h"
 #include "foundation/sharedvalues.h"
 #include "records/datereaders.h"
 #include "records/layoutproposal.h"
@@ -80,9 +81,14 @@ FrmParametri::FrmParametri(db::Connection *conn, QWidget *parent)
     setWindowTitle(QStringLiteral("Parametri centrale"));
     setModal(false);
     m_askDate = [this](const QString &title, const QString &prompt, const QString &proposed) -> std::optional<QString> {
-        bool ok = false;
-        const QString answer = QInputDialog::getText(this, title, prompt, QLineEdit::Normal, proposed, &ok);
-        return ok ? std::optional<QString>(answer) : std::nullopt;
+        // The prompt quotes the record's date texts.
+        QInputDialog ask(this);
+        ask.setWindowTitle(title);
+        ask.setLabelText(prompt);
+        ask.setTextValue(proposed);
+        for (QLabel *label : ask.findChildren<QLabel *>())
+            makePlain(label);
+        return ask.exec() == QDialog::Accepted ? std::optional<QString>(ask.textValue()) : std::nullopt;
     };
     buildUi();
     loadLines();
@@ -102,6 +108,7 @@ void FrmParametri::buildUi()
     for (int row = 0; row < 11; ++row) {
         auto *caption = new QLabel(QString::fromUtf8(kRowCaptions[row]), framePozicije);
         caption->setObjectName(QStringLiteral("LblPolje_%1").arg(row));
+        makePlain(caption);
         m_rowLabels << caption;
         grid->addWidget(caption, row + 1, 0);
         for (int col = 0; col < 2; ++col) {
@@ -180,8 +187,10 @@ void FrmParametri::buildUi()
     for (int i = 0; i < kItemLabels; ++i) {
         auto *log = new QLabel(m_frameItems);
         log->setObjectName(QStringLiteral("LblLog_%1").arg(i));
+        makePlain(log, true);
         auto *pos = new QLabel(m_frameItems);
         pos->setObjectName(QStringLiteral("LblPozicije_%1").arg(i));
+        makePlain(pos);
         m_lblLog << log;
         m_lblPozicije << pos;
         itemGrid->addWidget(log, i, 0);
@@ -200,9 +209,9 @@ void FrmParametri::buildUi()
     m_label1 = new QLabel(this);
     m_label1->setObjectName(QStringLiteral("Label1"));
     m_label1->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    QFont mono(QStringLiteral("Monospace"));
-    mono.setStyleHint(QFont::TypeWriter);
-    m_label1->setFont(mono);
+    // The sample is where the operator counts columns: every blank and
+    // every marker such as "<I>" must stand where the exchange put it.
+    makePlain(m_label1, true);
 
     auto *left = new QVBoxLayout;
     left->addWidget(framePozicije);
@@ -263,7 +272,7 @@ void FrmParametri::loadFields()
 
     const QString sample = layoutFlags().SampleLine;
     m_label1->setText(sample);
-    m_label1->setToolTip(sample);
+    m_label1->setToolTip(plainToolTip(sample));
 
     const bool philips =
         settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("PANASONIC"))
