@@ -3,6 +3,8 @@
 // Set-up shared by the benchmarks: a temporary application folder with the
 // PANASONIC "Pattern A" column layout, the way an installation reads it.
 
+#include "db/database.h"
+#include "db/journalposition.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/sharedvalues.h"
@@ -27,6 +29,23 @@ inline void preparePanasonicFolder(const QTemporaryDir &dir)
     };
     for (const auto &[k, v] : keys)
         settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(k), QString::fromLatin1(v));
+}
+
+// As the reading instance runs: received text journalled in the folder,
+// its booked position stored with every pass.
+inline void attachJournal(const QTemporaryDir &dir, db::Connection &conn)
+{
+    shared().ReceiveBuffer.attachJournal(dir.filePath(QStringLiteral("Primljeno.jnl")), db::readJournalPosition(conn));
+    shared().ReceiveBuffer.setPositionStore([&conn](qint64 position) {
+        db::storeJournalPosition(conn, position);
+        return true;
+    });
+}
+
+inline void detachJournal()
+{
+    shared().ReceiveBuffer.setPositionStore(nullptr);
+    shared().ReceiveBuffer.detachJournal();
 }
 
 } // namespace velmora::bench

@@ -69,6 +69,7 @@ void BM_NetworkLoad(benchmark::State &state)
         conn.open(path, QStringLiteral("k"));
         RecordDriver driver(conn);
         driver.start();
+        bench::attachJournal(dir, conn);
 
         QProcess sim;
         sim.start(pbxsimPath(), {QStringLiteral("--port"), QString::number(port), QStringLiteral("--generate"),
@@ -126,6 +127,7 @@ void BM_NetworkLoad(benchmark::State &state)
         if (booked != records || distinct != records)
             state.SkipWithError("not every record was booked exactly once");
         session.close();
+        bench::detachJournal();
     }
 }
 

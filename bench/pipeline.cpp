@@ -3,7 +3,6 @@
 // encrypted insert of the same rows in one transaction.
 
 #include "db/database.h"
-#include "db/journalposition.h"
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
@@ -107,17 +106,8 @@ void BM_PipelineReplay(benchmark::State &state)
         RecordDriver driver(inst->db);
         driver.start();
         const bool journal = state.range(0) != 0;
-        if (journal) {
-            // As the reading instance runs: received text journalled, its
-            // booked position stored with every pass.
-            db::Connection &conn = inst->db;
-            shared().ReceiveBuffer.attachJournal(inst->dir.filePath(QStringLiteral("Primljeno.jnl")),
-                                                 db::readJournalPosition(conn));
-            shared().ReceiveBuffer.setPositionStore([&conn](qint64 position) {
-                db::storeJournalPosition(conn, position);
-                return true;
-            });
-        }
+        if (journal)
+            bench::attachJournal(inst->dir, inst->db);
         state.ResumeTiming();
         driver.feed(feed);
         state.PauseTiming();
@@ -126,8 +116,7 @@ void BM_PipelineReplay(benchmark::State &state)
         booked = q.next() ? q.integer(0) : 0;
         if (!shared().ReceiveBuffer.isEmpty())
             state.SkipWithError("buffer not drained");
-        shared().ReceiveBuffer.setPositionStore(nullptr);
-        shared().ReceiveBuffer.detachJournal();
+        bench::detachJournal();
         inst.reset();
         state.ResumeTiming();
     }

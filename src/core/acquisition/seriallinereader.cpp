@@ -241,11 +241,15 @@ void SerialLineReader::readOnce()
     if (!raw.isEmpty())
         WriteRawLog(kRawLog, raw);
     logDropped();
-    if (text.isEmpty())
+    RecordBuffer &buffer = shared().ReceiveBuffer;
+    if (text.isEmpty()) {
+        buffer.setJournalTail(decodeWindows1250(m_assembler.tail()));
         return;
+    }
     // Appended, not assigned: text the pipeline has kept for later (an
     // unset layout holds it) or that the network input added must survive.
-    shared().ReceiveBuffer.append(decodeWindows1250(text));
+    buffer.append(decodeWindows1250(text));
+    buffer.setJournalTail(decodeWindows1250(m_assembler.tail()));
     if (m_echo && m_port.isOpen())
         m_port.write(text);
     if (m_recordPipeline)

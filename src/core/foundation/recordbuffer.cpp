@@ -80,8 +80,10 @@ void RecordBuffer::append(const QString &text)
 {
     if (text.isEmpty())
         return;
-    if (hasJournal())
+    if (hasJournal()) {
+        dropJournalTail();
         writeJournal(text.toUtf8());
+    }
     m_text += text;
     if (!m_halfRecord.isEmpty())
         settleHalfRecord();
@@ -149,6 +151,7 @@ qsizetype RecordBuffer::attachJournal(const QString &path, qint64 booked)
     m_halfRecord.clear();
     m_resendArmed = false;
 
+    m_journalTail.clear();
     m_journal = std::make_unique<QFile>(path);
     // The file starts again from what is pending: booked text beyond the
     // history is of no more use.
@@ -159,6 +162,8 @@ qsizetype RecordBuffer::attachJournal(const QString &path, qint64 booked)
 
 void RecordBuffer::detachJournal()
 {
+    // A journalled tail stays in the file: the next start takes it up.
+    m_journalTail.clear();
     m_journal.reset();
     m_journalBroken = false;
 }
@@ -171,6 +176,28 @@ void RecordBuffer::writeJournal(const QByteArray &bytes)
         return;
     m_journalBroken = true;
     note(QStringLiteral("Upis u dnevnik prijema nije uspeo: %1").arg(m_journal->errorString()));
+}
+
+void RecordBuffer::setJournalTail(const QString &tail)
+{
+    const QByteArray bytes = tail.toUtf8();
+    if (!hasJournal() || bytes == m_journalTail)
+        return;
+    dropJournalTail();
+    writeJournal(bytes);
+    if (!m_journalBroken)
+        m_journalTail = bytes;
+}
+
+void RecordBuffer::dropJournalTail()
+{
+    if (m_journalTail.isEmpty())
+        return;
+    if (!m_journalBroken && !m_journal->resize(m_journal->size() - m_journalTail.size())) {
+        m_journalBroken = true;
+        note(QStringLiteral("Upis u dnevnik prijema nije uspeo: %1").arg(m_journal->errorString()));
+    }
+    m_journalTail.clear();
 }
 
 void RecordBuffer::syncJournal()
@@ -211,6 +238,7 @@ bool RecordBuffer::rewriteJournal()
     ok = ok && file.write(header(m_front, m_history.size())) == kHeaderSize;
     ok = ok && file.write(m_history) == m_history.size();
     ok = ok && file.write(pending) == pending.size();
+    ok = ok && file.write(m_journalTail) == m_journalTail.size();
     ok = ok && file.flush() && ::fdatasync(file.handle()) == 0;
     ok = ok && file.commit();
     if (!ok)

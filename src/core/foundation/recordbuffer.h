@@ -85,6 +85,10 @@ public:
     void setPositionStore(std::function<bool(qint64)> store) { m_store = std::move(store); }
     // Makes the journal durable up to its end (before a booking commit).
     void syncJournal();
+    // The serial reader holds the unfinished end of a record until the rest
+    // arrives; it is journalled here, so a crash in between loses nothing.
+    // The next append replaces it (it starts with the same text).
+    void setJournalTail(const QString &tail);
     // After a commit: rewrites a large journal, or one whose writes failed.
     void maintainJournal();
     QString journalPath() const { return m_journal ? m_journal->fileName() : QString(); }
@@ -106,6 +110,7 @@ private:
     void capUnterminated();
     void writeJournal(const QByteArray &bytes);
     bool rewriteJournal();
+    void dropJournalTail();
     void settleHalfRecord();
     void note(const QString &problem, const QString &detail = QString());
 
@@ -116,6 +121,7 @@ private:
     std::unique_ptr<QFile> m_journal; // a pointer keeps the buffer movable
     qint64 m_journalBase = 0;         // position of the first pending byte at the last rewrite
     bool m_journalBroken = false;
+    QByteArray m_journalTail; // journalled after the buffer's text, not in it
     std::function<bool(qint64)> m_store;
     QString m_terminatorSeen;
     qsizetype m_sinceTerminator = 0;

@@ -78,4 +78,29 @@ TEST_F(RecordBufferTest, PositionsCountUtf8BytesAndSurviveARestart)
     EXPECT_EQ(second.frontPosition(), booked);
 }
 
+// The serial reader keeps the unfinished end of a record until the rest
+// arrives: a crash in between must not lose it.
+TEST_F(RecordBufferTest, AJournalledSerialTailSurvivesACrashAndIsWrittenOnce)
+{
+    const QString journal = path(QStringLiteral("Primljeno.jnl"));
+    {
+        RecordBuffer buffer;
+        buffer.attachJournal(journal, 0);
+        buffer.append(QStringLiteral("A\r\n"));
+        buffer.setJournalTail(QStringLiteral("B1"));
+        buffer.setJournalTail(QStringLiteral("B1B2"));
+        // The next read delivers the tail and the rest of its record.
+        buffer.append(QStringLiteral("B1B2B3\r\n"));
+        buffer.setJournalTail(QStringLiteral("C1"));
+    }
+    RecordBuffer restarted;
+    EXPECT_EQ(restarted.attachJournal(journal, 0), 13);
+    EXPECT_EQ(restarted.text(), QStringLiteral("A\r\nB1B2B3\r\nC1"));
+    // The exchange goes on with the rest of the record cut by the crash.
+    restarted.append(QStringLiteral("C2\r\n"));
+    RecordBuffer again;
+    again.attachJournal(journal, 0);
+    EXPECT_EQ(again.text(), QStringLiteral("A\r\nB1B2B3\r\nC1C2\r\n"));
+}
+
 } // namespace
