@@ -12,12 +12,16 @@
 #include "records/parametri.h"
 #include "records/pipeline.h"
 #include "records/recordlayout.h"
+#include "tariff/trafficperiods.h"
 
 namespace velmora {
 
 void Application::installDefaultSteps()
 {
     m_steps.loadPipelineSettings = [](Application &app) { app.pipeline()->armDiagnosisFromSettings(); };
+    // Read once here: the periods dialog only writes the settings, new
+    // periods take effect at the next start.
+    m_steps.loadOffPeak = [](Application &) { UcitajSaobracaj(); };
     m_steps.loadTestFeed = [](Application &app) { app.serialReader()->loadSettings(); };
     m_steps.upgradeSchema = [](Application &app) {
         if (app.mainConnection()->isOpen())

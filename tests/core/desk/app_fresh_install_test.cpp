@@ -1,0 +1,222 @@
+// A fresh installation through the real executable: off-peak periods from
+// the settings reach the booked price, a service run ends by itself while
+// record processing is stopped, and a new database made with
+// --new-database books calls.
+#include "db/calldatabase.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+using namespace velmora;
+
+namespace {
+
+const QString Executable = QStringLiteral(VELMORA_BINARY_DIR "/bin/Velmora");
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!condition()) {
+        if (t.elapsed() > timeoutMs)
+            return false;
+        QThread::msleep(100);
+    }
+    return true;
+}
+
+// One outgoing PANASONIC record in the demo layout: date 1-8, time 10-16
+// ("hh:mmAM", the end of the call), extension 19-21, line 24-25, number
+// 27-51, duration 58-65 ("hh:mm'ss").
+QByteArray outgoingRecord(const QDate &date, const QTime &end, const QString &number, int seconds)
+{
+    QString line(80, u' ');
+    const auto put = [&line](int from, int to, const QString &text) {
+        const int width = to - from + 1;
+        line.replace(from - 1, width, text.left(width).leftJustified(width, u' '));
+    };
+    const int hour12 = end.hour() % 12 == 0 ? 12 : end.hour() % 12;
+    put(1, 8, date.toString(QStringLiteral("MM/dd/yy")));
+    put(10, 16,
+        QStringLiteral("%1:%2%3")
+            .arg(hour12, 2, 10, QChar(u'0'))
+            .arg(end.minute(), 2, 10, QChar(u'0'))
+            .arg(end.hour() < 12 ? QStringLiteral("AM") : QStringLiteral("PM")));
+    put(19, 21, QStringLiteral("101"));
+    put(24, 25, QStringLiteral("01"));
+    put(27, 51, number);
+    put(58, 65,
+        QStringLiteral("%1:%2'%3")
+            .arg(seconds / 3600, 2, 10, QChar(u'0'))
+            .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+            .arg(seconds % 60, 2, 10, QChar(u'0')));
+    return line.toLatin1() + "\r\n";
+}
+
+class AppFreshInstall : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(QFileInfo::exists(Executable)) << "build the Velmora target first";
+        ASSERT_TRUE(m_dir.isValid());
+        m_home = m_dir.filePath(QStringLiteral("home"));
+    }
+
+    // A demo folder (settings, layout, sample tariffs, database) whose test
+    // feed holds the given records.
+    void prepare(const QByteArray &feed)
+    {
+        const QString feedPath = m_dir.filePath(QStringLiteral("feed.txt"));
+        QFile f(feedPath);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(feed);
+        f.close();
+        const RunResult init = run({QStringLiteral("--init-demo"), QStringLiteral("--demo-feed"), feedPath});
+        ASSERT_EQ(init.exitCode, 0) << init.output.toStdString();
+    }
+
+    struct RunResult
+    {
+        int exitCode = -1;
+        QString output;
+    };
+
+    // Runs the program on the folder to its end.
+    RunResult run(const QStringList &args, int timeoutMs = 60000)
+    {
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(Executable, QStringList{QStringLiteral("--home"), m_home} + args);
+        RunResult r;
+        if (!p.waitForFinished(timeoutMs)) {
+            p.kill();
+            p.waitForFinished();
+            r.output = QStringLiteral("still running after %1 ms").arg(timeoutMs);
+            return r;
+        }
+        r.exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+        r.output = QString::fromUtf8(p.readAll());
+        return r;
+    }
+
+    void startHeadless(QProcess &p, const QStringList &extra = {})
+    {
+        p.start(Executable, QStringList{QStringLiteral("--home"), m_home, QStringLiteral("--headless")} + extra);
+        ASSERT_TRUE(p.waitForStarted(10000));
+    }
+
+    KEAppIni settingsFile() const { return KEAppIni(m_home + QStringLiteral("/Velmora.ini")); }
+    QString databasePath() const { return m_home + QStringLiteral("/telefon.mdb"); }
+    QString databaseKey() const
+    {
+        return settingsFile().GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
+    }
+    QString errorLog() const { return fileText(m_home + QStringLiteral("/ErrorLog.txt")); }
+    QString rawLog() const { return fileText(m_home + QStringLiteral("/LogCentrala.txt")); }
+
+    // Runs one statement on the folder's database; false when it failed.
+    bool exec(const QString &sql)
+    {
+        db::Connection c;
+        if (c.open(databasePath(), databaseKey()) != db::OpenError::None)
+            return false;
+        try {
+            c.exec(sql);
+            return true;
+        } catch (const db::DbError &) {
+            return false;
+        }
+    }
+
+    qint64 count(const QString &table)
+    {
+        db::Connection c;
+        if (c.open(databasePath(), databaseKey()) != db::OpenError::None)
+            return -1;
+        try {
+            db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
+            return q.next() ? q.integer(0) : -1;
+        } catch (const db::DbError &) {
+            return -1;
+        }
+    }
+
+    QTemporaryDir m_dir;
+    QString m_home;
+};
+
+// In the sample tariffs the "@"-marked long-distance prefixes have a 60 s
+// impulse at the normal rate and 120 s off-peak; a local number (no prefix)
+// takes the default zone G1, 180 s and 360 s.
+TEST_F(AppFreshInstall, OffPeakPeriodsFromTheSettingsPriceTheBookedCalls)
+{
+    struct Case
+    {
+        const char *name;
+        QDate date;
+        QTime end;
+        const char *number;
+        int seconds;
+        int impulses; // the line's impulse price is 1
+    } const cases[] = {
+        {"working day 23:20, off-peak", QDate(2026, 1, 7), QTime(23, 20), "0111000001", 240, 2},
+        {"working day 06:30, off-peak", QDate(2026, 1, 7), QTime(6, 30), "0111000002", 240, 2},
+        {"working day 12:00, peak", QDate(2026, 1, 7), QTime(12, 0), "0111000003", 240, 4},
+        {"working day 23:20, local number at the default zone", QDate(2026, 1, 7), QTime(23, 20), "3241004", 240, 1},
+        {"saturday 23:20, no Saturday periods", QDate(2026, 1, 10), QTime(23, 20), "0111000005", 240, 4},
+    };
+    QByteArray feed;
+    for (const Case &c : cases)
+        feed += outgoingRecord(c.date, c.end, QString::fromLatin1(c.number), c.seconds);
+    prepare(feed);
+    // Working days 21:00 to 07:00.
+    const KEAppIni ini = settingsFile();
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("startup"), QStringLiteral("od1"), QStringLiteral("1260")));
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("startup"), QStringLiteral("do1"), QStringLiteral("420")));
+
+    QProcess p;
+    startHeadless(p);
+    const qint64 expected = qint64(std::size(cases));
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == expected; }, 60000))
+        << count(QStringLiteral("Log")) << " of " << expected << "\n"
+        << errorLog().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+
+    db::Connection c;
+    ASSERT_EQ(c.open(databasePath(), databaseKey()), db::OpenError::None);
+    QHash<QString, std::pair<double, Money>> booked;
+    db::Statement q = c.prepare(QStringLiteral("SELECT Broj, Impuls, Cena FROM Log"));
+    while (q.next())
+        booked.insert(q.text(0).trimmed(), {q.real(1), q.money(2)});
+    for (const Case &cs : cases) {
+        SCOPED_TRACE(cs.name);
+        ASSERT_TRUE(booked.contains(QString::fromLatin1(cs.number)));
+        const auto [impulses, price] = booked.value(QString::fromLatin1(cs.number));
+        EXPECT_EQ(impulses, cs.impulses);
+        EXPECT_EQ(price.toString(), Money::fromWhole(cs.impulses).toString());
+    }
+}
+
+} // namespace

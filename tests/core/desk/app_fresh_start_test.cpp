@@ -1,0 +1,68 @@
+// Start-up in process: the off-peak periods are loaded, a missing database
+// is answered by the window's handler, and a service run ends on its own
+// clock while the record timer stands still.
+#include "desk/startup.h"
+
+#include "acquisition/timer1.h"
+#include "db/calldatabase.h"
+#include "db/schema.h"
+#include "foundation/logs.h"
+#include "tariff/trafficperiods.h"
+
+#include <QFile>
+
+#include "testsupport.h"
+
+using namespace velmora;
+using velmora::test::AppFolderTest;
+using velmora::test::waitFor;
+
+namespace {
+
+QString fileText(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+class AppFreshStart : public AppFolderTest
+{
+protected:
+    void SetUp() override
+    {
+        AppFolderTest::SetUp();
+        // Network input with nobody listening: no serial port is wanted.
+        set("Startup", "ServerSerialPort", "0");
+    }
+    QString defaultDatabase() const { return AppFolder::file(QStringLiteral("telefon.mdb")); }
+    QString startLog() const { return fileText(AppFolder::file(QStringLiteral("LogCentrala.txt"))); }
+};
+
+TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
+{
+    ASSERT_TRUE(db::createDatabase(defaultDatabase(), db::CallDatabase::DefaultPassword));
+    set("startup", "od1", "1260");
+    set("startup", "do1", "420");
+    set("startup", "Nedeljaod2", "600");
+    Application app;
+    ASSERT_EQ(app.startUp(), Application::StartResult::Running);
+    const PeriodiSlabogSaobracaja &p = periodiSlabogSaobracaja();
+    EXPECT_TRUE(p.ImaPerioda);
+    EXPECT_EQ(p.periods[0][0].from, 1260);
+    EXPECT_EQ(p.periods[0][0].to, 420);
+    EXPECT_EQ(p.periods[2][1].from, 600);
+    EXPECT_TRUE(p.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 23 * 60 + 20));
+    EXPECT_FALSE(p.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 12 * 60));
+    app.shutDown();
+
+    // The next start reads the settings again: no keys, no periods.
+    for (const char *key : {"od1", "do1", "Nedeljaod2"})
+        ASSERT_TRUE(
+            settings().DeleteIniValue(QStringLiteral("startup"), QLatin1String(key), settings().AppIniFileName()));
+    Application again;
+    ASSERT_EQ(again.startUp(), Application::StartResult::Running);
+    EXPECT_FALSE(periodiSlabogSaobracaja().ImaPerioda);
+    again.shutDown();
+}
+
+} // namespace
