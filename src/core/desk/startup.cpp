@@ -59,6 +59,8 @@ Application::Application(QObject *parent)
         else if (m_housekeepingTicks % 720 == 0 && shared().ReadingInstance)
             RotateLogs();
     });
+    m_serviceClock.setObjectName(QStringLiteral("ServiceClock"));
+    connect(&m_serviceClock, &QTimer::timeout, this, &Application::serviceClockTick);
 }
 
 Application::~Application()
@@ -344,6 +346,10 @@ Application::StartResult Application::startUp()
     m_serviceStart = secondsSinceMidnight(QTime::currentTime());
     m_sinceStart.start();
     m_running = true;
+    if (s.ServiceMode) {
+        m_serviceClock.setInterval(m_timer1Interval);
+        m_serviceClock.start();
+    }
     emit captionChanged(caption());
     return StartResult::Running;
 }
@@ -379,6 +385,7 @@ void Application::shutDown(int exitCode)
         return;
     m_closed = true;
     m_timerSuma.stop();
+    m_serviceClock.stop();
     runHook(m_steps.closeInput);
     finishReceivedText();
     m_db.close();
@@ -420,6 +427,16 @@ bool Application::checkServiceEnd()
         return false;
     shutDown(0);
     return true;
+}
+
+void Application::serviceClockTick()
+{
+    // As on a record-timer tick: the end test first, then the status
+    // refresh counts the hold down.
+    if (checkServiceEnd())
+        return;
+    if (m_statusHold > 0)
+        --m_statusHold;
 }
 
 QString Application::plannedEndText() const

@@ -79,8 +79,11 @@ public:
     // run across midnight counts right); true when the run length is over.
     qint64 elapsedSeconds() const;
     bool serviceTimeUp() const;
-    // Record-timer step: ends a service run when its time is up and the
-    // status hold count is zero.  Returns true when it ended the run.
+    // Ends a service run when its time is up and the status hold count is
+    // zero.  Returns true when it ended the run.  A service run checks it on
+    // its own clock (the record timer's period), which keeps going while the
+    // record timer is stopped (no G1 tariff, layout unset, no port): a run
+    // whose processing stopped must still end.
     bool checkServiceEnd();
     // "Ugasiću se u" time, "H:M" without leading zeros.
     QString plannedEndText() const;
@@ -88,7 +91,7 @@ public:
     QString caption() const;
 
     // Status hold: the pipeline sets it after it emptied the buffer, the
-    // status refresh counts it down; the service end waits for zero.
+    // service clock counts it down; the service end waits for zero.
     int statusHold() const { return m_statusHold; }
     void setStatusHold(int count) { m_statusHold = count; }
 
@@ -195,6 +198,7 @@ private:
     void startTimers();
     void writeStartLine();
     void writeStopLines();
+    void serviceClockTick();
     void attachReceiveJournal();
     void finishReceivedText();
 
@@ -217,6 +221,7 @@ private:
     QElapsedTimer m_sinceStart;
     db::CallDatabase m_db;
     QTimer m_timerSuma;
+    QTimer m_serviceClock;
     std::unique_ptr<Timer1> m_timer1;
     std::unique_ptr<SerialLineReader> m_serial;
     std::unique_ptr<RecordPipeline> m_pipeline;

@@ -108,13 +108,9 @@ void Application::wireTimer1()
         m_pipeline->ObradaRazgovora();
     };
     m_timer1->ObradaRazgovora = runPipeline;
-    m_timer1->serviceModeEnd = [this] { checkServiceEnd(); };
-    m_timer1->RefreshStatus = [this] {
-        // Headless nobody counts the hold down; the window does its own.
-        if (m_headless && m_statusHold > 0)
-            --m_statusHold;
-        emit refreshStatusRequested();
-    };
+    // The service end and the hold it waits for run on the service clock
+    // (startUp), not here: this timer stops with the processing.
+    m_timer1->RefreshStatus = [this] { emit refreshStatusRequested(); };
     m_serial->setRecordPipeline(runPipeline);
     m_serial->setStatusText([this](const QString &text) { emit statusText(text); });
     connect(m_pipeline.get(), &RecordPipeline::statusHold, this, [this](int ticks) { m_statusHold = ticks; });

@@ -219,4 +219,54 @@ TEST_F(AppFreshInstall, OffPeakPeriodsFromTheSettingsPriceTheBookedCalls)
     }
 }
 
+// A service run ends after its length whatever stopped the processing of
+// records: the record timer may be stopped, the service clock is not.
+TEST_F(AppFreshInstall, ServiceRunEndsWhileProcessingIsStopped)
+{
+    struct Case
+    {
+        const char *name;
+        std::function<void()> stop;
+        const char *errorLogText; // how the run said why it stopped
+    } const cases[] = {
+        {"no G1 tariff", [this] { ASSERT_TRUE(exec(QStringLiteral("DELETE FROM TARIF WHERE IDTAR = 'G1'"))); },
+         "Nema tarife G1: obrada zapisa je zaustavljena"},
+        {"layout unset",
+         [this] {
+             const KEAppIni ini = settingsFile();
+             ASSERT_TRUE(
+                 ini.DeleteIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), ini.AppIniFileName()));
+         },
+         "Format zapisa nije podešen"},
+        {"no usable serial port",
+         [this] {
+             const KEAppIni ini = settingsFile();
+             ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("0")));
+             ASSERT_TRUE(ini.SetIniValue(QStringLiteral("startup"), QStringLiteral("port"),
+                                         QStringLiteral("/dev/ttyVelmoraNone")));
+         },
+         "Ne postoji port /dev/ttyVelmoraNone"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        m_home = dir.filePath(QStringLiteral("home"));
+        QByteArray feed;
+        for (int i = 0; i < 5; ++i)
+            feed += outgoingRecord(QDate(2026, 1, 7), QTime(10, i), QStringLiteral("011100000%1").arg(i), 60);
+        prepare(feed);
+        c.stop();
+
+        const RunResult r =
+            run({QStringLiteral("--headless"), QStringLiteral("/s"), QStringLiteral("/t"), QStringLiteral("2")}, 30000);
+        EXPECT_EQ(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(errorLog().contains(QString::fromUtf8(c.errorLogText))) << errorLog().toStdString();
+        EXPECT_EQ(count(QStringLiteral("Log")), 0);
+        const QString text = rawLog();
+        EXPECT_TRUE(text.contains(QStringLiteral("\tVelmora u service modu Prekinuo sa radom "))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\t Predvidjeno Trajanje: 2  Trajanje:  ")));
+    }
+}
+
 } // namespace

@@ -65,4 +65,28 @@ TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
     again.shutDown();
 }
 
+TEST_F(AppFreshStart, ServiceRunEndsOnItsOwnClockWithTheRecordTimerStopped)
+{
+    ASSERT_TRUE(db::createDatabase(defaultDatabase(), db::CallDatabase::DefaultPassword));
+    set("Startup", "Periodocitavanja", "0.1");
+    shared().ServiceMode = true;
+    shared().ServiceSeconds = 0;
+    Application app;
+    bool finished = false;
+    QObject::connect(&app, &Application::finished, [&](int code) {
+        finished = true;
+        EXPECT_EQ(code, 0);
+    });
+    ASSERT_EQ(app.startUp(), Application::StartResult::Running);
+    // A new database has no G1 zone: processing stays stopped.
+    EXPECT_TRUE(app.processingStopped());
+    app.timer1()->stop();
+    app.setStatusHold(5);
+    ASSERT_TRUE(waitFor([&] { return finished; }, 30000));
+    // The clock counted the hold down before it ended the run.
+    EXPECT_EQ(app.statusHold(), 0);
+    EXPECT_FALSE(app.isRunning());
+    EXPECT_TRUE(startLog().contains(QStringLiteral("\tVelmora u service modu Prekinuo sa radom ")));
+}
+
 } // namespace
