@@ -8,9 +8,11 @@
 #include "desk/startupdemo.h"
 #include "desk/startupheadless.h"
 #include "desk/startupinstancelock.h"
+#include "desk/startupnewdatabase.h"
 #include "desk/networkinput.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
+#include "foundation/frmnovabaza.h"
 #include "foundation/keappini.h"
 #include "foundation/mainwindowbinding.h"
 #include "foundation/sharedvalues.h"
@@ -70,6 +72,9 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
     QObject::connect(&app, &Application::finished, qApp, [](int code) {
         QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
     });
+    app.setMissingDatabaseHandler([&window](const QString &path) {
+        return FrmNovaBaza::ask(path, window.get()) != FrmNovaBaza::Choice::Quit;
+    });
     if (app.startUp() != Application::StartResult::Running)
         return false;
     window->setServiceStart(app.serviceStart());
@@ -100,7 +105,7 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const bool noWindow = cl.headless || cl.initDemo || cl.reportSummary;
+    const bool noWindow = cl.headless || cl.initDemo || cl.reportSummary || cl.newDatabase;
     std::unique_ptr<QCoreApplication> qapp;
     if (noWindow)
         qapp = std::make_unique<QCoreApplication>(argc, argv);
@@ -114,6 +119,8 @@ int main(int argc, char **argv)
 
     if (cl.initDemo)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
+    if (cl.newDatabase)
+        return newDatabaseCommand(out, err);
     if (cl.reportSummary)
         return printBookingSummary(out);
 

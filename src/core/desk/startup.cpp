@@ -169,9 +169,7 @@ void Application::readSharedValues()
     const QString st = QStringLiteral("Startup");
     // Step 9.
     runStep([&] {
-        s.DatabasePath = ini(st, QStringLiteral("lokacija"), AppFolder::file(QStringLiteral("telefon.mdb")));
-        const qsizetype cut = std::max(s.DatabasePath.lastIndexOf(u'/'), s.DatabasePath.lastIndexOf(u'\\'));
-        s.DatabaseFolder = cut >= 0 ? s.DatabasePath.left(cut + 1) : QString();
+        readDatabasePath();
         s.OrganisationName = ini(st, QStringLiteral("vlasnik"), QStringLiteral("Rasmet doo Beograd"));
         s.OperatorName = ini(st, QStringLiteral("Username"));
         s.OperatorRights = int(leadingNumber(ini(st, QStringLiteral("Vaznost"), QStringLiteral("1"))));
@@ -202,16 +200,42 @@ void Application::readSharedValues()
     s.RecordTerminator = terminatorFrom(ini(QStringLiteral("startup"), QStringLiteral("NewLine"), QStringLiteral("CR LF")));
 }
 
+void Application::readDatabasePath()
+{
+    SharedValues &s = shared();
+    s.DatabasePath = db::CallDatabase::configuredPath();
+    const qsizetype cut = std::max(s.DatabasePath.lastIndexOf(u'/'), s.DatabasePath.lastIndexOf(u'\\'));
+    s.DatabaseFolder = cut >= 0 ? s.DatabasePath.left(cut + 1) : QString();
+}
+
 void Application::openDatabase()
 {
-    const QString path = shared().DatabasePath;
     m_databaseFailed = false;
     runStep([&] {
-        const db::OpenError e = m_db.open(path, db::CallDatabase::configuredPassword());
+        QString path = shared().DatabasePath;
+        db::OpenError e = m_db.open(path, db::CallDatabase::configuredPassword());
+        // Asked again while the answer still leaves no file at the path.
+        while (e == db::OpenError::FileMissing && !m_headless && m_missingDatabase) {
+            if (!m_missingDatabase(path)) {
+                m_databaseFailed = true;
+                m_mustEnd = true;
+                return;
+            }
+            readDatabasePath();
+            path = shared().DatabasePath;
+            e = m_db.open(path, db::CallDatabase::configuredPassword());
+        }
         if (e != db::OpenError::None) {
             m_databaseFailed = true;
             const QString detail = m_db.lastErrorText().isEmpty() ? path : m_db.lastErrorText();
-            throw openErrorToStep(e, detail);
+            StepError error = openErrorToStep(e, detail);
+            // Headless nobody is asked; a new file is never made on its own,
+            // since a share that is not mounted would split the data.
+            if (e == db::OpenError::FileMissing && m_headless) {
+                error.description += QStringLiteral(" Nova prazna baza: %1 --home %2 --new-database")
+                                         .arg(AppFolder::executableName(), AppFolder::path());
+            }
+            throw error;
         }
     });
     settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"));

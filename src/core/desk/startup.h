@@ -62,6 +62,15 @@ public:
     void setHeadless(bool headless) { m_headless = headless; }
     bool headless() const { return m_headless; }
 
+    // A windowed start whose database file is missing asks the window what
+    // to do: create a new database there, choose another file, or quit.
+    // The handler gets the path and returns true when a database is there
+    // now (`lokacija` may name another file): start-up opens it and goes
+    // on.  False ends the program.  Headless it is never asked: the missing
+    // file is reported and the run ends.
+    using MissingDatabaseHandler = std::function<bool(const QString &path)>;
+    void setMissingDatabaseHandler(MissingDatabaseHandler handler) { m_missingDatabase = std::move(handler); }
+
     // Runs the start-up sequence in order.  Each step runs under the
     // start-up error handler: a failed step is reported and the next runs.
     StartResult startUp();
@@ -193,6 +202,7 @@ private:
     void runStep(const std::function<void()> &step);
     void runHook(const std::function<void(Application &)> &hook);
     void readSharedValues();
+    void readDatabasePath();
     void openDatabase();
     void openShiftRow();
     void startTimers();
@@ -217,6 +227,7 @@ private:
     bool m_databaseFailed = false;
     QString m_banner;
     Steps m_steps;
+    MissingDatabaseHandler m_missingDatabase;
     int m_serviceStart = 0;  // seconds since midnight at the end of start-up
     QElapsedTimer m_sinceStart;
     db::CallDatabase m_db;

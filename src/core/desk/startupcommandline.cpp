@@ -64,6 +64,8 @@ CommandLine CommandLine::parse(const QStringList &args)
             cl.initDemo = true;
         } else if (arg == QLatin1String("--report-summary")) {
             cl.reportSummary = true;
+        } else if (arg == QLatin1String("--new-database")) {
+            cl.newDatabase = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             cl.errors << QStringLiteral("unknown option %1").arg(arg);
         } else {
@@ -92,6 +94,9 @@ QString CommandLine::helpText(const QString &executableName)
                "  --init-demo       prepare DIR as a demo folder (test feed, layout,\n"
                "                    sample tariffs, new database) and end\n"
                "  --demo-feed FILE  with --init-demo: use FILE as the recorded test feed\n"
+               "  --new-database    create an empty database with a new random key at the\n"
+               "                    configured path (Startup/lokacija, else telefon.mdb in\n"
+               "                    DIR) and end; an existing file is never touched\n"
                "  --report-summary  print the booked calls per type and the total price\n"
                "  --help            this text\n")
         .arg(executableName);

@@ -21,6 +21,7 @@ struct CommandLine
     bool initDemo = false;                        // --init-demo
     QString demoFeed;                             // --demo-feed FILE (with --init-demo)
     bool reportSummary = false;                   // --report-summary
+    bool newDatabase = false;                     // --new-database
     QStringList errors;                           // options that could not be read
 
     // args without the program name.

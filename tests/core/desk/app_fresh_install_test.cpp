@@ -269,4 +269,124 @@ TEST_F(AppFreshInstall, ServiceRunEndsWhileProcessingIsStopped)
     }
 }
 
+QByteArray fileHash(const QString &path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        return {};
+    return QCryptographicHash::hash(f.readAll(), QCryptographicHash::Sha256);
+}
+
+TEST_F(AppFreshInstall, NewDatabaseGetsItsOwnKeyAndBooksCalls)
+{
+    const RunResult help = run({QStringLiteral("--help")});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_TRUE(help.output.contains(QStringLiteral("--new-database"))) << help.output.toStdString();
+
+    QByteArray feed;
+    for (int i = 0; i < 3; ++i)
+        feed += outgoingRecord(QDate(2026, 1, 7), QTime(10, i), QStringLiteral("324100%1").arg(i), 60);
+    prepare(feed);
+    const QString demoKey = databaseKey();
+    ASSERT_TRUE(QFile::remove(databasePath()));
+
+    const RunResult made = run({QStringLiteral("--new-database")});
+    ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
+    EXPECT_TRUE(made.output.contains(databasePath())) << made.output.toStdString();
+    const QString key = databaseKey();
+    EXPECT_EQ(key.size(), 64);
+    EXPECT_NE(key, demoKey);
+    EXPECT_NE(key, db::CallDatabase::DefaultPassword);
+    {
+        db::Connection c;
+        ASSERT_EQ(c.open(databasePath(), key), db::OpenError::None);
+        db::Statement zones = c.prepare(QStringLiteral("SELECT COUNT(*) FROM TARIF"));
+        ASSERT_TRUE(zones.next());
+        EXPECT_EQ(zones.integer(0), 0) << "a new database is empty";
+    }
+    // Records wait for the default zone; the operator enters it.
+    ASSERT_TRUE(exec(QStringLiteral("INSERT INTO TARIF (IDTAR, naztar, SecPoImp, SlabSaobracaj, MinVreme) "
+                                    "VALUES ('G1', 'Lokalni saobraćaj', 60, 0, 0)")));
+
+    QProcess p;
+    startHeadless(p);
+    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == 3; }, 60000))
+        << count(QStringLiteral("Log")) << "\n"
+        << errorLog().toStdString();
+    p.terminate();
+    ASSERT_TRUE(p.waitForFinished(30000));
+    EXPECT_EQ(p.exitCode(), 0);
+    db::Connection c;
+    ASSERT_EQ(c.open(databasePath(), key), db::OpenError::None);
+    db::Statement total = c.prepare(QStringLiteral("SELECT SUM(Impuls) FROM Log"));
+    ASSERT_TRUE(total.next());
+    EXPECT_EQ(total.integer(0), 3);
+}
+
+TEST_F(AppFreshInstall, NewDatabaseRefusesWhereItWouldLoseOrSplitData)
+{
+    struct Case
+    {
+        const char *name;
+        const char *lokacija; // relative to the test folder; empty = default path
+        const char *existing; // a file made first, relative to the test folder
+        const char *output;   // what the refusal says
+    } const cases[] = {
+        {"existing file", "", "home/telefon.mdb", "already exists"},
+        {"journal without its file", "", "home/telefon.mdb-wal", "already exists"},
+        {"folder missing (share not mounted)", "share/telefon.mdb", "", "does not exist"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        m_home = dir.filePath(QStringLiteral("home"));
+        const KEAppIni ini = settingsFile();
+        ASSERT_TRUE(QDir().mkpath(m_home));
+        ASSERT_TRUE(
+            ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QStringLiteral("old-key")));
+        QString target = databasePath();
+        if (*c.lokacija) {
+            target = dir.filePath(QString::fromLatin1(c.lokacija));
+            ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), target));
+        }
+        QByteArray before;
+        if (*c.existing) {
+            const QString existing = dir.filePath(QString::fromLatin1(c.existing));
+            QFile f(existing);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(QByteArray(8192, 'x'));
+            f.close();
+            before = fileHash(existing);
+        }
+
+        const RunResult r = run({QStringLiteral("--new-database")});
+        EXPECT_NE(r.exitCode, 0) << r.output.toStdString();
+        EXPECT_TRUE(r.output.contains(QLatin1String(c.output))) << r.output.toStdString();
+        EXPECT_EQ(databaseKey(), QStringLiteral("old-key"));
+        if (*c.existing) {
+            EXPECT_EQ(fileHash(dir.filePath(QString::fromLatin1(c.existing))), before);
+        } else {
+            EXPECT_FALSE(QFileInfo::exists(QFileInfo(target).absolutePath())) << "no folder is made up";
+        }
+        const bool targetWasThere = QFileInfo(dir.filePath(QString::fromLatin1(c.existing))) == QFileInfo(target);
+        if (!targetWasThere) {
+            EXPECT_FALSE(QFileInfo::exists(target));
+        }
+    }
+}
+
+TEST_F(AppFreshInstall, HeadlessStartWithoutADatabaseEndsAndNamesTheCommand)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home));
+    ASSERT_TRUE(settingsFile().SetIniValue(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("1")));
+    const RunResult r = run({QStringLiteral("--headless")}, 30000);
+    EXPECT_EQ(r.exitCode, 1) << r.output.toStdString();
+    const QString text = errorLog();
+    EXPECT_TRUE(text.contains(QStringLiteral("FormLoad 3024"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("--new-database"))) << text.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(databasePath())) << "no database is made without being asked";
+    EXPECT_FALSE(rawLog().contains(QStringLiteral("započeo")));
+}
+
 } // namespace

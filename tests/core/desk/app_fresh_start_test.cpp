@@ -6,6 +6,7 @@
 #include "acquisition/timer1.h"
 #include "db/calldatabase.h"
 #include "db/schema.h"
+#include "desk/startupnewdatabase.h"
 #include "foundation/logs.h"
 #include "tariff/trafficperiods.h"
 
@@ -87,6 +88,59 @@ TEST_F(AppFreshStart, ServiceRunEndsOnItsOwnClockWithTheRecordTimerStopped)
     EXPECT_EQ(app.statusHold(), 0);
     EXPECT_FALSE(app.isRunning());
     EXPECT_TRUE(startLog().contains(QStringLiteral("\tVelmora u service modu Prekinuo sa radom ")));
+}
+
+TEST_F(AppFreshStart, MissingDatabaseIsAnsweredByTheWindow)
+{
+    const QString other = path(QStringLiteral("other.mdb"));
+    struct Case
+    {
+        const char *name;
+        bool headless;
+        std::function<bool(const QString &)> answer;
+        Application::StartResult result;
+        bool open;
+        QString databasePath; // empty: the default one
+    } const cases[] = {
+        {"create",
+         false,
+         [](const QString &p) { return NewDatabase::create(p).ok(); },
+         Application::StartResult::Running,
+         true,
+         {}},
+        {"choose another file", false,
+         [&](const QString &) {
+             return db::createDatabase(other, db::CallDatabase::configuredPassword()) && useDatabaseFile(other);
+         },
+         Application::StartResult::Running, true, other},
+        {"quit", false, [](const QString &) { return false; }, Application::StartResult::MustEnd, false, {}},
+        {"headless never asks",
+         true,
+         [](const QString &) { return true; },
+         Application::StartResult::MustEnd,
+         false,
+         {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(defaultDatabase());
+        QFile::remove(other);
+        settings().DeleteIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), settings().AppIniFileName());
+        QFile::remove(AppFolder::file(QStringLiteral("LogCentrala.txt")));
+        QStringList asked;
+        Application app;
+        app.setHeadless(c.headless);
+        app.setMissingDatabaseHandler([&](const QString &p) {
+            asked << p;
+            return c.answer(p);
+        });
+        EXPECT_EQ(app.startUp(), c.result);
+        EXPECT_EQ(app.databaseOpen(), c.open);
+        EXPECT_EQ(asked, c.headless ? QStringList() : QStringList{defaultDatabase()});
+        EXPECT_EQ(shared().DatabasePath, c.databasePath.isEmpty() ? defaultDatabase() : c.databasePath);
+        EXPECT_EQ(startLog().contains(QStringLiteral("započeo")), c.open);
+        app.shutDown();
+    }
 }
 
 } // namespace

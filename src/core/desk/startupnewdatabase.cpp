@@ -1,0 +1,115 @@
+#include "startupnewdatabase.h"
+
+#include "db/calldatabase.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace velmora {
+
+namespace {
+
+// A journal left without its file would be replayed into the new one.
+bool fileOrJournalExists(const QString &path)
+{
+    for (const char *suffix : {"", "-wal", "-journal"}) {
+        if (QFileInfo::exists(path + QLatin1String(suffix)))
+            return true;
+    }
+    return false;
+}
+
+bool inApplicationFolder(const QString &path)
+{
+    return QDir::cleanPath(QFileInfo(path).absolutePath()) ==
+           QDir::cleanPath(QFileInfo(AppFolder::path()).absoluteFilePath());
+}
+
+} // namespace
+
+NewDatabase NewDatabase::create(const QString &path)
+{
+    NewDatabase r;
+    r.path = path;
+    if (fileOrJournalExists(path)) {
+        r.error = Error::FileExists;
+        return r;
+    }
+    if (inApplicationFolder(path))
+        AppFolder::create();
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) {
+        r.error = Error::NoFolder;
+        return r;
+    }
+    const QString key = db::CallDatabase::newRandomKey();
+    if (key.isEmpty()) {
+        r.error = Error::NoRandomSource;
+        return r;
+    }
+    if (!settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), key)) {
+        r.error = Error::SettingsNotWritten;
+        return r;
+    }
+    if (!db::createDatabase(path, key))
+        r.error = Error::CreateFailed;
+    return r;
+}
+
+QString NewDatabase::message() const
+{
+    switch (error) {
+    case Error::None:
+        return QStringLiteral("Nova baza podataka je napravljena: ") + path;
+    case Error::FileExists:
+        return QStringLiteral("Datoteka već postoji i neće biti promenjena: ") + path;
+    case Error::NoFolder:
+        return QStringLiteral("Ne postoji folder za bazu podataka: ") + QFileInfo(path).absolutePath() +
+               QStringLiteral("\nAko je to mrežni disk, proverite da li je dostupan.");
+    case Error::NoRandomSource:
+        return QStringLiteral("Ne mogu da napravim ključ baze podataka (nema izvora slučajnih brojeva).");
+    case Error::SettingsNotWritten:
+        return QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName();
+    case Error::CreateFailed:
+        break;
+    }
+    return QStringLiteral("Ne mogu da napravim bazu podataka (vidi ErrorLog.txt): ") + path;
+}
+
+int newDatabaseCommand(QTextStream &out, QTextStream &err)
+{
+    const NewDatabase r = NewDatabase::create(db::CallDatabase::configuredPath());
+    switch (r.error) {
+    case NewDatabase::Error::None:
+        out << "New empty database created: " << r.path << "\n"
+            << "  its key is kept in " << settings().AppIniFileName() << "\n";
+        return 0;
+    case NewDatabase::Error::FileExists:
+        err << "The database file already exists and is left as it is: " << r.path << "\n";
+        break;
+    case NewDatabase::Error::NoFolder:
+        err << "The folder of the database does not exist: " << QFileInfo(r.path).absolutePath() << "\n"
+            << "  (is a network share not mounted?) Nothing was created.\n";
+        break;
+    case NewDatabase::Error::NoRandomSource:
+        err << "No random source for the database key\n";
+        break;
+    case NewDatabase::Error::SettingsNotWritten:
+        err << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
+        break;
+    case NewDatabase::Error::CreateFailed:
+        err << "Cannot create the database " << r.path << " (see ErrorLog.txt)\n";
+        break;
+    }
+    return 1;
+}
+
+bool useDatabaseFile(const QString &path)
+{
+    return settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), path);
+}
+
+} // namespace velmora
