@@ -15,7 +15,6 @@
 #include "records/recordlayout.h"
 
 #include <QAction>
-#include <QFontInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QPushButton>
@@ -541,7 +540,8 @@ private Q_SLOTS:
         FrmMain w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        QCOMPARE(w.height(), FrmMain::HeightWithoutCabins);
+        // An office without cabins: the rows, no empty area below them.
+        QCOMPARE(w.height(), qMin(int(FrmMain::HeightWithoutCabins), w.sizeHint().height()));
         QVERIFY(w.minimumHeight() < 200);
         QVERIFY(w.maximumHeight() > 1000);
         w.resize(w.width(), 120);
@@ -579,7 +579,10 @@ private Q_SLOTS:
             QCOMPARE(l->text(), marked);
             QVERIFY2(showsVerbatim(l), name);
         }
-        QVERIFY(QFontInfo(label(w, "LblLog")->font()).fixedPitch());
+        // One column per character: narrow and wide letters take the same room.
+        const QFontMetrics columns(label(w, "LblLog")->font());
+        QCOMPARE(columns.horizontalAdvance(QStringLiteral("iiiii")),
+                 columns.horizontalAdvance(QStringLiteral("WWWWW")));
     }
 
     void noticesArriveOnce()

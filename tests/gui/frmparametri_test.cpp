@@ -10,7 +10,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -238,7 +237,8 @@ void FrmParametriTest::recordTextIsShownVerbatim()
     auto *label1 = dlg.findChild<QLabel *>(QStringLiteral("Label1"));
     QCOMPARE(label1->text(), sample);
     QCOMPARE(label1->textFormat(), Qt::PlainText);
-    QVERIFY(QFontInfo(label1->font()).fixedPitch());
+    QCOMPARE(QFontMetrics(label1->font()).horizontalAdvance(QStringLiteral("iiiii")),
+             QFontMetrics(label1->font()).horizontalAdvance(QStringLiteral("WWWWW")));
     const QFontMetrics metrics(label1->font());
     QVERIFY(label1->sizeHint().width() >= metrics.horizontalAdvance(sample));
     QCOMPARE(metrics.horizontalAdvance(QStringLiteral("<I>  ")), metrics.horizontalAdvance(QStringLiteral("xxxxx")));
@@ -252,6 +252,13 @@ void FrmParametriTest::recordTextIsShownVerbatim()
         QCOMPARE(item->textFormat(), Qt::PlainText);
         QVERIFY(item->sizeHint().width() >= QFontMetrics(item->font()).horizontalAdvance(item->text()));
     }
+    // Column numbers above the sample: tens over units, as wide as the record.
+    const QStringList ruler = dlg.findChild<QLabel *>(QStringLiteral("LblRuler"))->text().split(u'\n');
+    QCOMPARE(ruler.size(), 2);
+    QCOMPARE(ruler[1].size(), sample.size());
+    QCOMPARE(ruler[0].mid(8, 3), QStringLiteral(" 1 "));
+    QCOMPARE(ruler[1].left(12), QStringLiteral("123456789012"));
+
     // The tool tip keeps the blanks and the marker too.
     QVERIFY(label1->toolTip().contains(QStringLiteral("&lt;I&gt;  123   0113334444")));
 }

@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace velmora {
 
 namespace {
@@ -216,6 +218,11 @@ void FrmMain::buildWidgets()
         p.setColor(QPalette::Window, QColor(background.red, background.green, background.blue));
         setPalette(p);
         m_lblLog->setPalette(p);
+        // The colour is the window's, not the menu's: a disabled menu
+        // command stays readable on the system background.
+        QPalette menu = QApplication::palette(menuBar());
+        menu.setColor(QPalette::Window, menu.color(QPalette::Window));
+        menuBar()->setPalette(menu);
     }
     setCentralWidget(central);
 }
@@ -340,7 +347,8 @@ void FrmMain::setCabinsShown(bool shown)
         const int filler = box->indexOf(m_cabinArea) + 1;
         box->setStretch(filler, shown ? 0 : 1);
     }
-    resize(width(), shown ? HeightWithCabins : HeightWithoutCabins);
+    // Without cabins the window is no taller than its rows need.
+    resize(width(), shown ? HeightWithCabins : std::min(int(HeightWithoutCabins), sizeHint().height()));
 }
 
 void FrmMain::addTrayIcon()

@@ -76,7 +76,8 @@ public:
     void addTrayIcon();
     void removeTrayIcon();
     // Cabin rows take room only where there are cabins: the window gets the
-    // default height of its kind and stays resizable either way.
+    // default height of its kind (without cabins, no more than its rows
+    // need) and stays resizable either way.
     void setCabinsShown(bool shown);
     static constexpr int HeightWithCabins = 420;
     static constexpr int HeightWithoutCabins = 260;

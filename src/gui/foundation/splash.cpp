@@ -17,6 +17,7 @@ FrmSplash::FrmSplash(bool otherInstanceRunning, QWidget *parent) : QWidget(paren
     setObjectName(QStringLiteral("FrmSplash"));
     setWindowFlags(Qt::SplashScreen | Qt::FramelessWindowHint);
     auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(24, 18, 24, 18);
     auto *title = new QLabel(QStringLiteral("Velmora"), this);
     title->setObjectName(QStringLiteral("LblProductName"));
     QFont f = title->font();

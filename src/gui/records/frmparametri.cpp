@@ -59,6 +59,19 @@ protected:
     }
 };
 
+// "         1         2" over "12345678901234567890": the tens above the
+// units, for a line of `width` columns.
+QString columnRuler(int width)
+{
+    QString tens;
+    QString units;
+    for (int column = 1; column <= width; ++column) {
+        tens += column % 10 == 0 ? QChar(u'0' + (column / 10) % 10) : QChar(u' ');
+        units += QChar(u'0' + column % 10);
+    }
+    return tens + u'\n' + units;
+}
+
 void markInvalid(QLineEdit *edit, bool invalid)
 {
     if (invalid) {
@@ -196,6 +209,7 @@ void FrmParametri::buildUi()
         itemGrid->addWidget(log, i, 0);
         itemGrid->addWidget(pos, i, 1);
     }
+    itemGrid->setRowStretch(kItemLabels, 1);
     m_frameItems->hide();
 
     m_cmdOk = new QPushButton(QStringLiteral("Ok"), this);
@@ -212,6 +226,11 @@ void FrmParametri::buildUi()
     // The sample is where the operator counts columns: every blank and
     // every marker such as "<I>" must stand where the exchange put it.
     makePlain(m_label1, true);
+    // Column numbers above the sample, in the same font.
+    m_lblRuler = new QLabel(this);
+    m_lblRuler->setObjectName(QStringLiteral("LblRuler"));
+    makePlain(m_lblRuler, true);
+    m_lblRuler->setEnabled(false);
 
     auto *left = new QVBoxLayout;
     left->addWidget(framePozicije);
@@ -228,6 +247,7 @@ void FrmParametri::buildUi()
     columns->addWidget(m_frameItems);
     auto *main = new QVBoxLayout(this);
     main->addLayout(columns);
+    main->addWidget(m_lblRuler);
     main->addWidget(m_label1);
 }
 
@@ -273,6 +293,8 @@ void FrmParametri::loadFields()
     const QString sample = layoutFlags().SampleLine;
     m_label1->setText(sample);
     m_label1->setToolTip(plainToolTip(sample));
+    m_lblRuler->setText(columnRuler(int(sample.size())));
+    m_lblRuler->setVisible(!sample.isEmpty());
 
     const bool philips =
         settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("PANASONIC"))

@@ -75,6 +75,7 @@ private:
     QLineEdit *m_txtTimeSep1 = nullptr;
     QLineEdit *m_txtTimeSep2 = nullptr;
     QLabel *m_label1 = nullptr;
+    QLabel *m_lblRuler = nullptr;
     QPushButton *m_cmdOk = nullptr;
     QPushButton *m_cmdOdustani = nullptr;
 };

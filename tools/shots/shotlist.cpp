@@ -1,0 +1,37 @@
+#include "shotlist.h"
+
+#include "desk/startup.h"
+#include "foundation/frmmain.h"
+#include "foundation/splash.h"
+#include "records/frmparametri.h"
+#include "records/recordlayout.h"
+
+#include <QMessageBox>
+
+namespace velmora {
+
+namespace {
+
+QWidget *parametri(ShotContext &c)
+{
+    // The dialog as a never-saved layout opens it: on a record of the feed.
+    layoutFlags().SampleLine = c.sampleRecord;
+    auto *dialog = new FrmParametri(c.app.mainConnection(), &c.mainWindow);
+    dialog->PretpostaviParametre();
+    layoutFlags().SampleLine.clear();
+    return dialog;
+}
+
+} // namespace
+
+std::vector<Shot> shotList()
+{
+    return {
+        {[](ShotContext &) -> QWidget * { return new FrmSplash(false); }},
+        {[](ShotContext &c) -> QWidget * { return &c.mainWindow; }},
+        {parametri},
+        {[](ShotContext &c) -> QWidget * { return FrmMain::createAboutBox(&c.mainWindow); }},
+    };
+}
+
+} // namespace velmora
