@@ -1,7 +1,9 @@
 #include "shotlist.h"
 
+#include "db/calldatabase.h"
 #include "desk/startup.h"
 #include "foundation/frmmain.h"
+#include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
@@ -31,6 +33,9 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * { return &c.mainWindow; }},
         {parametri},
         {[](ShotContext &c) -> QWidget * { return FrmMain::createAboutBox(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmNovaBaza(db::CallDatabase::configuredPath(), &c.mainWindow);
+        }},
     };
 }
 
