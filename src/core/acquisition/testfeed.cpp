@@ -51,39 +51,57 @@ QByteArray withoutLineEnd(QByteArray line)
 
 } // namespace
 
-TestFeed::TestFeed() = default;
+TestFeed::TestFeed() : m_now([] { return QDateTime::currentDateTime(); }) {}
 TestFeed::~TestFeed() = default;
 
 void TestFeed::loadSettings()
 {
-    configure(iniFlag(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("0")),
-              iniFlag(QStringLiteral("Run"), QStringLiteral("TestBuferFile"), QStringLiteral("0")),
-              ini(QStringLiteral("Run"), QStringLiteral("TestBuferFileName"),
-                  AppFolder::file(QStringLiteral("LogCentralaTest.txt"))));
+    const QString run = QStringLiteral("Run");
+    configure(iniFlag(run, QStringLiteral("TestBufer"), QStringLiteral("0")),
+              iniFlag(run, QStringLiteral("TestBuferFile"), QStringLiteral("0")),
+              ini(run, QStringLiteral("TestBuferFileName"), AppFolder::file(QStringLiteral("LogCentralaTest.txt"))),
+              iniFlag(run, QStringLiteral("TestBuferGenerator"), QStringLiteral("0")));
 }
 
-void TestFeed::configure(bool enabled, bool replayFile, const QString &fileName)
+void TestFeed::configure(bool enabled, bool replayFile, const QString &fileName, bool keepGenerating)
 {
     m_enabled = enabled;
     m_replayFile = replayFile;
     m_fileName = fileName;
+    m_keepGenerating = keepGenerating;
+}
+
+TestFeedGenerator &TestFeed::generator()
+{
+    if (!m_generator) {
+        const QDateTime now = m_now();
+        m_generator =
+            std::make_unique<TestFeedGenerator>(static_cast<quint32>(now.toMSecsSinceEpoch()), now.addSecs(-3600));
+    }
+    return *m_generator;
 }
 
 QByteArray TestFeed::SledeciTestTekst()
 {
     if (m_replayFile)
         return nextPortion();
-    if (!m_generator)
-        m_generator = std::make_unique<TestFeedGenerator>(
-            static_cast<quint32>(QDateTime::currentMSecsSinceEpoch()), QDateTime::currentDateTime().addSecs(-3600));
-    return m_generator->nextLine().toLatin1() + shared().RecordTerminator.toLatin1();
+    return generator().nextLine().toLatin1() + shared().RecordTerminator.toLatin1();
+}
+
+QByteArray TestFeed::liveCalls()
+{
+    const QByteArray terminator = shared().RecordTerminator.toLatin1();
+    QByteArray result;
+    for (const QString &line : generator().callsEndingAt(m_now()))
+        result += line.toLatin1() + terminator;
+    return result;
 }
 
 QByteArray TestFeed::nextPortion()
 {
     QFile file(m_fileName);
     if (m_fileName.isEmpty() || !file.exists())
-        return {};
+        return m_keepGenerating ? liveCalls() : QByteArray();
     if (!file.open(QIODevice::ReadOnly)) {
         UpisiGresku(QStringLiteral("Function SledeciTestTekst"), file.fileName(), file.errorString());
         return {};

@@ -57,7 +57,20 @@ QString TestFeedGenerator::dialledNumber()
 
 QString TestFeedGenerator::nextLine()
 {
-    m_clock = m_clock.addSecs(60 * (1 + m_random.bounded(9)));
+    return lineAt(m_clock.addSecs(60 * (1 + m_random.bounded(9))));
+}
+
+QStringList TestFeedGenerator::callsEndingAt(const QDateTime &end)
+{
+    QStringList lines;
+    for (int count = 1 + m_random.bounded(MaxLiveCalls); count > 0; --count)
+        lines.append(lineAt(end));
+    return lines;
+}
+
+QString TestFeedGenerator::lineAt(const QDateTime &end)
+{
+    m_clock = end;
     QString line(LineWidth, u' ');
     const QDate date = m_clock.date();
     const QTime time = m_clock.time();

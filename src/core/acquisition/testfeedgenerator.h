@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QRandomGenerator>
 #include <QString>
+#include <QStringList>
 
 namespace velmora {
 
@@ -14,19 +15,26 @@ namespace velmora {
 // account code 73-76).  Mostly outgoing calls to local, mobile and
 // international numbers, some incoming ("<I>" with and without the caller's
 // number), internal ("EXT1nn") calls and messages of the exchange.  The same
-// seed gives the same lines.
+// seed gives the same lines.  Each line ends a few minutes after the one
+// before, unless the calls are placed at a given time (callsEndingAt).
 class TestFeedGenerator final
 {
 public:
     enum class Kind { Outgoing, Incoming, IncomingWithoutNumber, Internal, Message };
 
     static constexpr int LineWidth = 80;
+    static constexpr int MaxLiveCalls = 3;
 
     explicit TestFeedGenerator(quint32 seed, const QDateTime &firstCall = QDateTime(QDate(2026, 1, 5), QTime(8, 0)));
 
     // The next line, LineWidth characters, without a terminator.
     QString nextLine();
-    // What the last line of nextLine() was.
+    // One to MaxLiveCalls lines of calls that end at `end`: what a running
+    // exchange has just printed.
+    QStringList callsEndingAt(const QDateTime &end);
+    // When the last call ended.
+    QDateTime lastCallEnd() const { return m_clock; }
+    // What the last line made was.
     Kind lastKind() const { return m_lastKind; }
     // count lines, each followed by CR LF.
     QByteArray generate(int count);
@@ -34,6 +42,7 @@ public:
     bool writeFile(const QString &path, int count);
 
 private:
+    QString lineAt(const QDateTime &end);
     QString dialledNumber();
     QString digits(int count);
     QString duration(int maxSeconds);

@@ -9,6 +9,7 @@
 #include "records/layoutproposal.h"
 #include "tariff/sampletariffs.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
@@ -33,6 +34,17 @@ struct Setting
     const char *key;
     QString value;
 };
+
+// Generated calls of the last days that end about now, so that the calls
+// generated while the demonstration runs follow on from them.
+bool writeBacklog(const QString &path, int lines)
+{
+    constexpr quint32 seed = 20260105;
+    const QDateTime now = QDateTime::currentDateTime();
+    TestFeedGenerator probe(seed, now);
+    probe.generate(lines);
+    return TestFeedGenerator(seed, now.addSecs(-now.secsTo(probe.lastCallEnd()))).writeFile(path, lines);
+}
 
 } // namespace
 
@@ -116,9 +128,17 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
             out << "Cannot copy the feed file " << feedFile << "\n";
             return 1;
         }
-    } else if (!TestFeedGenerator(20260105).writeFile(feedPath, feedLines)) {
-        out << "Cannot write the feed file " << feedPath << "\n";
-        return 1;
+    } else {
+        if (!writeBacklog(feedPath, feedLines)) {
+            out << "Cannot write the feed file " << feedPath << "\n";
+            return 1;
+        }
+        // A given feed is an installer's recording and is replayed once; the
+        // generated one goes on with new calls once its backlog is booked.
+        if (!settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("TestBuferGenerator"), one)) {
+            out << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
+            return 1;
+        }
     }
 
     if (!db::createDatabase(dbPath, databaseKey())) {

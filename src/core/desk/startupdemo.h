@@ -7,9 +7,11 @@ class QTextStream;
 namespace velmora {
 
 // A demonstration application folder: settings for the recorded test feed
-// and the PANASONIC layout of the synthetic records, a feed file of
-// generated records, and a new call database holding the sample tariffs,
-// encrypted with a random key kept in the settings.
+// and the PANASONIC layout of the synthetic records, a feed file, and a new
+// call database holding the sample tariffs, encrypted with a random key
+// kept in the settings.  The feed is a copy of `feedFile`, replayed once,
+// or feedLines generated records of the last days; after those the test
+// feed keeps generating new calls (`Run`/`TestBuferGenerator`).
 // Prepares the folder of AppFolder; an already prepared folder (database
 // present) is left as it is.  Returns the process exit code and writes
 // what it did, or why it failed, to `out`.

@@ -36,20 +36,21 @@ void Application::installDefaultSteps()
     };
     m_steps.openSerialInput = [](Application &app) {
         SerialLineReader *reader = app.serialReader();
+        // The recorded test feed stands in for the port: the instance keeps
+        // reading it, and a missing port is no news to the user (the port
+        // only echoes the feed).
         const bool testFeed = reader->testFeed().enabled();
         if (!reader->VerifyPorts()) {
+            if (testFeed)
+                return;
             ShowMessage(QStringLiteral("There are no registered serial ports on this computer"),
                         AppFolder::executableName());
-            // The recorded test feed stands in for the port: the instance
-            // keeps reading it.
-            if (!testFeed) {
-                shared().ReadingInstance = false;
-                app.setSerialInput(false);
-            }
+            shared().ReadingInstance = false;
+            app.setSerialInput(false);
             return;
         }
         const SerialOpenResult result = reader->open();
-        if (!result.ok() && result.number != 0)
+        if (!result.ok() && result.number != 0 && !testFeed)
             throw StepError{result.number, result.description};
     };
     m_steps.loadRecordLayout = [](Application &app) {

@@ -88,6 +88,68 @@ TEST_F(TestFeedTest, SettingsChooseReplayOrGenerator)
     EXPECT_TRUE(generated.endsWith("\r\n"));
 }
 
+// The same recorded file, with and without `TestBuferGenerator`: the
+// backlog comes in the same portions; after its end only the generating
+// feed goes on, with calls that end at the feed's clock.
+TEST_F(TestFeedTest, AfterTheReplayOnlyAGeneratingFeedGoesOn)
+{
+    shared().RecordTerminator = QStringLiteral("\r\n");
+    for (const bool keepGenerating : {false, true}) {
+        SCOPED_TRACE(keepGenerating ? "keeps generating" : "plain replay");
+        const QString name = writeLines(3200);
+        QDateTime now(QDate(2026, 3, 14), QTime(15, 26, 40));
+        TestFeed feed;
+        feed.configure(true, true, name, keepGenerating);
+        feed.setClock([&now] { return now; });
+
+        for (const int lines : {1500, 1500, 200}) {
+            const QByteArray portion = feed.SledeciTestTekst();
+            EXPECT_EQ(portion.count("\r\n"), lines);
+            EXPECT_TRUE(portion.startsWith("line "));
+        }
+        EXPECT_FALSE(QFile::exists(name));
+
+        for (int read = 0; read < 20; ++read) {
+            now = now.addSecs(1);
+            const QByteArray text = feed.SledeciTestTekst();
+            if (!keepGenerating) {
+                EXPECT_TRUE(text.isEmpty()) << text.constData();
+                continue;
+            }
+            const QList<QByteArray> lines = text.split('\n');
+            ASSERT_TRUE(text.endsWith("\r\n")) << text.constData();
+            const qsizetype count = lines.size() - 1;
+            EXPECT_GE(count, 1);
+            EXPECT_LE(count, TestFeedGenerator::MaxLiveCalls);
+            for (qsizetype i = 0; i < count; ++i) {
+                const QByteArray &line = lines.at(i);
+                ASSERT_EQ(line.size(), TestFeedGenerator::LineWidth + 1) << line.constData();
+                EXPECT_EQ(line.left(16), now.toString(QStringLiteral("MM/dd/yy hh:mmAP")).toLatin1())
+                    << line.constData();
+            }
+        }
+        // The replay file is never made again: the calls live in memory.
+        EXPECT_FALSE(QFile::exists(name));
+    }
+}
+
+TEST_F(TestFeedTest, GeneratingAfterTheReplayIsASettingOfItsOwn)
+{
+    set(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("1"));
+    set(QStringLiteral("Run"), QStringLiteral("TestBuferFile"), QStringLiteral("1"));
+    TestFeed feed;
+    feed.loadSettings();
+    EXPECT_TRUE(feed.replayFile());
+    EXPECT_FALSE(feed.keepGenerating());
+    EXPECT_TRUE(feed.SledeciTestTekst().isEmpty());
+
+    set(QStringLiteral("Run"), QStringLiteral("TestBuferGenerator"), QStringLiteral("1"));
+    feed.loadSettings();
+    EXPECT_TRUE(feed.keepGenerating());
+    // No replay file at all: the generated calls start at once.
+    EXPECT_FALSE(feed.SledeciTestTekst().isEmpty());
+}
+
 TEST(TestFeedGenerator, SameSeedSameLines)
 {
     TestFeedGenerator a(42);
@@ -145,7 +207,8 @@ TEST(TestFeedGenerator, EveryLineKeepsItsColumns)
         case TestFeedGenerator::Kind::IncomingWithoutNumber:
             ASSERT_TRUE(line.match(columns(text, 24, 25)).hasMatch());
             ASSERT_TRUE(incoming.match(number).hasMatch());
-            ASSERT_EQ(number.trimmed() == QStringLiteral("<I>"), kind == TestFeedGenerator::Kind::IncomingWithoutNumber);
+            ASSERT_EQ(number.trimmed() == QStringLiteral("<I>"),
+                      kind == TestFeedGenerator::Kind::IncomingWithoutNumber);
             ASSERT_TRUE(duration.match(columns(text, 58, 65)).hasMatch());
             ASSERT_EQ(columns(text, 67, 71).trimmed(), QString());
             break;
@@ -172,7 +235,8 @@ TEST(TestFeedGenerator, EveryLineKeepsItsColumns)
 TEST(TestFeedGenerator, LooksLikeThePanasonicSample)
 {
     // The recorded sample and the generator agree on where each field sits.
-    const QList<QByteArray> sample = test::readFile(QStringLiteral(VELMORA_FIXTURES_DIR "/panasonic-pattern-a.txt")).split('\n');
+    const QList<QByteArray> sample =
+        test::readFile(QStringLiteral(VELMORA_FIXTURES_DIR "/panasonic-pattern-a.txt")).split('\n');
     ASSERT_GT(sample.size(), 3);
     const QString recorded = QString::fromLatin1(sample.at(4)).trimmed();
     TestFeedGenerator generator(1);
@@ -184,6 +248,28 @@ TEST(TestFeedGenerator, LooksLikeThePanasonicSample)
         EXPECT_EQ(generated.at(column - 1), recorded.at(column - 1)) << column;
     EXPECT_EQ(columns(generated, 58, 65).at(2), columns(recorded, 58, 65).at(2));
     EXPECT_EQ(columns(generated, 58, 65).at(5), columns(recorded, 58, 65).at(5));
+}
+
+TEST(TestFeedGenerator, CallsEndingAtAGivenTimeCarryItAndTheClockGoesOnFromThere)
+{
+    TestFeedGenerator generator(11);
+    const QDateTime end(QDate(2026, 12, 31), QTime(23, 59, 30));
+    QMap<qsizetype, int> sizes;
+    for (int i = 0; i < 300; ++i) {
+        const QStringList lines = generator.callsEndingAt(end);
+        ++sizes[lines.size()];
+        for (const QString &line : lines) {
+            ASSERT_EQ(line.size(), TestFeedGenerator::LineWidth);
+            EXPECT_EQ(columns(line, 1, 16), QStringLiteral("12/31/26 11:59PM")) << line.toStdString();
+        }
+    }
+    EXPECT_EQ(sizes.firstKey(), 1);
+    EXPECT_EQ(sizes.lastKey(), TestFeedGenerator::MaxLiveCalls);
+    EXPECT_EQ(generator.lastCallEnd(), end);
+    // The next call ends after them, in the new year.
+    const QString next = generator.nextLine();
+    EXPECT_TRUE(columns(next, 1, 8) == QStringLiteral("01/01/27")) << next.toStdString();
+    EXPECT_GT(generator.lastCallEnd(), end);
 }
 
 TEST(TestFeedGenerator, WritesAFeedFile)
