@@ -60,7 +60,9 @@ void TestFeed::loadSettings()
     configure(iniFlag(run, QStringLiteral("TestBufer"), QStringLiteral("0")),
               iniFlag(run, QStringLiteral("TestBuferFile"), QStringLiteral("0")),
               ini(run, QStringLiteral("TestBuferFileName"), AppFolder::file(QStringLiteral("LogCentralaTest.txt"))),
-              iniFlag(run, QStringLiteral("TestBuferGenerator"), QStringLiteral("0")));
+              // A service run ends only after a quiet spell, which a feed that
+              // keeps generating never leaves.
+              iniFlag(run, QStringLiteral("TestBuferGenerator"), QStringLiteral("0")) && !shared().ServiceMode);
 }
 
 void TestFeed::configure(bool enabled, bool replayFile, const QString &fileName, bool keepGenerating)

@@ -29,7 +29,7 @@ public:
     TestFeed &operator=(const TestFeed &) = delete;
 
     // `Run`/`TestBufer`, `TestBuferFile`, `TestBuferFileName`,
-    // `TestBuferGenerator`.
+    // `TestBuferGenerator` (not in service mode).
     void loadSettings();
     void configure(bool enabled, bool replayFile, const QString &fileName, bool keepGenerating = false);
     // The clock that dates the generated calls (tests set their own).

@@ -148,6 +148,12 @@ TEST_F(TestFeedTest, GeneratingAfterTheReplayIsASettingOfItsOwn)
     EXPECT_TRUE(feed.keepGenerating());
     // No replay file at all: the generated calls start at once.
     EXPECT_FALSE(feed.SledeciTestTekst().isEmpty());
+
+    // A service run must be able to go quiet and end.
+    shared().ServiceMode = true;
+    feed.loadSettings();
+    EXPECT_FALSE(feed.keepGenerating());
+    EXPECT_TRUE(feed.SledeciTestTekst().isEmpty());
 }
 
 TEST(TestFeedGenerator, SameSeedSameLines)

@@ -176,6 +176,18 @@ TEST_F(AppDemo, KeepsBookingAfterTheBacklogAndSaysNothingAboutThePort)
     }
 }
 
+TEST_F(AppDemo, ServiceRunOnTheDemoFolderBooksTheBacklogAndEndsByItself)
+{
+    initDemo();
+    m_run.start(Executable, {QStringLiteral("--home"), m_home, QStringLiteral("--headless"), QStringLiteral("/s"),
+                             QStringLiteral("/t"), QStringLiteral("2")});
+    ASSERT_TRUE(m_run.waitForStarted(10000));
+    ASSERT_TRUE(m_run.waitForFinished(120000)) << "still running with " << count(QStringLiteral("Log")) << " calls";
+    EXPECT_EQ(m_run.exitCode(), 0);
+    EXPECT_FALSE(QFileInfo::exists(feedFile()));
+    EXPECT_GT(count(QStringLiteral("Log")), 1000);
+}
+
 TEST_F(AppDemo, GivenFeedIsReplayedOnceAndNotExtended)
 {
     int outgoing = 0;
