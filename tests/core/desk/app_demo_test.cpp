@@ -157,8 +157,9 @@ TEST_F(AppDemo, KeepsBookingAfterTheBacklogAndSaysNothingAboutThePort)
         SCOPED_TRACE(c.name);
         m_home = m_dir.filePath(QString::fromLatin1(c.name).replace(u' ', u'-'));
         initDemo();
-        if (c.port)
+        if (c.port) {
             ASSERT_TRUE(ini().SetIniValue(QStringLiteral("startup"), QStringLiteral("port"), QLatin1String(c.port)));
+        }
         startHeadless();
         // The backlog is used up (the replay file goes) and booked.
         ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(feedFile()); }, 60000));
