@@ -6,6 +6,7 @@
 #include "foundation/logs.h"
 #include "foundation/sharedvalues.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -162,9 +163,11 @@ LenientDuration lenientDuration(QStringView duration, QChar sep1, QChar sep2)
 int minuteOfDay(QStringView time)
 {
     const qsizetype p = time.indexOf(u':');
-    if (p < 0)
-        return int(std::nearbyint(leadingValue(time) * 60));
-    return int(std::nearbyint(leadingValue(time.left(p)) * 60 + leadingValue(time.mid(p + 1))));
+    const double minute =
+        p < 0 ? leadingValue(time) * 60 : leadingValue(time.left(p)) * 60 + leadingValue(time.mid(p + 1));
+    // A time of day from outside (an event's EndTime) may be any number: no
+    // conversion past the range of int.
+    return int(std::nearbyint(std::clamp(minute, -1e6, 1e6)));
 }
 
 bool JeVikend(const QDate &date)

@@ -8,6 +8,7 @@
 #include "tariff/duration.h"
 #include "tariff/tariffcache.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace velmora {
@@ -105,7 +106,7 @@ bool HeavyTraffic(TariffSource &source, const PricingInputs &in, const QString &
         const LenientDuration d = lenientDuration(duration, in.timeSep1, in.timeSep2);
         minute -= d.hours * 60 + d.minutes;
     }
-    const int m = int(std::nearbyint(minute));
+    const int m = int(std::nearbyint(std::clamp(minute, -1e6, 1e6)));
     PeriodiSlabogSaobracaja::DayKind kind = PeriodiSlabogSaobracaja::WorkingDay;
     if (date.dayOfWeek() == 6)
         kind = PeriodiSlabogSaobracaja::Saturday;
@@ -116,11 +117,13 @@ bool HeavyTraffic(TariffSource &source, const PricingInputs &in, const QString &
 
 float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &duration,
                  const QString &timeText, const QDate &date, QString &notice, QString &noPriceNotice,
-                 Money &startPrice)
+                 Money &startPrice, std::optional<int> seconds)
 {
     startPrice = Money();
     const QString d = onlyDigits(number);
-    int s = TrajanjeRazgovoraSec(duration, false, in.timeSep1, in.timeSep2);
+    // Event records know their seconds; their duration text ("00:01:15")
+    // is not in the exchange's separators and would read as bad.
+    int s = seconds ? *seconds : TrajanjeRazgovoraSec(duration, false, in.timeSep1, in.timeSep2);
     if (s < 0) {
         notice = MessageOr(11, QStringLiteral("Podatak vremenu trajanja razgovora nije ispravan")) + CRLF
                  + MessageOr(12, QStringLiteral("Podesite Pozicije podataka  Meni 'Options -> Centrala '")) + CRLF
@@ -221,7 +224,7 @@ CallPrice CenaRazgovora(TariffSource &source, const PricingInputs &in, const Lin
         return r;
     }
     Money start;
-    r.impulses = Auto_Tarif(source, in, number, duration, timeText, date, r.notice, r.noPriceNotice, start);
+    r.impulses = Auto_Tarif(source, in, number, duration, timeText, date, r.notice, r.noPriceNotice, start, seconds);
     r.price = line.impulsePrice * double(r.impulses) + start;
     return r;
 }

@@ -73,7 +73,7 @@ CallPrice CenaRazgovora(db::Connection &conn, const PricingInputs &in, const Lin
 // Impulse count by the fixed-network price list.
 float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &duration,
                  const QString &timeText, const QDate &date, QString &notice, QString &noPriceNotice,
-                 Money &startPrice);
+                 Money &startPrice, std::optional<int> seconds = std::nullopt);
 
 // Price by a provider package.
 Money Gateway_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &lineCode,

@@ -125,6 +125,24 @@ TEST_F(EventRecordsTest, TheRealStreamBooksBothCallsAndLeavesNothingBehind)
     EXPECT_TRUE(m_events->lblLog().text.startsWith(QStringLiteral("<- 07.08.2020 08:48:12 Birani broj:91569329545")));
 }
 
+// The event knows its seconds; its duration text ("00:02:05") is not in
+// the exchange's separators, and pricing must not read it again.
+TEST_F(EventRecordsTest, AnOutgoingCallIsPricedByItsSecondsWithoutANotice)
+{
+    m_db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
+    m_db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z1', 'Zona 1', 30)"));
+    m_db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('011', 'Beograd', 'Z1')"));
+    QStringList notices;
+    QObject::connect(m_events.get(), &EventRecords::notice, [&](const QString &n) { notices << n; });
+    EXPECT_TRUE(feed(cdrBlock(QStringLiteral("201"), QStringLiteral("0111234567"), QStringLiteral("SIP/trunk-1"),
+                              QStringLiteral("SIP/201-1"), QStringLiteral("2024-03-01 10:02:10"), QStringLiteral("125"),
+                              QString()))
+                    .isEmpty());
+    EXPECT_EQ(rows(QStringLiteral("SELECT Impuls, Cena, Trajanje FROM Log")),
+              QStringList{QStringLiteral("5|50000|00:02:05")});
+    EXPECT_TRUE(notices.isEmpty()) << notices.join(u'/').toStdString();
+}
+
 TEST_F(EventRecordsTest, BlocksAreBookedOnceAndOnlyWhenComplete)
 {
     const QString block = cdrBlock(QStringLiteral("201"), QStringLiteral("0111234567"), QStringLiteral("SIP/trunk-1"),

@@ -107,6 +107,9 @@ TEST_F(DurationTest, LenientReadingAndTimeOfDay)
     EXPECT_EQ(minuteOfDay(u"07:10"), 430);
     EXPECT_EQ(minuteOfDay(u"23:59"), 1439);
     EXPECT_EQ(minuteOfDay(u" 0:05"), 5);
+    // An event's EndTime may hold any number: bounded, never past int.
+    EXPECT_EQ(minuteOfDay(u"-35791394:00"), -1000000);
+    EXPECT_EQ(minuteOfDay(u"99999999999:00"), 1000000);
 }
 
 TEST_F(DurationTest, DateHelpers)
