@@ -119,12 +119,10 @@ private:
     qint64 m_stored = -1;
     QByteArray m_history;             // the last booked text, UTF-8
     std::unique_ptr<QFile> m_journal; // a pointer keeps the buffer movable
-    qint64 m_journalBase = 0;         // position of the first pending byte at the last rewrite
     bool m_journalBroken = false;
     QByteArray m_journalTail; // journalled after the buffer's text, not in it
     std::function<bool(qint64)> m_store;
     QString m_terminatorSeen;
-    qsizetype m_sinceTerminator = 0;
     bool m_warnedNoTerminator = false;
     qsizetype m_droppedInRun = 0;
 
