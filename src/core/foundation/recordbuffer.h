@@ -105,6 +105,23 @@ public:
     // Compares the record that starts at character `position`: true when it
     // repeats, in order, the previous connection's last records.
     bool isResent(qsizetype position, const QString &record, const QString &terminator);
+    // Where the comparison stands; a pass that is rolled back puts it back,
+    // so its records are compared again the same way.
+    struct ResendCheck
+    {
+        bool armed = false;
+        bool started = false;
+        QStringList previous;
+        qsizetype nextPrevious = -1;
+    };
+    ResendCheck resendCheck() const { return {m_resendArmed, m_resendStarted, m_previous, m_nextPrevious}; }
+    void setResendCheck(const ResendCheck &check)
+    {
+        m_resendArmed = check.armed;
+        m_resendStarted = check.started;
+        m_previous = check.previous;
+        m_nextPrevious = check.nextPrevious;
+    }
 
 private:
     void capUnterminated();

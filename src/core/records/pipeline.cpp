@@ -195,6 +195,7 @@ void RecordPipeline::ObradaRazgovora()
     const TariffCache::Batch tariffBatch(m_db);
 
     m_passBuffer = &buf;
+    const RecordBuffer::ResendCheck resendBefore = received.resendCheck();
     qsizetype pos = 0;
     QElapsedTimer passTime;
     passTime.start();
@@ -231,6 +232,7 @@ void RecordPipeline::ObradaRazgovora()
                 // Every record after this one would fail the same way: the
                 // pass is rolled back whole and the buffer waits.
                 m_passBuffer = nullptr;
+                received.setResendCheck(resendBefore);
                 reportStorageFault(e);
                 return;
             }
@@ -260,6 +262,7 @@ void RecordPipeline::ObradaRazgovora()
         pass->commit();
     } catch (const db::DbError &e) {
         // Nothing of this pass was stored: keep its records for the next one.
+        received.setResendCheck(resendBefore);
         reportStorageFault(e);
         return;
     }

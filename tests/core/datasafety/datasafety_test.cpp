@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "processsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -23,20 +25,9 @@ using namespace velmora;
 
 namespace {
 
-const QString Executable = QStringLiteral(VELMORA_BINARY_DIR "/bin/Velmora");
+const QString Executable = test::velmoraExecutable();
 const QString Simulator = QStringLiteral(VELMORA_BINARY_DIR "/tools/pbxsim/pbxsim");
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
+using test::pollUntil;
 
 quint16 freePort()
 {
@@ -123,11 +114,7 @@ protected:
     // The last record has reached the reader (its raw log).
     bool everythingReceived() const { return rawLog().contains(QString::fromLatin1(dialled(m_count - 1))); }
 
-    QString key() const
-    {
-        return KEAppIni(m_home + QStringLiteral("/Velmora.ini"))
-            .GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
-    }
+    QString key() const { return test::databaseKey(m_home); }
 
     Booked booked() const
     {
@@ -157,7 +144,7 @@ protected:
 
     void expectEveryRecordOnce(int timeoutMs)
     {
-        EXPECT_TRUE(waitFor([&] { return booked().rows >= m_count; }, timeoutMs)) << booked().rows << " of " << m_count;
+        EXPECT_TRUE(pollUntil([&] { return booked().rows >= m_count; }, timeoutMs)) << booked().rows << " of " << m_count;
         const Booked b = booked();
         EXPECT_EQ(b.rows, m_count);
         EXPECT_EQ(b.distinct, m_count);
@@ -179,7 +166,7 @@ TEST_F(DataSafety, SigtermBooksEverythingReceivedAndAResendAfterRestartIsIgnored
 {
     startExchange(3000, 3000, 5);
     startReader();
-    ASSERT_TRUE(waitFor([&] { return everythingReceived(); }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return everythingReceived(); }, 60000));
     m_reader.terminate();
     ASSERT_TRUE(m_reader.waitForFinished(30000));
     EXPECT_EQ(m_reader.exitCode(), 0);
@@ -189,7 +176,7 @@ TEST_F(DataSafety, SigtermBooksEverythingReceivedAndAResendAfterRestartIsIgnored
 
     // The exchange sends its last five records again to the new connection.
     startReader();
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(pollUntil(
         [&] {
             QFile ignored(m_home + QStringLiteral("/Ignorisani.txt"));
             return ignored.open(QIODevice::ReadOnly) && ignored.readAll().count("ponovo poslat") == 5;
@@ -206,7 +193,7 @@ TEST_F(DataSafety, SigkillLosesNothingReceivedAndBooksNothingTwice)
 {
     startExchange(3000, 3000, 5);
     startReader();
-    ASSERT_TRUE(waitFor([&] { return everythingReceived(); }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return everythingReceived(); }, 60000));
     ::kill(pid_t(m_reader.processId()), SIGKILL);
     ASSERT_TRUE(m_reader.waitForFinished(10000));
     // Passes run every three seconds: records received since the last one
@@ -223,7 +210,7 @@ TEST_F(DataSafety, ASecondProcessDoesNotTakeTheReadersJournalAway)
 {
     startExchange(2000, 500, 0);
     startReader();
-    ASSERT_TRUE(waitFor([&] { return booked().rows > 0; }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return booked().rows > 0; }, 60000));
     QThread::msleep(1500);
 
     QProcess summary;

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "processsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -21,25 +23,9 @@ using namespace velmora;
 
 namespace {
 
-const QString Executable = QStringLiteral(VELMORA_BINARY_DIR "/bin/Velmora");
-
-QString fileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
+const QString Executable = test::velmoraExecutable();
+using test::fileText;
+using test::pollUntil;
 
 class AppDemo : public ::testing::Test
 {
@@ -88,19 +74,7 @@ protected:
 
     // Rows of a table; -1 while the database cannot be read.  The key is
     // the folder's own, from its settings.
-    qint64 count(const QString &table) const
-    {
-        const QString key = ini().GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
-        db::Connection c;
-        if (c.open(m_home + QStringLiteral("/telefon.mdb"), key) != db::OpenError::None)
-            return -1;
-        try {
-            db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            return q.next() ? q.integer(0) : -1;
-        } catch (const db::DbError &) {
-            return -1;
-        }
-    }
+    qint64 count(const QString &table) const { return test::countRows(m_home, table); }
 
     QString feedFile() const { return m_home + QStringLiteral("/LogCentralaTest.txt"); }
     QString errorLog() const { return fileText(m_home + QStringLiteral("/ErrorLog.txt")); }
@@ -162,13 +136,13 @@ TEST_F(AppDemo, KeepsBookingAfterTheBacklogAndSaysNothingAboutThePort)
         }
         startHeadless();
         // The backlog is used up (the replay file goes) and booked.
-        ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(feedFile()); }, 60000));
-        ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) > 1000; }, 60000))
+        ASSERT_TRUE(pollUntil([&] { return !QFileInfo::exists(feedFile()); }, 60000));
+        ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) > 1000; }, 60000))
             << count(QStringLiteral("Log"));
         // Two reads apart: new calls have been booked in between, twice.
         for (int round = 0; round < 2; ++round) {
             const qint64 booked = count(QStringLiteral("Log"));
-            ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) > booked; }, 30000))
+            ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) > booked; }, 30000))
                 << "round " << round << ": still " << booked;
         }
         EXPECT_EQ(m_run.state(), QProcess::Running);
@@ -207,8 +181,8 @@ TEST_F(AppDemo, GivenFeedIsReplayedOnceAndNotExtended)
     f.close();
     initDemo({QStringLiteral("--demo-feed"), given});
     startHeadless();
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(feedFile()); }, 60000));
-    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == outgoing; }, 30000))
+    ASSERT_TRUE(pollUntil([&] { return !QFileInfo::exists(feedFile()); }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) == outgoing; }, 30000))
         << count(QStringLiteral("Log")) << " of " << outgoing;
     // Several record-timer ticks (one second each in a demo folder) with
     // nothing left to replay.

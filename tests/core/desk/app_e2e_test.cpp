@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "processsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -22,25 +24,9 @@ using namespace velmora;
 
 namespace {
 
-const QString Executable = QStringLiteral(VELMORA_BINARY_DIR "/bin/Velmora");
-
-QString fileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
+const QString Executable = test::velmoraExecutable();
+using test::fileText;
+using test::pollUntil;
 
 struct Expected
 {
@@ -93,25 +79,8 @@ protected:
         ASSERT_TRUE(p.waitForStarted(10000));
     }
 
-    // The key --init-demo made for the folder's database.
-    static QString databaseKey(const QString &home)
-    {
-        return KEAppIni(home + QStringLiteral("/Velmora.ini"))
-            .GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
-    }
-
-    qint64 count(const QString &table)
-    {
-        db::Connection c;
-        if (c.open(m_home + QStringLiteral("/telefon.mdb"), databaseKey(m_home)) != db::OpenError::None)
-            return -1;
-        try {
-            db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            return q.next() ? q.integer(0) : -1;
-        } catch (const db::DbError &) {
-            return -1;
-        }
-    }
+    static QString databaseKey(const QString &home) { return test::databaseKey(home); }
+    qint64 count(const QString &table) { return test::countRows(m_home, table); }
 
     QString log() const { return fileText(m_home + QStringLiteral("/LogCentrala.txt")); }
 
@@ -126,8 +95,8 @@ TEST_F(AppEndToEnd, BooksTheFeedAndStopsOnSigterm)
     QProcess p;
     startHeadless(p);
     // The replay file is deleted once it has been read completely.
-    ASSERT_TRUE(waitFor([&] { return !QFileInfo::exists(m_home + QStringLiteral("/LogCentralaTest.txt")); }, 60000));
-    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == e.outgoing; }, 30000))
+    ASSERT_TRUE(pollUntil([&] { return !QFileInfo::exists(m_home + QStringLiteral("/LogCentralaTest.txt")); }, 60000));
+    ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) == e.outgoing; }, 30000))
         << count(QStringLiteral("Log")) << " of " << e.outgoing;
 
     // A second start on the same folder ends at once, silently.
@@ -193,7 +162,7 @@ TEST_F(AppEndToEnd, UnsetLayoutKeepsProcessingStoppedAndSaysSoInTheErrorLog)
     QProcess p;
     startHeadless(p);
     const QString errorLog = m_home + QStringLiteral("/ErrorLog.txt");
-    ASSERT_TRUE(waitFor([&] { return fileText(errorLog).contains(QStringLiteral("Format zapisa nije podešen")); }, 30000))
+    ASSERT_TRUE(pollUntil([&] { return fileText(errorLog).contains(QStringLiteral("Format zapisa nije podešen")); }, 30000))
         << fileText(errorLog).toStdString();
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(30000));
@@ -290,7 +259,7 @@ TEST_F(AppEndToEnd, FolderAndFilesAreTheOwnersOnlyAndTheDatabaseHasARandomKey)
     QProcess p;
     startHeadless(p);
     // Looked at while the program holds the database: the journals exist.
-    ASSERT_TRUE(waitFor(
+    ASSERT_TRUE(pollUntil(
         [&] {
             return QFileInfo::exists(dbPath + QStringLiteral("-wal")) &&
                    QFileInfo::exists(dbPath + QStringLiteral("-shm")) &&
@@ -298,7 +267,7 @@ TEST_F(AppEndToEnd, FolderAndFilesAreTheOwnersOnlyAndTheDatabaseHasARandomKey)
         },
         30000));
     expectOwnerOnly(m_home, "while running");
-    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) > 0; }, 30000));
+    ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) > 0; }, 30000));
     p.terminate();
     ASSERT_TRUE(p.waitForFinished(30000));
     EXPECT_EQ(p.exitCode(), 0);

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "processsupport.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -24,25 +26,9 @@ using namespace velmora;
 
 namespace {
 
-const QString Executable = QStringLiteral(VELMORA_BINARY_DIR "/bin/Velmora");
-
-QString fileText(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!condition()) {
-        if (t.elapsed() > timeoutMs)
-            return false;
-        QThread::msleep(100);
-    }
-    return true;
-}
+const QString Executable = test::velmoraExecutable();
+using test::fileText;
+using test::pollUntil;
 
 // One outgoing PANASONIC record in the demo layout: date 1-8, time 10-16
 // ("hh:mmAM", the end of the call), extension 19-21, line 24-25, number
@@ -197,7 +183,7 @@ TEST_F(AppFreshInstall, OffPeakPeriodsFromTheSettingsPriceTheBookedCalls)
     QProcess p;
     startHeadless(p);
     const qint64 expected = qint64(std::size(cases));
-    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == expected; }, 60000))
+    ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) == expected; }, 60000))
         << count(QStringLiteral("Log")) << " of " << expected << "\n"
         << errorLog().toStdString();
     p.terminate();
@@ -310,7 +296,7 @@ TEST_F(AppFreshInstall, NewDatabaseGetsItsOwnKeyAndBooksCalls)
 
     QProcess p;
     startHeadless(p);
-    ASSERT_TRUE(waitFor([&] { return count(QStringLiteral("Log")) == 3; }, 60000))
+    ASSERT_TRUE(pollUntil([&] { return count(QStringLiteral("Log")) == 3; }, 60000))
         << count(QStringLiteral("Log")) << "\n"
         << errorLog().toStdString();
     p.terminate();
