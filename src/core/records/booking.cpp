@@ -76,11 +76,15 @@ QString callDateTimeText(const QDate &date, const QString &time)
 BookingSettings BookingSettings::load()
 {
     BookingSettings s;
-    s.IncomingCallsMarker = ini(QStringLiteral("Startup"), QStringLiteral("IncomingCallsMarker"), QStringLiteral("<I>"));
+    s.IncomingCallsMarker =
+        ini(QStringLiteral("Startup"), QStringLiteral("IncomingCallsMarker"), QStringLiteral("<I>"));
     s.WithoutID = ini(QStringLiteral("IncomingCalls"), QStringLiteral("WithoutID"), QStringLiteral("<I>"));
-    s.InternalCallsMarker = ini(QStringLiteral("Startup"), QStringLiteral("InternalCallsMarker"), QStringLiteral("EXT"));
-    s.PorukeSacentrale = ini(QStringLiteral("Startup"), QStringLiteral("PorukeSacentrale"), QStringLiteral("0")) == u"1";
-    s.DeleteAnsweredCalls = ini(QStringLiteral("IncomingCalls"), QStringLiteral("DeleteAnsweredCalls"), QStringLiteral("0")) == u"1";
+    s.InternalCallsMarker =
+        ini(QStringLiteral("Startup"), QStringLiteral("InternalCallsMarker"), QStringLiteral("EXT"));
+    s.PorukeSacentrale =
+        ini(QStringLiteral("Startup"), QStringLiteral("PorukeSacentrale"), QStringLiteral("0")) == u"1";
+    s.DeleteAnsweredCalls =
+        ini(QStringLiteral("IncomingCalls"), QStringLiteral("DeleteAnsweredCalls"), QStringLiteral("0")) == u"1";
     s.InternalCalls = ini(QStringLiteral("Run"), QStringLiteral("InternalCalls"), QString());
     s.ExceptionLokal = ini(QStringLiteral("Exception"), QStringLiteral("Lokal"), QString());
     s.ExceptionBroj = ini(QStringLiteral("Exception"), QStringLiteral("Broj"), QString());
@@ -193,72 +197,75 @@ bool CallBooking::Except(const QString &lokal, const QString &broj) const
     return lokal.trimmed() == m_settings.ExceptionLokal || broj.trimmed() == m_settings.ExceptionBroj;
 }
 
-qint64 CallBooking::insertLogRow(const LogRow &row)
+qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta)
 {
-    auto &insert = m_db.cached(QStringLiteral(
-        "INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, AccCode, Govornica, TarifaVrsta) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-    insert.bind(1, row.Cena);
-    if (row.Impuls == double(qint64(row.Impuls)))
-        insert.bind(2, qint64(row.Impuls));
+    auto &insert = m_db.cached(QStringLiteral("INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, "
+                                              "Trajanje, AccCode, Govornica, TarifaVrsta) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.bind(1, call.Cena);
+    const double impuls = call.Impuls;
+    if (impuls == double(qint64(impuls)))
+        insert.bind(2, qint64(impuls));
     else
-        insert.bind(2, row.Impuls);
-    insert.bind(3, callDateTimeText(row.date, row.time))
-        .bind(4, row.Lokal.trimmed())
-        .bind(5, row.Soba)
-        .bind(6, row.CO.trimmed())
-        .bind(7, row.Transfer)
-        .bind(8, row.Broj.trimmed())
-        .bind(9, row.Trajanje)
-        .bind(10, row.AccCode.trimmed())
-        .bindBool(11, row.Govornica)
-        .bind(12, row.TarifaVrsta.isEmpty() ? QStringLiteral("0") : row.TarifaVrsta.left(1));
+        insert.bind(2, impuls);
+    insert.bind(3, callDateTimeText(call.Datum, call.Vreme))
+        .bind(4, call.Lokal.trimmed())
+        .bind(5, call.Soba)
+        .bind(6, call.CO.trimmed())
+        .bind(7, call.Transfer)
+        .bind(8, call.Broj.trimmed())
+        .bind(9, call.Trajanje)
+        .bind(10, call.AccCode.trimmed())
+        .bindBool(11, govornica)
+        .bind(12, tarifaVrsta.isEmpty() ? QStringLiteral("0") : tarifaVrsta.left(1));
     insert.run();
-    m_seen.insert(row.Lokal.trimmed(), true);
+    m_seen.insert(call.Lokal.trimmed(), true);
     return m_db.lastInsertId();
 }
 
-LogView CallBooking::WriteIncomingCall(const QString &record, const QDate &callDate)
+void CallBooking::insertIncomingRow(const CallRecord &call)
 {
-    const RecordLayout &L = recordLayout();
+    auto &insert = m_db.cached(QStringLiteral("INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, "
+                                              "Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+    insert.bind(1, callDateTimeText(call.Datum, call.Vreme))
+        .bind(2, call.Lokal)
+        .bind(3, RoomForExtension(call.Lokal))
+        .bind(4, call.CO)
+        .bind(5, call.Transfer)
+        .bind(6, call.BrojDolazni)
+        .bind(7, call.Trajanje)
+        .bind(8, call.Ring);
+    insert.run();
+    m_seen.insert(call.Lokal, true);
+}
+
+LogView CallBooking::WriteIncomingCall(const CallRecord &call)
+{
     if (!handlingSwitches().IncomingCalls)
         return LogView::Unchanged;
     const QString label = QStringLiteral("Function WriteIncomingCall ");
-    QString broj = cutColumns(record, L.BrojDolazni1, L.BrojDolazni2).trimmed();
+    QString broj = call.BrojDolazni;
     if (!m_settings.IncomingCallsMarker.isEmpty() && broj.contains(m_settings.IncomingCallsMarker))
         broj = afterMarker(broj, m_settings.IncomingCallsMarker);
-    if (!m_settings.WithoutID.isEmpty() && broj.contains(m_settings.WithoutID) && !handlingSwitches().IncomingCallsWithoutID)
+    if (!m_settings.WithoutID.isEmpty() && broj.contains(m_settings.WithoutID) &&
+        !handlingSwitches().IncomingCallsWithoutID)
         return LogView::Unchanged;
 
-    const QString vreme = TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2));
-    const QString co = cutColumns(record, L.CO1, L.CO2);
-    QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
-    if (lokal.isEmpty())
-        lokal = QStringLiteral("-");
-    const QString soba = RoomForExtension(lokal);
-    const QString transfer = cutColumns(record, L.Transfer1, L.Transfer2);
-    QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
-    if (record.size() < L.Trajanje2)
-        trajanje = QStringLiteral("00") + shared().TimeSep1 + QStringLiteral("00") + shared().TimeSep2 + QStringLiteral("00");
-    QString ring;
-    if (L.Ring1 != 0 && record.size() > L.Ring2)
-        ring = cutColumns(record, L.Ring1, L.Ring2);
+    CallRecord row = call;
+    row.Vreme = TimeFromPBX(call.VremeText);
+    row.BrojDolazni = broj;
+    if (row.Lokal.isEmpty())
+        row.Lokal = QStringLiteral("-");
+    if (row.CO.isEmpty())
+        row.CO = QStringLiteral("-");
+    if (!call.TrajanjeWhole)
+        row.Trajanje =
+            QStringLiteral("00") + shared().TimeSep1 + QStringLiteral("00") + shared().TimeSep2 + QStringLiteral("00");
 
-    if (!Knjizenje(co.trimmed()))
+    if (!Knjizenje(call.CO.trimmed()))
         return LogView::ShownStruck;
     try {
-        auto &insert = m_db.cached(QStringLiteral(
-            "INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-        insert.bind(1, callDateTimeText(callDate, vreme))
-            .bind(2, lokal)
-            .bind(3, soba)
-            .bind(4, co.isEmpty() ? QStringLiteral("-") : co)
-            .bind(5, transfer)
-            .bind(6, broj)
-            .bind(7, trajanje)
-            .bind(8, ring);
-        insert.run();
-        m_seen.insert(lokal, true);
+        insertIncomingRow(row);
     } catch (const db::DbError &e) {
         reportFault(label, label, e.code(), e.message());
     }
@@ -266,7 +273,7 @@ LogView CallBooking::WriteIncomingCall(const QString &record, const QDate &callD
         try {
             auto &find = m_db.cached(QStringLiteral(
                 "SELECT ID FROM Incoming WHERE Broj = ? AND CO = ? AND Vreme = ? AND Datum = ? AND Lokal = ''"));
-            find.bind(1, broj).bind(2, co).bind(3, vreme).bind(4, callDateTimeText(callDate, QString()));
+            find.bind(1, broj).bind(2, call.CO).bind(3, row.Vreme).bind(4, callDateTimeText(call.Datum, QString()));
             if (find.next()) {
                 const qint64 id = find.integer(0);
                 find.reset();
@@ -290,24 +297,24 @@ bool CallBooking::internalCallListed(const QString &destination) const
     return items.contains(destination);
 }
 
-LogView CallBooking::UpisiInterniPoziv(const QString &record, const QDate &callDate, const QString &time)
+LogView CallBooking::UpisiInterniPoziv(const CallRecord &call)
 {
-    const RecordLayout &L = recordLayout();
     if (!handlingSwitches().InterniPozivi)
         return LogView::Shown;
-    QString destination = cutColumns(record, L.Broj1, L.Broj2).trimmed();
+    const QString time = TimeFromPBX(call.VremeText);
+    QString destination = call.Broj;
     if (!m_settings.InternalCallsMarker.isEmpty() && destination.contains(m_settings.InternalCallsMarker))
         destination = afterMarker(destination, m_settings.InternalCallsMarker);
     if (!handlingSwitches().InterniPoziviSviLokali && !internalCallListed(destination))
         return LogView::Unchanged;
     try {
-        const QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
-        const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
+        const QString &lokal = call.Lokal;
+        const QString &trajanje = call.Trajanje;
         const QString soba = RoomForExtension(lokal);
         const QString destSoba = RoomForExtension(destination);
-        auto &insert = m_db.cached(QStringLiteral(
-            "INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
-        insert.bind(1, callDateTimeText(callDate, time))
+        auto &insert = m_db.cached(QStringLiteral("INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, "
+                                                  "DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
+        insert.bind(1, callDateTimeText(call.Datum, time))
             .bind(2, lokal)
             .bind(3, soba)
             .bind(4, destination)
@@ -317,8 +324,8 @@ LogView CallBooking::UpisiInterniPoziv(const QString &record, const QDate &callD
         m_seen.insert(lokal, true);
         m_seen.insert(destination, true);
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), QStringLiteral("Function WriteInternalCall "), e.code(),
-                    e.message());
+        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), QStringLiteral("Function WriteInternalCall "),
+                    e.code(), e.message());
     }
     return LogView::Shown;
 }
@@ -336,9 +343,10 @@ bool CallBooking::extensionSeen(const QString &ext)
         q.reset();
         return found;
     };
-    const bool found = seen(QStringLiteral("SELECT Lokal FROM Log WHERE Lokal = ? LIMIT 1"), 1)
-                    || seen(QStringLiteral("SELECT Lokal FROM Incoming WHERE Lokal = ? LIMIT 1"), 1)
-                    || seen(QStringLiteral("SELECT Lokal FROM InternalCall WHERE Lokal = ? OR Destination = ? LIMIT 1"), 2);
+    const bool found =
+        seen(QStringLiteral("SELECT Lokal FROM Log WHERE Lokal = ? LIMIT 1"), 1) ||
+        seen(QStringLiteral("SELECT Lokal FROM Incoming WHERE Lokal = ? LIMIT 1"), 1) ||
+        seen(QStringLiteral("SELECT Lokal FROM InternalCall WHERE Lokal = ? OR Destination = ? LIMIT 1"), 2);
     m_seen.insert(ext, found);
     return found;
 }
@@ -350,25 +358,25 @@ int CallBooking::porukaWidth()
     return m_porukaWidth;
 }
 
-LogView CallBooking::UpisiPorukuSaCentrale(const QString &record, const QDate &callDate)
+LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
 {
-    const RecordLayout &L = recordLayout();
     if (!m_settings.PorukeSacentrale)
         return LogView::Unchanged;
     const QString label = QStringLiteral(" Function UpisiPorukuSaCentrale ");
     const QString boxLabel = QStringLiteral("Function WriteMassagesFromPBX ");
-    QString ext = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
-    int start = L.Vreme2;
+    const QString &record = call.Line;
+    QString ext = call.Lokal;
+    int start = call.Vreme2;
     try {
         if (!ext.isEmpty() && extensionSeen(ext))
-            start = L.Lokal2;
+            start = call.Lokal2;
         else
             ext.clear();
     } catch (const db::DbError &e) {
         ext.clear();
         reportFault(label, boxLabel, e.code(), e.message());
     }
-    const QString vreme = record.size() >= L.Vreme2 ? TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2)) : QString();
+    const QString vreme = record.size() >= call.Vreme2 ? TimeFromPBX(call.VremeText) : QString();
     QString text;
     if (record.size() > start + 1)
         text = record.mid(start).trimmed();
@@ -376,8 +384,9 @@ LogView CallBooking::UpisiPorukuSaCentrale(const QString &record, const QDate &c
     if (width > 0)
         text = text.left(width);
     try {
-        auto &insert = m_db.cached(QStringLiteral("INSERT INTO PorukeSaCentrale (Vreme, Datum, Lokal, Poruka) VALUES (?, ?, ?, ?)"));
-        insert.bind(1, vreme).bind(2, callDateTimeText(callDate, QString())).bind(3, ext).bind(4, text);
+        auto &insert = m_db.cached(
+            QStringLiteral("INSERT INTO PorukeSaCentrale (Vreme, Datum, Lokal, Poruka) VALUES (?, ?, ?, ?)"));
+        insert.bind(1, vreme).bind(2, callDateTimeText(call.Datum, QString())).bind(3, ext).bind(4, text);
         insert.run();
     } catch (const db::DbError &e) {
         reportFault(label, boxLabel, e.code(), e.message());
@@ -389,24 +398,26 @@ void CallBooking::WriteIgnored(const QString &record)
 {
     try {
         appendEntry(QStringLiteral("Ignorisani.txt"),
-                    MessageOr(31, QStringLiteral("Primljeni podaci sa Telefonske centrale koji nisu obradjeni"))
-                        + QString::fromLatin1(kEol),
+                    MessageOr(31, QStringLiteral("Primljeni podaci sa Telefonske centrale koji nisu obradjeni")) +
+                        QString::fromLatin1(kEol),
                     record);
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral("Function WriteIgnored "), QStringLiteral("Function WriteIgnored "), e.code(), e.message());
+        reportFault(QStringLiteral("Function WriteIgnored "), QStringLiteral("Function WriteIgnored "), e.code(),
+                    e.message());
     }
 }
 
 bool CallBooking::WriteUnknownNumber(const QString &number, const QString &duration)
 {
     try {
-        const QString header = MessageOr(45, QStringLiteral("Birani Broj")) + u'\t' + MessageOr(34, QStringLiteral("Trajanje"))
-                             + u'\t' + MessageOr(35, QStringLiteral("Datum"));
+        const QString header = MessageOr(45, QStringLiteral("Birani Broj")) + u'\t' +
+                               MessageOr(34, QStringLiteral("Trajanje")) + u'\t' +
+                               MessageOr(35, QStringLiteral("Datum"));
         return appendEntry(QStringLiteral("Nepoznati.txt"), header,
                            number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate()));
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral("Function WriteUnknownNumber "), QStringLiteral("Function WriteUnknownNumber "), e.code(),
-                    e.message());
+        reportFault(QStringLiteral("Function WriteUnknownNumber "), QStringLiteral("Function WriteUnknownNumber "),
+                    e.code(), e.message());
         return false;
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/money.h"
+#include "records/callrecord.h"
 #include "tariff/pricing.h"
 
 #include <QDate>
@@ -21,31 +22,13 @@ class Connection;
 struct BookedLine
 {
     QString Linija;
-    bool pulses = false;        // settings "Centrala" / "1" + line
-    bool booked = true;         // settings "Centrala" / "2" + line
+    bool pulses = false; // settings "Centrala" / "1" + line
+    bool booked = true;  // settings "Centrala" / "2" + line
     Money CenaImp;
     QString Tarifiranje = QStringLiteral("0");
     std::optional<int> TarifniPaket;
-    Money Start;                // StartFee
+    Money Start; // StartFee
     int secondsIgnore = 0;
-};
-
-// The Log row of a booked outgoing call.
-struct LogRow
-{
-    Money Cena;
-    double Impuls = 0;
-    QDate date;
-    QString time;               // "hh:mm" (line records) or "hh:mm:ss" (events)
-    QString Lokal;
-    QString Soba;
-    QString CO;
-    QString Transfer;
-    QString Broj;
-    QString Trajanje;
-    QString AccCode;
-    bool Govornica = false;
-    QString TarifaVrsta = QStringLiteral("0");
 };
 
 // What a writer did to the main window's last-record line.
@@ -64,7 +47,7 @@ struct BookingSettings
     QString InternalCallsMarker = QStringLiteral("EXT");
     bool PorukeSacentrale = false;
     bool DeleteAnsweredCalls = false;
-    QString InternalCalls;      // "Run" / "InternalCalls"
+    QString InternalCalls; // "Run" / "InternalCalls"
     QString ExceptionLokal;
     QString ExceptionBroj;
     QString CenaImpulsa = QStringLiteral("1");
@@ -112,12 +95,17 @@ public:
     // Defined size of Direktne.Linija (10 until the tables were first read).
     int lineNameWidth() const { return m_lineNameWidth; }
 
-    // Inserts the Log row; returns its identity.  Throws db::DbError.
-    qint64 insertLogRow(const LogRow &row);
+    // Inserts the Log row of a priced call (its Cena, Impuls and Soba set,
+    // Vreme read); returns its identity.  Throws db::DbError.
+    qint64 insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta);
+    // Inserts the Incoming row of a call as it stands (Vreme read; Broj
+    // from BrojDolazni).  Throws db::DbError.
+    void insertIncomingRow(const CallRecord &call);
 
-    LogView WriteIncomingCall(const QString &record, const QDate &callDate);
-    LogView UpisiInterniPoziv(const QString &record, const QDate &callDate, const QString &time);
-    LogView UpisiPorukuSaCentrale(const QString &record, const QDate &callDate);
+    // The writers of line records: each takes the record with its Datum.
+    LogView WriteIncomingCall(const CallRecord &call);
+    LogView UpisiInterniPoziv(const CallRecord &call);
+    LogView UpisiPorukuSaCentrale(const CallRecord &call);
     void WriteIgnored(const QString &record);
     // Returns true when the entry was written (the menu entry "Nepoznati
     // Brojevi" is then to be made visible).

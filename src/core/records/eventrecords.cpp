@@ -7,6 +7,7 @@
 #include "foundation/logs.h"
 #include "foundation/sharedvalues.h"
 #include "records/datereaders.h"
+#include "records/outgoingcall.h"
 #include "records/recordlayout.h"
 #include "tariff/pricing.h"
 
@@ -50,7 +51,7 @@ std::optional<LineSpan> lineAt(const QString &buf, qsizetype from)
 {
     const qsizetype cr = buf.indexOf(u'\r', from);
     if (cr < 0)
-        return std::nullopt;  // not fully arrived
+        return std::nullopt; // not fully arrived
     // The LF of a CR LF belongs to the line it ends, when it has arrived.
     const qsizetype next = cr + 1 < buf.size() && buf.at(cr + 1) == u'\n' ? cr + 2 : cr + 1;
     return LineSpan{from, cr, next};
@@ -92,6 +93,26 @@ std::optional<int> billableSeconds(const QString &text, QString &fault)
         return std::nullopt;
     }
     return int(v);
+}
+
+// An event as a call record.  An inbound call comes in on its destination
+// channel to its destination from its source; any other goes out on its
+// channel from its source to its destination.
+CallRecord callRecordOf(const CdrEvent &e, bool inbound, int lineNameWidth)
+{
+    CallRecord call;
+    call.Line = e.text;
+    if (inbound) {
+        call.CO = e.destinationChannel.left(lineNameWidth);
+        call.Lokal = e.destination;
+        call.BrojDolazni = e.source;
+    } else {
+        call.CO = e.channel.left(lineNameWidth);
+        call.Lokal = e.source;
+        call.Broj = e.destination;
+        call.BrojText = e.destination;
+    }
+    return call;
 }
 
 } // namespace
@@ -172,14 +193,14 @@ QString EventRecords::ObradiDogadjaje()
                 break;
             }
             if (kv.key == u"EVENT") {
-                blockEnd = l->start;  // the next event began without a blank line
+                blockEnd = l->start; // the next event began without a blank line
                 break;
             }
             assign(e, kv);
             at = l->next;
         }
         if (blockEnd < 0)
-            break;  // the rest of the block is still on its way
+            break; // the rest of the block is still on its way
         e.text = buf.mid(line->start, blockEnd - line->start);
         pos = consumed = blockEnd;
 
@@ -206,14 +227,19 @@ QString EventRecords::ObradiDogadjaje()
         const QString trajanje = DurationFromSeconds(*seconds);
         position += RecordBuffer::utf8Length(QStringView(buf).mid(positionChars, blockEnd - positionChars));
         positionChars = blockEnd;
+        const bool inbound = e.userField.toUpper() == u"INBOUND";
+        CallRecord call = callRecordOf(e, inbound, m_pipeline.booking().lineNameWidth());
+        call.Datum = date;
+        call.Vreme = vreme;
+        call.Trajanje = trajanje;
         try {
             db::Transaction one(m_db);
             if (!date.isValid())
                 m_pipeline.booking().WriteIgnored(e.text);
-            else if (e.userField.toUpper() == u"INBOUND")
-                incoming(e, date, vreme, *seconds, trajanje);
+            else if (inbound)
+                incoming(call, *seconds);
             else
-                outgoing(e, date, vreme, *seconds, trajanje, rs);
+                outgoing(call, *seconds, rs);
             if (journal)
                 db::storeJournalPosition(m_db, position);
             one.commit();
@@ -226,14 +252,15 @@ QString EventRecords::ObradiDogadjaje()
                 consumed = line->start;
                 if (m_storageFault.failed(err.code()))
                     UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"),
-                                QString::number(err.code()) + err.message() + QStringLiteral(" (zapisi čekaju u prijemu)"));
+                                QString::number(err.code()) + err.message() +
+                                    QStringLiteral(" (zapisi čekaju u prijemu)"));
                 break;
             }
             UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QString::number(err.code()) + err.message(),
                         e.text);
         } catch (const std::exception &err) {
-            UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QStringLiteral("0") + QString::fromUtf8(err.what()),
-                        e.text);
+            UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"),
+                        QStringLiteral("0") + QString::fromUtf8(err.what()), e.text);
         }
     }
     // What was read (and a faulty block) leaves the buffer; an unfinished
@@ -247,88 +274,36 @@ QString EventRecords::ObradiDogadjaje()
     return fault;
 }
 
-void EventRecords::incoming(const CdrEvent &e, const QDate &date, const QString &vreme, int seconds,
-                            const QString &trajanje)
+void EventRecords::incoming(const CallRecord &call, int seconds)
 {
     CallBooking &booking = m_pipeline.booking();
-    const QString co = e.destinationChannel.left(booking.lineNameWidth());
     bool struck = true;
-    if (handlingSwitches().IncomingCalls && booking.Knjizenje(co)) {
-        auto &insert = m_db.cached(
-            QStringLiteral("INSERT INTO Incoming (Datum, Lokal, Soba, CO, Broj, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
-        insert.bind(1, callDateTimeText(date, vreme))
-            .bind(2, e.destination)
-            .bind(3, booking.RoomForExtension(e.destination))
-            .bind(4, co)
-            .bind(5, e.source)
-            .bind(6, trajanje);
-        insert.run();
+    if (handlingSwitches().IncomingCalls && booking.Knjizenje(call.CO)) {
+        booking.insertIncomingRow(call);
         struck = false;
     }
-    show(QStringLiteral("-> ") + date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + vreme + QStringLiteral(" IdNum:")
-             + e.source + QStringLiteral("  Trajanje:") + QString::number(seconds) + QStringLiteral("s  Lokal:")
-             + e.destination,
+    show(QStringLiteral("-> ") + call.Datum.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + call.Vreme +
+             QStringLiteral(" IdNum:") + call.BrojDolazni + QStringLiteral("  Trajanje:") + QString::number(seconds) +
+             QStringLiteral("s  Lokal:") + call.Lokal,
          LogColour::Blue, struck);
 }
 
-void EventRecords::outgoing(const CdrEvent &e, const QDate &date, const QString &vreme, int seconds,
-                            const QString &trajanje, const RunSettings &rs)
+void EventRecords::outgoing(const CallRecord &call, int seconds, const RunSettings &rs)
 {
-    CallBooking &booking = m_pipeline.booking();
-    const QString co = e.channel.left(booking.lineNameWidth());
-    Money startFee;
-    const LineParams line = booking.lineParams(co, Money::fromWhole(1), startFee);
-
-    Money price;
-    float impuls = 0;
-    if (seconds > line.secondsIgnore) {
-        const CallPrice cp = CenaRazgovora(m_db, rs.pricing, line, e.destination, trajanje, vreme, date, false, seconds);
-        price = cp.price;
-        impuls = cp.impulses;
-        if (!cp.notice.isEmpty())
-            emit notice(cp.notice);
-        if (!cp.noPriceNotice.isEmpty()) {
-            emit notice(cp.noPriceNotice);
-            if (booking.WriteUnknownNumber(e.destination, trajanje))
-                emit unknownNumbersAvailable();
-        }
-    }
-
-    const QString displayLine = QStringLiteral("<- ") + date.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + vreme
-                              + QStringLiteral(" Birani broj:") + e.destination + QStringLiteral("  Trajanje:")
-                              + QString::number(seconds) + QStringLiteral("s  Lokal:") + e.source;
-    show(displayLine, LogColour::WindowText, false);
-
-    if (!booking.Knjizenje(co) || !(price > Money() || rs.bookFree))
-        return;
-
-    const QList<Cabin> &cabins = m_pipeline.cabins();
-    const int cabinIndex = m_pipeline.applyCabinSurcharge(e.source, price);
-    const bool cabinCall = cabinIndex >= 0;
-
-    qint64 logId = 0;
-    const QString soba = booking.RoomForExtension(e.source);
-    const Money cena = cabinCall ? price : price + startFee;
-    if (!booking.Except(e.source, e.destination)) {
-        LogRow row;
-        row.Cena = cena;
-        row.Impuls = impuls;
-        row.date = date;
-        row.time = vreme;
-        row.Lokal = e.source;
-        row.Soba = soba;
-        row.CO = co;
-        row.Broj = e.destination;
-        row.Trajanje = trajanje;
-        row.Govornica = cabinCall;
-        row.TarifaVrsta = line.mode;
-        logId = booking.insertLogRow(row);
-        if (m_billingLink && !cabinCall)
-            m_billingLink(BillingCopy{date, vreme, qint64(impuls), cena, soba, e.destination, trajanje, logId});
-    }
-
-    if (cabinCall && price > Money() && m_cabinCharge)
-        m_cabinCharge(CabinCharge{cabinIndex, cabins.at(cabinIndex).extension, displayLine, price, logId});
+    OutgoingTerms terms;
+    terms.defaultImpulsePrice = Money::fromWhole(1);
+    terms.knownSeconds = seconds;
+    terms.bookFree = rs.bookFree;
+    terms.displayLine = QStringLiteral("<- ") + call.Datum.toString(QStringLiteral("dd.MM.yyyy")) + u' ' + call.Vreme +
+                        QStringLiteral(" Birani broj:") + call.Broj + QStringLiteral("  Trajanje:") +
+                        QString::number(seconds) + QStringLiteral("s  Lokal:") + call.Lokal;
+    terms.cabinListLine = [&terms](float, Money) { return terms.displayLine; };
+    terms.notice = [this](const QString &text) { emit notice(text); };
+    terms.unknownNumbersAvailable = [this] { emit unknownNumbersAvailable(); };
+    terms.show = [this](const QString &text) { show(text, LogColour::WindowText, false); };
+    terms.cabinCharge = m_cabinCharge;
+    terms.billingLink = m_billingLink;
+    BookOutgoingCall(m_pipeline, rs.pricing, call, terms);
 }
 
 } // namespace velmora

@@ -2,6 +2,7 @@
 
 #include "foundation/errors.h"
 
+#include "records/callrecord.h"
 #include "records/pipeline.h"
 
 #include <QObject>
@@ -28,7 +29,7 @@ struct CdrEvent
     QString endTime;
     QString billableSeconds;
     QString userField;
-    QString text;  // the block as received, for the logs
+    QString text; // the block as received, for the logs
 };
 
 // ObradiDogadjaje: the event parser of the "YEASTAR" profile.  Reads the
@@ -66,9 +67,8 @@ signals:
 
 private:
     struct RunSettings;
-    void incoming(const CdrEvent &e, const QDate &date, const QString &vreme, int seconds, const QString &trajanje);
-    void outgoing(const CdrEvent &e, const QDate &date, const QString &vreme, int seconds, const QString &trajanje,
-                  const RunSettings &rs);
+    void incoming(const CallRecord &call, int seconds);
+    void outgoing(const CallRecord &call, int seconds, const RunSettings &rs);
     void show(const QString &text, LogColour colour, bool struck);
 
     RecordPipeline &m_pipeline;

@@ -8,6 +8,7 @@
 #include "foundation/logs.h"
 #include "foundation/sharedvalues.h"
 #include "records/datereaders.h"
+#include "records/outgoingcall.h"
 #include "records/parametri.h"
 #include "records/recordlayout.h"
 #include "records/wildcard.h"
@@ -16,7 +17,6 @@
 #include "tariff/tariffcache.h"
 
 #include <QElapsedTimer>
-#include <QRegularExpression>
 #include <QTimer>
 
 namespace velmora {
@@ -40,13 +40,6 @@ bool hasControl(const QString &text, qsizetype from)
         if (text.at(i).unicode() <= 31)
             return true;
     return false;
-}
-
-// A decimal number, optionally signed and surrounded by blanks.
-bool isNumericText(const QString &text)
-{
-    static const QRegularExpression number(QStringLiteral("^\\s*[+-]?(\\d+\\.?\\d*|\\.\\d+)\\s*$"));
-    return number.match(text).hasMatch();
 }
 
 // Longest piece of the rest of the buffer written into a fault report; a
@@ -135,7 +128,8 @@ void RecordPipeline::reportFault(int number, const QString &description, const Q
     UpisiGresku(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description, rest + record);
     if (shared().ShowErrorBoxes)
         if (ErrorSink *sink = errorSink())
-            sink->showMessage(AppFolder::executableName(), QStringLiteral("Function Obrada %1 %1%2").arg(number).arg(description));
+            sink->showMessage(AppFolder::executableName(),
+                              QStringLiteral("Function Obrada %1 %1%2").arg(number).arg(description));
 }
 
 void RecordPipeline::ObradaRazgovora()
@@ -169,7 +163,7 @@ void RecordPipeline::ObradaRazgovora()
     if (terminator.isEmpty())
         terminator = kCrLf;
     if (!buf.contains(terminator))
-        return;  // no complete record yet
+        return; // no complete record yet
 
     PassSettings ps;
     const QString ignore = ini(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QString());
@@ -203,13 +197,13 @@ void RecordPipeline::ObradaRazgovora()
     int records = 0;
     while (pos < buf.size()) {
         if (records > 0 && passTime.elapsed() >= m_passBudgetMs) {
-            more = true;  // the rest follows once pending events have run
+            more = true; // the rest follows once pending events have run
             break;
         }
         ++records;
         const qsizetype end = buf.indexOf(terminator, pos);
         if (end < 0)
-            break;  // an incomplete record waits for the rest of its text
+            break; // an incomplete record waits for the rest of its text
         const QString record = buf.mid(pos, end - pos);
         const qsizetype next = end + terminator.size();
         m_passOffset = next;
@@ -217,31 +211,33 @@ void RecordPipeline::ObradaRazgovora()
         const bool resent = received.resendCheckPending() && received.isResent(pos, record, terminator);
         if (resent)
             m_booking.WriteIgnored(record + QStringLiteral("\tponovo poslat posle ponovnog povezivanja; već knjižen"));
-        else try {
-            // A record that writes one row needs no savepoint: a failing
-            // statement is undone by the engine alone.  One that may write
-            // several gets one, so it is stored whole or not at all.
-            std::optional<db::Transaction> one;
-            if (writesSeveralRows(record, ps))
-                one.emplace(m_db);
-            step = processRecord(record, ps);
-            if (one)
-                one->commit();
-        } catch (const db::DbError &e) {
-            if (isStorageFault(e)) {
-                // Every record after this one would fail the same way: the
-                // pass is rolled back whole and the buffer waits.
-                m_passBuffer = nullptr;
-                received.setResendCheck(resendBefore);
-                reportStorageFault(e);
-                return;
+        else
+            try {
+                // A record that writes one row needs no savepoint: a failing
+                // statement is undone by the engine alone.  One that may write
+                // several gets one, so it is stored whole or not at all.
+                CallRecord call = readCallRecord(record, recordLayout());
+                std::optional<db::Transaction> one;
+                if (writesSeveralRows(call, ps))
+                    one.emplace(m_db);
+                step = processRecord(call, ps);
+                if (one)
+                    one->commit();
+            } catch (const db::DbError &e) {
+                if (isStorageFault(e)) {
+                    // Every record after this one would fail the same way: the
+                    // pass is rolled back whole and the buffer waits.
+                    m_passBuffer = nullptr;
+                    received.setResendCheck(resendBefore);
+                    reportStorageFault(e);
+                    return;
+                }
+                reportFault(e.code(), e.message(), record);
+            } catch (const std::exception &e) {
+                reportFault(0, QString::fromLocal8Bit(e.what()), record);
             }
-            reportFault(e.code(), e.message(), record);
-        } catch (const std::exception &e) {
-            reportFault(0, QString::fromLocal8Bit(e.what()), record);
-        }
         if (step == Step::EndPass)
-            break;  // the sample record stays in the buffer
+            break; // the sample record stays in the buffer
         pos = skipControl(buf, next);
         // A remainder of one or two characters with a line break in it is
         // line noise, not a record.  Without one it may be the first bytes
@@ -293,11 +289,11 @@ int RecordPipeline::applyCabinSurcharge(const QString &extension, Money &price) 
 bool RecordPipeline::isStorageFault(const db::DbError &e)
 {
     switch (e.code() & 0xff) {
-    case 5:   // SQLITE_BUSY: another process holds the write lock too long
-    case 8:   // SQLITE_READONLY
-    case 10:  // SQLITE_IOERR
-    case 13:  // SQLITE_FULL
-    case 14:  // SQLITE_CANTOPEN
+    case 5:  // SQLITE_BUSY: another process holds the write lock too long
+    case 8:  // SQLITE_READONLY
+    case 10: // SQLITE_IOERR
+    case 13: // SQLITE_FULL
+    case 14: // SQLITE_CANTOPEN
         return true;
     default:
         return false;
@@ -316,30 +312,29 @@ void RecordPipeline::storageWorks()
         UpisiGresku(QStringLiteral(" FunctionObrada Razgovora"), QStringLiteral("Upis u bazu ponovo radi"));
 }
 
-bool RecordPipeline::writesSeveralRows(const QString &record, const PassSettings &ps)
+bool RecordPipeline::writesSeveralRows(const CallRecord &call, const PassSettings &ps)
 {
     if (m_billingLink || ps.deleteAnswered)
         return true;
-    const RecordLayout &L = recordLayout();
-    const QString co = cutColumns(record, L.CO1, L.CO2).trimmed();
+    const QString co = call.CO.trimmed();
     if (!co.isEmpty() && !m_booking.KnownLines().contains(co))
-        return true;  // the line is registered in Direktne first
+        return true; // the line is registered in Direktne first
     if (!m_cabins.isEmpty()) {
-        const QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
         for (const Cabin &c : m_cabins)
-            if (c.extension.trimmed() == lokal)
-                return true;  // the cabin row gets its Temp row
+            if (c.extension.trimmed() == call.Lokal)
+                return true; // the cabin row gets its Temp row
     }
     return false;
 }
 
-bool RecordPipeline::callDate(const QString &record, QDate &date)
+bool RecordPipeline::callDate(const CallRecord &call, QDate &date)
 {
     RecordLayout &L = recordLayout();
+    const QString &record = call.Line;
     if (L.isPanasonic())
-        return DateFromPBX(cutColumns(record, L.Datum1, L.Datum2), date);
+        return DateFromPBX(call.DatumText, date);
     if (L.isPhilips()) {
-        if (IsClockTime(cutColumns(record, L.Vreme1, L.Vreme2))) {
+        if (IsClockTime(call.VremeText)) {
             if (L.CurrentDateText.isEmpty())
                 return false;
             DateFromPBX(L.CurrentDateText, date);
@@ -364,8 +359,9 @@ void RecordPipeline::FindDateInLine(const QString &record)
     }
 }
 
-RecordPipeline::Step RecordPipeline::processRecord(const QString &record, const PassSettings &ps)
+RecordPipeline::Step RecordPipeline::processRecord(CallRecord &call, const PassSettings &ps)
 {
+    const QString &record = call.Line;
     for (const QString &item : ps.ignore)
         if (record.contains(item))
             return Step::Next;
@@ -383,8 +379,7 @@ RecordPipeline::Step RecordPipeline::processRecord(const QString &record, const 
     }
 
     const RecordLayout &L = recordLayout();
-    QDate date;
-    if (!callDate(record, date)) {
+    if (!callDate(call, call.Datum)) {
         if (L.isPanasonic() && !L.DateSeparator.isEmpty() && record.contains(L.DateSeparator))
             m_booking.WriteIgnored(record);
         return Step::Next;
@@ -394,123 +389,64 @@ RecordPipeline::Step RecordPipeline::processRecord(const QString &record, const 
     m_lblLog.toolTip = QString::number(m_recordCount);
     m_lblLog.struck = false;
 
-    const QString broj = cutColumns(record, L.Broj1, L.Broj2).trimmed();
-    const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
-    const QString oznaka =
-        L.isPhilips() ? cutColumns(record, L.OznakaPoziva1.toInt(), L.OznakaPoziva2.toInt()).trimmed() : QString();
-    const QString brojDolazni = cutColumns(record, L.BrojDolazni1, L.BrojDolazni2).trimmed();
     const HandlingSwitches &sw = handlingSwitches();
 
-    switch (VrstaPoziva(broj, trajanje, oznaka, brojDolazni)) {
+    switch (VrstaPoziva(call.Broj, call.Trajanje, call.OznakaPoziva, call.BrojDolazni)) {
     case CallType::Outgoing:
-        outgoing(record, date, ps);
+        outgoing(call, ps);
         break;
     case CallType::Incoming:
         m_lblLog.colour = LogColour::Blue;
         if (sw.IncomingCalls)
-            apply(m_booking.WriteIncomingCall(record, date), record);
+            apply(m_booking.WriteIncomingCall(call), record);
         else
             show(record, std::nullopt, true);
         break;
     case CallType::IncomingWithoutId:
         m_lblLog.colour = LogColour::DarkRed;
         if (sw.IncomingCalls && sw.IncomingCallsWithoutID)
-            apply(m_booking.WriteIncomingCall(record, date), record);
+            apply(m_booking.WriteIncomingCall(call), record);
         else
             show(record, std::nullopt, true);
         break;
     case CallType::Internal:
         m_lblLog.colour = LogColour::DarkGreen;
         if (sw.InterniPozivi)
-            apply(m_booking.UpisiInterniPoziv(record, date, TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2))),
-                  record);
+            apply(m_booking.UpisiInterniPoziv(call), record);
         else
             emit lblLogChanged(m_lblLog);
         break;
     case CallType::Message:
-        apply(m_booking.UpisiPorukuSaCentrale(record, date), record);
+        apply(m_booking.UpisiPorukuSaCentrale(call), record);
         break;
     }
     return Step::Next;
 }
 
-void RecordPipeline::outgoing(const QString &record, const QDate &date, const PassSettings &ps)
+void RecordPipeline::outgoing(const CallRecord &call, const PassSettings &ps)
 {
-    const RecordLayout &L = recordLayout();
     m_lblLog.colour = LogColour::WindowText;
-    const QString vreme = TimeFromPBX(cutColumns(record, L.Vreme1, L.Vreme2));
-    const QString lokal = cutColumns(record, L.Lokal1, L.Lokal2).trimmed();
-    const QString co = cutColumns(record, L.CO1, L.CO2).trimmed();
-    m_booking.Knjizenje(co);
+    CallRecord read = call;
+    read.Vreme = TimeFromPBX(call.VremeText);
+    read.CO = call.CO.trimmed();
 
-    const QString broj = cutColumns(record, L.Broj1, L.Broj2).trimmed();
-    const QString impulsText = cutColumns(record, L.Impuls1, L.Impuls2);
-    float impuls = isNumericText(impulsText) ? TextToSingle(impulsText) : 0.0f;
-    const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
-    const QString transfer = cutColumns(record, L.Transfer1, L.Transfer2);
-    const QString accCode = cutColumns(record, L.AccCode1, L.AccCode2).trimmed();
-
-    Money startFee;
-    const LineParams line = m_booking.lineParams(co, Money::fromDouble(shared().PulsePrice), startFee);
-
-    Money price;
-    const bool byPulses =
-        L.Pulses == PulseMode::True || (L.Pulses == PulseMode::Mixed && m_booking.TarifniSignal(co));
-    // Read once: a duration that cannot be read is logged there, and the
-    // record is neither priced nor booked, not even as a free call.
-    const int seconds = byPulses ? 0 : TrajanjeRazgovoraSec(trajanje, false, ps.pricing.timeSep1, ps.pricing.timeSep2);
-    if (byPulses) {
-        price = line.impulsePrice * double(impuls);
-    } else if (seconds >= 0) {
-        const CallPrice cp = CenaRazgovora(m_db, ps.pricing, line, broj, trajanje, vreme, date, false, seconds);
-        price = cp.price;
-        impuls = cp.impulses;
-        if (!cp.notice.isEmpty())
-            emit notice(cp.notice);
-        if (!cp.noPriceNotice.isEmpty()) {
-            emit notice(cp.noPriceNotice);
-            if (m_booking.WriteUnknownNumber(broj, trajanje))
-                emit unknownNumbersAvailable();
-        }
-    }
-
-    show(record, LogColour::WindowText, false);
-
-    if (seconds < 0 || !m_booking.Knjizenje(co) || !(price > Money() || ps.bookFree))
-        return;
-
-    const bool cabinCall = applyCabinSurcharge(lokal, price) >= 0;
-
-    qint64 logId = 0;
-    const QString soba = m_booking.RoomForExtension(lokal);
-    const Money cena = cabinCall ? price : price + startFee;
-    if (!m_booking.Except(lokal, broj)) {
-        LogRow row;
-        row.Cena = cena;
-        row.Impuls = impuls;
-        row.date = date;
-        row.time = vreme;
-        row.Lokal = lokal;
-        row.Soba = soba;
-        row.CO = co;
-        row.Transfer = transfer;
-        row.Broj = broj;
-        row.Trajanje = trajanje;
-        row.AccCode = accCode;
-        row.Govornica = cabinCall;
-        row.TarifaVrsta = line.mode;
-        logId = m_booking.insertLogRow(row);
-        if (m_billingLink && !cabinCall)
-            m_billingLink(BillingCopy{date, vreme, qint64(impuls), cena, soba, broj, trajanje, logId});
-    }
-
-    if (cabinCall && price > Money() && m_cabinCharge) {
-        const QString listLine = vreme + u' ' + cutColumns(record, L.Broj1, L.Broj2) + u' ' + trajanje + u' '
-                               + QString::number(impuls) + QStringLiteral("   ") + price.toString();
-        for (int i = 0; i < m_cabins.size(); ++i)
-            if (m_cabins.at(i).extension.trimmed() == lokal)
-                m_cabinCharge(CabinCharge{i, m_cabins.at(i).extension, listLine, price, logId});
-    }
+    OutgoingTerms terms;
+    terms.defaultImpulsePrice = Money::fromDouble(shared().PulsePrice);
+    terms.pulses = recordLayout().Pulses;
+    terms.registerLineFirst = true;
+    terms.bookFree = ps.bookFree;
+    terms.chargeEachCabin = true;
+    terms.displayLine = call.Line;
+    terms.cabinListLine = [&read](float impulses, Money price) {
+        return read.Vreme + u' ' + read.BrojText + u' ' + read.Trajanje + u' ' + QString::number(impulses) +
+               QStringLiteral("   ") + price.toString();
+    };
+    terms.notice = [this](const QString &text) { emit notice(text); };
+    terms.unknownNumbersAvailable = [this] { emit unknownNumbersAvailable(); };
+    terms.show = [this](const QString &text) { show(text, LogColour::WindowText, false); };
+    terms.cabinCharge = m_cabinCharge;
+    terms.billingLink = m_billingLink;
+    BookOutgoingCall(*this, ps.pricing, read, terms);
 }
 
 CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanje, const QString &oznakaPoziva,
@@ -558,18 +494,19 @@ bool RecordPipeline::Diagnosis(const QString &record)
     auto message = [&](qint16 number, const QString &builtIn, int first, int last, const QString &field,
                        const QString &textsSeparator) {
         if (texts)
-            return MessageText(number) + kCrLf + QString::number(first) + textsSeparator + QString::number(last) + kCrLf
-                 + MessageText(92) + ShowSpaces(field);
-        return builtIn + kCrLf + QStringLiteral("POZICIJE    Od ") + QString::number(first) + QStringLiteral("  Do ")
-             + QString::number(last) + kCrLf + QStringLiteral("DOBIJENI STRING:  ") + ShowSpaces(field);
+            return MessageText(number) + kCrLf + QString::number(first) + textsSeparator + QString::number(last) +
+                   kCrLf + MessageText(92) + ShowSpaces(field);
+        return builtIn + kCrLf + QStringLiteral("POZICIJE    Od ") + QString::number(first) + QStringLiteral("  Do ") +
+               QString::number(last) + kCrLf + QStringLiteral("DOBIJENI STRING:  ") + ShowSpaces(field);
     };
 
     QString failure;
     QDate date;
     const QString datum = cutColumns(record, L.Datum1, L.Datum2);
     const QString trajanje = cutColumns(record, L.Trajanje1, L.Trajanje2);
-    const QString durationFailure = message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"),
-                                            L.Trajanje1, L.Trajanje2, trajanje, QStringLiteral("-"));
+    const QString durationFailure =
+        message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"), L.Trajanje1, L.Trajanje2,
+                trajanje, QStringLiteral("-"));
     if (!DateFromPBX(datum, date)) {
         failure = message(91, QStringLiteral("Proverite pozicije na kojima se nalazi Datum poziva"), L.Datum1, L.Datum2,
                           datum, QStringLiteral("  - "));
@@ -578,15 +515,15 @@ bool RecordPipeline::Diagnosis(const QString &record)
     } else {
         const qsizetype p1 = trajanje.indexOf(sep1);
         const qsizetype p2 = trajanje.indexOf(sep2);
-        if (!isNumericText(trajanje.mid(p2 + 1)) || !isNumericText(trajanje.mid(p1 + 1, 2))
-            || !isNumericText(trajanje.left(p1))) {
+        if (!isNumericText(trajanje.mid(p2 + 1)) || !isNumericText(trajanje.mid(p1 + 1, 2)) ||
+            !isNumericText(trajanje.left(p1))) {
             failure = message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"), L.Trajanje1,
                               L.Trajanje2, trajanje, QStringLiteral("  - "));
         } else if (ini(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("False")) != u"False") {
             const QString impuls = cutColumns(record, L.Impuls1, L.Impuls2);
             if (!isNumericText(impuls) || impuls.endsWith(u' '))
-                failure = message(94, QStringLiteral("Proverite pozicije na kojima se nalaze Utroseni impulsi"), L.Impuls1,
-                                  L.Impuls2, impuls, QStringLiteral("  - "));
+                failure = message(94, QStringLiteral("Proverite pozicije na kojima se nalaze Utroseni impulsi"),
+                                  L.Impuls1, L.Impuls2, impuls, QStringLiteral("  - "));
         }
     }
     if (failure.isEmpty())

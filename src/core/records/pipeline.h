@@ -3,6 +3,7 @@
 #include "foundation/errors.h"
 #include "foundation/money.h"
 #include "records/booking.h"
+#include "records/callrecord.h"
 
 #include <QDate>
 #include <QList>
@@ -18,7 +19,7 @@ namespace velmora {
 namespace db {
 class Connection;
 class DbError;
-}
+} // namespace db
 
 // Kind of a record, the result of VrstaPoziva.
 enum class CallType {
@@ -31,10 +32,10 @@ enum class CallType {
 
 // Text colour of the main window's last-record line.
 enum class LogColour {
-    WindowText,  // the system window-text colour
-    Blue,        // RGB 0, 0, 255
-    DarkRed,     // RGB 192, 0, 0
-    DarkGreen,   // RGB 0, 64, 0
+    WindowText, // the system window-text colour
+    Blue,       // RGB 0, 0, 255
+    DarkRed,    // RGB 192, 0, 0
+    DarkGreen,  // RGB 0, 64, 0
 };
 
 // What the main window's last-record line LblLog shows.
@@ -43,25 +44,25 @@ struct LblLogState
     QString text;
     LogColour colour = LogColour::WindowText;
     bool struck = false;
-    QString toolTip;  // the count of call records since start
+    QString toolTip; // the count of call records since start
 };
 
 // A pay-phone cabin as the pipeline needs it for the surcharge.
 struct Cabin
 {
     QString extension;
-    double correction = 0;  // percent
-    Money start;            // added to every call
+    double correction = 0; // percent
+    Money start;           // added to every call
 };
 
 // What the cabin charge step gets for a cabin call priced above 0.
 struct CabinCharge
 {
-    int cabin = 0;          // index into the cabin table
+    int cabin = 0; // index into the cabin table
     QString extension;
     QString listLine;
     Money price;
-    qint64 logId = 0;       // 0 when no Log row was written
+    qint64 logId = 0; // 0 when no Log row was written
 };
 
 // What the billing link gets for a booked call that is not a cabin call.
@@ -149,10 +150,10 @@ private:
     struct PassSettings;
     enum class Step { Next, EndPass };
 
-    Step processRecord(const QString &record, const PassSettings &ps);
-    bool writesSeveralRows(const QString &record, const PassSettings &ps);
-    bool callDate(const QString &record, QDate &date);
-    void outgoing(const QString &record, const QDate &date, const PassSettings &ps);
+    Step processRecord(CallRecord &call, const PassSettings &ps);
+    bool writesSeveralRows(const CallRecord &call, const PassSettings &ps);
+    bool callDate(const CallRecord &call, QDate &date);
+    void outgoing(const CallRecord &call, const PassSettings &ps);
     void show(const QString &text, std::optional<LogColour> colour, bool struck);
     void apply(LogView view, const QString &record);
     void reportFault(int number, const QString &description, const QString &record);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "records/callrecord.h"
+
 #include <QObject>
 #include <QString>
 
@@ -76,6 +78,14 @@ LayoutFlags &layoutFlags();
 // empty where the line is shorter, empty for a start column below 1 or a
 // last column before the first.
 QString cutColumns(const QString &line, int first, int last);
+
+// A record line read by the layout: every column cut once.  Only texts are
+// read here; the date and the time stay as printed until the record is
+// booked.
+CallRecord readCallRecord(const QString &line, const RecordLayout &layout);
+
+// A decimal number, optionally signed and surrounded by blanks.
+bool isNumericText(const QString &text);
 
 // Notices of the layout subsystem to the main window: show or hide the
 // "parameters missing" picture (ImageParametri), and stop the periodic record
