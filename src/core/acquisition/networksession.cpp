@@ -289,10 +289,7 @@ void NetworkSession::loginAsterisk()
         sendNextLoginLine();
     } catch (const std::exception &e) {
         const QString detail = QStringLiteral("0") + QString::fromUtf8(e.what());
-        UpisiGresku(kLoginLabel, detail);
-        if (shared().ShowErrorBoxes)
-            if (ErrorSink *sink = errorSink())
-                sink->showMessage(kLoginLabel, detail);
+        ReportFault(kLoginLabel, detail, kLoginLabel, detail);
     }
 }
 

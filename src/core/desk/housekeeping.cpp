@@ -46,10 +46,8 @@ QString Housekeeping::LblNaplacenoSuma() const
 void Housekeeping::reportTickError(int number, const QString &description)
 {
     const QString detail = QString::number(number) + u' ' + description;
-    UpisiGresku(kWindow + QStringLiteral(" TimerSuma"), detail);
-    if (shared().ShowErrorBoxes)
-        if (ErrorSink *sink = errorSink())
-            sink->showMessage(AppFolder::executableName(), detail + QStringLiteral(" TimerSuma ") + kWindow);
+    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, AppFolder::executableName(),
+                detail + QStringLiteral(" TimerSuma ") + kWindow);
 }
 
 bool Housekeeping::refreshTotals()
@@ -168,10 +166,8 @@ int Housekeeping::BrisiZastarele()
         t.commit();
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        UpisiGresku(kWindow + QStringLiteral("Function Knjizenje "), detail);
-        if (shared().ShowErrorBoxes)
-            if (ErrorSink *sink = errorSink())
-                sink->showMessage(AppFolder::executableName(), QStringLiteral("Delete old calls ") + detail);
+        ReportFault(kWindow + QStringLiteral("Function Knjizenje "), detail, AppFolder::executableName(),
+                    QStringLiteral("Delete old calls ") + detail);
         return 0;
     }
     return deleted;

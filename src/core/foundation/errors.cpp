@@ -19,12 +19,17 @@ ErrorSink *errorSink()
     return g_sink;
 }
 
+void ReportFault(const QString &logText, const QString &logDetail, const QString &boxCaption, const QString &boxText,
+                 const QString &logDetail2)
+{
+    UpisiGresku(logText, logDetail, logDetail2);
+    if (shared().ShowErrorBoxes && g_sink)
+        g_sink->showMessage(boxCaption, boxText);
+}
+
 void ReportErrorLabel(const QString &label, int number, const QString &description)
 {
-    const QString detail = QString::number(number) + description;
-    UpisiGresku(label, detail);
-    if (shared().ShowErrorBoxes && g_sink)
-        g_sink->showMessage(label, QString::number(number) + u' ' + description);
+    ReportFault(label, QString::number(number) + description, label, QString::number(number) + u' ' + description);
 }
 
 void ReportError(const QString &window, const QString &routine, int number, const QString &description)

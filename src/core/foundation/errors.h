@@ -23,6 +23,11 @@ ErrorSink *errorSink();
 void ReportError(const QString &window, const QString &routine, int number, const QString &description);
 // Same, with a fixed label in place of "<window> Subroutine <routine>".
 void ReportErrorLabel(const QString &label, int number, const QString &description);
+// The convention where the box says something else than the log: an
+// error-log entry (text, detail, second detail) and, when ShowErrorBoxes is
+// on and a window shows boxes, a box with its own caption and text.
+void ReportFault(const QString &logText, const QString &logDetail, const QString &boxCaption, const QString &boxText,
+                 const QString &logDetail2 = QString());
 
 // A message of a dialog or of start-up: shown by the sink, or written to
 // the error log when there is none (headless).

@@ -44,10 +44,8 @@ bool appendEntry(const QString &name, const QString &header, const QString &line
 
 void reportFault(const QString &label, const QString &boxLabel, int number, const QString &description)
 {
-    UpisiGresku(label, QString::number(number) + description);
-    if (shared().ShowErrorBoxes)
-        if (ErrorSink *sink = errorSink())
-            sink->showMessage(AppFolder::executableName(), boxLabel + QString::number(number) + u' ' + description);
+    ReportFault(label, QString::number(number) + description, AppFolder::executableName(),
+                boxLabel + QString::number(number) + u' ' + description);
 }
 
 QString afterMarker(const QString &text, const QString &marker)
@@ -148,10 +146,8 @@ bool CallBooking::COInArray(const QString &lineIn)
         settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QStringLiteral("1"));
         return true;
     } catch (const db::DbError &e) {
-        UpisiGresku(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message());
-        if (shared().ShowErrorBoxes)
-            if (ErrorSink *sink = errorSink())
-                sink->showMessage(AppFolder::executableName(), e.message() + QStringLiteral("\r\nFunction COInArray "));
+        ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(),
+                    AppFolder::executableName(), e.message() + QStringLiteral("\r\nFunction COInArray "));
         return false;
     }
 }

@@ -125,11 +125,9 @@ void RecordPipeline::reportFault(int number, const QString &description, const Q
     QString rest;
     if (m_passBuffer)
         rest = m_passBuffer->mid(m_passOffset, kFaultDetailLimit);
-    UpisiGresku(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description, rest + record);
-    if (shared().ShowErrorBoxes)
-        if (ErrorSink *sink = errorSink())
-            sink->showMessage(AppFolder::executableName(),
-                              QStringLiteral("Function Obrada %1 %1%2").arg(number).arg(description));
+    ReportFault(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description,
+                AppFolder::executableName(), QStringLiteral("Function Obrada %1 %1%2").arg(number).arg(description),
+                rest + record);
 }
 
 void RecordPipeline::ObradaRazgovora()
