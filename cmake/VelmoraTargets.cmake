@@ -34,18 +34,6 @@ function(velmora_core_library subsystem)
   target_link_libraries(${_target} PUBLIC Qt6::Core ${ARG_DEPENDS})
 endfunction()
 
-# velmora_gui_library(<subsystem> DEPENDS ...)
-function(velmora_gui_library subsystem)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
-  file(GLOB _sources CONFIGURE_DEPENDS
-       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.cpp
-       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.h)
-  set(_target velmora_gui_${subsystem})
-  add_library(${_target} STATIC ${_sources})
-  target_include_directories(${_target} PUBLIC ${PROJECT_SOURCE_DIR}/src/gui)
-  target_link_libraries(${_target} PUBLIC velmora_core Qt6::Widgets Qt6::PrintSupport ${ARG_DEPENDS})
-endfunction()
-
 # velmora_core_test(<subsystem> DEPENDS ...): one GoogleTest executable per
 # folder tests/core/<subsystem>, linked to core only.
 function(velmora_core_test subsystem)

@@ -3,12 +3,12 @@
 // the headless reading instance.
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
-#include "desk/startup.h"
-#include "desk/startupcommandline.h"
-#include "desk/startupdemo.h"
-#include "desk/startupheadless.h"
-#include "desk/startupinstancelock.h"
-#include "desk/startupnewdatabase.h"
+#include "desk/application.h"
+#include "desk/commandline.h"
+#include "desk/demofolder.h"
+#include "desk/stopsignals.h"
+#include "desk/instancelock.h"
+#include "desk/newdatabase.h"
 #include "desk/networkinput.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
@@ -17,7 +17,7 @@
 #include "foundation/mainwindowbinding.h"
 #include "foundation/sharedvalues.h"
 #include "foundation/splash.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 
 #include <QApplication>
 #include <QDir>

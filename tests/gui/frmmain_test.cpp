@@ -3,7 +3,7 @@
 // real instance (pipeline, network session, housekeeping, layout flag).
 #include "db/schema.h"
 #include "desk/networkinput.h"
-#include "desk/startup.h"
+#include "desk/application.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
@@ -11,7 +11,7 @@
 #include "foundation/menurights.h"
 #include "foundation/sharedvalues.h"
 #include "records/frmparametri.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 
 #include <QAction>

@@ -18,7 +18,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "records/eventrecords.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 #include "tariff/trafficperiods.h"
 

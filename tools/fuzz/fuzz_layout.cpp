@@ -16,7 +16,7 @@
 #include "db/schema.h"
 #include "records/datereaders.h"
 #include "records/parametri.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 #include "records/wildcard.h"
 #include "tariff/duration.h"

@@ -6,7 +6,7 @@
 
 #include "acquisition/testfeedgenerator.h"
 #include "desk/networkinput.h"
-#include "desk/startup.h"
+#include "desk/application.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/frmmain.h"

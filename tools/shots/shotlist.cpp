@@ -1,7 +1,7 @@
 #include "shotlist.h"
 
 #include "db/calldatabase.h"
-#include "desk/startup.h"
+#include "desk/application.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"

@@ -95,7 +95,7 @@ int userVersion(Connection &conn)
     return q.next() ? int(q.integer(0)) : 0;
 }
 
-// Step 1: every table of the call database, its indexes and the one
+// Schema step 1: every table of the call database, its indexes and the one
 // organisation row.
 void step1(Connection &conn)
 {
@@ -110,7 +110,7 @@ void step1(Connection &conn)
         conn.prepare(QStringLiteral("INSERT INTO Vlasnik (ime) VALUES (?)")).bind(1, QStringLiteral("")).run();
 }
 
-// Step 2: where the journal of received text is booked up to.
+// Schema step 2: where the journal of received text is booked up to.
 void step2(Connection &conn)
 {
     conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PrijemniDnevnik (ID INTEGER PRIMARY KEY, Pozicija INTEGER NOT NULL)"));

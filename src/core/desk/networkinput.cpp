@@ -1,6 +1,6 @@
 #include "networkinput.h"
 
-#include "desk/startup.h"
+#include "desk/application.h"
 #include "foundation/keappini.h"
 
 namespace velmora {

@@ -3,7 +3,7 @@
 #include "foundation/errors.h"
 
 #include "records/callrecord.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 
 #include <QObject>
 #include <QString>

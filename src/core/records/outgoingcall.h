@@ -1,7 +1,7 @@
 #pragma once
 
 #include "records/callrecord.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 
 #include <QString>
 

@@ -7,7 +7,7 @@
 #include "foundation/plaintext.h"
 #include "foundation/sharedvalues.h"
 #include "records/frmparametri.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,6 +1,6 @@
 #include "frmnovabaza.h"
 
-#include "desk/startupnewdatabase.h"
+#include "desk/newdatabase.h"
 #include "foundation/errors.h"
 
 #include <QFileDialog>

@@ -3,11 +3,11 @@
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
 #include "desk/networkinput.h"
-#include "desk/startup.h"
+#include "desk/application.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
 #include "foundation/sharedvalues.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 
 namespace velmora {

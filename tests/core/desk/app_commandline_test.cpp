@@ -1,4 +1,4 @@
-#include "desk/startupcommandline.h"
+#include "desk/commandline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,12 +1,12 @@
 // Start-up in process: the off-peak periods are loaded, a missing database
 // is answered by the window's handler, and a service run ends on its own
 // clock while the record timer stands still.
-#include "desk/startup.h"
+#include "desk/application.h"
 
 #include "acquisition/timer1.h"
 #include "db/calldatabase.h"
 #include "db/schema.h"
-#include "desk/startupnewdatabase.h"
+#include "desk/newdatabase.h"
 #include "foundation/logs.h"
 #include "tariff/trafficperiods.h"
 

@@ -1,4 +1,4 @@
-#include "desk/startup.h"
+#include "desk/application.h"
 
 #include "db/calldatabase.h"
 #include "db/schema.h"

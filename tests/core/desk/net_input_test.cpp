@@ -2,7 +2,7 @@
 // record socket to the exchange, the housekeeping tick shows the totals and
 // the closing sequence closes the socket.
 #include "desk/networkinput.h"
-#include "desk/startup.h"
+#include "desk/application.h"
 
 #include "db/calldatabase.h"
 #include "db/schema.h"

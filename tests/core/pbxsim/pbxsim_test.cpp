@@ -7,7 +7,7 @@
 
 #include "db/calldatabase.h"
 #include "db/database.h"
-#include "desk/startupdemo.h"
+#include "desk/demofolder.h"
 #include "records/datereaders.h"
 #include "records/parametri.h"
 #include "records/recordlayout.h"

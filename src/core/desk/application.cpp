@@ -1,4 +1,4 @@
-#include "startup.h"
+#include "application.h"
 
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
@@ -9,7 +9,7 @@
 #include "foundation/sharedvalues.h"
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -167,14 +167,14 @@ void Application::readSharedValues()
 {
     SharedValues &s = shared();
     const QString st = QStringLiteral("Startup");
-    // Step 9.
+    // Database path, organisation, serial port and terminator settings, operator.
     runStep([&] {
         readDatabasePath();
         s.OrganisationName = ini(st, QStringLiteral("vlasnik"), QStringLiteral("Rasmet doo Beograd"));
         s.OperatorName = ini(st, QStringLiteral("Username"));
         s.OperatorRights = int(leadingNumber(ini(st, QStringLiteral("Vaznost"), QStringLiteral("1"))));
     });
-    // Step 10.
+    // Off-peak option, record markers, port time-out, time separators, pulse price.
     runStep([&] {
         const QString sep1 = ini(QStringLiteral("Centrala"), QStringLiteral("timeSeparatorfirst"), QStringLiteral(":"));
         const QString sep2 = ini(QStringLiteral("Centrala"), QStringLiteral("timeSeparatorsecond"), QStringLiteral("'"));
@@ -184,19 +184,19 @@ void Application::readSharedValues()
         s.PulsePrice = price ? price->toDouble() : 0.0;
     });
     runHook(m_steps.loadPipelineSettings);
-    // Step 11.
+    // The picture at the top right.
     emit windowStep(WindowStep::Picture);
-    // Step 14.
+    // Off-peak periods and the international prefix.
     runHook(m_steps.loadOffPeak);
     s.IntlPrefix = ini(st, QStringLiteral("PozivMedjunarodni"), QStringLiteral("00")).trimmed();
-    // Step 15.
+    // Hotel mode (written as "0" when absent).
     runStep([&] {
         const QString hotel = ini(st, QStringLiteral("Hotel"), QStringLiteral("X"));
         if (hotel == QLatin1String("X"))
             settings().SetIniValue(st, QStringLiteral("Hotel"), QStringLiteral("0"));
         m_hotel = hotel == QLatin1String("1");
     });
-    // Step 16.
+    // Record terminator.
     s.RecordTerminator = terminatorFrom(ini(QStringLiteral("startup"), QStringLiteral("NewLine"), QStringLiteral("CR LF")));
 }
 
@@ -261,7 +261,7 @@ void Application::openShiftRow()
 
 void Application::startTimers()
 {
-    // Step 31.
+    // Timers and the notification-area icon.
     runStep([&] {
         const double period = leadingNumber(ini(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("3")));
         m_timer1Interval = std::max(1, int(std::lround(period * 1000.0)));
@@ -279,7 +279,7 @@ Application::StartResult Application::startUp()
     m_mustEnd = false;
     m_closed = false;
 
-    // Steps 2 and 3.
+    // Instance kind, error boxes, earlier-data mode off.
     s.ClientInstance = AppFolder::executableName().contains(QStringLiteral("Client"), Qt::CaseSensitive);
     s.ShowErrorBoxes = ini(st, QStringLiteral("PorukeUkljuci"), QStringLiteral("1")) == QLatin1String("1");
     if (!settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"))) {
@@ -288,35 +288,35 @@ Application::StartResult Application::startUp()
         if (m_headless)
             return StartResult::MustEnd;
     }
-    // Step 4.
+    // Only the Exit menu closes the window when the exit is confirmed.
     if (iniFlag(st, QStringLiteral("IzlazPotvrda")))
         emit windowStep(WindowStep::RemoveSystemClose);
-    // Step 5.
+    // Colours.
     emit windowStep(WindowStep::Colours);
-    // Step 6.
+    // Interface texts.
     s.TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
     if (s.TextsAvailable)
         emit windowStep(WindowStep::InterfaceTexts);
-    // Step 7.
+    // Reading instance, serial or network input.
     s.ReadingInstance = ini(st, QStringLiteral("Server"), QStringLiteral("1")) == QLatin1String("1") && !s.ClientInstance;
     m_serialInput = s.ReadingInstance
                     && ini(st, QStringLiteral("ServerSerialPort"), QStringLiteral("1")) == QLatin1String("1");
-    // Step 8.
+    // Notice and banner.
     emit notice(QString());
     m_banner = s.TextsAvailable ? MessageText(144) : QStringLiteral("Rasmet doo Beograd");
     emit statusText(m_banner);
-    // Steps 9 to 16.
+    // Shared values from the settings.
     readSharedValues();
-    // Step 17.
+    // The database.
     openDatabase();
     if (m_mustEnd || (m_headless && m_databaseFailed))
         return StartResult::MustEnd;
-    // Steps 18 to 20.
+    // Billing link, test feed, stale calls.
     if (!ini(QStringLiteral("Run"), QStringLiteral("ExtraConnection")).isEmpty())
         runHook(m_steps.openBillingLink);
     runHook(m_steps.loadTestFeed);
     runHook(m_steps.deleteStaleCalls);
-    // Step 21.
+    // Schema upgrade when the program version changed.
     if (s.ReadingInstance) {
         runStep([&] {
             if (ini(st, QStringLiteral("ProgramVersion")) != version()) {
@@ -326,7 +326,7 @@ Application::StartResult Application::startUp()
             }
         });
     }
-    // Step 22.
+    // Outside-line tables.
     if (m_steps.buildOutsideLines) {
         bool built = false;
         runStep([&] { built = m_steps.buildOutsideLines(*this); });
@@ -337,7 +337,7 @@ Application::StartResult Application::startUp()
                 UpisiGresku(Window + QStringLiteral(" Form_Load"), QStringLiteral("Greska Direktne u niz"));
         }
     }
-    // Steps 23 to 28.
+    // Column widths, shift, cabins, menus, totals.
     runHook(m_steps.readColumnWidths);
     if (m_steps.openShift)
         runHook(m_steps.openShift);
@@ -348,7 +348,7 @@ Application::StartResult Application::startUp()
     runHook(m_steps.showTotals);
     if (s.ReadingInstance)
         attachReceiveJournal();
-    // Steps 29 and 30.
+    // Record input and record layout.
     if (s.ReadingInstance) {
         if (m_serialInput)
             runHook(m_steps.openSerialInput);
@@ -356,7 +356,7 @@ Application::StartResult Application::startUp()
             runHook(m_steps.openNetworkInput);
     }
     runHook(m_steps.loadRecordLayout);
-    // Steps 31 to 34.
+    // Timers, hotel and report menus, report password.
     startTimers();
     runHook(m_steps.startRecordTimer);
     if (!iniFlag(st, QStringLiteral("Hotel")))
@@ -365,7 +365,7 @@ Application::StartResult Application::startUp()
     runHook(m_steps.setReportPassword);
     if (m_mustEnd)
         return StartResult::MustEnd;
-    // Steps 35 and 36.
+    // Start line and the service clock.
     writeStartLine();
     m_serviceStart = secondsSinceMidnight(QTime::currentTime());
     m_sinceStart.start();

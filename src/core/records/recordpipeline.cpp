@@ -1,4 +1,4 @@
-#include "pipeline.h"
+#include "recordpipeline.h"
 
 #include "db/database.h"
 #include "db/journalposition.h"

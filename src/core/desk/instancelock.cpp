@@ -1,4 +1,4 @@
-#include "startupinstancelock.h"
+#include "instancelock.h"
 
 #include "foundation/appfolder.h"
 

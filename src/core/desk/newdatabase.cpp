@@ -1,4 +1,4 @@
-#include "startupnewdatabase.h"
+#include "newdatabase.h"
 
 #include "db/calldatabase.h"
 #include "db/schema.h"

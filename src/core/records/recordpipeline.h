@@ -2,7 +2,7 @@
 
 #include "foundation/errors.h"
 #include "foundation/money.h"
-#include "records/booking.h"
+#include "records/callbooking.h"
 #include "records/callrecord.h"
 
 #include <QDate>

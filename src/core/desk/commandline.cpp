@@ -1,4 +1,4 @@
-#include "startupcommandline.h"
+#include "commandline.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
-#include "startupheadless.h"
+#include "stopsignals.h"
 
-#include "startup.h"
+#include "application.h"
 
 #include "foundation/appfolder.h"
 #include "foundation/logs.h"

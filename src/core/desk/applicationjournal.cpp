@@ -1,14 +1,14 @@
 // The journal of received text: attached at start-up before the input
 // opens, so that text booked by no one before a crash is booked now, and
 // drained by a last pass before the database closes.
-#include "startup.h"
+#include "application.h"
 
 #include "db/journalposition.h"
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/logs.h"
 #include "foundation/sharedvalues.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 
 namespace velmora {

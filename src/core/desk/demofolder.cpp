@@ -1,4 +1,4 @@
-#include "startupdemo.h"
+#include "demofolder.h"
 
 #include "acquisition/testfeedgenerator.h"
 #include "db/calldatabase.h"

@@ -1,4 +1,4 @@
-#include "booking.h"
+#include "callbooking.h"
 
 #include "db/database.h"
 #include "foundation/appfolder.h"

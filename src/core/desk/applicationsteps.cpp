@@ -1,6 +1,6 @@
 // The subsystem steps of the start-up sequence and the record timer's work,
 // as the reading instance runs them.
-#include "startup.h"
+#include "application.h"
 
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
@@ -10,7 +10,7 @@
 #include "foundation/keappini.h"
 #include "foundation/sharedvalues.h"
 #include "records/parametri.h"
-#include "records/pipeline.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 #include "tariff/trafficperiods.h"
 
