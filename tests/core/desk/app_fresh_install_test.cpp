@@ -113,10 +113,7 @@ protected:
 
     KEAppIni settingsFile() const { return KEAppIni(m_home + QStringLiteral("/Velmora.ini")); }
     QString databasePath() const { return m_home + QStringLiteral("/telefon.mdb"); }
-    QString databaseKey() const
-    {
-        return settingsFile().GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
-    }
+    QString databaseKey() const { return test::databaseKey(m_home); }
     QString errorLog() const { return fileText(m_home + QStringLiteral("/ErrorLog.txt")); }
     QString rawLog() const { return fileText(m_home + QStringLiteral("/LogCentrala.txt")); }
 
@@ -134,18 +131,7 @@ protected:
         }
     }
 
-    qint64 count(const QString &table)
-    {
-        db::Connection c;
-        if (c.open(databasePath(), databaseKey()) != db::OpenError::None)
-            return -1;
-        try {
-            db::Statement q = c.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + table);
-            return q.next() ? q.integer(0) : -1;
-        } catch (const db::DbError &) {
-            return -1;
-        }
-    }
+    qint64 count(const QString &table) { return test::countRows(m_home, table); }
 
     QTemporaryDir m_dir;
     QString m_home;
