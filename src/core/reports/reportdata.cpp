@@ -1,0 +1,279 @@
+#include "reports/reportdata.h"
+
+#include "db/database.h"
+#include "db/dialect.h"
+#include "foundation/dates.h"
+#include "foundation/money.h"
+
+#include <QRegularExpression>
+
+#include <algorithm>
+
+namespace velmora::reports {
+
+namespace {
+
+// Columns read as something other than plain text, by source.
+struct Columns
+{
+    QStringList money;     // "#,##0.00", summed
+    QStringList counts;    // whole numbers, summed
+    QStringList dates;     // "dd.MM.yyyy HH:mm"
+    QStringList stamps;    // "dd.MM.yyyy HH:mm:ss"
+    QStringList durations; // "HH:MM:SS", summed
+};
+
+Columns columnsOf(ReportSource source)
+{
+    switch (source) {
+    case ReportSource::Log:
+        return {{QStringLiteral("cena")},
+                {QStringLiteral("impuls")},
+                {QStringLiteral("datum")},
+                {QStringLiteral("naplata")},
+                {QStringLiteral("trajanje")}};
+    case ReportSource::Incoming:
+    case ReportSource::InternalCall:
+        return {{}, {}, {QStringLiteral("datum")}, {}, {QStringLiteral("trajanje")}};
+    case ReportSource::PorukeSaCentrale:
+        return {{}, {}, {QStringLiteral("datum")}, {}, {}};
+    case ReportSource::TableStampa:
+        return {{QStringLiteral("brojreal1"), QStringLiteral("brojreal2")},
+                {QStringLiteral("brojint1"), QStringLiteral("brojint2")},
+                {},
+                {},
+                {}};
+    }
+    return {};
+}
+
+// The statement of each source: fixed text, chosen by the enum.
+QString queryOf(ReportSource source)
+{
+    const QString marked = QStringLiteral("SELECT * FROM %1 WHERE stampa = %2 ORDER BY ID");
+    switch (source) {
+    case ReportSource::TableStampa:
+        return QStringLiteral("SELECT * FROM TableStampa ORDER BY ID");
+    default:
+        return marked.arg(tableName(source), db::Dialect::trueValue());
+    }
+}
+
+// "HH:MM:SS" (or fewer parts) -> seconds; digits only, anything else 0.
+qint64 durationSeconds(const QString &text)
+{
+    static const QRegularExpression digits(QStringLiteral("\\d+"));
+    qint64 seconds = 0;
+    for (const QRegularExpressionMatch &m : digits.globalMatch(text))
+        seconds = seconds * 60 + m.captured().toLongLong();
+    return seconds;
+}
+
+QString durationText(qint64 seconds)
+{
+    return QStringLiteral("%1:%2:%3")
+        .arg(seconds / 3600, 2, 10, QChar(u'0'))
+        .arg(seconds / 60 % 60, 2, 10, QChar(u'0'))
+        .arg(seconds % 60, 2, 10, QChar(u'0'));
+}
+
+// A row as printed, with the raw values the order and totals need.
+struct Line
+{
+    ReportRow shown;
+    QString date;
+    Money price;
+    qint64 seconds = 0;
+    QMap<QString, Money> money;
+    QMap<QString, qint64> counts;
+    QMap<QString, qint64> durations;
+};
+
+bool allDigits(const QString &s)
+{
+    return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), [](QChar c) { return c.isDigit(); });
+}
+
+// Extensions and lines are numbers kept as text: 9 before 10.
+bool keyLess(const QString &a, const QString &b)
+{
+    if (allDigits(a) && allDigits(b) && a.size() != b.size())
+        return a.size() < b.size();
+    return a.compare(b, Qt::CaseInsensitive) < 0;
+}
+
+QMap<QString, QString> totalsOf(const QList<Line> &lines, const Columns &columns)
+{
+    QMap<QString, QString> totals;
+    for (const QString &name : columns.money) {
+        Money sum;
+        for (const Line &line : lines)
+            sum += line.money.value(name);
+        totals.insert(name, sum.toString());
+    }
+    for (const QString &name : columns.counts) {
+        qint64 sum = 0;
+        for (const Line &line : lines)
+            sum += line.counts.value(name);
+        totals.insert(name, QString::number(sum));
+    }
+    for (const QString &name : columns.durations) {
+        qint64 sum = 0;
+        for (const Line &line : lines)
+            sum += line.durations.value(name);
+        totals.insert(name, durationText(sum));
+    }
+    return totals;
+}
+
+QList<ReportRow> shownRows(const QList<Line> &lines)
+{
+    QList<ReportRow> rows;
+    rows.reserve(lines.size());
+    for (const Line &line : lines)
+        rows.append(line.shown);
+    return rows;
+}
+
+QString openErrorText(db::OpenError error, const db::Connection &conn, const QString &path)
+{
+    switch (error) {
+    case db::OpenError::FileMissing:
+        return QStringLiteral("baza podataka ne postoji: %1").arg(path);
+    case db::OpenError::WrongKey:
+        return QStringLiteral("lozinka baze podataka nije ispravna");
+    case db::OpenError::NotADatabase:
+        return QStringLiteral("datoteka nije baza podataka: %1").arg(path);
+    case db::OpenError::Locked:
+        return QStringLiteral("baza podataka je zauzeta");
+    default:
+        return conn.lastErrorText();
+    }
+}
+
+} // namespace
+
+ReportData::ReportData(QString databasePath, QString key, ReportSource source)
+    : m_databasePath(std::move(databasePath)), m_key(std::move(key)), m_source(source)
+{
+}
+
+QString ReportData::load(const ReportSelection &selection)
+{
+    m_content = ReportContent();
+    const ReportSource source = selection.source.value_or(m_source);
+    const ReportOrder order =
+        selection.order.value_or(source == ReportSource::TableStampa ? ReportOrder::Id : ReportOrder::Date);
+    const Columns columns = columnsOf(source);
+    const QString prefix = QStringLiteral("Podaci za izveštaj ne mogu da se pročitaju: ");
+
+    QList<Line> lines;
+    QStringList names;
+    try {
+        db::Connection conn;
+        const db::OpenError opened = conn.open(m_databasePath, m_key);
+        if (opened != db::OpenError::None)
+            return prefix + openErrorText(opened, conn, m_databasePath);
+
+        db::Statement owner = conn.prepare(QStringLiteral("SELECT ime, Napomena FROM Vlasnik"));
+        if (owner.next()) {
+            m_content.organisation = owner.text(0);
+            m_content.note = owner.text(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        }
+
+        db::Statement q = conn.prepare(queryOf(source));
+        for (int i = 0; i < q.columnCount(); ++i)
+            names.append(q.columnName(i).toLower());
+        while (q.next()) {
+            Line line;
+            for (int i = 0; i < names.size(); ++i) {
+                const QString &name = names.at(i);
+                QString shown;
+                if (q.isNull(i)) {
+                    // Nothing to print, nothing to add.
+                } else if (columns.money.contains(name)) {
+                    const Money value = q.money(i);
+                    line.money.insert(name, value);
+                    shown = value.toString();
+                } else if (columns.dates.contains(name) || columns.stamps.contains(name)) {
+                    shown = q.text(i);
+                    const QDateTime when = fromIsoText(shown);
+                    if (name == QLatin1String("datum"))
+                        line.date = shown;
+                    if (when.isValid())
+                        shown = when.toString(columns.dates.contains(name) ? QStringLiteral("dd.MM.yyyy HH:mm")
+                                                                           : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+                } else {
+                    shown = q.text(i);
+                    if (columns.counts.contains(name))
+                        line.counts.insert(name, shown.trimmed().toLongLong());
+                    if (columns.durations.contains(name))
+                        line.durations.insert(name, durationSeconds(shown));
+                }
+                line.shown.insert(name, shown);
+            }
+            line.price = line.money.value(QStringLiteral("cena"));
+            line.seconds = line.durations.value(QStringLiteral("trajanje"));
+            lines.append(std::move(line));
+        }
+    } catch (const db::DbError &e) {
+        m_content = ReportContent();
+        return prefix + e.message();
+    }
+
+    const auto needs = [&](const QString &column) -> QString {
+        if (names.contains(column))
+            return QString();
+        return prefix + QStringLiteral("tabela %1 nema kolonu %2").arg(tableName(source), column);
+    };
+    QString missing;
+    switch (order) {
+    case ReportOrder::Id:
+        break;
+    case ReportOrder::Date:
+        missing = needs(QStringLiteral("datum"));
+        std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.date < b.date; });
+        break;
+    case ReportOrder::Number:
+        missing = needs(QStringLiteral("broj"));
+        std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) {
+            return a.shown.value(QStringLiteral("broj")) < b.shown.value(QStringLiteral("broj"));
+        });
+        break;
+    case ReportOrder::Price:
+        missing = needs(QStringLiteral("cena"));
+        std::stable_sort(lines.begin(), lines.end(), [](const Line &a, const Line &b) { return a.price > b.price; });
+        break;
+    case ReportOrder::Duration:
+        missing = needs(QStringLiteral("trajanje"));
+        std::stable_sort(lines.begin(), lines.end(),
+                         [](const Line &a, const Line &b) { return a.seconds > b.seconds; });
+        break;
+    }
+    if (missing.isEmpty() && !selection.groupBy.isEmpty())
+        missing = needs(selection.groupBy);
+    if (!missing.isEmpty()) {
+        m_content = ReportContent();
+        return missing;
+    }
+
+    if (!selection.groupBy.isEmpty()) {
+        const QString &by = selection.groupBy;
+        std::stable_sort(lines.begin(), lines.end(),
+                         [&by](const Line &a, const Line &b) { return keyLess(a.shown.value(by), b.shown.value(by)); });
+        for (qsizetype start = 0; start < lines.size();) {
+            const QString key = lines.at(start).shown.value(by);
+            qsizetype end = start;
+            while (end < lines.size() && lines.at(end).shown.value(by) == key)
+                ++end;
+            const QList<Line> members = lines.mid(start, end - start);
+            m_content.groups.append({key, shownRows(members), totalsOf(members, columns)});
+            start = end;
+        }
+    }
+    m_content.rows = shownRows(lines);
+    m_content.totals = totalsOf(lines, columns);
+    return QString();
+}
+
+} // namespace velmora::reports

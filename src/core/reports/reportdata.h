@@ -1,0 +1,39 @@
+#pragma once
+
+#include "reports/reportcontent.h"
+#include "reports/reportselection.h"
+
+#include <QString>
+
+namespace velmora::reports {
+
+// The data of a printed report, read the way the print engine always has:
+// over a connection of its own to the call database, from what the window
+// prepared there (the stampa-marked rows of a call table, or TableStampa)
+// and the note in Vlasnik.Napomena.  Rows are read as they are; order and
+// grouping are applied here, so no text from a template reaches the SQL.
+class ReportData final
+{
+public:
+    // The connection the report opens at each load, and the table it reads
+    // when the template does not name one.
+    ReportData(QString databasePath, QString key, ReportSource source = ReportSource::Log);
+
+    ReportSource source() const { return m_source; }
+    void setSource(ReportSource source) { m_source = source; }
+
+    // Reads rows, note and owner name; what the selection leaves out comes
+    // from this object (source) or the source's natural order (date for
+    // calls, as stored for TableStampa).  Returns the error text, empty on
+    // success; on failure the content is empty.
+    QString load(const ReportSelection &selection = ReportSelection());
+    const ReportContent &content() const { return m_content; }
+
+private:
+    QString m_databasePath;
+    QString m_key;
+    ReportSource m_source;
+    ReportContent m_content;
+};
+
+} // namespace velmora::reports

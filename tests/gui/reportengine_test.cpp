@@ -1,0 +1,226 @@
+// The print engine: a report filled from a real encrypted database and
+// written as PDF (read back with pdftotext), pages numbered; a missing
+// template is an error text and a box, and the program goes on; the
+// preview does not hold the caller.
+#include "reports/reportengine.h"
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/money.h"
+#include "reports/defaulttemplates.h"
+#include "reports/reportdata.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::reports;
+
+namespace {
+
+const QString Key = QStringLiteral("k71-m");
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+} // namespace
+
+class ReportEngineTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pdfHoldsTitleRowsTotalNoteAndPageNumbers();
+    void missingTemplateIsAnErrorAndTheProgramGoesOn();
+    void previewDoesNotHoldTheCaller();
+    void printerWithoutAPrinterIsAnError();
+
+private:
+    void addCalls(int count);
+    QString templateFile(const QString &name) const { return templatePath(m_dir->path(), name); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_db;
+};
+
+void ReportEngineTest::initTestCase()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
+}
+
+void ReportEngineTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_db = m_dir->filePath(QStringLiteral("telefon.mdb"));
+    QVERIFY(db::createDatabase(m_db, Key));
+    QVERIFY(installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+}
+
+void ReportEngineTest::cleanup()
+{
+    m_dir.reset();
+}
+
+void ReportEngineTest::addCalls(int count)
+{
+    db::Connection conn;
+    QCOMPARE(conn.open(m_db, Key), db::OpenError::None);
+    db::Transaction tx(conn);
+    for (int i = 0; i < count; ++i) {
+        conn.prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, CO, Broj, Trajanje, Impuls, Cena, stampa) "
+                                    "VALUES (?, '101', '1', ?, '00:01:00', '1', ?, ?)"))
+            .bind(1, QStringLiteral("2024-03-%1 10:00:00").arg(i % 28 + 1, 2, 10, QChar(u'0')))
+            .bind(2, QStringLiteral("0631%1").arg(i, 5, 10, QChar(u'0')))
+            .bind(3, Money::fromUnits(12345000 + i * 10000))
+            .bindBool(4, true)
+            .run();
+    }
+    // An unmarked call never reaches the paper.
+    conn.prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Broj, Cena, stampa) VALUES "
+                                "('2024-03-05 10:00:00', '101', '0999999999', 10000, 0)"))
+        .run();
+    conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?"))
+        .bind(1, QStringLiteral("Pozivi ostvareni U Radno Vreme"))
+        .run();
+    tx.commit();
+}
+
+void ReportEngineTest::pdfHoldsTitleRowsTotalNoteAndPageNumbers()
+{
+    addCalls(3);
+    ReportData data(m_db, Key);
+    const QString title = QStringLiteral("Lokal: 101    Od 01.03.2024  Do 31.03.2024");
+    const QString pdf = m_dir->filePath(QStringLiteral("log.pdf"));
+    QCOMPARE(writeReportPdf(templateFile(QStringLiteral("log.rpt")), title, data, pdf), QString());
+
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Detaljni izveštaj o obavljenim razgovorima")), qPrintable(text));
+    // pdftotext sets its own blanks between words.
+    QVERIFY2(text.simplified().contains(title.simplified()), qPrintable(text));
+    QVERIFY(text.contains(QStringLiteral("063100001")));
+    QVERIFY(text.contains(QStringLiteral("1,235.50")));
+    QVERIFY(text.contains(QStringLiteral("3,706.50"))); // the total
+    QVERIFY(!text.contains(QStringLiteral("0999999999")));
+    QVERIFY(text.contains(QStringLiteral("Pozivi ostvareni U Radno Vreme")));
+    QVERIFY(text.contains(QStringLiteral("Strana 1 od 1")));
+
+    // A long report runs over pages, each numbered, the total on the last.
+    addCalls(120);
+    ReportEngine engine;
+    const QString longPdf = m_dir->filePath(QStringLiteral("long.pdf"));
+    QCOMPARE(engine.start(templateFile(QStringLiteral("log1.rpt")), title, data, ReportDestination::Pdf, longPdf),
+             QString());
+    QVERIFY(pdfText(longPdf).contains(QStringLiteral("101")));
+    QCOMPARE(engine.start(templateFile(QStringLiteral("log.rpt")), title, data, ReportDestination::Pdf, longPdf),
+             QString());
+    const QString pages = pdfText(longPdf);
+    const qsizetype count = pages.count(QStringLiteral("Strana "));
+    QVERIFY2(count >= 3, qPrintable(pages.right(400)));
+    QVERIFY(pages.contains(QStringLiteral("Strana %1 od %1").arg(count)));
+    QVERIFY(pages.contains(QStringLiteral("063100119")));
+}
+
+void ReportEngineTest::missingTemplateIsAnErrorAndTheProgramGoesOn()
+{
+    addCalls(1);
+    ReportData data(m_db, Key);
+    const QString missing = m_dir->filePath(QStringLiteral("nema.rpt"));
+    const QString pdf = m_dir->filePath(QStringLiteral("nema.pdf"));
+
+    QString error = writeReportPdf(missing, QStringLiteral("Naslov"), data, pdf);
+    QVERIFY(error.contains(QStringLiteral("ne postoji")));
+    QVERIFY(error.contains(missing));
+    QVERIFY(!QFile::exists(pdf));
+
+    // With a window the error is shown in a box as well, and logged.
+    QWidget window;
+    ReportEngine engine(&window);
+    QString boxText;
+    QTimer::singleShot(0, this, [&boxText] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    error = engine.start(missing, QStringLiteral("Naslov"), data, ReportDestination::Preview);
+    QVERIFY(!error.isEmpty());
+    QCOMPARE(boxText, error);
+    QVERIFY(engine.preview() == nullptr);
+    QFile log(m_dir->filePath(QStringLiteral("ErrorLog.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(missing));
+
+    // A broken template and data that cannot be read say so too.
+    QFile broken(templateFile(QStringLiteral("smena.rpt")));
+    QVERIFY(broken.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    broken.write("{{#rows}} never closed");
+    broken.close();
+    ReportEngine quiet;
+    QVERIFY(quiet.start(broken.fileName(), QString(), data, ReportDestination::Pdf, pdf)
+                .contains(QStringLiteral("Greška u šablonu")));
+    ReportData wrongKey(m_db, QStringLiteral("pogresna"));
+    QVERIFY(quiet.start(templateFile(QStringLiteral("log.rpt")), QString(), wrongKey, ReportDestination::Pdf, pdf)
+                .contains(QStringLiteral("lozinka")));
+
+    // And the next report works.
+    QCOMPARE(quiet.start(templateFile(QStringLiteral("log.rpt")), QString(), data, ReportDestination::Pdf, pdf),
+             QString());
+    QVERIFY(pdfText(pdf).contains(QStringLiteral("063100000")));
+}
+
+void ReportEngineTest::previewDoesNotHoldTheCaller()
+{
+    addCalls(2);
+    ReportData data(m_db, Key);
+    QWidget window;
+    ReportEngine engine(&window);
+    QCOMPARE(engine.start(templateFile(QStringLiteral("log.rpt")), QStringLiteral("Pregled"), data,
+                          ReportDestination::Preview),
+             QString());
+    auto *preview = qobject_cast<QPrintPreviewDialog *>(engine.preview());
+    QVERIFY(preview);
+    QVERIFY(preview->isVisible());
+    QVERIFY(!preview->isModal());
+    QVERIFY(preview->windowState() & Qt::WindowMaximized);
+    QCOMPARE(preview->windowTitle(), QStringLiteral("Pregled"));
+    preview->close();
+    QTRY_VERIFY(engine.preview() == nullptr);
+}
+
+void ReportEngineTest::printerWithoutAPrinterIsAnError()
+{
+    if (!QPrinterInfo::availablePrinters().isEmpty())
+        QSKIP("a printer is set up here: the test would print");
+    addCalls(1);
+    ReportData data(m_db, Key);
+    ReportEngine engine;
+    const QString error =
+        engine.start(templateFile(QStringLiteral("log.rpt")), QString(), data, ReportDestination::Printer);
+    QVERIFY(error.contains(QStringLiteral("štampač")));
+}
+
+QTEST_MAIN(ReportEngineTest)
+#include "reportengine_test.moc"
