@@ -116,6 +116,23 @@ void step2(Connection &conn)
     conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PrijemniDnevnik (ID INTEGER PRIMARY KEY, Pozicija INTEGER NOT NULL)"));
 }
 
+// Schema step 3: what the call reports filter, sum, list and mark by.
+// Each filter column leads with the date after it, so a filtered period is
+// one index range in date order; the line index also holds the price, so a
+// period's total over the registered lines never reads the calls.  The day
+// of a calendar row is its first ten characters, whether it was stored with
+// a time of day or without.
+void step3(Connection &conn)
+{
+    const QString lokal = Dialect::trim(QStringLiteral("Lokal"));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Log_CO_Datum_Cena ON Log (CO, Datum, Cena)"));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Log_Lokal_Datum ON Log ((%1), Datum)").arg(lokal));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Log_AccCode_Datum ON Log (AccCode, Datum)"));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Log_stampa ON Log (stampa) WHERE stampa <> 0"));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Kalendar_Dan ON Kalendar ((%1))")
+                  .arg(Dialect::left(QStringLiteral("Datum"), 10)));
+}
+
 } // namespace
 
 QString createTableStatement(const QString &table)
@@ -146,7 +163,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1, step2};
+    static const Step steps[SchemaVersion] = {step1, step2, step3};
     for (int version = userVersion(conn); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

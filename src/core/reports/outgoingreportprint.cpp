@@ -1,0 +1,83 @@
+#include "reports/outgoingreportprint.h"
+
+#include "db/database.h"
+#include "foundation/errors.h"
+#include "reports/outgoingreportquery.h"
+#include "reports/reportlists.h"
+
+namespace velmora::reports {
+
+namespace {
+
+const QString Any = QStringLiteral("%");
+
+template <typename Step> void runStep(Step step)
+{
+    try {
+        step();
+    } catch (const db::DbError &e) {
+        ReportErrorLabel(QStringLiteral("Subroutine PeparePrint "), e.code(), e.message());
+    }
+}
+
+} // namespace
+
+QString outgoingTemplateName(const OutgoingPrintRequest &request)
+{
+    const QString backup = request.earlierData ? QStringLiteral("Backup") : QString();
+    if (request.detail)
+        return QStringLiteral("log") + request.detailSortKey + backup + QStringLiteral(".rpt");
+    const QString summary = request.reportSum == u"Account" ? QStringLiteral("logAccount") : QStringLiteral("log1");
+    return summary + backup + QStringLiteral(".rpt");
+}
+
+QString outgoingReportTitle(const OutgoingReportFilter &filter, const OutgoingReportLists &lists, bool earlierData)
+{
+    QString title;
+    if (filter.extension != Any)
+        title += QStringLiteral("Lokal: ") + filter.extension;
+    if (filter.line != Any)
+        title += QStringLiteral(" Linija: ") + lists.lineNumber(filter.line);
+    if (filter.account != Any)
+        title += QStringLiteral(" Account Name: ") + lists.accounts.SifraAccount(filter.account);
+    title += QStringLiteral("    Od ") + filter.dateFrom + QStringLiteral("  Do ") + filter.dateTo;
+    if (earlierData)
+        title += QStringLiteral("   BACKUP");
+    if (!filter.dialled.isEmpty() || !filter.except.isEmpty())
+        title += QStringLiteral("  ...");
+    return title;
+}
+
+QString outgoingReportNote(const OutgoingReportFilter &filter)
+{
+    QString note;
+    if (!(filter.inWorkingHours && filter.outsideWorkingHours))
+        note = QStringLiteral("Pozivi ostvareni ") +
+               (filter.inWorkingHours ? QStringLiteral("U Radno Vreme") : QStringLiteral("Van Radnog vremena"));
+    if (!filter.dialled.isEmpty() || !filter.except.isEmpty()) {
+        if (!note.isEmpty())
+            note += QStringLiteral("\r\n");
+        note += QStringLiteral("Izdvojeni pozivi koji počinju sa: ") + filter.dialled;
+    }
+    return note;
+}
+
+OutgoingPrintJob PeparePrint(db::Connection &conn, const OutgoingReportFilter &filter,
+                             const OutgoingPrintRequest &request, const OutgoingReportLists &lists)
+{
+    OutgoingPrintJob job;
+    // Only marked rows are written, through the index of marked rows.
+    runStep([&] { conn.prepare(QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0")).run(); });
+    runStep([&] { conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QStringLiteral("")).run(); });
+    // Working hours are part of the marking condition, so no call outside
+    // them is marked and then unmarked again.
+    if (filter.inWorkingHours || filter.outsideWorkingHours)
+        runStep([&] { job.marked = OutgoingReportQuery(conn, filter).markForPrint(); });
+    job.templateName = outgoingTemplateName(request);
+    job.title = outgoingReportTitle(filter, lists, request.earlierData);
+    job.note = outgoingReportNote(filter);
+    runStep([&] { conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, job.note).run(); });
+    return job;
+}
+
+} // namespace velmora::reports
