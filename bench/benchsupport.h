@@ -7,7 +7,8 @@
 #include "db/journalposition.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
 
 #include <QTemporaryDir>
 
@@ -15,17 +16,17 @@
 
 namespace velmora::bench {
 
-inline void preparePanasonicFolder(const QTemporaryDir &dir)
+inline void preparePanasonicFolder(const QTemporaryDir &dir, RunContext &run)
 {
     AppFolder::init(QStringLiteral("velmora"), dir.path());
     settings().setAppIniFileName(dir.filePath(QStringLiteral("velmora.ini")));
-    shared() = SharedValues{};
-    shared().ShowErrorBoxes = false;
+    run = RunContext{};
+    run.ShowErrorBoxes = false;
     const std::pair<const char *, const char *> keys[] = {
-        {"Datum1", "1"},     {"Datum2", "8"},     {"Vreme1", "10"},    {"Vreme2", "16"},    {"Lokal1", "18"},
-        {"Lokal2", "22"},    {"CO1", "24"},       {"CO2", "25"},       {"Broj1", "27"},     {"Broj2", "51"},
-        {"Ring1", "53"},     {"Ring2", "56"},     {"Trajanje1", "58"}, {"Trajanje2", "65"}, {"AccCode1", "67"},
-        {"AccCode2", "76"},  {"Transfer1", "78"}, {"Transfer2", "80"}, {"Impuls1", "0"},    {"Impuls2", "0"},
+        {"Datum1", "1"},    {"Datum2", "8"},     {"Vreme1", "10"},    {"Vreme2", "16"},    {"Lokal1", "18"},
+        {"Lokal2", "22"},   {"CO1", "24"},       {"CO2", "25"},       {"Broj1", "27"},     {"Broj2", "51"},
+        {"Ring1", "53"},    {"Ring2", "56"},     {"Trajanje1", "58"}, {"Trajanje2", "65"}, {"AccCode1", "67"},
+        {"AccCode2", "76"}, {"Transfer1", "78"}, {"Transfer2", "80"}, {"Impuls1", "0"},    {"Impuls2", "0"},
     };
     for (const auto &[k, v] : keys)
         settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(k), QString::fromLatin1(v));
@@ -33,19 +34,19 @@ inline void preparePanasonicFolder(const QTemporaryDir &dir)
 
 // As the reading instance runs: received text journalled in the folder,
 // its booked position stored with every pass.
-inline void attachJournal(const QTemporaryDir &dir, db::Connection &conn)
+inline void attachJournal(RecordBuffer &received, const QTemporaryDir &dir, db::Connection &conn)
 {
-    shared().ReceiveBuffer.attachJournal(dir.filePath(QStringLiteral("Primljeno.jnl")), db::readJournalPosition(conn));
-    shared().ReceiveBuffer.setPositionStore([&conn](qint64 position) {
+    received.attachJournal(dir.filePath(QStringLiteral("Primljeno.jnl")), db::readJournalPosition(conn));
+    received.setPositionStore([&conn](qint64 position) {
         db::storeJournalPosition(conn, position);
         return true;
     });
 }
 
-inline void detachJournal()
+inline void detachJournal(RecordBuffer &received)
 {
-    shared().ReceiveBuffer.setPositionStore(nullptr);
-    shared().ReceiveBuffer.detachJournal();
+    received.setPositionStore(nullptr);
+    received.detachJournal();
 }
 
 } // namespace velmora::bench

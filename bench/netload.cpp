@@ -10,7 +10,6 @@
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
 #include "records/recorddriver.h"
 
 #include "benchsupport.h"
@@ -53,7 +52,8 @@ void BM_NetworkLoad(benchmark::State &state)
 
     for (auto _ : state) {
         QTemporaryDir dir;
-        bench::preparePanasonicFolder(dir);
+        RunContextOwner run;
+        bench::preparePanasonicFolder(dir, run.edit());
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1"));
         quint16 port = 0;
@@ -69,7 +69,7 @@ void BM_NetworkLoad(benchmark::State &state)
         conn.open(path, QStringLiteral("k"));
         RecordDriver driver(conn);
         driver.start();
-        bench::attachJournal(dir, conn);
+        bench::attachJournal(driver.received(), dir, conn);
 
         QProcess sim;
         sim.start(pbxsimPath(), {QStringLiteral("--port"), QString::number(port), QStringLiteral("--generate"),
@@ -83,12 +83,12 @@ void BM_NetworkLoad(benchmark::State &state)
         while (!sim.readAllStandardOutput().contains("listening") && !ready.hasExpired())
             sim.waitForReadyRead(100);
 
-        NetworkSession session;
+        NetworkSession session(driver.received());
         qint64 maxBuffer = 0;
         qint64 maxPassMs = 0;
         int passes = 0;
         QObject::connect(&session, &NetworkSession::textReceived,
-                         [&] { maxBuffer = std::max<qint64>(maxBuffer, shared().ReceiveBuffer.size()); });
+                         [&] { maxBuffer = std::max<qint64>(maxBuffer, driver.received().size()); });
         QTimer timer1;
         timer1.setInterval(3000);
         QObject::connect(&timer1, &QTimer::timeout, [&] {
@@ -110,7 +110,7 @@ void BM_NetworkLoad(benchmark::State &state)
         // What arrived before the close, then the last pass.
         QCoreApplication::processEvents(QEventLoop::AllEvents, 100);
         timer1.stop();
-        driver.feed(QString());  // passes until the buffer is drained
+        driver.feed(QString()); // passes until the buffer is drained
         const qint64 wallMs = wall.elapsed();
 
         auto q = conn.prepare(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT Broj) FROM Log"));
@@ -127,7 +127,7 @@ void BM_NetworkLoad(benchmark::State &state)
         if (booked != records || distinct != records)
             state.SkipWithError("not every record was booked exactly once");
         session.close();
-        bench::detachJournal();
+        bench::detachJournal(driver.received());
     }
 }
 

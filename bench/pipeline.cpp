@@ -6,7 +6,6 @@
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
 #include "records/recorddriver.h"
 #include "records/recordlayout.h"
 
@@ -28,36 +27,43 @@ constexpr int kRecords = 100000;
 QString line(const QString &date, const QString &time, const QString &ext, const QString &co, const QString &dial,
              const QString &ring, const QString &duration)
 {
-    return date.leftJustified(8) + u' ' + time.leftJustified(7) + u' ' + ext.rightJustified(5) + u' '
-         + co.leftJustified(2) + u' ' + dial.leftJustified(25) + u' ' + ring.rightJustified(4) + u' '
-         + duration.leftJustified(8) + u' ' + QString().leftJustified(10) + u' ' + QString().leftJustified(3);
+    return date.leftJustified(8) + u' ' + time.leftJustified(7) + u' ' + ext.rightJustified(5) + u' ' +
+           co.leftJustified(2) + u' ' + dial.leftJustified(25) + u' ' + ring.rightJustified(4) + u' ' +
+           duration.leftJustified(8) + u' ' + QString().leftJustified(10) + u' ' + QString().leftJustified(3);
 }
 
 // Outgoing calls on four lines and several prefixes, incoming with and
 // without number, internal calls, messages and lines to ignore.
 QString mixedFeed()
 {
-    const QString prefixes[] = {QStringLiteral("011"), QStringLiteral("021"), QStringLiteral("063"),
-                                QStringLiteral("0038"), QStringLiteral("12"), QStringLiteral("0991")};
+    const QString prefixes[] = {QStringLiteral("011"),  QStringLiteral("021"), QStringLiteral("063"),
+                                QStringLiteral("0038"), QStringLiteral("12"),  QStringLiteral("0991")};
     QString feed;
     feed.reserve(kRecords * 84);
     for (int i = 0; i < kRecords; ++i) {
         const QString ext = QString::number(200 + i % 40);
         const QString co = QStringLiteral("0") + QString::number(1 + i % 4);
-        const QString time = QStringLiteral("%1:%2AM").arg(1 + i % 11, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
-        const QString duration = QStringLiteral("00:%1'%2").arg(i % 30, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QString time =
+            QStringLiteral("%1:%2AM").arg(1 + i % 11, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+        const QString duration =
+            QStringLiteral("00:%1'%2").arg(i % 30, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
         const int kind = i % 20;
         QString rec;
         if (kind < 12)
-            rec = line(QStringLiteral("03/15/24"), time, ext, co, prefixes[i % 6] + QString::number(1000000 + i), QString(), duration);
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, prefixes[i % 6] + QString::number(1000000 + i),
+                       QString(), duration);
         else if (kind < 14)
-            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("<I>06%1").arg(i), QStringLiteral("0'05"), duration);
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("<I>06%1").arg(i),
+                       QStringLiteral("0'05"), duration);
         else if (kind < 15)
-            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("<I>"), QStringLiteral("0'05"), duration);
+            rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("<I>"), QStringLiteral("0'05"),
+                       duration);
         else if (kind < 17)
-            rec = line(QStringLiteral("03/15/24"), time, ext, QString(), QStringLiteral("EXT%1").arg(200 + (i + 7) % 40), QString(), QString());
+            rec = line(QStringLiteral("03/15/24"), time, ext, QString(),
+                       QStringLiteral("EXT%1").arg(200 + (i + 7) % 40), QString(), QString());
         else if (kind < 19)
-            rec = line(QStringLiteral("03/15/24"), time, ext, QString(), QStringLiteral("Timed Reminder/Answer"), QString(), QString());
+            rec = line(QStringLiteral("03/15/24"), time, ext, QString(), QStringLiteral("Timed Reminder/Answer"),
+                       QString(), QString());
         else
             rec = line(QStringLiteral("03/15/24"), time, ext, co, QStringLiteral("TEST CALL"), QString(), duration);
         feed += rec + QStringLiteral("\r\n");
@@ -67,16 +73,18 @@ QString mixedFeed()
 
 struct Installation
 {
+    RunContextOwner run;
     QTemporaryDir dir;
     db::Connection db;
 
     Installation()
     {
-        bench::preparePanasonicFolder(dir);
-        for (const char *k : {"IncomingCalls", "IncomingCallsWithoutID", "InterniPozivi", "InterniPoziviSviLokali",
-                              "PorukeSacentrale"})
+        bench::preparePanasonicFolder(dir, run.edit());
+        for (const char *k :
+             {"IncomingCalls", "IncomingCallsWithoutID", "InterniPozivi", "InterniPoziviSviLokali", "PorukeSacentrale"})
             settings().SetIniValue(QStringLiteral("Startup"), QString::fromLatin1(k), QStringLiteral("1"));
-        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QStringLiteral("LOGO,TEST"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"),
+                               QStringLiteral("LOGO,TEST"));
         const QString path = dir.filePath(QStringLiteral("telefon.db"));
         db::createDatabase(path, QStringLiteral("k"));
         db.open(path, QStringLiteral("k"));
@@ -107,16 +115,17 @@ void BM_PipelineReplay(benchmark::State &state)
         driver.start();
         const bool journal = state.range(0) != 0;
         if (journal)
-            bench::attachJournal(inst->dir, inst->db);
+            bench::attachJournal(driver.received(), inst->dir, inst->db);
         state.ResumeTiming();
         driver.feed(feed);
         state.PauseTiming();
-        auto q = inst->db.prepare(QStringLiteral("SELECT (SELECT count(*) FROM Log) + (SELECT count(*) FROM Incoming) + "
-                                                 "(SELECT count(*) FROM InternalCall) + (SELECT count(*) FROM PorukeSaCentrale)"));
+        auto q = inst->db.prepare(
+            QStringLiteral("SELECT (SELECT count(*) FROM Log) + (SELECT count(*) FROM Incoming) + "
+                           "(SELECT count(*) FROM InternalCall) + (SELECT count(*) FROM PorukeSaCentrale)"));
         booked = q.next() ? q.integer(0) : 0;
-        if (!shared().ReceiveBuffer.isEmpty())
+        if (!driver.received().isEmpty())
             state.SkipWithError("buffer not drained");
-        bench::detachJournal();
+        bench::detachJournal(driver.received());
         inst.reset();
         state.ResumeTiming();
     }
@@ -137,31 +146,50 @@ void BM_BareEncryptedInsert(benchmark::State &state)
             const int kind = i % 20;
             const QString ext = QString::number(200 + i % 40);
             if (kind < 12) {
-                auto &s = inst->db.cached(QStringLiteral(
-                    "INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, AccCode, Govornica, "
-                    "TarifaVrsta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
-                s.bind(1, Money::fromWhole(3)).bind(2, qint64(3)).bind(3, QStringLiteral("2024-03-15 10:07:00"))
-                    .bind(4, ext).bind(5, ext).bind(6, QStringLiteral("01")).bind(7, QString())
-                    .bind(8, QStringLiteral("0111234567")).bind(9, QStringLiteral("00:01'05")).bind(10, QString())
-                    .bindBool(11, false).bind(12, QStringLiteral("0"));
+                auto &s = inst->db.cached(QStringLiteral("INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, "
+                                                         "Transfer, Broj, Trajanje, AccCode, Govornica, "
+                                                         "TarifaVrsta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                s.bind(1, Money::fromWhole(3))
+                    .bind(2, qint64(3))
+                    .bind(3, QStringLiteral("2024-03-15 10:07:00"))
+                    .bind(4, ext)
+                    .bind(5, ext)
+                    .bind(6, QStringLiteral("01"))
+                    .bind(7, QString())
+                    .bind(8, QStringLiteral("0111234567"))
+                    .bind(9, QStringLiteral("00:01'05"))
+                    .bind(10, QString())
+                    .bindBool(11, false)
+                    .bind(12, QStringLiteral("0"));
                 s.run();
             } else if (kind < 15) {
-                auto &s = inst->db.cached(QStringLiteral(
-                    "INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-                s.bind(1, QStringLiteral("2024-03-15 10:07:00")).bind(2, ext).bind(3, ext).bind(4, QStringLiteral("01"))
-                    .bind(5, QString()).bind(6, QStringLiteral("0641234")).bind(7, QStringLiteral("00:01'05"))
+                auto &s = inst->db.cached(QStringLiteral("INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, "
+                                                         "Broj, Trajanje, Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
+                s.bind(1, QStringLiteral("2024-03-15 10:07:00"))
+                    .bind(2, ext)
+                    .bind(3, ext)
+                    .bind(4, QStringLiteral("01"))
+                    .bind(5, QString())
+                    .bind(6, QStringLiteral("0641234"))
+                    .bind(7, QStringLiteral("00:01'05"))
                     .bind(8, QStringLiteral("0'05"));
                 s.run();
             } else if (kind < 17) {
-                auto &s = inst->db.cached(QStringLiteral(
-                    "INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
-                s.bind(1, QStringLiteral("2024-03-15 10:07:00")).bind(2, ext).bind(3, ext).bind(4, ext).bind(5, ext)
+                auto &s = inst->db.cached(QStringLiteral("INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, "
+                                                         "DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
+                s.bind(1, QStringLiteral("2024-03-15 10:07:00"))
+                    .bind(2, ext)
+                    .bind(3, ext)
+                    .bind(4, ext)
+                    .bind(5, ext)
                     .bind(6, QString());
                 s.run();
             } else if (kind < 19) {
                 auto &s = inst->db.cached(
                     QStringLiteral("INSERT INTO PorukeSaCentrale (Vreme, Datum, Lokal, Poruka) VALUES (?, ?, ?, ?)"));
-                s.bind(1, QStringLiteral("10:07")).bind(2, QStringLiteral("2024-03-15 00:00:00")).bind(3, ext)
+                s.bind(1, QStringLiteral("10:07"))
+                    .bind(2, QStringLiteral("2024-03-15 00:00:00"))
+                    .bind(3, ext)
                     .bind(4, QStringLiteral("Timed Reminder/Answer"));
                 s.run();
             }

@@ -6,16 +6,17 @@
 #include "desk/application.h"
 #include "desk/commandline.h"
 #include "desk/demofolder.h"
-#include "desk/stopsignals.h"
 #include "desk/instancelock.h"
-#include "desk/newdatabase.h"
 #include "desk/networkinput.h"
+#include "desk/newdatabase.h"
+#include "desk/stopsignals.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/keappini.h"
 #include "foundation/mainwindowbinding.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "foundation/splash.h"
 #include "records/recordpipeline.h"
 
@@ -52,13 +53,9 @@ QString sampleTariffFile()
     return candidates.last();
 }
 
-void readEntryValues(const CommandLine &cl)
+void readEntryValues(const CommandLine &cl, RunContext &s)
 {
-    SharedValues &s = shared();
-    const QLocale locale;
-    s.DecimalSeparator = locale.decimalPoint();
-    s.CurrencySymbol = locale.currencySymbol();
-    s.VatPercent = float(leadingNumber(ini(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QStringLiteral("20"))));
+    s.DecimalSeparator = QLocale().decimalPoint();
     s.ServiceMode = cl.serviceMode;
     s.ServiceSeconds = cl.serviceMode ? cl.serviceSeconds : CommandLine::DefaultServiceSeconds;
 }
@@ -69,12 +66,10 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
 {
     window = std::make_unique<FrmMain>();
     bindMainWindow(app, net, *window);
-    QObject::connect(&app, &Application::finished, qApp, [](int code) {
-        QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); });
-    });
-    app.setMissingDatabaseHandler([&window](const QString &path) {
-        return FrmNovaBaza::ask(path, window.get()) != FrmNovaBaza::Choice::Quit;
-    });
+    QObject::connect(&app, &Application::finished, qApp,
+                     [](int code) { QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); }); });
+    app.setMissingDatabaseHandler(
+        [&window](const QString &path) { return FrmNovaBaza::ask(path, window.get()) != FrmNovaBaza::Choice::Quit; });
     if (app.startUp() != Application::StartResult::Running)
         return false;
     window->setServiceStart(app.serviceStart());
@@ -124,8 +119,6 @@ int main(int argc, char **argv)
     if (cl.reportSummary)
         return printBookingSummary(out);
 
-    readEntryValues(cl);
-
     InstanceLock lock;
     const bool locked = lock.tryLock();
     if (!locked && !lock.isLocked() && !QFileInfo(AppFolder::path()).isWritable()) {
@@ -133,6 +126,7 @@ int main(int argc, char **argv)
         return 1;
     }
     Application app;
+    readEntryValues(cl, app.context());
     NetworkInput networkInput(app);
     networkInput.install();
     if (cl.headless) {
@@ -148,8 +142,8 @@ int main(int argc, char **argv)
         if (!startWindow(app, networkInput, window))
             return 1;
     } else {
-        if (locked && ini(QStringLiteral("Startup"), QStringLiteral("Number")).isEmpty())
-            settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Number"), QStringLiteral("1"));
+        if (locked && keys::startup::Number.isMissing())
+            keys::startup::Number.write(QStringLiteral("1"));
         auto *splash = new FrmSplash(!locked);
         QObject::connect(splash, &FrmSplash::done, qApp, [&app, &networkInput, &window, locked, splash] {
             splash->deleteLater();

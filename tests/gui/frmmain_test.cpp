@@ -2,17 +2,18 @@
 // menu names and the hidden gestures, driven offscreen; and its binding to a
 // real instance (pipeline, network session, housekeeping, layout flag).
 #include "db/schema.h"
-#include "desk/networkinput.h"
 #include "desk/application.h"
+#include "desk/networkinput.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
 #include "foundation/mainwindowbinding.h"
 #include "foundation/menurights.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/operatorsession.h"
+#include "foundation/runcontext.h"
 #include "records/frmparametri.h"
-#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
+#include "records/recordpipeline.h"
 
 #include <QAction>
 #include <QLabel>
@@ -30,7 +31,19 @@ class FrmMainTest : public QObject
     Q_OBJECT
 
 private:
+    RunContext &run() { return m_run->edit(); }
+    // A window with the test's operator and record layout, as the binding
+    // gives them.
+    void bind(FrmMain &w)
+    {
+        w.setOperatorSession(m_operator.get());
+        w.setRecordLayoutState(m_layout.get());
+    }
+
     QTemporaryDir m_home;
+    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<OperatorSession> m_operator;
+    std::unique_ptr<RecordLayoutState> m_layout;
 
     static void openEverything(FrmMain &w)
     {
@@ -55,7 +68,7 @@ private:
         FrmMain w;
         Bound()
         {
-            shared().ShowErrorBoxes = false;
+            app.context().ShowErrorBoxes = false;
             bindMainWindow(app, net, w);
         }
     };
@@ -87,15 +100,19 @@ private Q_SLOTS:
 
     void init()
     {
-        shared() = SharedValues();
-        shared().OperatorName = QStringLiteral("Ana");
+        m_run.reset();
+        m_run = std::make_unique<RunContextOwner>();
+        m_run->edit() = RunContext();
+        m_operator = std::make_unique<OperatorSession>();
+        m_operator->set(QStringLiteral("Ana"), 1);
+        m_layout = std::make_unique<RecordLayoutState>();
         QFile::remove(AppFolder::settingsFilePath());
-        layoutFlags() = LayoutFlags{};
     }
 
     void totalsAndConnectionState()
     {
         FrmMain w;
+        bind(w);
         w.setTotals(QStringLiteral("1,234.50"), QStringLiteral("200.00"));
         QCOMPARE(label(w, "LblUtrosenoSuma")->text(), QStringLiteral("1,234.50"));
         QCOMPARE(label(w, "LblNaplacenoSuma")->text(), QStringLiteral("200.00"));
@@ -144,11 +161,12 @@ private Q_SLOTS:
         QFETCH(int, start);
         QFETCH(int, seconds);
         QFETCH(QString, expected);
-        shared().OperatorName = operatorName;
-        shared().ClientInstance = client;
-        shared().ServiceMode = service;
-        shared().ServiceSeconds = seconds;
+        m_operator->setName(operatorName);
+        run().ClientInstance = client;
+        run().ServiceMode = service;
+        run().ServiceSeconds = seconds;
         FrmMain w;
+        bind(w);
         w.setServiceStart(start);
         w.refreshStatus();
         QCOMPARE(w.windowTitle(), expected);
@@ -157,9 +175,10 @@ private Q_SLOTS:
     void captionFollowsANewOperator()
     {
         FrmMain w;
+        bind(w);
         w.refreshStatus();
         QCOMPARE(w.windowTitle(), QStringLiteral("Ana"));
-        shared().OperatorName = QStringLiteral("Marko");
+        m_operator->setName(QStringLiteral("Marko"));
         w.refreshStatus();
         QCOMPARE(w.windowTitle(), QStringLiteral("Marko"));
     }
@@ -182,10 +201,11 @@ private Q_SLOTS:
         QFETCH(bool, reading);
         QFETCH(bool, fullItems);
         QFETCH(bool, readingItems);
-        shared().OperatorRights = rights;
-        shared().ReadingInstance = reading;
-        shared().ClientInstance = !reading;
+        m_operator->setRights(rights);
+        run().ReadingInstance = reading;
+        run().ClientInstance = !reading;
         FrmMain w;
+        bind(w);
         openEverything(w);
         w.refreshStatus();
         for (const MenuDef &menu : mainMenuTree()) {
@@ -207,13 +227,14 @@ private Q_SLOTS:
 
     void rightsAreReappliedWhenTheLevelChanges()
     {
-        shared().OperatorRights = 2;
+        m_operator->setRights(2);
         FrmMain w;
+        bind(w);
         openEverything(w);
         w.refreshStatus();
         QVERIFY(w.menuAction(QStringLiteral("mnuSetup"))->isEnabled());
-        shared().OperatorRights = 1;
-        shared().OperatorName = QStringLiteral("Supervisor");
+        m_operator->setRights(1);
+        m_operator->setName(QStringLiteral("Supervisor"));
         w.refreshStatus();
         QVERIFY(!w.menuAction(QStringLiteral("mnuSetup"))->isEnabled());
         QVERIFY(!w.menuAction(QStringLiteral("mnupassword"))->isEnabled());
@@ -221,8 +242,9 @@ private Q_SLOTS:
 
     void hotelModeOffAndFullRights()
     {
-        shared().OperatorRights = 2;
+        m_operator->setRights(2);
         FrmMain w;
+        bind(w);
         openEverything(w);
         w.applyHotelMode(false);
         QVERIFY(!w.menuAction(QStringLiteral("mnugovornice"))->isEnabled());
@@ -236,8 +258,9 @@ private Q_SLOTS:
 
     void menuNamesAndUnbuiltWindows()
     {
-        shared().OperatorRights = 2;
+        m_operator->setRights(2);
         FrmMain w;
+        bind(w);
         w.refreshStatus();
         for (const MenuDef &menu : mainMenuTree()) {
             QObject *top = menu.command ? static_cast<QObject *>(w.findChild<QAction *>(menu.name))
@@ -273,8 +296,9 @@ private Q_SLOTS:
         KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item1"), QStringLiteral("House exchange")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item5"), QStringLiteral("Quit")));
-        shared().TextsAvailable = true;
+        run().TextsAvailable = true;
         FrmMain w;
+        bind(w);
         QCOMPARE(w.findChild<QMenu *>(QStringLiteral("MnuKucnaCentrala"))->title(), QStringLiteral("House exchange"));
         QCOMPARE(w.menuAction(QStringLiteral("mnuExit"))->text(), QStringLiteral("Quit"));
         // A key the file lacks is applied as read: empty.
@@ -287,6 +311,7 @@ private Q_SLOTS:
     void trayRestoreKeepsHousekeepingRunning()
     {
         FrmMain w;
+        bind(w);
         int kept = 0;
         w.setHousekeepingKeeper([&kept] { ++kept; });
         w.handleTrayMessage(TrayMessage::LeftDoubleClick);
@@ -296,9 +321,10 @@ private Q_SLOTS:
 
     void layoutMenuOpensOneParametriDialog()
     {
-        shared().OperatorRights = 2;
-        shared().ReadingInstance = true;
+        m_operator->setRights(2);
+        run().ReadingInstance = true;
         FrmMain w;
+        bind(w);
         w.refreshStatus();
         QAction *options = w.menuAction(QStringLiteral("mnuoptions"));
         QVERIFY(options->isEnabled());
@@ -318,6 +344,7 @@ private Q_SLOTS:
         QVERIFY(unknown.open(QIODevice::WriteOnly));
         unknown.close();
         FrmMain w;
+        bind(w);
         QVERIFY(w.menuAction(QStringLiteral("MnuNepoznati"))->isVisible());
         QVERIFY(!w.menuAction(QStringLiteral("MnuIgnorisani"))->isVisible());
         QFile::remove(unknown.fileName());
@@ -346,6 +373,7 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, struck);
         FrmMain w;
+        bind(w);
         w.setInputProvider([=] {
             InputDescription in;
             in.network = network;
@@ -368,6 +396,7 @@ private Q_SLOTS:
     void lastRecordIsHeldWithColourAndStrike()
     {
         FrmMain w;
+        bind(w);
         w.showRecord(QStringLiteral("12/05 10:01 201 01 0641234567 00:01'20"));
         w.setRecordColour(StatusColour::DarkRed);
         w.setRecordStruckThrough(true);
@@ -390,6 +419,7 @@ private Q_SLOTS:
     void noticeBlinks()
     {
         FrmMain w;
+        bind(w);
         w.setNotice(QStringLiteral("Nema cene za broj 0991234"));
         QLabel *notice = label(w, "LblObavestenje");
         QVERIFY(notice);
@@ -425,6 +455,7 @@ private Q_SLOTS:
         if (confirm)
             settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
         FrmMain w;
+        bind(w);
         QStringList asked;
         int shutdowns = 0;
         w.setQuestionAsker([&](const QString &q) {
@@ -461,6 +492,7 @@ private Q_SLOTS:
         QFETCH(bool, struck);
         QFETCH(QColor, expected);
         FrmMain w;
+        bind(w);
         LblLogState state;
         state.text = QStringLiteral("<I> 201 0113334444 00:00'42");
         state.colour = LogColour(colour);
@@ -484,6 +516,7 @@ private Q_SLOTS:
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"),
                                QStringLiteral("Zatvoriti?"));
         FrmMain w;
+        bind(w);
         QStringList questions;
         int shutdowns = 0;
         w.setQuestionAsker([&](const QString &q) {
@@ -502,6 +535,7 @@ private Q_SLOTS:
     void trayClicks()
     {
         FrmMain w;
+        bind(w);
         w.show();
         w.showMinimized();
         w.handleTrayMessage(TrayMessage::LeftButtonUp);
@@ -513,6 +547,7 @@ private Q_SLOTS:
     {
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("1"));
         FrmMain w;
+        bind(w);
         QList<bool> unset;
         int analyses = 0;
         w.setLayoutUnsetHandler([&unset](bool on) { unset << on; });
@@ -525,7 +560,8 @@ private Q_SLOTS:
         QTest::mousePress(picture, Qt::RightButton, Qt::ShiftModifier);
         QCOMPARE(unset, QList<bool>{true});
         QVERIFY(flag->isVisibleTo(&w));
-        QCOMPARE(ini(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("@")), QStringLiteral("@"));
+        QCOMPARE(settings().GetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("@")),
+                 QStringLiteral("@"));
 
         QTest::mousePress(picture, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier);
         QCOMPARE(analyses, 1);
@@ -538,6 +574,7 @@ private Q_SLOTS:
     void windowIsResizableAndCabinsTakeRoomOnlyWhenShown()
     {
         FrmMain w;
+        bind(w);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // An office without cabins: the rows, no empty area below them.
@@ -568,6 +605,7 @@ private Q_SLOTS:
     void outsideTextIsShownVerbatim()
     {
         FrmMain w;
+        bind(w);
         const QString marked = QStringLiteral("<I>  123    0113334444");
         LblLogState state;
         state.text = marked;
@@ -623,7 +661,7 @@ private Q_SLOTS:
     void statusLineDescribesTheBoundInput()
     {
         Bound b;
-        shared().ReadingInstance = true;
+        b.app.context().ReadingInstance = true;
 
         // Serial input, port closed: struck through.
         b.app.setSerialInput(true);
@@ -666,11 +704,11 @@ private Q_SLOTS:
         QVERIFY(db::createDatabase(path, QStringLiteral("k")));
         QCOMPARE(b.app.database().open(path, QStringLiteral("k")), db::OpenError::None);
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("1"));
-        shared().RecordTerminator = QStringLiteral("\r\n");
+        b.app.context().RecordTerminator = QStringLiteral("\r\n");
         b.w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&b.w));
         const auto feed = [&b](const QString &record) {
-            shared().ReceiveBuffer.append(record + QStringLiteral("\r\n"));
+            b.app.received().append(record + QStringLiteral("\r\n"));
             b.app.pipeline()->ObradaRazgovora();
         };
 
@@ -679,21 +717,21 @@ private Q_SLOTS:
         QVERIFY(b.w.findChildren<FrmParametri *>().isEmpty());
 
         QTest::mousePress(label(b.w, "Image2"), Qt::RightButton, Qt::ShiftModifier);
-        QVERIFY(layoutFlags().LayoutUnset);
+        QVERIFY(b.app.layoutState().flags().LayoutUnset);
         QVERIFY(label(b.w, "ImageParametri")->isVisibleTo(&b.w));
         const QString sample = QStringLiteral("01/05/24 10:02AM  202 01 <I>  0113335555");
         feed(sample);
         const auto dialogs = b.w.findChildren<FrmParametri *>();
         QCOMPARE(dialogs.size(), 1);
         QVERIFY(dialogs.first()->isVisible());
-        QCOMPARE(layoutFlags().SampleLine, sample);
+        QCOMPARE(b.app.layoutState().flags().SampleLine, sample);
         QCOMPARE(dialogs.first()->findChild<QLabel *>(QStringLiteral("Label1"))->text(), sample);
 
         // Saving the layout hides the picture again.
         QTest::mouseClick(dialogs.first()->findChild<QPushButton *>(QStringLiteral("CmdOk")), Qt::LeftButton);
-        QVERIFY(!layoutFlags().LayoutUnset);
+        QVERIFY(!b.app.layoutState().flags().LayoutUnset);
         QVERIFY(!label(b.w, "ImageParametri")->isVisibleTo(&b.w));
-        shared().ReceiveBuffer.clear();
+        b.app.received().clear();
         b.app.database().close();
     }
 };

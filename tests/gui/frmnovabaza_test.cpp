@@ -8,7 +8,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -63,6 +63,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
     QString m_path;
     RecordingSink m_sink;
 };
@@ -73,7 +74,9 @@ void FrmNovaBazaTest::init()
     QVERIFY(m_dir->isValid());
     AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
     settings().setAppIniFileName(AppFolder::settingsFilePath());
-    shared().ShowErrorBoxes = false;
+    m_run.reset();
+    m_run = std::make_unique<RunContextOwner>();
+    m_run->edit().ShowErrorBoxes = false;
     m_sink.messages.clear();
     setErrorSink(&m_sink);
     // Not the application folder: the database lives in a folder of its own.

@@ -5,7 +5,7 @@
 #include "db/database.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 #include "records/recordlayout.h"
 
 #include <QCheckBox>
@@ -16,6 +16,8 @@
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace velmora;
 
@@ -46,13 +48,15 @@ private:
 
     QTemporaryDir m_dir;
     db::Connection m_db;
+    RunContextOwner m_run;
+    std::unique_ptr<RecordLayoutState> m_layout;
 };
 
 void FrmParametriTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
     AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-    shared().ShowErrorBoxes = false;
+    m_run.edit().ShowErrorBoxes = false;
     QCOMPARE(m_db.open(m_dir.filePath(QStringLiteral("telefon.mdb")), QStringLiteral("test"), true),
              db::OpenError::None);
     m_db.exec(QStringLiteral("CREATE TABLE Log (ID INTEGER PRIMARY KEY, CO TEXT(20), Lokal TEXT(3), "
@@ -67,9 +71,7 @@ void FrmParametriTest::init()
     const QString iniPath = m_dir.filePath(QStringLiteral("Velmora.ini"));
     QFile::remove(iniPath);
     settings().setAppIniFileName(iniPath);
-    layoutFlags() = LayoutFlags{};
-    shared().TimeSep1 = u':';
-    shared().TimeSep2 = u'\'';
+    m_layout = std::make_unique<RecordLayoutState>();
 }
 
 void FrmParametriTest::redCheck_data()
@@ -78,15 +80,24 @@ void FrmParametriTest::redCheck_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<bool>("red");
-    QTest::newRow("Lokal fits") << 6 << "19" << "21" << false;
-    QTest::newRow("Lokal wider than Log.Lokal") << 6 << "19" << "23" << true;
-    QTest::newRow("Lokal reversed") << 6 << "21" << "19" << true;
-    QTest::newRow("Lokal not numeric") << 6 << "1a" << "21" << true;
-    QTest::newRow("Lokal empty") << 6 << "" << "21" << true;
-    QTest::newRow("Broj 30 wide") << 10 << "27" << "56" << false;
-    QTest::newRow("Broj 31 wide") << 10 << "27" << "57" << true;
-    QTest::newRow("Transfer 5 wide") << 8 << "78" << "82" << false;
-    QTest::newRow("AccCode 11 wide") << 18 << "67" << "77" << true;
+    QTest::newRow("Lokal fits") << 6 << "19"
+                                << "21" << false;
+    QTest::newRow("Lokal wider than Log.Lokal") << 6 << "19"
+                                                << "23" << true;
+    QTest::newRow("Lokal reversed") << 6 << "21"
+                                    << "19" << true;
+    QTest::newRow("Lokal not numeric") << 6 << "1a"
+                                       << "21" << true;
+    QTest::newRow("Lokal empty") << 6 << ""
+                                 << "21" << true;
+    QTest::newRow("Broj 30 wide") << 10 << "27"
+                                  << "56" << false;
+    QTest::newRow("Broj 31 wide") << 10 << "27"
+                                  << "57" << true;
+    QTest::newRow("Transfer 5 wide") << 8 << "78"
+                                     << "82" << false;
+    QTest::newRow("AccCode 11 wide") << 18 << "67"
+                                     << "77" << true;
 }
 
 void FrmParametriTest::redCheck()
@@ -95,7 +106,7 @@ void FrmParametriTest::redCheck()
     QFETCH(QString, from);
     QFETCH(QString, to);
     QFETCH(bool, red);
-    FrmParametri dlg(&m_db);
+    FrmParametri dlg(&m_db, *m_layout);
     // Editor defaults are all within the Log columns.
     for (int i : {4, 6, 8, 10, 14, 18})
         QVERIFY2(!isRed(field(dlg, i)), qPrintable(QString::number(i)));
@@ -108,15 +119,15 @@ void FrmParametriTest::redCheck()
 
 void FrmParametriTest::okWritesTheLayout()
 {
-    layoutFlags().LayoutUnset = true;
-    layoutFlags().SampleLine = QString();
+    m_layout->flags().LayoutUnset = true;
+    m_layout->flags().SampleLine = QString();
     settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("True"));
-    FrmParametri dlg(&m_db);
+    FrmParametri dlg(&m_db, *m_layout);
     auto *ok = dlg.findChild<QPushButton *>(QStringLiteral("CmdOk"));
     QVERIFY(ok->isEnabled());
     QVERIFY(dlg.findChild<QRadioButton *>(QStringLiteral("OptionDa"))->isChecked());
-    QCOMPARE(field(dlg, 2)->text(), QStringLiteral("10"));   // editor default, not the loader's 11
-    QCOMPARE(field(dlg, 16)->text(), QString());              // Ring stays empty
+    QCOMPARE(field(dlg, 2)->text(), QStringLiteral("10")); // editor default, not the loader's 11
+    QCOMPARE(field(dlg, 16)->text(), QString());           // Ring stays empty
 
     field(dlg, 6)->setText(QStringLiteral("18"));
     field(dlg, 7)->setText(QStringLiteral("20"));
@@ -129,7 +140,7 @@ void FrmParametriTest::okWritesTheLayout()
     QCOMPARE(combo->currentText(), QStringLiteral("MM.dd.yy"));
     dlg.findChild<QLineEdit *>(QStringLiteral("TxtTimeSeparatorSecond"))->setText(QStringLiteral(":"));
 
-    QSignalSpy hidden(&layoutEvents(), &LayoutEvents::parametersMissingChanged);
+    QSignalSpy hidden(m_layout.get(), &RecordLayoutState::parametersMissingChanged);
     QTest::mouseClick(ok, Qt::LeftButton);
 
     QCOMPARE(dlg.result(), int(QDialog::Accepted));
@@ -142,16 +153,16 @@ void FrmParametriTest::okWritesTheLayout()
     QCOMPARE(ini("Centrala", "16Khz"), QStringLiteral("Mixed"));
     QCOMPARE(ini("Centrala", "DateSeparator"), QStringLiteral("."));
     QCOMPARE(ini("Centrala", "DateFormat"), QStringLiteral("MM.dd.yy"));
-    QCOMPARE(ini("Centrala", "TimeSeparatorFirst"), QStringLiteral("<none>"));  // unchanged: not written
+    QCOMPARE(ini("Centrala", "TimeSeparatorFirst"), QStringLiteral("<none>")); // unchanged: not written
     QCOMPARE(ini("Centrala", "TimeSeparatorSecond"), QStringLiteral(":"));
-    QCOMPARE(shared().TimeSep2, QChar(u':'));
-    QVERIFY(!layoutFlags().LayoutUnset);
-    QVERIFY(layoutFlags().LayoutReloadPending);
+    QCOMPARE(m_layout->layout().TimeSep2, QChar(u':'));
+    QVERIFY(!m_layout->flags().LayoutUnset);
+    QVERIFY(m_layout->flags().LayoutReloadPending);
     QCOMPARE(hidden.count(), 1);
     QCOMPARE(hidden.first().first().toBool(), false);
 
     // "Odustani" writes nothing.
-    FrmParametri again(&m_db);
+    FrmParametri again(&m_db, *m_layout);
     again.findChild<QLineEdit *>(QStringLiteral("Text1_0"))->setText(QStringLiteral("5"));
     QTest::mouseClick(again.findChild<QPushButton *>(QStringLiteral("CmdOdustani")), Qt::LeftButton);
     QCOMPARE(again.result(), int(QDialog::Rejected));
@@ -161,7 +172,7 @@ void FrmParametriTest::okWritesTheLayout()
 void FrmParametriTest::primeniWritesTheLineSwitches()
 {
     settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("202"), QStringLiteral("0"));
-    FrmParametri dlg(&m_db);
+    FrmParametri dlg(&m_db, *m_layout);
     auto *co = dlg.findChild<QComboBox *>(QStringLiteral("CmbCO"));
     QCOMPARE(co->count(), 2);
     QCOMPARE(co->currentText(), QStringLiteral("01"));
@@ -169,9 +180,9 @@ void FrmParametriTest::primeniWritesTheLineSwitches()
     auto *booked = dlg.findChild<QCheckBox *>(QStringLiteral("CheckKnjizenje"));
     QVERIFY(!pulses->isChecked());
     QVERIFY(booked->isChecked());
-    QVERIFY(!pulses->isEnabled());  // "Ne" by default: no per-line pulses
+    QVERIFY(!pulses->isEnabled()); // "Ne" by default: no per-line pulses
     co->setCurrentIndex(1);
-    QVERIFY(!booked->isChecked());  // key "202" = "0"
+    QVERIFY(!booked->isChecked()); // key "202" = "0"
 
     dlg.findChild<QRadioButton *>(QStringLiteral("OptionMixed"))->setChecked(true);
     QVERIFY(pulses->isEnabled());
@@ -193,9 +204,9 @@ void FrmParametriTest::sampleLineProposesPositions()
     settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("1SeparatorDatum"), QStringLiteral("/"));
     settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("VremeAMPM"), QStringLiteral("##:##[AP]M"));
     settings().SetIniValue(QStringLiteral("Wizard"), QStringLiteral("Trajanje"), QStringLiteral("##:##'##"));
-    layoutFlags().SampleLine = lines[4];
+    m_layout->flags().SampleLine = lines[4];
 
-    FrmParametri dlg(&m_db);
+    FrmParametri dlg(&m_db, *m_layout);
     QString asked;
     dlg.setDateQuestion([&](const QString &, const QString &prompt, const QString &proposed) {
         asked = prompt;
@@ -229,8 +240,8 @@ void FrmParametriTest::recordTextIsShownVerbatim()
 {
     settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QStringLiteral("1"));
     const QString sample = QStringLiteral("<I>  123   0113334444  <b>x</b>");
-    layoutFlags().SampleLine = sample;
-    FrmParametri dlg(&m_db);
+    m_layout->flags().SampleLine = sample;
+    FrmParametri dlg(&m_db, *m_layout);
     dlg.PretpostaviParametre();
     dlg.show();
 

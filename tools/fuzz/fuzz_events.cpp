@@ -18,8 +18,8 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "records/eventrecords.h"
-#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
+#include "records/recordpipeline.h"
 #include "tariff/trafficperiods.h"
 
 #include <cstddef>
@@ -35,6 +35,8 @@ struct World
 {
     fuzz::FuzzHome home{"fuzz_events"};
     db::Connection db;
+    RecordBuffer received;
+    RecordLayoutState layout;
     std::unique_ptr<RecordPipeline> pipeline;
     std::unique_ptr<EventRecords> events;
 };
@@ -61,15 +63,14 @@ World &world()
         w.db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('011', '@B', 'Z1')"));
         w.db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('06', 'Mob', 'G1')"));
 
-        RecordLayout &l = recordLayout();
-        l = RecordLayout();
+        RecordLayout &l = w.layout.layout();
         l.Model = QStringLiteral("YEASTAR");
         l.DateFormat = QStringLiteral("yyyy-MM-dd");
         l.DateSeparator = QStringLiteral("-");
-        tariffConstants().SecPoImp = 60;
-        tariffConstants().SecPoImpSlabSaobracaj = 120;
+        w.layout.tariff().SecPoImp = 60;
+        w.layout.tariff().SecPoImpSlabSaobracaj = 120;
 
-        w.pipeline = std::make_unique<RecordPipeline>(w.db);
+        w.pipeline = std::make_unique<RecordPipeline>(w.db, w.received, w.layout);
         w.pipeline->setCabins({Cabin{QStringLiteral("200"), 20.0, Money::fromWhole(1)}});
         w.pipeline->booking().COInArray();
         w.events = std::make_unique<EventRecords>(*w.pipeline);
@@ -80,7 +81,7 @@ World &world()
 
 QString bufferText()
 {
-    return shared().ReceiveBuffer.text();
+    return world().received.text();
 }
 
 struct Outcome
@@ -123,32 +124,32 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     World &w = world();
     const uint8_t control = data[0];
-    handlingSwitches().IncomingCalls = control & 1;
+    w.layout.switches().IncomingCalls = control & 1;
     if (control & 2)
         w.events->setBillingLink([](const BillingCopy &) {});
     else
         w.events->setBillingLink({});
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
-    shared().TimeSep2 = (control & 4) ? u':' : u'\'';
+    w.layout.layout().TimeSep2 = (control & 4) ? u':' : u'\'';
     const qsizetype split = text.size() * (control >> 3) / 32;
 
     Outcome whole, pieces;
     {
         db::Transaction outer(w.db);
-        shared().ReceiveBuffer.clear();
-        shared().ReceiveBuffer.append(text);
+        w.received.clear();
+        w.received.append(text);
         drain(w, whole);
         whole.rest = bufferText();
 
-        shared().ReceiveBuffer.clear();
-        shared().ReceiveBuffer.append(text.left(split));
+        w.received.clear();
+        w.received.append(text.left(split));
         drain(w, pieces);
-        shared().ReceiveBuffer.append(text.mid(split));
+        w.received.append(text.mid(split));
         drain(w, pieces);
         pieces.rest = bufferText();
         // No commit: the bookings of this input are rolled back.
     }
-    shared().ReceiveBuffer.clear();
+    w.received.clear();
     // The in-memory line tables follow the rolled-back Direktne again.
     w.pipeline->booking().COInArray();
 

@@ -16,8 +16,8 @@
 #include "db/schema.h"
 #include "records/datereaders.h"
 #include "records/parametri.h"
-#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
+#include "records/recordpipeline.h"
 #include "records/wildcard.h"
 #include "tariff/duration.h"
 
@@ -36,6 +36,8 @@ struct World
 {
     fuzz::FuzzHome home{"fuzz_layout"};
     db::Connection db;
+    RecordBuffer received;
+    RecordLayoutState layout;
     std::unique_ptr<RecordPipeline> pipeline;
     bool diagnosis = true;
 };
@@ -53,7 +55,7 @@ World &world()
         const QString path = w.home.file(QStringLiteral("telefon.db"));
         db::createDatabase(path, QStringLiteral("k"));
         w.db.open(path, QStringLiteral("k"));
-        w.pipeline = std::make_unique<RecordPipeline>(w.db);
+        w.pipeline = std::make_unique<RecordPipeline>(w.db, w.received, w.layout);
         w.pipeline->booking().setSettings(BookingSettings::load());
         w.diagnosis = qgetenv("FUZZ_LAYOUT_NO_DIAGNOSIS") != "1";
     }
@@ -134,7 +136,7 @@ void checkDate(bool ok, const QDate &date, const QString &text)
 
 void readRecord(World &w, const QString &record)
 {
-    RecordLayout &L = recordLayout();
+    RecordLayout &L = w.layout.layout();
     const QString datum = cut(record, L.Datum1, L.Datum2);
     const QString vreme = cut(record, L.Vreme1, L.Vreme2);
     const QString lokal = cut(record, L.Lokal1, L.Lokal2).trimmed();
@@ -152,10 +154,10 @@ void readRecord(World &w, const QString &record)
     // The date, as the pipeline finds it.
     QDate date;
     if (L.isPanasonic()) {
-        checkDate(DateFromPBX(datum, date), date, datum);
+        checkDate(DateFromPBX(datum, date, L), date, datum);
     } else if (IsClockTime(vreme)) {
         if (!L.CurrentDateText.isEmpty())
-            checkDate(DateFromPBX(L.CurrentDateText, date), date, L.CurrentDateText);
+            checkDate(DateFromPBX(L.CurrentDateText, date, L), date, L.CurrentDateText);
     } else if (!L.DatePattern.isEmpty() && wildcardMatch(record, u'*' + L.DatePattern + u'*')) {
         const QString before = L.CurrentDateText;
         w.pipeline->FindDateInLine(record);
@@ -170,7 +172,7 @@ void readRecord(World &w, const QString &record)
     if (int(kind) < int(CallType::Outgoing) || int(kind) > int(CallType::Message))
         fail("VrstaPoziva returned no kind");
     if (L.isPanasonic() && kind == CallType::Outgoing &&
-        (!trajanje.contains(shared().TimeSep1) || !trajanje.contains(shared().TimeSep2)))
+        (!trajanje.contains(L.TimeSep1) || !trajanje.contains(L.TimeSep2)))
         fail("VrstaPoziva took a record without a duration for a call", record);
 
     static const QRegularExpression clock(QStringLiteral("^([01][0-9]|2[0-3]):[0-5][0-9]$"));
@@ -178,7 +180,7 @@ void readRecord(World &w, const QString &record)
     if (!clock.match(time).hasMatch())
         fail("TimeFromPBX result is not hh:mm of a 24-hour day", QStringLiteral(">%1< -> >%2<").arg(vreme, time));
     (void)TextToSingle(impuls);
-    (void)lenientDuration(QStringView(trajanje), shared().TimeSep1, shared().TimeSep2);
+    (void)lenientDuration(QStringView(trajanje), L.TimeSep1, L.TimeSep2);
     (void)leadingValue(QStringView(ring));
     (void)isDigitsOnly(lokal + co + transfer + accCode);
 
@@ -197,7 +199,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     ++data;
     --size;
 
-    RecordLayout &L = recordLayout();
+    RecordLayout &L = w.layout.layout();
     L = (control & 1) ? philipsLayout() : panasonicLayout();
     static const char *const separators[] = {"/", ".", "-", " "};
     L.DateSeparator = QString::fromLatin1(separators[(control >> 4) & 3]);

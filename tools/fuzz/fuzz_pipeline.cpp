@@ -7,7 +7,7 @@
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 #include "records/recorddriver.h"
 #include "records/recordlayout.h"
 
@@ -24,6 +24,7 @@ namespace {
 
 struct World
 {
+    RunContextOwner run;
     QTemporaryDir dir;
     db::Connection db;
     std::unique_ptr<RecordDriver> driver;
@@ -41,7 +42,7 @@ World &world()
     if (!w.driver) {
         AppFolder::init(QStringLiteral("velmora"), w.dir.path());
         settings().setAppIniFileName(w.dir.filePath(QStringLiteral("velmora.ini")));
-        shared().ShowErrorBoxes = false;
+        w.run.edit().ShowErrorBoxes = false;
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Ring1"), QStringLiteral("53"));
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Ring2"), QStringLiteral("56"));
@@ -49,7 +50,8 @@ World &world()
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("OznakaPoziva2"), QStringLiteral("43"));
         settings().SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QStringLiteral("I"));
         settings().SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("MassageString"), QStringLiteral("M"));
-        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QStringLiteral(",LOGO,,TEST,"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"),
+                               QStringLiteral(",LOGO,,TEST,"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("PorukeSacentrale"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Exception"), QStringLiteral("Broj"), QStringLiteral("0119999"));
         const QString path = w.dir.filePath(QStringLiteral("telefon.db"));
@@ -58,10 +60,11 @@ World &world()
         w.db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'G', 60)"));
         w.db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z1', 'Z', -3)"));
         w.db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('011', '@B', 'Z1')"));
-        w.db.exec(QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES ('200', 200000, 10000)"));
+        w.db.exec(
+            QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES ('200', 200000, 10000)"));
         w.driver = std::make_unique<RecordDriver>(w.db);
         w.driver->start();
-        w.layout = recordLayout();
+        w.layout = w.driver->layoutState().layout();
         w.driver->pipeline().setCabinCharge([](const CabinCharge &) {});
         w.driver->pipeline().setBillingLink([](const BillingCopy &) {});
     }
@@ -78,7 +81,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint8_t control = data[0];
     // The layout is set directly: a settings write per input would make
     // the file system, not the pipeline, the thing being exercised.
-    RecordLayout &layout = recordLayout();
+    RecordLayout &layout = w.driver->layoutState().layout();
     layout = w.layout;
     static const char *const models[] = {"PANASONIC", "PHILIPS", "YEASTAR", "PANASONIC"};
     layout.Model = QString::fromLatin1(models[control & 3]);
@@ -88,7 +91,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         layout.CurrentDateText = (control & 64) ? QString() : QStringLiteral("03/15/24");
     }
     layout.Pulses = (control & 128) ? PulseMode::Mixed : ((control & 64) ? PulseMode::True : PulseMode::False);
-    HandlingSwitches &sw = handlingSwitches();
+    HandlingSwitches &sw = w.driver->layoutState().switches();
     sw.IncomingCalls = control & 4;
     sw.IncomingCallsWithoutID = control & 8;
     sw.InterniPozivi = control & 16;
@@ -97,12 +100,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QString text = QString::fromLatin1(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const qsizetype half = text.size() / 2;
-    shared().ReceiveBuffer.clear();
+    w.driver->received().clear();
     w.driver->feed(text.left(half));
     w.driver->feed(text.mid(half));
-    shared().ReceiveBuffer.clear();
-    layoutFlags().SampleLine.clear();
-    layoutFlags().LayoutUnset = false;
+    w.driver->received().clear();
+    w.driver->layoutState().flags().SampleLine.clear();
+    w.driver->layoutState().flags().LayoutUnset = false;
 
     if (++w.runs % 5000 == 0) {
         // Keep the database small; the tables are not what is under test.

@@ -278,7 +278,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QString picture = dateFormatList(separator).at(control & 7);
     const QChar sep1 = timeSeps[(control >> 5) & 3][0];
     const QChar sep2 = timeSeps[(control >> 5) & 3][1];
-    shared().DecimalSeparator = (control & 128) ? QStringLiteral(",") : QStringLiteral(".");
+    w.home.run().DecimalSeparator = (control & 128) ? QStringLiteral(",") : QStringLiteral(".");
 
     const QByteArray bytes(reinterpret_cast<const char *>(data + 1), qsizetype(size - 1));
     const qsizetype nul = bytes.indexOf('\0');

@@ -6,7 +6,7 @@
 
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -41,7 +41,7 @@ public:
         }
         AppFolder::init(QString::fromLatin1(name), m_path);
         settings().setAppIniFileName(file(QStringLiteral("velmora.ini")));
-        shared().ShowErrorBoxes = false;
+        m_run.edit().ShowErrorBoxes = false;
     }
     ~FuzzHome() { QDir(m_path).removeRecursively(); }
     FuzzHome(const FuzzHome &) = delete;
@@ -59,7 +59,10 @@ public:
             QFile::remove(AppFolder::file(QString::fromLatin1(name)));
     }
 
+    RunContext &run() { return m_run.edit(); }
+
 private:
+    RunContextOwner m_run;
     QString m_path;
     long m_runs = 0;
 };

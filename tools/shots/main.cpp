@@ -5,14 +5,13 @@
 #include "shotlist.h"
 
 #include "acquisition/testfeedgenerator.h"
-#include "desk/networkinput.h"
 #include "desk/application.h"
+#include "desk/networkinput.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
 #include "foundation/mainwindowbinding.h"
-#include "foundation/sharedvalues.h"
 
 #include <QApplication>
 #include <QDir>
@@ -97,11 +96,8 @@ int main(int argc, char **argv)
     // The instance runs as "Velmora" so that it reads Velmora.ini.
     AppFolder::init(QDir(home).filePath(QStringLiteral("Velmora")), home);
     settings().setAppIniFileName(AppFolder::settingsFilePath());
-    const QLocale locale;
-    shared().DecimalSeparator = locale.decimalPoint();
-    shared().CurrencySymbol = locale.currencySymbol();
-
     Application app;
+    app.context().DecimalSeparator = QLocale().decimalPoint();
     NetworkInput net(app);
     net.install();
     FrmMain mainWindow;

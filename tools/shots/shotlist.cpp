@@ -17,10 +17,11 @@ namespace {
 QWidget *parametri(ShotContext &c)
 {
     // The dialog as a never-saved layout opens it: on a record of the feed.
-    layoutFlags().SampleLine = c.sampleRecord;
-    auto *dialog = new FrmParametri(c.app.mainConnection(), &c.mainWindow);
+    LayoutFlags &flags = c.app.layoutState().flags();
+    flags.SampleLine = c.sampleRecord;
+    auto *dialog = new FrmParametri(c.app.mainConnection(), c.app.layoutState(), &c.mainWindow);
     dialog->PretpostaviParametre();
-    layoutFlags().SampleLine.clear();
+    flags.SampleLine.clear();
     return dialog;
 }
 

@@ -2,9 +2,10 @@
 
 #include "foundation/dates.h"
 #include "foundation/errors.h"
-#include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "foundation/textcodec.h"
 
 #include <QDateTime>
@@ -25,11 +26,6 @@ namespace {
 const QString kLog1 = QStringLiteral("LogCentrala1.txt");
 const QString kLog2 = QStringLiteral("LogCentrala2.txt");
 const QString kLoginLabel = QStringLiteral("TCP_Autorizacija_Asterisk");
-
-QString startup(const char *key, const QString &defaultValue = QString())
-{
-    return ini(QStringLiteral("Startup"), QLatin1String(key), defaultValue);
-}
 
 // Without probes a peer that vanished leaves the socket "connected" until
 // the program writes, and it never writes to a record exchange.
@@ -55,7 +51,7 @@ void enableKeepAlive(QAbstractSocket &socket)
 
 } // namespace
 
-NetworkSession::NetworkSession(QObject *parent) : QObject(parent)
+NetworkSession::NetworkSession(RecordBuffer &received, QObject *parent) : QObject(parent), m_received(received)
 {
     m_socket1.setObjectName(QStringLiteral("TcpClient1"));
     m_socket2.setObjectName(QStringLiteral("TcpClient2"));
@@ -95,7 +91,7 @@ QString NetworkSession::firstLocalIPv4()
 
 void NetworkSession::resetLoginState()
 {
-    m_loginDone = startup("TCP_Login", QStringLiteral("0")) != u"1";
+    m_loginDone = !keys::startup::TcpLogin.on();
     // A new connection is a new session: it must be confirmed again.
     m_loginConfirmed = false;
     m_passwordPending = false;
@@ -105,12 +101,12 @@ void NetworkSession::resetLoginState()
 
 void NetworkSession::open()
 {
-    m_eventProfile = startup("TelCentrala", QStringLiteral("PANASONIC")).toUpper() == u"YEASTAR";
+    m_eventProfile = keys::startup::ExchangeModel.text().toUpper() == u"YEASTAR";
     m_socket1.abort();
-    m_host = startup("HostAddress");
+    m_host = keys::startup::HostAddress.text();
     if (m_host.isEmpty())
         m_host = firstLocalIPv4();
-    m_port = quint16(startup("TCPPort", QStringLiteral("3725")).toUInt());
+    m_port = quint16(keys::startup::TcpPort.text().toUInt());
     resetLoginState();
     if (!m_host.isEmpty())
         m_socket1.connectToHost(m_host, m_port);
@@ -126,11 +122,11 @@ void NetworkSession::close()
 
 void NetworkSession::openSecond()
 {
-    const QString host = startup("HostAddress2");
+    const QString host = keys::startup::HostAddress2.text();
     if (host.isEmpty())
         return;
     m_socket2.abort();
-    m_socket2.connectToHost(host, quint16(startup("TCPPort2", QStringLiteral("3725")).toUInt()));
+    m_socket2.connectToHost(host, quint16(keys::startup::TcpPort2.text().toUInt()));
 }
 
 void NetworkSession::setLoginConfirmed(bool confirmed)
@@ -142,7 +138,7 @@ void NetworkSession::onConnected()
 {
     // What arrives from now on is a new connection's text: an exchange may
     // send its last records again, or the whole of a record cut off.
-    shared().ReceiveBuffer.markConnectionStart(shared().RecordTerminator);
+    m_received.markConnectionStart(runContext().RecordTerminator);
     enableKeepAlive(m_socket1);
     m_connectedSince.start();
     // A line session needs no confirmation from the exchange: logged in and
@@ -186,15 +182,15 @@ void NetworkSession::onDataArrival()
                     m_passwordPending = true;
                     QTimer::singleShot(m_timing.passwordWaitMs, this, [this] {
                         if (!m_passwordPending)
-                            return;  // the session was closed meanwhile
+                            return; // the session was closed meanwhile
                         m_passwordPending = false;
                         SmdrLogin(SmdrStep::Password);
                     });
                 }
             }
         } else if (!(m_loginDone && m_loginConfirmed)) {
-            const QString welcome = startup("TCP_WelcomePoruka").toUpper();
-            const QString success = startup("TCP_ConnectionSuccesPoruka").toUpper();
+            const QString welcome = keys::startup::TcpWelcome.text().toUpper();
+            const QString success = keys::startup::TcpConnected.text().toUpper();
             if (upper.contains(welcome)) {
                 if (m_loginQueue.isEmpty())
                     loginAsterisk();
@@ -206,10 +202,10 @@ void NetworkSession::onDataArrival()
 
         WriteRawLog(kLog1, logDateTime(QDateTime::currentDateTime()));
         WriteRawLog(kLog1, bytes);
-        shared().ReceiveBuffer.append(text);
+        m_received.append(text);
         emit textReceived(text);
 
-        if (m_eventProfile && !shared().ReceiveBuffer.isEmpty() && m_eventParser) {
+        if (m_eventProfile && !m_received.isEmpty() && m_eventParser) {
             const QString fault = m_eventParser();
             if (!fault.isEmpty())
                 UpisiGresku(QStringLiteral("Socket1 DataArrival"), fault);
@@ -227,8 +223,8 @@ void NetworkSession::onSecondDataArrival()
             return;
         const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1250(bytes);
         WriteRawLog(kLog2, bytes);
-        shared().ReceiveBuffer.append(text);
-        emit bufferShown(shared().ReceiveBuffer.text());
+        m_received.append(text);
+        emit bufferShown(m_received.text());
     } catch (const std::exception &e) {
         UpisiGresku(QStringLiteral("Socket2 DataArrival"), QStringLiteral("0") + QString::fromUtf8(e.what()));
     }
@@ -259,12 +255,12 @@ void NetworkSession::sendLine(const QString &text)
 
 void NetworkSession::SmdrLogin(SmdrStep step)
 {
-    const QString end = startup("TCP_SendEnter", QStringLiteral("0")) != u"0" ? QStringLiteral("\r") : QString();
+    const QString end = keys::startup::TcpSendEnter.on() ? QStringLiteral("\r") : QString();
     if (step == SmdrStep::Name) {
-        sendLine(startup("TCP_LoginName", QStringLiteral("SMDR")) + end);
+        sendLine(keys::startup::TcpLoginName.text() + end);
         return;
     }
-    sendLine(startup("TCP_Password", QStringLiteral("WQNHZTV")) + end);
+    sendLine(keys::startup::TcpPassword.text() + end);
     m_loginDone = true;
     if (!m_eventProfile && isConnected())
         m_loginConfirmed = true;
@@ -273,18 +269,16 @@ void NetworkSession::SmdrLogin(SmdrStep step)
 void NetworkSession::loginAsterisk()
 {
     try {
-        const QString end =
-            startup("TCP_SendEnter", QStringLiteral("1")) != u"0" ? QStringLiteral("\r\n") : QString();
+        const QString end = keys::startup::TcpSendEnterQueued.on() ? QStringLiteral("\r\n") : QString();
         if (!isConnected())
             return;
         m_loginQueue.clear();
-        const QString first = startup("TCP_FirstCommand");
+        const QString first = keys::startup::TcpFirstCommand.text();
         if (!first.isEmpty())
             m_loginQueue.append({first + end, true, false, m_timing.loginPauseMs});
-        m_loginQueue.append({startup("TCP_LoginName", QStringLiteral("SMDR")) + end, true, false,
-                             m_timing.loginPauseMs});
-        m_loginQueue.append({startup("TCP_Password", QStringLiteral("WQNHZTV")) + end, true, true, 0});
-        if (startup("TCP_SendEnter_LastLine", QStringLiteral("1")) == u"1")
+        m_loginQueue.append({keys::startup::TcpLoginName.text() + end, true, false, m_timing.loginPauseMs});
+        m_loginQueue.append({keys::startup::TcpPassword.text() + end, true, true, 0});
+        if (keys::startup::TcpSendEnterLastLine.on())
             m_loginQueue.append({QStringLiteral("\r\n"), false, false, 0});
         sendNextLoginLine();
     } catch (const std::exception &e) {
@@ -326,10 +320,10 @@ void NetworkSession::watchdog()
     if (loginInProgress())
         return;
     if (m_port == 0 && m_host.isEmpty()) {
-        m_host = startup("HostAddress");
+        m_host = keys::startup::HostAddress.text();
         if (m_host.isEmpty())
             m_host = firstLocalIPv4();
-        m_port = quint16(startup("TCPPort", QStringLiteral("3725")).toUInt());
+        m_port = quint16(keys::startup::TcpPort.text().toUInt());
     }
     m_watchdogRunning = true;
     emit connectionStateChanged(false);

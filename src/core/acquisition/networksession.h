@@ -12,6 +12,8 @@
 
 namespace velmora {
 
+class RecordBuffer;
+
 // Record input over TCP: the program is the client of the exchange.  It
 // connects TcpClient1, answers the exchange's login dialogue (the SMDR
 // prompts of the line profiles, or the manager-interface login of
@@ -37,7 +39,8 @@ public:
         int connectedCheckMs = 200; // watchdog: connect -> state test
     };
 
-    explicit NetworkSession(QObject *parent = nullptr);
+    // Appends what the exchange sends to `received`.
+    explicit NetworkSession(RecordBuffer &received, QObject *parent = nullptr);
     ~NetworkSession() override;
 
     void setTiming(const Timing &timing) { m_timing = timing; }
@@ -108,6 +111,8 @@ signals:
     void bufferShown(const QString &buffer);
 
 private:
+    RecordBuffer &m_received;
+
     void onDataArrival();
     void onSecondDataArrival();
     void onError(QAbstractSocket::SocketError error);

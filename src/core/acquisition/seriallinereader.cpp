@@ -5,7 +5,9 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "foundation/textcodec.h"
 
 #include <QElapsedTimer>
@@ -21,8 +23,8 @@ namespace {
 const QString kWindow = QStringLiteral("FrmMain");
 const QString kRawLog = QStringLiteral("LogCentrala.txt");
 
-SerialOpenResult failure(SerialOpenResult::Error error, int number, const QString &portSetting,
-                         const QString &portName, const QString &description)
+SerialOpenResult failure(SerialOpenResult::Error error, int number, const QString &portSetting, const QString &portName,
+                         const QString &description)
 {
     SerialOpenResult result;
     result.error = error;
@@ -52,7 +54,7 @@ SerialOpenResult failure(SerialOpenResult::Error error, int number, const QStrin
 
 } // namespace
 
-SerialLineReader::SerialLineReader(QObject *parent) : QObject(parent)
+SerialLineReader::SerialLineReader(RecordBuffer &received, QObject *parent) : QObject(parent), m_received(received)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLineReader::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLineReader::onErrorOccurred);
@@ -72,10 +74,8 @@ bool SerialLineReader::VerifyPorts()
 
 SerialOpenResult SerialLineReader::open()
 {
-    const int threshold = static_cast<int>(
-        leadingNumber(ini(QStringLiteral("Run"), QStringLiteral("ComPortRtreshold"), QStringLiteral("0"))));
-    return open(ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2")),
-                ini(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1")), threshold);
+    const int threshold = static_cast<int>(keys::run::ComPortThreshold.number());
+    return open(keys::startup::Port.text(), keys::startup::PortSettings.text(), threshold);
 }
 
 SerialOpenResult SerialLineReader::open(const QString &portSetting, const QString &settingsText, int threshold)
@@ -138,7 +138,7 @@ void SerialLineReader::close()
 
 void SerialLineReader::loadSettings()
 {
-    m_echo = iniFlag(QStringLiteral("Run"), QStringLiteral("TestBuferOutput"), QStringLiteral("0"));
+    m_echo = keys::run::TestFeedEcho.on();
     m_testFeed.loadSettings();
 }
 
@@ -188,9 +188,8 @@ void SerialLineReader::readOnce()
 
     QElapsedTimer clock;
     clock.start();
-    const qint64 timeOutMs = qRound64(
-        1000.0 * leadingNumber(ini(QStringLiteral("Startup"), QStringLiteral("ComPortTimeOut"), QStringLiteral("1"))));
-    m_assembler.setTerminator(shared().RecordTerminator.toLatin1());
+    const qint64 timeOutMs = qRound64(1000.0 * keys::startup::ComPortTimeOut.number());
+    m_assembler.setTerminator(runContext().RecordTerminator.toLatin1());
     if (m_assembler.hasTail())
         showStatus(decodeWindows1250(m_assembler.tail()));
 
@@ -241,7 +240,7 @@ void SerialLineReader::readOnce()
     if (!raw.isEmpty())
         WriteRawLog(kRawLog, raw);
     logDropped();
-    RecordBuffer &buffer = shared().ReceiveBuffer;
+    RecordBuffer &buffer = m_received;
     if (text.isEmpty()) {
         buffer.setJournalTail(decodeWindows1250(m_assembler.tail()));
         return;

@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+class RecordBuffer;
+
 // Outcome of opening the exchange's serial port, for start-up to report.
 // Numbers follow the port control's errors: 8002 no such port, 8005 port
 // already open (or held by another program), 8012 port not open; 380 a
@@ -41,7 +43,8 @@ class SerialLineReader final : public QObject
     Q_DISABLE_COPY_MOVE(SerialLineReader)
 
 public:
-    explicit SerialLineReader(QObject *parent = nullptr);
+    // Appends what it reads to `received`.
+    explicit SerialLineReader(RecordBuffer &received, QObject *parent = nullptr);
     ~SerialLineReader() override;
 
     // Fills the list of listed serial ports (sorted); false when none is
@@ -78,6 +81,8 @@ public:
     const RecordAssembler &assembler() const { return m_assembler; }
 
 private:
+    RecordBuffer &m_received;
+
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);
     void readOnce();

@@ -5,7 +5,8 @@
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -57,12 +58,10 @@ TestFeed::~TestFeed() = default;
 void TestFeed::loadSettings()
 {
     const QString run = QStringLiteral("Run");
-    configure(iniFlag(run, QStringLiteral("TestBufer"), QStringLiteral("0")),
-              iniFlag(run, QStringLiteral("TestBuferFile"), QStringLiteral("0")),
-              ini(run, QStringLiteral("TestBuferFileName"), AppFolder::file(QStringLiteral("LogCentralaTest.txt"))),
+    configure(keys::run::TestFeed.on(), keys::run::TestFeedFromFile.on(), keys::run::TestFeedFile.path(),
               // A service run ends only after a quiet spell, which a feed that
               // keeps generating never leaves.
-              iniFlag(run, QStringLiteral("TestBuferGenerator"), QStringLiteral("0")) && !shared().ServiceMode);
+              keys::run::TestFeedGenerator.on() && !runContext().ServiceMode);
 }
 
 void TestFeed::configure(bool enabled, bool replayFile, const QString &fileName, bool keepGenerating)
@@ -87,12 +86,12 @@ QByteArray TestFeed::SledeciTestTekst()
 {
     if (m_replayFile)
         return nextPortion();
-    return generator().nextLine().toLatin1() + shared().RecordTerminator.toLatin1();
+    return generator().nextLine().toLatin1() + runContext().RecordTerminator.toLatin1();
 }
 
 QByteArray TestFeed::liveCalls()
 {
-    const QByteArray terminator = shared().RecordTerminator.toLatin1();
+    const QByteArray terminator = runContext().RecordTerminator.toLatin1();
     QByteArray result;
     for (const QString &line : generator().callsEndingAt(m_now()))
         result += line.toLatin1() + terminator;
@@ -108,7 +107,7 @@ QByteArray TestFeed::nextPortion()
         UpisiGresku(QStringLiteral("Function SledeciTestTekst"), file.fileName(), file.errorString());
         return {};
     }
-    const QByteArray terminator = shared().RecordTerminator.toLatin1();
+    const QByteArray terminator = runContext().RecordTerminator.toLatin1();
     QByteArray result;
     for (int i = 0; i < PortionLines && !file.atEnd(); ++i)
         result += withoutLineEnd(file.readLine()) + terminator;

@@ -2,14 +2,16 @@
 
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 
 #include <cmath>
 #include <exception>
 
 namespace velmora {
 
-Timer1::Timer1(QObject *parent) : QObject(parent)
+Timer1::Timer1(const RecordBuffer &received, QObject *parent) : QObject(parent), m_received(received)
 {
     m_timer.setInterval(3000);
     connect(&m_timer, &QTimer::timeout, this, &Timer1::tick);
@@ -17,8 +19,7 @@ Timer1::Timer1(QObject *parent) : QObject(parent)
 
 void Timer1::loadInterval()
 {
-    setIntervalSeconds(
-        leadingNumber(ini(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("3"))));
+    setIntervalSeconds(keys::startup::ReadPeriod.number());
 }
 
 void Timer1::setIntervalSeconds(double seconds)
@@ -30,13 +31,13 @@ void Timer1::setIntervalSeconds(double seconds)
 
 void Timer1::tick()
 {
-    if (shared().ClientInstance)
+    if (runContext().ClientInstance)
         step(OsveziGovornice);
     step(serialPoll);
-    if (!shared().ReceiveBuffer.isEmpty())
+    if (!m_received.isEmpty())
         step(ObradaRazgovora);
     step(serviceModeEnd);
-    if (!ini(QStringLiteral("Razmena"), QStringLiteral("Folder"), QString()).isEmpty())
+    if (!keys::exchange::Folder.isMissing())
         step(billingExchange);
     step(RefreshStatus);
 }

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class RecordBuffer;
+
 // The record timer: the main periodic driver of the reading instance.  Each
 // tick runs, in this order: the client's cabin refresh, the serial polling
 // read, the record pipeline on a non-empty `ReceiveBuffer`, the service-mode
@@ -19,14 +21,15 @@ class Timer1 final : public QObject
     Q_DISABLE_COPY_MOVE(Timer1)
 
 public:
-    explicit Timer1(QObject *parent = nullptr);
+    // A tick runs the record processing while `received` holds text.
+    explicit Timer1(const RecordBuffer &received, QObject *parent = nullptr);
 
-    std::function<void()> OsveziGovornice;  // client instance with cabin rows shown
-    std::function<void()> serialPoll;       // serial input on: the polling read
-    std::function<void()> ObradaRazgovora;  // record pipeline
-    std::function<void()> serviceModeEnd;   // service-mode end test
-    std::function<void()> billingExchange;  // billing link file exchange
-    std::function<void()> RefreshStatus;    // status line and menu rights
+    std::function<void()> OsveziGovornice; // client instance with cabin rows shown
+    std::function<void()> serialPoll;      // serial input on: the polling read
+    std::function<void()> ObradaRazgovora; // record pipeline
+    std::function<void()> serviceModeEnd;  // service-mode end test
+    std::function<void()> billingExchange; // billing link file exchange
+    std::function<void()> RefreshStatus;   // status line and menu rights
 
     // Interval from `Startup`/`Periodocitavanja` (seconds, fractional
     // allowed, default "3").
@@ -44,6 +47,7 @@ public:
 private:
     void step(const std::function<void()> &work);
 
+    const RecordBuffer &m_received;
     QTimer m_timer;
 };
 

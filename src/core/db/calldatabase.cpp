@@ -3,6 +3,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
+#include "foundation/settingkeys.h"
 
 #include <sodium.h>
 
@@ -10,12 +11,12 @@ namespace velmora::db {
 
 QString CallDatabase::configuredPath()
 {
-    return ini(QStringLiteral("Startup"), QStringLiteral("lokacija"), AppFolder::file(QStringLiteral("telefon.mdb")));
+    return keys::startup::DatabaseLocation.path();
 }
 
 QString CallDatabase::configuredPassword()
 {
-    return ini(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), DefaultPassword);
+    return keys::startup::DatabasePassword.text();
 }
 
 QString CallDatabase::newRandomKey()
@@ -66,7 +67,7 @@ bool CallDatabase::changePassword(const QString &newPassword)
     bool changed = false;
     try {
         m_main.rekey(newPassword);
-        if (settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), newPassword)) {
+        if (keys::startup::DatabasePassword.write(newPassword)) {
             m_password = newPassword;
             changed = true;
         } else {

@@ -2,6 +2,7 @@
 
 #include "db/compaction.h"
 #include "db/database.h"
+#include "foundation/settingkeys.h"
 
 namespace velmora::db {
 
@@ -12,7 +13,7 @@ namespace velmora::db {
 class CallDatabase final
 {
 public:
-    static inline const QString DefaultPassword = QStringLiteral("k71-m");
+    static inline const QString DefaultPassword = keys::startup::DatabasePassword.defaultText();
 
     static QString configuredPath();
     static QString configuredPassword();

@@ -6,6 +6,7 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/money.h"
+#include "foundation/settingkeys.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -160,7 +161,7 @@ bool UpdateTables(Connection &conn)
     up.exec(createTableStatement(QStringLiteral("TableStampa")));
 
     // 2. Pulse counts stored as numbers.
-    if (iniFlag(QStringLiteral("Run"), QStringLiteral("ImpulsNumerik"), QStringLiteral("0"))) {
+    if (keys::run::NumericPulses.on()) {
         up.guarded([&] {
             QList<RebuildColumn> columns = tableColumns(conn, log);
             bool convert = false;
@@ -280,11 +281,10 @@ bool UpdateTables(Connection &conn)
                 .arg(Dialect::trim(QStringLiteral("Linija"))));
 
     // 13. Settings that later code expects.
-    KEAppIni &store = settings();
-    if (store.GetIniValue(QStringLiteral("Startup"), QStringLiteral("CustomPrintIncoming"), QString()).isEmpty())
-        store.SetIniValue(QStringLiteral("Startup"), QStringLiteral("CustomPrintIncoming"), QStringLiteral("0"));
-    if (store.GetIniValue(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QString()).isEmpty())
-        store.SetIniValue(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QStringLiteral("20"));
+    if (keys::startup::CustomPrintIncoming.isMissing())
+        keys::startup::CustomPrintIncoming.write(QStringLiteral("0"));
+    if (keys::run::VatPercent.isMissing())
+        keys::run::VatPercent.write(QStringLiteral("20"));
 
     return up.changed();
 }

@@ -1,14 +1,16 @@
 #include "application.h"
 
+#include "acquisition/seriallinereader.h"
+#include "acquisition/timer1.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
+#include "foundation/mainwindowrules.h"
 #include "foundation/money.h"
-#include "foundation/sharedvalues.h"
-#include "acquisition/seriallinereader.h"
-#include "acquisition/timer1.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/recordpipeline.h"
 
 #include <QCoreApplication>
@@ -41,10 +43,9 @@ QString terminatorFrom(const QString &setting)
 } // namespace
 
 Application::Application(QObject *parent)
-    : QObject(parent),
-      m_timer1(std::make_unique<Timer1>()),
-      m_serial(std::make_unique<SerialLineReader>()),
-      m_pipeline(std::make_unique<RecordPipeline>(m_db.main()))
+    : QObject(parent), m_timer1(std::make_unique<Timer1>(m_received)),
+      m_serial(std::make_unique<SerialLineReader>(m_received)),
+      m_pipeline(std::make_unique<RecordPipeline>(m_db.main(), m_received, m_layout))
 {
     installDefaultSteps();
     wireTimer1();
@@ -56,7 +57,7 @@ Application::Application(QObject *parent)
         emit notice(QString());
         if (m_steps.housekeepingTick)
             runHook(m_steps.housekeepingTick);
-        else if (m_housekeepingTicks % 720 == 0 && shared().ReadingInstance)
+        else if (m_housekeepingTicks % 720 == 0 && runContext().ReadingInstance)
             RotateLogs();
     });
     m_serviceClock.setObjectName(QStringLiteral("ServiceClock"));
@@ -97,10 +98,10 @@ void Application::runStep(const std::function<void()> &step)
         error = StepError{5, QString::fromUtf8(e.what())};
     }
     bool mustEnd = false;
-    const QString port = ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2"));
+    const QString port = keys::startup::Port.text();
     const QString text = startupMessage(error, port, &mustEnd);
     ShowMessage(text, AppFolder::executableName());
-    if (error.number == 3356 && shared().TextsAvailable) {
+    if (error.number == 3356 && runContext().TextsAvailable) {
         ShowMessage(QStringLiteral("FormLoad %1 %2").arg(error.number).arg(error.description),
                     AppFolder::executableName());
     }
@@ -130,24 +131,24 @@ Application::StepError Application::openErrorToStep(db::OpenError error, const Q
 QString Application::startupMessage(const StepError &error, const QString &portNumber, bool *mustEnd)
 {
     *mustEnd = false;
-    const bool texts = shared().TextsAvailable;
+    const bool texts = runContext().TextsAvailable;
     switch (error.number) {
     case 3045:
         *mustEnd = true;
-        return MessageOr(1, QStringLiteral("Nedostupna baza podataka")) + u'\n'
-               + MessageOr(2, QStringLiteral("Potrazite aplikaciju u status baru"));
+        return MessageOr(1, QStringLiteral("Nedostupna baza podataka")) + u'\n' +
+               MessageOr(2, QStringLiteral("Potrazite aplikaciju u status baru"));
     case 3356:
         *mustEnd = !texts;
         return MessageOr(1, QStringLiteral("Nedostupna baza podataka"));
     case 8005:
     case 8012:
-        return MessageOr(3, QStringLiteral("Ne mogu da otvorim serijski port ")) + portNumber + u'\n'
-               + MessageOr(4, QStringLiteral(" Probajte sa drugim portom Options -> DataSource"));
+        return MessageOr(3, QStringLiteral("Ne mogu da otvorim serijski port ")) + portNumber + u'\n' +
+               MessageOr(4, QStringLiteral(" Probajte sa drugim portom Options -> DataSource"));
     case 8002:
         if (texts)
             return MessageText(5) + u' ' + portNumber + u'\n' + MessageText(6);
-        return QStringLiteral("Ne postoji port ") + portNumber + u'\n'
-               + QStringLiteral("Unesite oznaku serijskog porta Options -> DataSource");
+        return QStringLiteral("Ne postoji port ") + portNumber + u'\n' +
+               QStringLiteral("Unesite oznaku serijskog porta Options -> DataSource");
     default:
         return QStringLiteral("FormLoad %1 %2").arg(error.number).arg(error.description);
     }
@@ -163,24 +164,23 @@ void Application::setProcessingStopped(bool stopped, const QString &reason)
     emit processingStoppedChanged(stopped, reason);
 }
 
-void Application::readSharedValues()
+void Application::readRunSettings()
 {
-    SharedValues &s = shared();
-    const QString st = QStringLiteral("Startup");
+    RunContext &s = m_context.edit();
     // Database path, organisation, serial port and terminator settings, operator.
     runStep([&] {
         readDatabasePath();
-        s.OrganisationName = ini(st, QStringLiteral("vlasnik"), QStringLiteral("Rasmet doo Beograd"));
-        s.OperatorName = ini(st, QStringLiteral("Username"));
-        s.OperatorRights = int(leadingNumber(ini(st, QStringLiteral("Vaznost"), QStringLiteral("1"))));
+        s.OrganisationName = keys::startup::Owner.text();
+        m_operator.set(keys::startup::UserName.text(), int(keys::startup::Rights.number()));
     });
     // Off-peak option, record markers, port time-out, time separators, pulse price.
     runStep([&] {
-        const QString sep1 = ini(QStringLiteral("Centrala"), QStringLiteral("timeSeparatorfirst"), QStringLiteral(":"));
-        const QString sep2 = ini(QStringLiteral("Centrala"), QStringLiteral("timeSeparatorsecond"), QStringLiteral("'"));
-        s.TimeSep1 = sep1.isEmpty() ? QChar(u':') : sep1.at(0);
-        s.TimeSep2 = sep2.isEmpty() ? QChar(u'\'') : sep2.at(0);
-        const auto price = Money::parse(ini(st, QStringLiteral("CenaImpulsa"), QStringLiteral("1")));
+        const QString sep1 = keys::centrala::TimeSeparatorFirst.text();
+        const QString sep2 = keys::centrala::TimeSeparatorSecond.text();
+        RecordLayout &layout = m_layout.layout();
+        layout.TimeSep1 = sep1.isEmpty() ? QChar(u':') : sep1.at(0);
+        layout.TimeSep2 = sep2.isEmpty() ? QChar(u'\'') : sep2.at(0);
+        const auto price = keys::startup::PulsePrice.money();
         s.PulsePrice = price ? price->toDouble() : 0.0;
     });
     runHook(m_steps.loadPipelineSettings);
@@ -188,31 +188,29 @@ void Application::readSharedValues()
     emit windowStep(WindowStep::Picture);
     // Off-peak periods and the international prefix.
     runHook(m_steps.loadOffPeak);
-    s.IntlPrefix = ini(st, QStringLiteral("PozivMedjunarodni"), QStringLiteral("00")).trimmed();
+    s.IntlPrefix = keys::startup::IntlPrefix.text().trimmed();
     // Hotel mode (written as "0" when absent).
     runStep([&] {
-        const QString hotel = ini(st, QStringLiteral("Hotel"), QStringLiteral("X"));
+        // "X" marks a missing key, which is then written.
+        const QString hotel = keys::startup::Hotel.textOr(QStringLiteral("X"));
         if (hotel == QLatin1String("X"))
-            settings().SetIniValue(st, QStringLiteral("Hotel"), QStringLiteral("0"));
+            keys::startup::Hotel.write(false);
         m_hotel = hotel == QLatin1String("1");
     });
     // Record terminator.
-    s.RecordTerminator = terminatorFrom(ini(QStringLiteral("startup"), QStringLiteral("NewLine"), QStringLiteral("CR LF")));
+    s.RecordTerminator = terminatorFrom(keys::startup::NewLine.text());
 }
 
 void Application::readDatabasePath()
 {
-    SharedValues &s = shared();
-    s.DatabasePath = db::CallDatabase::configuredPath();
-    const qsizetype cut = std::max(s.DatabasePath.lastIndexOf(u'/'), s.DatabasePath.lastIndexOf(u'\\'));
-    s.DatabaseFolder = cut >= 0 ? s.DatabasePath.left(cut + 1) : QString();
+    m_context.edit().DatabasePath = db::CallDatabase::configuredPath();
 }
 
 void Application::openDatabase()
 {
     m_databaseFailed = false;
     runStep([&] {
-        QString path = shared().DatabasePath;
+        QString path = runContext().DatabasePath;
         db::OpenError e = m_db.open(path, db::CallDatabase::configuredPassword());
         // Asked again while the answer still leaves no file at the path.
         while (e == db::OpenError::FileMissing && !m_headless && m_missingDatabase) {
@@ -222,7 +220,7 @@ void Application::openDatabase()
                 return;
             }
             readDatabasePath();
-            path = shared().DatabasePath;
+            path = runContext().DatabasePath;
             e = m_db.open(path, db::CallDatabase::configuredPassword());
         }
         if (e != db::OpenError::None) {
@@ -238,7 +236,7 @@ void Application::openDatabase()
             throw error;
         }
     });
-    settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"));
+    keys::run::EarlierData.write(false);
 }
 
 void Application::openShiftRow()
@@ -249,12 +247,13 @@ void Application::openShiftRow()
         db::Statement open = m_db.main().prepare(QStringLiteral("SELECT COUNT(*) FROM smena WHERE zakljucena = 0"));
         const qint64 count = open.next() ? open.integer(0) : 0;
         if (count == 0) {
-            m_db.main().prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)"))
+            m_db.main()
+                .prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)"))
                 .bind(1, QDateTime::currentDateTime())
                 .run();
         } else if (count >= 2) {
             m_db.main().exec(QStringLiteral("DELETE FROM smena WHERE rowid = (SELECT rowid FROM smena "
-                                         "WHERE zakljucena = 0 ORDER BY rowid LIMIT 1)"));
+                                            "WHERE zakljucena = 0 ORDER BY rowid LIMIT 1)"));
         }
     });
 }
@@ -263,7 +262,7 @@ void Application::startTimers()
 {
     // Timers and the notification-area icon.
     runStep([&] {
-        const double period = leadingNumber(ini(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("3")));
+        const double period = keys::startup::ReadPeriod.number();
         m_timer1Interval = std::max(1, int(std::lround(period * 1000.0)));
     });
     m_housekeepingTicks = 0;
@@ -274,22 +273,21 @@ void Application::startTimers()
 
 Application::StartResult Application::startUp()
 {
-    SharedValues &s = shared();
-    const QString st = QStringLiteral("Startup");
+    RunContext &s = m_context.edit();
     m_mustEnd = false;
     m_closed = false;
 
     // Instance kind, error boxes, earlier-data mode off.
     s.ClientInstance = AppFolder::executableName().contains(QStringLiteral("Client"), Qt::CaseSensitive);
-    s.ShowErrorBoxes = ini(st, QStringLiteral("PorukeUkljuci"), QStringLiteral("1")) == QLatin1String("1");
-    if (!settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("IzvestajiRaniji"), QStringLiteral("0"))) {
+    s.ShowErrorBoxes = keys::startup::ShowErrorBoxes.on();
+    if (!keys::run::EarlierData.write(false)) {
         UpisiGresku(Window + QStringLiteral(" Form_Load"),
                     QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName());
         if (m_headless)
             return StartResult::MustEnd;
     }
     // Only the Exit menu closes the window when the exit is confirmed.
-    if (iniFlag(st, QStringLiteral("IzlazPotvrda")))
+    if (keys::startup::ExitConfirm.on())
         emit windowStep(WindowStep::RemoveSystemClose);
     // Colours.
     emit windowStep(WindowStep::Colours);
@@ -298,29 +296,28 @@ Application::StartResult Application::startUp()
     if (s.TextsAvailable)
         emit windowStep(WindowStep::InterfaceTexts);
     // Reading instance, serial or network input.
-    s.ReadingInstance = ini(st, QStringLiteral("Server"), QStringLiteral("1")) == QLatin1String("1") && !s.ClientInstance;
-    m_serialInput = s.ReadingInstance
-                    && ini(st, QStringLiteral("ServerSerialPort"), QStringLiteral("1")) == QLatin1String("1");
+    s.ReadingInstance = keys::startup::Server.on() && !s.ClientInstance;
+    m_serialInput = s.ReadingInstance && keys::startup::ServerSerialPort.on();
     // Notice and banner.
     emit notice(QString());
     m_banner = s.TextsAvailable ? MessageText(144) : QStringLiteral("Rasmet doo Beograd");
     emit statusText(m_banner);
     // Shared values from the settings.
-    readSharedValues();
+    readRunSettings();
     // The database.
     openDatabase();
     if (m_mustEnd || (m_headless && m_databaseFailed))
         return StartResult::MustEnd;
     // Billing link, test feed, stale calls.
-    if (!ini(QStringLiteral("Run"), QStringLiteral("ExtraConnection")).isEmpty())
+    if (!keys::run::ExtraConnection.isMissing())
         runHook(m_steps.openBillingLink);
     runHook(m_steps.loadTestFeed);
     runHook(m_steps.deleteStaleCalls);
     // Schema upgrade when the program version changed.
     if (s.ReadingInstance) {
         runStep([&] {
-            if (ini(st, QStringLiteral("ProgramVersion")) != version()) {
-                settings().SetIniValue(st, QStringLiteral("ProgramVersion"), version());
+            if (keys::startup::ProgramVersion.text() != version()) {
+                keys::startup::ProgramVersion.write(version());
                 if (m_steps.upgradeSchema)
                     m_steps.upgradeSchema(*this);
             }
@@ -359,7 +356,7 @@ Application::StartResult Application::startUp()
     // Timers, hotel and report menus, report password.
     startTimers();
     runHook(m_steps.startRecordTimer);
-    if (!iniFlag(st, QStringLiteral("Hotel")))
+    if (!keys::startup::Hotel.on())
         emit windowStep(WindowStep::HotelMenus);
     emit windowStep(WindowStep::ReportMenus);
     runHook(m_steps.setReportPassword);
@@ -380,24 +377,23 @@ Application::StartResult Application::startUp()
 
 void Application::writeStartLine()
 {
-    const QString mode = shared().ServiceMode ? QStringLiteral(" u service modu") : QString();
-    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode
-                                                       + QStringLiteral(" započeo sa radom ")
-                                                       + logDateTime(QDateTime::currentDateTime()));
+    const QString mode = runContext().ServiceMode ? QStringLiteral(" u service modu") : QString();
+    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode +
+                                                       QStringLiteral(" započeo sa radom ") +
+                                                       logDateTime(QDateTime::currentDateTime()));
 }
 
 void Application::writeStopLines()
 {
-    const bool service = shared().ServiceMode;
+    const bool service = runContext().ServiceMode;
     const QString mode = service ? QStringLiteral(" u service modu") : QString();
-    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode
-                                                       + QStringLiteral(" Prekinuo sa radom ")
-                                                       + logDateTime(QDateTime::currentDateTime()));
+    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode +
+                                                       QStringLiteral(" Prekinuo sa radom ") +
+                                                       logDateTime(QDateTime::currentDateTime()));
     if (service) {
-        WriteRawLog(QStringLiteral("LogCentrala.txt"),
-                    QStringLiteral("\t Predvidjeno Trajanje: %1  Trajanje:  %2")
-                        .arg(shared().ServiceSeconds)
-                        .arg(elapsedSeconds()));
+        WriteRawLog(QStringLiteral("LogCentrala.txt"), QStringLiteral("\t Predvidjeno Trajanje: %1  Trajanje:  %2")
+                                                           .arg(runContext().ServiceSeconds)
+                                                           .arg(elapsedSeconds()));
     } else {
         WriteRawLog(QStringLiteral("LogCentrala.txt"), QString());
     }
@@ -422,17 +418,7 @@ void Application::shutDown(int exitCode)
 
 QString Application::exitQuestion(bool fromMainMenu) const
 {
-    const QString st = QStringLiteral("Startup");
-    if (!iniFlag(st, QStringLiteral("IzlazPotvrda")))
-        return QString();
-    QString text = ini(st, QStringLiteral("IzlazPotvrdaTekst"));
-    if (fromMainMenu && shared().TextsAvailable)
-        text = MessageText(172);
-    if (text.isEmpty()) {
-        text = shared().TextsAvailable ? QStringLiteral("Do you really want to shut down the application")
-                                       : QStringLiteral("Da li zaista želite ugasiti aplikaciju");
-    }
-    return text;
+    return velmora::exitQuestion(fromMainMenu ? ExitCommand::MenuExit : ExitCommand::TrayMenuExit);
 }
 
 qint64 Application::elapsedSeconds() const
@@ -442,7 +428,7 @@ qint64 Application::elapsedSeconds() const
 
 bool Application::serviceTimeUp() const
 {
-    return shared().ServiceMode && m_running && elapsedSeconds() > shared().ServiceSeconds;
+    return runContext().ServiceMode && m_running && elapsedSeconds() > runContext().ServiceSeconds;
 }
 
 bool Application::checkServiceEnd()
@@ -465,19 +451,19 @@ void Application::serviceClockTick()
 
 QString Application::plannedEndText() const
 {
-    const qint64 sum = qint64(m_serviceStart) + shared().ServiceSeconds;
-    return QStringLiteral("%1:%2").arg(sum / 3600).arg((sum % 3600) / 60);
+    return plannedEndTime(m_serviceStart, runContext().ServiceSeconds);
 }
 
 QString Application::caption() const
 {
-    const SharedValues &s = shared();
-    QString c = s.OperatorName;
-    if (s.ClientInstance)
-        c += QStringLiteral("-Client");
-    if (s.ServiceMode)
-        c += QStringLiteral(" (service mode) Ugasiću se u ") + plannedEndText();
-    return c;
+    const RunContext &run = m_context.context();
+    CaptionInput in;
+    in.operatorName = m_operator.name();
+    in.clientInstance = run.ClientInstance;
+    in.serviceMode = run.ServiceMode;
+    in.serviceStart = m_serviceStart;
+    in.serviceSeconds = run.ServiceSeconds;
+    return mainCaption(in);
 }
 
 } // namespace velmora

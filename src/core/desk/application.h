@@ -1,6 +1,10 @@
 #pragma once
 
 #include "db/calldatabase.h"
+#include "foundation/operatorsession.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
+#include "records/recordlayout.h"
 
 #include <QElapsedTimer>
 #include <QObject>
@@ -36,22 +40,22 @@ class Application final : public QObject
 public:
     // Steps of the start-up and closing sequence that belong to the window.
     enum class WindowStep {
-        RemoveSystemClose,  // IzlazPotvrda is "1": only the Exit menu closes
-        Colours,            // BojaDefault on window, buttons, labels, status line
-        InterfaceTexts,     // language.ini present: apply texts to the window
-        Picture,            // random "PhoneGirl<n>.gif" into Image2
-        Menus,              // MnuUpdate/MnuSaobracaj/MnuTarifne, Nepoznati/Ignorisani
-        TrayIcon,           // add the notification-area icon ("Velmora ")
-        HotelMenus,         // Hotel is not "1": hide/disable the room menus
-        ReportMenus,        // incoming/internal report menus by booked flags
-        RemoveTrayIcon,     // closing sequence, before the stop lines
+        RemoveSystemClose, // IzlazPotvrda is "1": only the Exit menu closes
+        Colours,           // BojaDefault on window, buttons, labels, status line
+        InterfaceTexts,    // language.ini present: apply texts to the window
+        Picture,           // random "PhoneGirl<n>.gif" into Image2
+        Menus,             // MnuUpdate/MnuSaobracaj/MnuTarifne, Nepoznati/Ignorisani
+        TrayIcon,          // add the notification-area icon ("Velmora ")
+        HotelMenus,        // Hotel is not "1": hide/disable the room menus
+        ReportMenus,       // incoming/internal report menus by booked flags
+        RemoveTrayIcon,    // closing sequence, before the stop lines
     };
     Q_ENUM(WindowStep)
 
     // How start-up ended.
     enum class StartResult {
-        Running,        // the instance runs (some steps may have failed)
-        MustEnd,        // 3045/3356: the program ends
+        Running, // the instance runs (some steps may have failed)
+        MustEnd, // 3045/3356: the program ends
     };
 
     explicit Application(QObject *parent = nullptr);
@@ -104,7 +108,11 @@ public:
     int statusHold() const { return m_statusHold; }
     void setStatusHold(int count) { m_statusHold = count; }
 
-    // Shared state owned for the run.
+    // State owned for the run and handed to whoever needs it.
+    RunContext &context() { return m_context.edit(); }
+    OperatorSession &operatorSession() { return m_operator; }
+    RecordBuffer &received() { return m_received; }
+    RecordLayoutState &layoutState() { return m_layout; }
     db::CallDatabase &database() { return m_db; }
     db::Connection *mainConnection() { return &m_db.main(); }
     db::Connection *secondConnection() { return &m_db.second(); }
@@ -126,24 +134,24 @@ public:
     // subsystems; tests replace single steps.
     struct Steps
     {
-        std::function<void(Application &)> loadPipelineSettings;  // steps 5, 10, 12, 13
-        std::function<void(Application &)> loadOffPeak;           // step 14
-        std::function<void(Application &)> openBillingLink;       // step 18
-        std::function<void(Application &)> loadTestFeed;          // step 19
+        std::function<void(Application &)> loadPipelineSettings; // steps 5, 10, 12, 13
+        std::function<void(Application &)> loadOffPeak;          // step 14
+        std::function<void(Application &)> openBillingLink;      // step 18
+        std::function<void(Application &)> loadTestFeed;         // step 19
         std::function<void(Application &)> deleteStaleCalls;     // step 20
-        std::function<void(Application &)> upgradeSchema;         // step 21
+        std::function<void(Application &)> upgradeSchema;        // step 21
         std::function<bool(Application &)> buildOutsideLines;    // step 22
-        std::function<void(Application &)> readColumnWidths;      // steps 23, 24
-        std::function<void(Application &)> openShift;             // step 25
-        std::function<void(Application &)> setUpCabins;           // step 26
-        std::function<void(Application &)> showTotals;            // step 28
-        std::function<void(Application &)> openNetworkInput;      // step 29, network
-        std::function<void(Application &)> openSerialInput;       // step 29, serial
-        std::function<void(Application &)> loadRecordLayout;      // steps 29, 30
-        std::function<void(Application &)> startRecordTimer;      // step 31
-        std::function<void(Application &)> setReportPassword;     // step 34
-        std::function<void(Application &)> closeInput;            // closing step 1
-        std::function<void(Application &)> housekeepingTick;      // TimerSuma
+        std::function<void(Application &)> readColumnWidths;     // steps 23, 24
+        std::function<void(Application &)> openShift;            // step 25
+        std::function<void(Application &)> setUpCabins;          // step 26
+        std::function<void(Application &)> showTotals;           // step 28
+        std::function<void(Application &)> openNetworkInput;     // step 29, network
+        std::function<void(Application &)> openSerialInput;      // step 29, serial
+        std::function<void(Application &)> loadRecordLayout;     // steps 29, 30
+        std::function<void(Application &)> startRecordTimer;     // step 31
+        std::function<void(Application &)> setReportPassword;    // step 34
+        std::function<void(Application &)> closeInput;           // closing step 1
+        std::function<void(Application &)> housekeepingTick;     // TimerSuma
     };
     Steps &steps() { return m_steps; }
 
@@ -183,8 +191,8 @@ public:
 
 signals:
     void windowStep(velmora::Application::WindowStep step);
-    void statusText(const QString &text);        // LblLog
-    void notice(const QString &text);            // LblObavestenje
+    void statusText(const QString &text); // LblLog
+    void notice(const QString &text);     // LblObavestenje
     void captionChanged(const QString &caption);
     // The record layout is unset (G1 missing): processing stays stopped.
     void processingStoppedChanged(bool stopped, const QString &reason);
@@ -201,7 +209,7 @@ private:
     void wireTimer1();
     void runStep(const std::function<void()> &step);
     void runHook(const std::function<void(Application &)> &hook);
-    void readSharedValues();
+    void readRunSettings();
     void readDatabasePath();
     void openDatabase();
     void openShiftRow();
@@ -228,8 +236,12 @@ private:
     QString m_banner;
     Steps m_steps;
     MissingDatabaseHandler m_missingDatabase;
-    int m_serviceStart = 0;  // seconds since midnight at the end of start-up
+    int m_serviceStart = 0; // seconds since midnight at the end of start-up
     QElapsedTimer m_sinceStart;
+    RunContextOwner m_context;
+    OperatorSession m_operator;
+    RecordBuffer m_received;
+    RecordLayoutState m_layout;
     db::CallDatabase m_db;
     QTimer m_timerSuma;
     QTimer m_serviceClock;

@@ -7,9 +7,9 @@
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
-#include "records/recordpipeline.h"
+#include "foundation/runcontext.h"
 #include "records/recordlayout.h"
+#include "records/recordpipeline.h"
 
 namespace velmora {
 
@@ -26,7 +26,7 @@ void Application::attachReceiveJournal()
     runStep([&] {
         // A file made by an earlier version lacks the position table.
         db::createSchema(conn);
-        RecordBuffer &buffer = shared().ReceiveBuffer;
+        RecordBuffer &buffer = m_received;
         const qint64 booked = db::readJournalPosition(conn);
         const qsizetype pending = buffer.attachJournal(receiveJournalPath(), booked);
         buffer.setPositionStore([&conn](qint64 position) {
@@ -52,8 +52,9 @@ void Application::attachReceiveJournal()
 
 void Application::finishReceivedText()
 {
-    RecordBuffer &buffer = shared().ReceiveBuffer;
-    if (m_db.main().isOpen() && !m_processingStopped && !layoutFlags().LayoutUnset && !recordLayout().isYeastar()) {
+    RecordBuffer &buffer = m_received;
+    if (m_db.main().isOpen() && !m_processingStopped && !m_layout.flags().LayoutUnset &&
+        !m_layout.layout().isYeastar()) {
         // Everything received and complete is booked before the database
         // closes; a pass is bounded in time, so run them until one books
         // nothing more.

@@ -8,10 +8,10 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 #include "records/parametri.h"
-#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
+#include "records/recordpipeline.h"
 #include "tariff/trafficperiods.h"
 
 namespace velmora {
@@ -45,7 +45,7 @@ void Application::installDefaultSteps()
                 return;
             ShowMessage(QStringLiteral("There are no registered serial ports on this computer"),
                         AppFolder::executableName());
-            shared().ReadingInstance = false;
+            app.context().ReadingInstance = false;
             app.setSerialInput(false);
             return;
         }
@@ -55,14 +55,15 @@ void Application::installDefaultSteps()
     };
     m_steps.loadRecordLayout = [](Application &app) {
         db::Connection *conn = app.mainConnection()->isOpen() ? app.mainConnection() : nullptr;
-        const ParametriResult r = Parametri(conn);
-        app.setBookFlags(handlingSwitches().IncomingCalls, handlingSwitches().InterniPozivi);
+        const ParametriResult r = Parametri(conn, app.layoutState());
+        const HandlingSwitches &switches = app.layoutState().switches();
+        app.setBookFlags(switches.IncomingCalls, switches.InterniPozivi);
         if (r.tariffMissing)
             app.setProcessingStopped(true, QStringLiteral("Nema tarife G1: obrada zapisa je zaustavljena"));
     };
     m_steps.startRecordTimer = [](Application &app) {
         app.timer1()->setIntervalSeconds(app.recordTimerInterval() / 1000.0);
-        if (shared().ReadingInstance)
+        if (runContext().ReadingInstance)
             app.timer1()->start();
     };
     m_steps.closeInput = [](Application &app) {
@@ -78,11 +79,11 @@ void Application::resumeProcessing()
     const bool wasStopped = m_processingStopped;
     m_processingStopped = false;
     runHook(m_steps.loadRecordLayout);
-    if (m_processingStopped || layoutFlags().LayoutUnset)
+    if (m_processingStopped || m_layout.flags().LayoutUnset)
         return;
     if (wasStopped)
         emit processingStoppedChanged(false, QString());
-    if (!shared().ReadingInstance)
+    if (!runContext().ReadingInstance)
         return;
     if (m_serialInput && !m_serial->isOpen() && !m_serial->availablePorts().isEmpty())
         m_serial->open();
@@ -92,14 +93,14 @@ void Application::resumeProcessing()
 void Application::wireTimer1()
 {
     m_timer1->serialPoll = [this] {
-        if (m_serialInput && shared().ReadingInstance)
+        if (m_serialInput && runContext().ReadingInstance)
             m_serial->pollTick();
     };
     // An exhausted test feed delivers a bare terminator on every read; such
     // a buffer holds no record and must not hold the status line (which
     // would keep a service run from ever ending).
     const auto runPipeline = [this] {
-        RecordBuffer &buffer = shared().ReceiveBuffer;
+        RecordBuffer &buffer = m_received;
         if (m_processingStopped || buffer.isEmpty())
             return;
         if (buffer.text().trimmed().isEmpty()) {
@@ -124,9 +125,8 @@ void Application::wireTimer1()
                                                   "obrada zapisa je zaustavljena"));
         emit layoutDialogRequested(sample);
     });
-    connect(&layoutEvents(), &LayoutEvents::stopProcessingTimer, this, [this] {
-        setProcessingStopped(true, QStringLiteral("Nema tarife G1: obrada zapisa je zaustavljena"));
-    });
+    connect(&m_layout, &RecordLayoutState::stopProcessingTimer, this,
+            [this] { setProcessingStopped(true, QStringLiteral("Nema tarife G1: obrada zapisa je zaustavljena")); });
 }
 
 } // namespace velmora

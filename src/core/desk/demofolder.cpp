@@ -6,6 +6,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/money.h"
+#include "foundation/settingkeys.h"
 #include "records/layoutproposal.h"
 #include "tariff/sampletariffs.h"
 
@@ -30,8 +31,7 @@ QString databasePath()
 
 struct Setting
 {
-    const char *section;
-    const char *key;
+    const SettingKey &key;
     QString value;
 };
 
@@ -74,47 +74,47 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
     const QString one = QStringLiteral("1");
     // Column positions of the synthetic PANASONIC records.
     const Setting values[] = {
-        {"Startup", "lokacija", dbPath},
-        {"Startup", "DatabasePassword", key},
-        {"Startup", "Server", one},
-        {"Startup", "ServerSerialPort", one},
-        {"Startup", "Periodocitavanja", one},
-        {"Startup", "PorukeUkljuci", QStringLiteral("0")},
-        {"Startup", "Hotel", QStringLiteral("0")},
-        {"Startup", "Number", one},
-        {"Startup", "Username", QStringLiteral("Demo")},
-        {"Startup", "Vaznost", QStringLiteral("2")},
-        {"Startup", "TelCentrala", QStringLiteral("PANASONIC")},
-        {"Startup", "IncomingCalls", one},
-        {"Startup", "InterniPozivi", one},
-        {"Startup", "InterniPoziviSviLokali", one},
-        {"Startup", "PorukeSacentrale", one},
-        {"Run", "TestBufer", one},
-        {"Run", "TestBuferFile", one},
-        {"Run", "TestBuferFileName", feedPath},
-        {"Centrala", "Datum1", one},
-        {"Centrala", "Datum2", QStringLiteral("8")},
-        {"Centrala", "Vreme1", QStringLiteral("10")},
-        {"Centrala", "Vreme2", QStringLiteral("16")},
-        {"Centrala", "Lokal1", QStringLiteral("19")},
-        {"Centrala", "Lokal2", QStringLiteral("21")},
-        {"Centrala", "CO1", QStringLiteral("24")},
-        {"Centrala", "CO2", QStringLiteral("25")},
-        {"Centrala", "Broj1", QStringLiteral("27")},
-        {"Centrala", "Broj2", QStringLiteral("51")},
-        {"Centrala", "Ring1", QStringLiteral("53")},
-        {"Centrala", "Ring2", QStringLiteral("56")},
-        {"Centrala", "Trajanje1", QStringLiteral("58")},
-        {"Centrala", "Trajanje2", QStringLiteral("65")},
-        {"Centrala", "Impuls1", QStringLiteral("67")},
-        {"Centrala", "Impuls2", QStringLiteral("71")},
-        {"Centrala", "AccCode1", QStringLiteral("73")},
-        {"Centrala", "AccCode2", QStringLiteral("76")},
-        {"Centrala", "DateFormat", QStringLiteral("MM/dd/yy")},
-        {"Centrala", "DateSeparator", QStringLiteral("/")},
+        {keys::startup::DatabaseLocation, dbPath},
+        {keys::startup::DatabasePassword, key},
+        {keys::startup::Server, one},
+        {keys::startup::ServerSerialPort, one},
+        {keys::startup::ReadPeriod, one},
+        {keys::startup::ShowErrorBoxes, QStringLiteral("0")},
+        {keys::startup::Hotel, QStringLiteral("0")},
+        {keys::startup::Number, one},
+        {keys::startup::UserName, QStringLiteral("Demo")},
+        {keys::startup::Rights, QStringLiteral("2")},
+        {keys::startup::ExchangeModel, QStringLiteral("PANASONIC")},
+        {keys::startup::IncomingCalls, one},
+        {keys::startup::InternalCalls, one},
+        {keys::startup::InternalCallsAllExtensions, one},
+        {keys::startup::ExchangeMessages, one},
+        {keys::run::TestFeed, one},
+        {keys::run::TestFeedFromFile, one},
+        {keys::run::TestFeedFile, feedPath},
+        {keys::centrala::Datum1, one},
+        {keys::centrala::Datum2, QStringLiteral("8")},
+        {keys::centrala::Vreme1, QStringLiteral("10")},
+        {keys::centrala::Vreme2, QStringLiteral("16")},
+        {keys::centrala::Lokal1, QStringLiteral("19")},
+        {keys::centrala::Lokal2, QStringLiteral("21")},
+        {keys::centrala::CO1, QStringLiteral("24")},
+        {keys::centrala::CO2, QStringLiteral("25")},
+        {keys::centrala::Broj1, QStringLiteral("27")},
+        {keys::centrala::Broj2, QStringLiteral("51")},
+        {keys::centrala::Ring1, QStringLiteral("53")},
+        {keys::centrala::Ring2, QStringLiteral("56")},
+        {keys::centrala::Trajanje1, QStringLiteral("58")},
+        {keys::centrala::Trajanje2, QStringLiteral("65")},
+        {keys::centrala::Impuls1, QStringLiteral("67")},
+        {keys::centrala::Impuls2, QStringLiteral("71")},
+        {keys::centrala::AccCode1, QStringLiteral("73")},
+        {keys::centrala::AccCode2, QStringLiteral("76")},
+        {keys::centrala::DateFormat, QStringLiteral("MM/dd/yy")},
+        {keys::centrala::DateSeparator, QStringLiteral("/")},
     };
     for (const Setting &s : values) {
-        if (!settings().SetIniValue(QString::fromLatin1(s.section), QString::fromLatin1(s.key), s.value)) {
+        if (!s.key.write(s.value)) {
             out << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
             return 1;
         }
@@ -135,7 +135,7 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         }
         // A given feed is an installer's recording and is replayed once; the
         // generated one goes on with new calls once its backlog is booked.
-        if (!settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("TestBuferGenerator"), one)) {
+        if (!keys::run::TestFeedGenerator.write(one)) {
             out << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
             return 1;
         }

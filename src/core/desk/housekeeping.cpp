@@ -6,7 +6,8 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -88,25 +89,25 @@ void Housekeeping::tick()
     };
 
     step([this] {
-        const bool pulseMode = ini(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("False")) == u"True";
+        const bool pulseMode = keys::centrala::Pulses.mode() == PulseSetting::True;
         if (!pulseMode && !QFile::exists(AppFolder::file(QStringLiteral("Nepoznati.txt"))))
             emit unknownNumbersMenuHidden();
     });
     step([this] {
-        if (shared().ReadingInstance && m_watchdogEnabled && m_watchdog)
+        if (runContext().ReadingInstance && m_watchdogEnabled && m_watchdog)
             m_watchdog();
     });
     step([this] { refreshTotals(); });
     emit notice(QString());
 
-    if (ini(QStringLiteral("Startup"), QStringLiteral("Server"), QStringLiteral("1")) != u"1")
+    if (!keys::startup::Server.on())
         return;
 
     if (m_counter == TicksPerCycle) {
         step([this] { BrisiZastarele(); });
         m_counter = 0;
         step([this] {
-            if (ini(QStringLiteral("startup"), QStringLiteral("Hotel"), QStringLiteral("0")) != u"1")
+            if (!keys::startup::Hotel.on())
                 return;
             const int n = int(QRandomGenerator::global()->bounded(15));
             const QString path = AppFolder::file(QStringLiteral("PhoneGirl%1.gif").arg(n));
@@ -119,41 +120,42 @@ void Housekeeping::tick()
     }
 
     step([this] {
-        if (ini(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QString()) == u"0" && m_lineRebuild)
+        if (keys::run::LinesInOrder.text() == u"0" && m_lineRebuild)
             m_lineRebuild();
     });
 }
 
 int Housekeeping::BrisiZastarele()
 {
-    if (ini(QStringLiteral("Startup"), QStringLiteral("BrisanjeZastarelih"), QStringLiteral("0")) != u"1")
+    if (!keys::startup::DeleteStaleCalls.on())
         return 0;
     int deleted = 0;
     try {
-        const int days = ini(QStringLiteral("Startup"), QStringLiteral("ZastareliPoziviDan"), QStringLiteral("90")).toInt();
+        const int days = keys::startup::StaleCallDays.integer();
         // Midnight at the start of the cut-off day.
         const QString cutOff = toIsoText(QDateTime(m_now().date().addDays(-days), QTime(0, 0)));
-        const bool hotel = ini(QStringLiteral("startup"), QStringLiteral("Hotel"), QStringLiteral("0")) == u"1";
+        const bool hotel = keys::startup::Hotel.on();
 
         db::Transaction t(m_db);
         bool blocked = false;
         if (hotel) {
             // A call not yet charged to its room must never be lost.
-            auto q = m_db.prepare(
-                QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ? AND COALESCE(naplaceno, 0) = 0"));
+            auto q =
+                m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ? AND COALESCE(naplaceno, 0) = 0"));
             q.bind(1, cutOff);
             blocked = q.next() && q.integer(0) > 0;
             if (blocked)
-                emit notice(MessageOr(38, QStringLiteral("Postoje zastareli nenaplaceni razgovori, Brisanje nije izvrseno")));
+                emit notice(
+                    MessageOr(38, QStringLiteral("Postoje zastareli nenaplaceni razgovori, Brisanje nije izvrseno")));
         }
         if (!blocked) {
             auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ?"));
             q.bind(1, cutOff);
             const qint64 count = q.next() ? q.integer(0) : 0;
             if (count > 1) {
-                const QString text = shared().TextsAvailable
-                                       ? MessageText(39) + QString::number(count) + MessageText(40)
-                                       : QStringLiteral("Obrisano %1 poziva").arg(count);
+                const QString text = runContext().TextsAvailable
+                                         ? MessageText(39) + QString::number(count) + MessageText(40)
+                                         : QStringLiteral("Obrisano %1 poziva").arg(count);
                 emit notice(text);
                 auto del = m_db.prepare(QStringLiteral("DELETE FROM Log WHERE Datum < ?"));
                 del.bind(1, cutOff);

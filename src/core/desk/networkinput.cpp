@@ -2,13 +2,12 @@
 
 #include "desk/application.h"
 #include "foundation/keappini.h"
+#include "foundation/settingkeys.h"
 
 namespace velmora {
 
 NetworkInput::NetworkInput(Application &app, QObject *parent)
-    : QObject(parent),
-      m_app(app),
-      m_session(std::make_unique<NetworkSession>()),
+    : QObject(parent), m_app(app), m_session(std::make_unique<NetworkSession>(app.received())),
       m_events(std::make_unique<EventRecords>(*app.pipeline())),
       m_housekeeping(std::make_unique<Housekeeping>(*app.mainConnection()))
 {
@@ -26,8 +25,7 @@ void NetworkInput::install()
 {
     Application::Steps &steps = m_app.steps();
     steps.openNetworkInput = [this](Application &) {
-        m_housekeeping->setWatchdogEnabled(
-            ini(QStringLiteral("Startup"), QStringLiteral("ServerTCPPort"), QStringLiteral("0")) == u"1");
+        m_housekeeping->setWatchdogEnabled(keys::startup::ServerTcpPort.on());
         m_session->open();
     };
     steps.closeInput = [this, previous = steps.closeInput](Application &app) {

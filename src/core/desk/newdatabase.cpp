@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
+#include "foundation/settingkeys.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -50,7 +51,7 @@ NewDatabase NewDatabase::create(const QString &path)
         r.error = Error::NoRandomSource;
         return r;
     }
-    if (!settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), key)) {
+    if (!keys::startup::DatabasePassword.write(key)) {
         r.error = Error::SettingsNotWritten;
         return r;
     }
@@ -109,7 +110,7 @@ int newDatabaseCommand(QTextStream &out, QTextStream &err)
 
 bool useDatabaseFile(const QString &path)
 {
-    return settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), path);
+    return keys::startup::DatabaseLocation.write(path);
 }
 
 } // namespace velmora

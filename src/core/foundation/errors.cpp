@@ -1,7 +1,7 @@
 #include "errors.h"
 
 #include "logs.h"
-#include "sharedvalues.h"
+#include "runcontext.h"
 
 namespace velmora {
 
@@ -23,7 +23,7 @@ void ReportFault(const QString &logText, const QString &logDetail, const QString
                  const QString &logDetail2)
 {
     UpisiGresku(logText, logDetail, logDetail2);
-    if (shared().ShowErrorBoxes && g_sink)
+    if (runContext().ShowErrorBoxes && g_sink)
         g_sink->showMessage(boxCaption, boxText);
 }
 

@@ -267,16 +267,6 @@ KEAppIni &settings()
     return instance;
 }
 
-QString ini(const QString &section, const QString &key, const QString &defaultValue)
-{
-    return settings().GetIniValue(section, key, defaultValue);
-}
-
-bool iniFlag(const QString &section, const QString &key, const QString &defaultValue)
-{
-    return settings().GetIniValue(section, key, defaultValue) == QLatin1String("1");
-}
-
 double leadingNumber(QStringView text)
 {
     // Like Val(): blanks, an optional sign, digits with one decimal point.

@@ -42,9 +42,6 @@ private:
 // The main-settings instance; its file is set once by the entry routine.
 KEAppIni &settings();
 
-// Shorthands over settings(): value with default, and the "1" flag rule.
-QString ini(const QString &section, const QString &key, const QString &defaultValue = QString());
-bool iniFlag(const QString &section, const QString &key, const QString &defaultValue = QStringLiteral("0"));
 // Leading-number parse: text that does not start with a number yields 0.
 // Works on a view so hot paths copy no text.
 double leadingNumber(QStringView text);

@@ -4,7 +4,7 @@
 #include "dates.h"
 #include "errors.h"
 #include "keappini.h"
-#include "sharedvalues.h"
+#include "runcontext.h"
 
 #include <QDir>
 #include <QFile>
@@ -38,7 +38,8 @@ void UpisiGresku(const QString &text, const QString &detail, const QString &deta
     const QString path = AppFolder::file(QStringLiteral("ErrorLog.txt"));
     QByteArray entry;
     if (!QFileInfo::exists(path)) {
-        entry += MessageOr(31, QStringLiteral("Greške u prijemu poadataka sa Telefonske centrale")).toUtf8() + kEol + kEol;
+        entry +=
+            MessageOr(31, QStringLiteral("Greške u prijemu poadataka sa Telefonske centrale")).toUtf8() + kEol + kEol;
     }
     entry += (now() + u' ' + text).toUtf8() + kEol;
     if (!detail.isEmpty())
@@ -97,7 +98,7 @@ QString MessageText(qint16 number)
 
 QString MessageOr(qint16 number, const QString &builtIn)
 {
-    if (!shared().TextsAvailable)
+    if (!runContext().TextsAvailable)
         return builtIn;
     const QString text = MessageText(number);
     return text.isEmpty() ? builtIn : text;
@@ -114,7 +115,8 @@ bool RotateLog(const QString &baseName, const QDateTime &when)
     const QString target = backupDir + u'/' + baseName + when.toString(u"yyMMddHHmmss") + QStringLiteral(".txt");
     QFile::remove(target);
     if (!QFile::copy(path, target)) {
-        UpisiGresku(QStringLiteral("RotateLog ") + baseName, QStringLiteral("copy to ") + target + QStringLiteral(" failed"));
+        UpisiGresku(QStringLiteral("RotateLog ") + baseName,
+                    QStringLiteral("copy to ") + target + QStringLiteral(" failed"));
         return false;
     }
     QFile::remove(path);

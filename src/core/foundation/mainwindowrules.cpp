@@ -3,7 +3,8 @@
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 
 #include <QFileInfo>
 
@@ -60,9 +61,9 @@ QString exitQuestion(ExitCommand command)
 {
     ExitQuestionInput in;
     in.command = command;
-    in.confirmSetting = iniFlag(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"));
-    in.ownText = ini(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"));
-    in.textsAvailable = shared().TextsAvailable;
+    in.confirmSetting = keys::startup::ExitConfirm.on();
+    in.ownText = keys::startup::ExitConfirmText.text();
+    in.textsAvailable = runContext().TextsAvailable;
     if (in.textsAvailable && command == ExitCommand::MenuExit)
         in.message172 = MessageText(172);
     return exitQuestion(in);
@@ -71,8 +72,8 @@ QString exitQuestion(ExitCommand command)
 TraySettings traySettings()
 {
     TraySettings s;
-    s.icon = iniFlag(QStringLiteral("startup"), QStringLiteral("Icon"));
-    s.formHide = iniFlag(QStringLiteral("startup"), QStringLiteral("FormHide"), QStringLiteral("1"));
+    s.icon = keys::startup::Icon.on();
+    s.formHide = keys::startup::FormHide.on();
     return s;
 }
 
@@ -92,7 +93,7 @@ TrayAction trayAction(TrayMessage message, bool windowMinimised)
 
 QString statusBanner()
 {
-    return shared().TextsAvailable ? MessageText(144) : QStringLiteral("Rasmet doo Beograd");
+    return runContext().TextsAvailable ? MessageText(144) : QStringLiteral("Rasmet doo Beograd");
 }
 
 bool parseStoredColour(const QString &text, RgbColour &colour)
@@ -109,7 +110,7 @@ bool parseStoredColour(const QString &text, RgbColour &colour)
 
 void forgetRecordLayoutDate()
 {
-    settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QString());
+    keys::centrala::Datum1.write(QString());
 }
 
 QString pictureFileFor(int n)

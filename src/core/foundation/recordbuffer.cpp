@@ -1,7 +1,7 @@
 #include "foundation/recordbuffer.h"
 
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 
 #include <QFileInfo>
 #include <QSaveFile>
@@ -264,7 +264,7 @@ bool RecordBuffer::rewriteJournal()
 
 void RecordBuffer::capUnterminated()
 {
-    QString terminator = shared().RecordTerminator;
+    QString terminator = runContext().RecordTerminator;
     if (terminator.isEmpty())
         terminator = QStringLiteral("\r\n");
     if (terminator != m_terminatorSeen) {

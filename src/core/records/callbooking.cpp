@@ -5,7 +5,8 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/datereaders.h"
 #include "records/recordlayout.h"
 
@@ -74,24 +75,20 @@ QString callDateTimeText(const QDate &date, const QString &time)
 BookingSettings BookingSettings::load()
 {
     BookingSettings s;
-    s.IncomingCallsMarker =
-        ini(QStringLiteral("Startup"), QStringLiteral("IncomingCallsMarker"), QStringLiteral("<I>"));
-    s.WithoutID = ini(QStringLiteral("IncomingCalls"), QStringLiteral("WithoutID"), QStringLiteral("<I>"));
-    s.InternalCallsMarker =
-        ini(QStringLiteral("Startup"), QStringLiteral("InternalCallsMarker"), QStringLiteral("EXT"));
-    s.PorukeSacentrale =
-        ini(QStringLiteral("Startup"), QStringLiteral("PorukeSacentrale"), QStringLiteral("0")) == u"1";
-    s.DeleteAnsweredCalls =
-        ini(QStringLiteral("IncomingCalls"), QStringLiteral("DeleteAnsweredCalls"), QStringLiteral("0")) == u"1";
-    s.InternalCalls = ini(QStringLiteral("Run"), QStringLiteral("InternalCalls"), QString());
-    s.ExceptionLokal = ini(QStringLiteral("Exception"), QStringLiteral("Lokal"), QString());
-    s.ExceptionBroj = ini(QStringLiteral("Exception"), QStringLiteral("Broj"), QString());
-    s.CenaImpulsa = ini(QStringLiteral("Startup"), QStringLiteral("CenaImpulsa"), QStringLiteral("1"));
-    s.CenaStartImpulsa = ini(QStringLiteral("Startup"), QStringLiteral("CenaStartImpulsa"), QStringLiteral("0"));
+    s.IncomingCallsMarker = keys::startup::IncomingCallsMarker.text();
+    s.WithoutID = keys::incoming::WithoutId.text();
+    s.InternalCallsMarker = keys::startup::InternalCallsMarker.text();
+    s.PorukeSacentrale = keys::startup::ExchangeMessages.on();
+    s.DeleteAnsweredCalls = keys::incoming::DeleteAnsweredCalls.on();
+    s.InternalCalls = keys::run::InternalCallList.text();
+    s.ExceptionLokal = keys::exception::Extension.text();
+    s.ExceptionBroj = keys::exception::Number.text();
+    s.CenaImpulsa = keys::startup::PulsePrice.text();
+    s.CenaStartImpulsa = keys::startup::StartPulsePrice.text();
     return s;
 }
 
-CallBooking::CallBooking(db::Connection &db) : m_db(db) {}
+CallBooking::CallBooking(db::Connection &db, const RecordLayoutState &layout) : m_db(db), m_layout(layout) {}
 
 bool CallBooking::COInArray(const QString &lineIn)
 {
@@ -120,13 +117,12 @@ bool CallBooking::COInArray(const QString &lineIn)
         const int width = m_db.declaredWidth(QStringLiteral("Direktne"), QStringLiteral("Linija"));
         if (width > 0)
             m_lineNameWidth = width;
-        const KEAppIni &store = settings();
         while (all.next()) {
             const QString linija = all.text(QStringLiteral("Linija")).trimmed();
-            if (store.GetIniValue(QStringLiteral("Centrala"), u'2' + linija, QStringLiteral("1")) == u"1") {
+            if (keys::centrala::LineBooked.member(linija).on()) {
                 BookedLine b;
                 b.Linija = linija;
-                b.pulses = store.GetIniValue(QStringLiteral("Centrala"), u'1' + linija, QStringLiteral("0")) == u"1";
+                b.pulses = keys::centrala::LinePulses.member(linija).on();
                 b.booked = true;
                 b.CenaImp = all.money(QStringLiteral("CenaImp"));
                 b.Tarifiranje = all.isNull(QStringLiteral("Tarifiranje")) ? QStringLiteral("0")
@@ -143,7 +139,7 @@ bool CallBooking::COInArray(const QString &lineIn)
         }
         m_booked = std::move(booked);
         m_known = std::move(known);
-        settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QStringLiteral("1"));
+        keys::run::LinesInOrder.write(QStringLiteral("1"));
         return true;
     } catch (const db::DbError &e) {
         ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(),
@@ -237,14 +233,14 @@ void CallBooking::insertIncomingRow(const CallRecord &call)
 
 LogView CallBooking::WriteIncomingCall(const CallRecord &call)
 {
-    if (!handlingSwitches().IncomingCalls)
+    if (!m_layout.switches().IncomingCalls)
         return LogView::Unchanged;
     const QString label = QStringLiteral("Function WriteIncomingCall ");
     QString broj = call.BrojDolazni;
     if (!m_settings.IncomingCallsMarker.isEmpty() && broj.contains(m_settings.IncomingCallsMarker))
         broj = afterMarker(broj, m_settings.IncomingCallsMarker);
     if (!m_settings.WithoutID.isEmpty() && broj.contains(m_settings.WithoutID) &&
-        !handlingSwitches().IncomingCallsWithoutID)
+        !m_layout.switches().IncomingCallsWithoutID)
         return LogView::Unchanged;
 
     CallRecord row = call;
@@ -255,8 +251,8 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
     if (row.CO.isEmpty())
         row.CO = QStringLiteral("-");
     if (!call.TrajanjeWhole)
-        row.Trajanje =
-            QStringLiteral("00") + shared().TimeSep1 + QStringLiteral("00") + shared().TimeSep2 + QStringLiteral("00");
+        row.Trajanje = QStringLiteral("00") + m_layout.layout().TimeSep1 + QStringLiteral("00") +
+                       m_layout.layout().TimeSep2 + QStringLiteral("00");
 
     if (!Knjizenje(call.CO.trimmed()))
         return LogView::ShownStruck;
@@ -295,13 +291,13 @@ bool CallBooking::internalCallListed(const QString &destination) const
 
 LogView CallBooking::UpisiInterniPoziv(const CallRecord &call)
 {
-    if (!handlingSwitches().InterniPozivi)
+    if (!m_layout.switches().InterniPozivi)
         return LogView::Shown;
     const QString time = TimeFromPBX(call.VremeText);
     QString destination = call.Broj;
     if (!m_settings.InternalCallsMarker.isEmpty() && destination.contains(m_settings.InternalCallsMarker))
         destination = afterMarker(destination, m_settings.InternalCallsMarker);
-    if (!handlingSwitches().InterniPoziviSviLokali && !internalCallListed(destination))
+    if (!m_layout.switches().InterniPoziviSviLokali && !internalCallListed(destination))
         return LogView::Unchanged;
     try {
         const QString &lokal = call.Lokal;

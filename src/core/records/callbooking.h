@@ -14,6 +14,8 @@
 
 namespace velmora {
 
+class RecordLayoutState;
+
 namespace db {
 class Connection;
 }
@@ -63,7 +65,7 @@ struct BookingSettings
 class CallBooking final
 {
 public:
-    explicit CallBooking(db::Connection &db);
+    CallBooking(db::Connection &db, const RecordLayoutState &layout);
     CallBooking(const CallBooking &) = delete;
     CallBooking &operator=(const CallBooking &) = delete;
 
@@ -120,6 +122,7 @@ private:
     int porukaWidth();
 
     db::Connection &m_db;
+    const RecordLayoutState &m_layout;
     BookingSettings m_settings;
     QList<BookedLine> m_booked;
     QStringList m_known;

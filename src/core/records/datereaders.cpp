@@ -3,7 +3,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 #include "recordlayout.h"
 
 #include <stdexcept>
@@ -20,9 +20,8 @@ QString partUnder(const QString &text, const QString &format, QChar letter)
 {
     const qsizetype start = format.indexOf(letter);
     if (start < 0)
-        throw std::runtime_error(QStringLiteral("Format datuma \"%1\" nema oznaku \"%2\"")
-                                     .arg(format, QString(letter))
-                                     .toStdString());
+        throw std::runtime_error(
+            QStringLiteral("Format datuma \"%1\" nema oznaku \"%2\"").arg(format, QString(letter)).toStdString());
     qsizetype end = start;
     while (end < format.size() && format[end] == letter)
         ++end;
@@ -60,9 +59,8 @@ QDate dateSerial(int year, int month, int day, int yearDigits)
     return QDate(year, 1, 1).addMonths(month - 1).addDays(day - 1);
 }
 
-bool DateFromPBX(const QString &text, QDate &date)
+bool DateFromPBX(const QString &text, QDate &date, const RecordLayout &l)
 {
-    const RecordLayout &l = recordLayout();
     return DateFromPBX(text, date, l.DateFormat, l.DateSeparator);
 }
 
@@ -93,8 +91,8 @@ QDate DateFromCustomFormat(const QString &text, const QString &format)
         const DateParts p = splitParts(text, format);
         if (!isDigitsOnly(p.year) || !isDigitsOnly(p.month) || !isDigitsOnly(p.day))
             return kZeroDate;
-        const QDate d = dateSerial(p.year.trimmed().toInt(), p.month.trimmed().toInt(),
-                                   p.day.trimmed().toInt(), int(p.year.size()));
+        const QDate d = dateSerial(p.year.trimmed().toInt(), p.month.trimmed().toInt(), p.day.trimmed().toInt(),
+                                   int(p.year.size()));
         return d.isValid() ? d : kZeroDate;
     } catch (const std::exception &e) {
         ReportErrorLabel(QStringLiteral("Function DateFromCustomFormat "), 5, QString::fromStdString(e.what()));
@@ -135,7 +133,7 @@ QString TimeFromPBX(const QString &text)
     }
     const bool ampm = t.contains(u'M');
     if (!readable || (ampm && hours > 12) || (!ampm && hours > 23) || minutes > 59) {
-        if (shared().ShowErrorBoxes)
+        if (runContext().ShowErrorBoxes)
             ShowMessage(MessageOr(103, QStringLiteral("Vreme razgovora: ")) + t + QStringLiteral(" ???"),
                         AppFolder::executableName());
         return QStringLiteral("01:01");
@@ -169,7 +167,7 @@ float TextToSingle(const QString &text)
 {
     QString t = text.trimmed();
     // Under a comma locale the exchange's "," is a decimal point as well.
-    if (shared().DecimalSeparator == QLatin1String(","))
+    if (runContext().DecimalSeparator == QLatin1String(","))
         t.replace(u',', u'.');
     bool ok = false;
     const float v = t.toFloat(&ok);

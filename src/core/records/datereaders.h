@@ -6,10 +6,11 @@
 namespace velmora {
 
 // Readers of the date, time and numbers printed in a record.
+struct RecordLayout;
 
-// Reads a date field by recordLayout().DateFormat / DateSeparator.  Returns
+// Reads a date field by the layout's DateFormat / DateSeparator.  Returns
 // the valid flag; `date` receives the built date (also when not valid).
-bool DateFromPBX(const QString &text, QDate &date);
+bool DateFromPBX(const QString &text, QDate &date, const RecordLayout &layout);
 // The same with an explicit picture and separator.
 bool DateFromPBX(const QString &text, QDate &date, const QString &format, const QString &separator);
 

@@ -5,7 +5,9 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/datereaders.h"
 #include "records/outgoingcall.h"
 #include "records/recordlayout.h"
@@ -159,7 +161,7 @@ QString EventRecords::ObradiDogadjaje()
     if (m_running)
         return QString();
     m_running = true;
-    RecordBuffer &received = shared().ReceiveBuffer;
+    RecordBuffer &received = m_pipeline.received();
     const QString &buf = received.text();
     const bool journal = received.hasJournal();
     if (journal)
@@ -169,7 +171,7 @@ QString EventRecords::ObradiDogadjaje()
     qsizetype positionChars = 0;
     qint64 stored = -1;
     RunSettings rs;
-    rs.bookFree = ini(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("0")) != u"0";
+    rs.bookFree = keys::startup::BookFreeCalls.on();
     bool settingsLoaded = false;
 
     QString fault;
@@ -214,14 +216,15 @@ QString EventRecords::ObradiDogadjaje()
         }
         if (!settingsLoaded) {
             m_pipeline.booking().setSettings(BookingSettings::load());
-            rs.pricing = PricingInputs::fromStartup();
-            rs.pricing.secPoImp = tariffConstants().SecPoImp;
-            rs.pricing.secPoImpSlabSaobracaj = tariffConstants().SecPoImpSlabSaobracaj;
+            const RecordLayoutState &state = m_pipeline.layoutState();
+            rs.pricing = PricingInputs::fromStartup(state.layout().TimeSep1, state.layout().TimeSep2);
+            rs.pricing.secPoImp = state.tariff().SecPoImp;
+            rs.pricing.secPoImpSlabSaobracaj = state.tariff().SecPoImpSlabSaobracaj;
             settingsLoaded = true;
         }
 
         QDate date;
-        DateFromPBX(e.endTime.left(10), date);
+        DateFromPBX(e.endTime.left(10), date, m_pipeline.layoutState().layout());
         const qsizetype space = e.endTime.indexOf(u' ');
         const QString vreme = space < 0 ? QStringLiteral("0:0:0") : e.endTime.mid(space + 1);
         const QString trajanje = DurationFromSeconds(*seconds);
@@ -278,7 +281,7 @@ void EventRecords::incoming(const CallRecord &call, int seconds)
 {
     CallBooking &booking = m_pipeline.booking();
     bool struck = true;
-    if (handlingSwitches().IncomingCalls && booking.Knjizenje(call.CO)) {
+    if (m_pipeline.layoutState().switches().IncomingCalls && booking.Knjizenje(call.CO)) {
         booking.insertIncomingRow(call);
         struck = false;
     }

@@ -44,13 +44,14 @@ class EventRecords final : public QObject
     Q_DISABLE_COPY_MOVE(EventRecords)
 
 public:
-    // Shares the pipeline's outside-line tables and cabins.
+    // Shares the pipeline's received text, layout, outside-line tables and
+    // cabins.
     explicit EventRecords(RecordPipeline &pipeline, QObject *parent = nullptr);
 
     void setCabinCharge(std::function<void(const CabinCharge &)> step) { m_cabinCharge = std::move(step); }
     void setBillingLink(std::function<void(const BillingCopy &)> link) { m_billingLink = std::move(link); }
 
-    // One run over shared().ReceiveBuffer.  Returns empty, or the error
+    // One run over the pipeline's received text.  Returns empty, or the error
     // number followed by the description of a fault that stopped the run
     // (the network receiver logs it); the blocks after it wait.
     QString ObradiDogadjaje();

@@ -2,6 +2,7 @@
 
 #include "datereaders.h"
 #include "foundation/keappini.h"
+#include "foundation/settingkeys.h"
 #include "recordlayout.h"
 #include "wildcard.h"
 
@@ -9,7 +10,6 @@ namespace velmora {
 
 namespace {
 
-const QString kWizard = QStringLiteral("Wizard");
 constexpr int kMaxItems = 11;
 constexpr int kMaxCandidates = 10;
 constexpr int kMaxSampleColumns = 250;
@@ -19,7 +19,7 @@ QList<ProposalItem> splitItems(const QString &sample, QChar separator)
     QList<ProposalItem> items;
     if (sample.isEmpty())
         return items;
-    int start = 1;  // item 0 begins with the first character whatever it is
+    int start = 1; // item 0 begins with the first character whatever it is
     auto close = [&](int end) {
         if (items.size() < kMaxItems)
             items.append({start, end, sample.mid(start - 1, end - start + 1)});
@@ -76,15 +76,14 @@ std::optional<QDate> believableDate(const QString &text, const QString &format, 
     return date;
 }
 
-void searchDates(const QString &sample, const QStringList &formats, const QString &currentSeparator,
-                 const QDate &today, LayoutProposal &p)
+void searchDates(const QString &sample, const QStringList &formats, const QString &currentSeparator, const QDate &today,
+                 LayoutProposal &p)
 {
     for (int n = 1; n <= 10; ++n) {
-        const QString pattern = settings().GetIniValue(kWizard, QString::number(n) + QStringLiteral("Datum"), QString());
+        const QString pattern = keys::wizard::DatePattern.member(QString::number(n)).text();
         if (pattern.isEmpty())
             continue;
-        const QString sep =
-            settings().GetIniValue(kWizard, QString::number(n) + QStringLiteral("SeparatorDatum"), QString());
+        const QString sep = keys::wizard::DateSeparator.member(QString::number(n)).text();
         const int width = patternWidth(pattern);
         for (int k = 1; k + width - 1 <= sample.size(); ++k) {
             const QString text = sample.mid(k - 1, width);
@@ -117,21 +116,17 @@ int proposeCandidate(const QList<DateCandidate> &candidates)
 
 void matchPositions(const QString &sample, const QString &separator, LayoutProposal &p)
 {
-    const auto wizard = [](const char *key) { return settings().GetIniValue(kWizard, QLatin1String(key), QString()); };
-    const QString vreme = wrap(wizard("Vreme"), separator);
-    QString vremeAmPm = wrap(wizard("VremeAMPM"), separator);
+    const QString vreme = wrap(keys::wizard::Time.text(), separator);
+    QString vremeAmPm = wrap(keys::wizard::TimeAmPm.text(), separator);
     if (vremeAmPm.isEmpty())
         vremeAmPm = vreme;
-    const QString trajanje = wizard("Trajanje");
-    QString broj = wizard("BiraniBroj");
-    const QString lokal = wrap(wizard("Lokal"), separator);
-    const QString co = wrap(wizard("CO"), separator);
-    const QString marker =
-        settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("IncomingCallsMarker"), QStringLiteral("<I>"));
+    const QString trajanje = keys::wizard::Duration.text();
+    QString broj = keys::wizard::Dialled.text();
+    const QString lokal = wrap(keys::wizard::Extension.text(), separator);
+    const QString co = wrap(keys::wizard::Line.text(), separator);
+    const QString marker = keys::startup::IncomingCallsMarker.text();
 
-    const auto inner = [](int k, const QString &pattern) {
-        return ColumnSpan{k + 1, k + patternWidth(pattern) - 2};
-    };
+    const auto inner = [](int k, const QString &pattern) { return ColumnSpan{k + 1, k + patternWidth(pattern) - 2}; };
     const int lastStart = int(sample.size()) - patternWidth(co);
     for (int k = 1; k <= lastStart; ++k) {
         if (matchesAt(sample, k, trajanje))
@@ -173,12 +168,10 @@ LayoutProposal PretpostaviParametre(const QString &sample, const QStringList &da
                                     const QString &currentSeparator, const QDate &today)
 {
     LayoutProposal p;
-    const QString separator =
-        settings().GetIniValue(QStringLiteral("Centrala"), QStringLiteral("SeparatorPodataka"), QStringLiteral(" "));
+    const QString separator = keys::centrala::DataSeparator.text();
     const QChar sepChar = separator.isEmpty() ? QChar(u' ') : separator.front();
     p.items = splitItems(sample, sepChar);
-    if (sample.size() > kMaxSampleColumns
-        || !settings().GetIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QString()).isEmpty()) {
+    if (sample.size() > kMaxSampleColumns || !keys::centrala::Datum1.isMissing()) {
         p.stopped = true;
         return p;
     }
@@ -198,13 +191,13 @@ QString dateChoicePrompt(const LayoutProposal &proposal)
     QString lines;
     for (int i = 0; i < proposal.dateCandidates.size(); ++i) {
         const DateCandidate &c = proposal.dateCandidates[i];
-        lines += QStringLiteral("\r\n") + QString::number(i + 1) + u' ' + c.format + u'\t' + QStringLiteral("...")
-                 + c.text + QStringLiteral("...    ( ") + c.date.toString(QStringLiteral("dd MMM yyyy")) + u')';
+        lines += QStringLiteral("\r\n") + QString::number(i + 1) + u' ' + c.format + u'\t' + QStringLiteral("...") +
+                 c.text + QStringLiteral("...    ( ") + c.date.toString(QStringLiteral("dd MMM yyyy")) + u')';
     }
     return QStringLiteral("U stringu dobijenom od telefonske centrale pronadjeno je više pozicija i/ili formata "
-                          "datuma koji zadovoljavaju  kriterijume ispravnosti")
-           + QStringLiteral("\r\n\r\n") + lines + QStringLiteral("\r\n\r\n")
-           + QStringLiteral(" Odaberite ispravan format i upišite u polje njegov redni broj");
+                          "datuma koji zadovoljavaju  kriterijume ispravnosti") +
+           QStringLiteral("\r\n\r\n") + lines + QStringLiteral("\r\n\r\n") +
+           QStringLiteral(" Odaberite ispravan format i upišite u polje njegov redni broj");
 }
 
 int parseDateChoice(const QString &answer, int candidateCount)
@@ -216,20 +209,25 @@ int parseDateChoice(const QString &answer, int candidateCount)
 
 void writeDefaultLayoutSettings(KEAppIni &ini)
 {
-    static const char *const defaults[][2] = {
-        {"1Datum", "##/##/##"},      {"1SeparatorDatum", "/"},
-        {"2Datum", "##/##/####"},    {"2SeparatorDatum", "/"},
-        {"3Datum", "##.##.##"},      {"3SeparatorDatum", "."},
-        {"4Datum", "##.##.####"},    {"4SeparatorDatum", "."},
-        {"5Datum", "##-##-##"},      {"5SeparatorDatum", "-"},
-        {"Vreme", "##:##"},          {"VremeAMPM", "##:##[AP]M"},
-        {"Trajanje", "##:##'##"},    {"BiraniBroj", "#######"},
-        {"Lokal", "[ 0-9]###"},      {"CO", "##"},
+    using namespace keys::wizard;
+    const auto fill = [&ini](const FamilyMember &key, const char *value) {
+        if (key.text(ini).isEmpty())
+            key.write(ini, QLatin1String(value));
     };
-    for (const auto &kv : defaults) {
-        const QString key = QLatin1String(kv[0]);
-        if (ini.GetIniValue(kWizard, key, QString()).isEmpty())
-            ini.SetIniValue(kWizard, key, QLatin1String(kv[1]));
+    static const char *const dates[][2] = {
+        {"##/##/##", "/"}, {"##/##/####", "/"}, {"##.##.##", "."}, {"##.##.####", "."}, {"##-##-##", "-"},
+    };
+    for (int n = 1; n <= int(std::size(dates)); ++n) {
+        fill(DatePattern.member(QString::number(n)), dates[n - 1][0]);
+        fill(DateSeparator.member(QString::number(n)), dates[n - 1][1]);
+    }
+    const std::pair<const SettingKey *, const char *> others[] = {
+        {&Time, "##:##"},      {&TimeAmPm, "##:##[AP]M"}, {&Duration, "##:##'##"},
+        {&Dialled, "#######"}, {&Extension, "[ 0-9]###"}, {&Line, "##"},
+    };
+    for (const auto &[key, value] : others) {
+        if (key->text(ini).isEmpty())
+            key->write(ini, QLatin1String(value));
     }
 }
 

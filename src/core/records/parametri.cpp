@@ -5,6 +5,7 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
+#include "foundation/settingkeys.h"
 #include "recordlayout.h"
 
 #include <QDate>
@@ -15,9 +16,6 @@ namespace velmora {
 
 namespace {
 
-const QString kCentrala = QStringLiteral("Centrala");
-const QString kStartup = QStringLiteral("Startup");
-
 // A fault of one loading step: ends the loading there.
 struct LoadFault
 {
@@ -27,9 +25,10 @@ struct LoadFault
 
 // A column number of the layout is a byte; anything else in the file is a
 // fault of its step rather than a silently wrong column.
-int readByte(const QString &key, int defaultValue)
+int readByte(const SettingKey &k, std::optional<int> otherDefault = std::nullopt)
 {
-    const QString text = settings().GetIniValue(kCentrala, key, QString::number(defaultValue)).trimmed();
+    const QString key = k.keyName();
+    const QString text = (otherDefault ? k.textOr(QString::number(*otherDefault)) : k.text()).trimmed();
     bool ok = false;
     const double v = text.toDouble(&ok);
     if (!ok)
@@ -42,47 +41,49 @@ int readByte(const QString &key, int defaultValue)
 
 void loadColumns(RecordLayout &l)
 {
-    l.Datum1 = readByte(QStringLiteral("Datum1"), 1);
-    l.Datum2 = readByte(QStringLiteral("Datum2"), 8);
-    l.Vreme1 = readByte(QStringLiteral("Vreme1"), 11);
-    l.Vreme2 = readByte(QStringLiteral("Vreme2"), 17);
-    l.CO1 = readByte(QStringLiteral("CO1"), 24);
-    l.CO2 = readByte(QStringLiteral("CO2"), 25);
-    l.Lokal1 = readByte(QStringLiteral("Lokal1"), 19);
-    l.Lokal2 = readByte(QStringLiteral("Lokal2"), 21);
-    l.Transfer1 = readByte(QStringLiteral("Transfer1"), 10);
-    l.Transfer2 = readByte(QStringLiteral("Transfer2"), 10);
-    l.Broj1 = readByte(QStringLiteral("Broj1"), 27);
-    l.Broj2 = readByte(QStringLiteral("Broj2"), 41);
-    l.BrojDolazni1 = readByte(QStringLiteral("BrojDolazni1"), l.Broj1);
-    l.BrojDolazni2 = readByte(QStringLiteral("BrojDolazni2"), l.Broj2);
-    l.Impuls1 = readByte(QStringLiteral("Impuls1"), 64);
-    l.Impuls2 = readByte(QStringLiteral("Impuls2"), 64);
-    l.Trajanje1 = readByte(QStringLiteral("Trajanje1"), 65);
-    l.Trajanje2 = readByte(QStringLiteral("Trajanje2"), 73);
-    l.Ring1 = readByte(QStringLiteral("Ring1"), 0);
-    l.Ring2 = readByte(QStringLiteral("Ring2"), 0);
-    l.AccCode1 = readByte(QStringLiteral("AccCode1"), 1);
-    l.AccCode2 = readByte(QStringLiteral("AccCode2"), 1);
-    l.OznakaPoziva1 = settings().GetIniValue(kCentrala, QStringLiteral("OznakaPoziva1"), QStringLiteral("1"));
-    l.OznakaPoziva2 = settings().GetIniValue(kCentrala, QStringLiteral("OznakaPoziva2"), QStringLiteral("1"));
+    namespace c = keys::centrala;
+    l.Datum1 = readByte(c::Datum1);
+    l.Datum2 = readByte(c::Datum2);
+    l.Vreme1 = readByte(c::Vreme1);
+    l.Vreme2 = readByte(c::Vreme2);
+    l.CO1 = readByte(c::CO1);
+    l.CO2 = readByte(c::CO2);
+    l.Lokal1 = readByte(c::Lokal1);
+    l.Lokal2 = readByte(c::Lokal2);
+    l.Transfer1 = readByte(c::Transfer1);
+    l.Transfer2 = readByte(c::Transfer2);
+    l.Broj1 = readByte(c::Broj1);
+    l.Broj2 = readByte(c::Broj2);
+    // The incoming number sits where the dialled one does unless set.
+    l.BrojDolazni1 = readByte(c::BrojDolazni1, l.Broj1);
+    l.BrojDolazni2 = readByte(c::BrojDolazni2, l.Broj2);
+    l.Impuls1 = readByte(c::Impuls1);
+    l.Impuls2 = readByte(c::Impuls2);
+    l.Trajanje1 = readByte(c::Trajanje1);
+    l.Trajanje2 = readByte(c::Trajanje2);
+    l.Ring1 = readByte(c::Ring1);
+    l.Ring2 = readByte(c::Ring2);
+    l.AccCode1 = readByte(c::AccCode1);
+    l.AccCode2 = readByte(c::AccCode2);
+    l.OznakaPoziva1 = c::OznakaPoziva1.text();
+    l.OznakaPoziva2 = c::OznakaPoziva2.text();
 }
 
-void loadTariffConstants(db::Connection *conn, ParametriResult &result)
+void loadTariffConstants(db::Connection *conn, RecordLayoutState &state, ParametriResult &result)
 {
     if (!conn || !conn->isOpen())
         throw LoadFault{3704, QStringLiteral("Baza podataka nije otvorena")};
-    db::Statement q = conn->prepare(
-        QStringLiteral("SELECT secpoimp, secpoimpslabsaobracaj FROM Tarif WHERE IDTAR = ?"));
+    db::Statement q =
+        conn->prepare(QStringLiteral("SELECT secpoimp, secpoimpslabsaobracaj FROM Tarif WHERE IDTAR = ?"));
     q.bind(1, QStringLiteral("G1"));
     if (!q.next()) {
         result.tariffMissing = true;
-        ShowMessage(MessageOr(14, QStringLiteral("Ne postoje podaci o cenama razgovora")) + QStringLiteral("\r\n")
-                    + MessageOr(15, QStringLiteral("Unesite pozivni znak u meniju About -> Setup")));
-        emit layoutEvents().stopProcessingTimer();
+        ShowMessage(MessageOr(14, QStringLiteral("Ne postoje podaci o cenama razgovora")) + QStringLiteral("\r\n") +
+                    MessageOr(15, QStringLiteral("Unesite pozivni znak u meniju About -> Setup")));
+        emit state.stopProcessingTimer();
         return;
     }
-    TariffConstants &t = tariffConstants();
+    TariffConstants &t = state.tariff();
     t.SecPoImp = q.isNull(0) ? 0.0f : float(q.real(0));
     t.SecPoImpSlabSaobracaj = q.isNull(1) ? 0.0f : float(q.real(1));
 }
@@ -94,41 +95,37 @@ void clampLokal(db::Connection *conn, RecordLayout &l)
         l.Lokal2 = l.Lokal1 + width - 1;
 }
 
-void loadSwitches()
+void loadSwitches(HandlingSwitches &s)
 {
-    HandlingSwitches &s = handlingSwitches();
-    s.IncomingCalls = iniFlag(kStartup, QStringLiteral("IncomingCalls"), QStringLiteral("0"));
-    s.IncomingCallsWithoutID =
-        s.IncomingCalls && iniFlag(kStartup, QStringLiteral("IncomingCallsWithoutID"), QStringLiteral("0"));
-    s.InterniPozivi = iniFlag(kStartup, QStringLiteral("InterniPozivi"), QStringLiteral("0"));
-    s.InterniPoziviSviLokali =
-        s.InterniPozivi && iniFlag(kStartup, QStringLiteral("InterniPoziviSviLokali"), QStringLiteral("0"));
+    s.IncomingCalls = keys::startup::IncomingCalls.on();
+    s.IncomingCallsWithoutID = s.IncomingCalls && keys::startup::IncomingCallsWithoutId.on();
+    s.InterniPozivi = keys::startup::InternalCalls.on();
+    s.InterniPoziviSviLokali = s.InterniPozivi && keys::startup::InternalCallsAllExtensions.on();
 }
 
 } // namespace
 
-ParametriResult Parametri(db::Connection *conn)
+ParametriResult Parametri(db::Connection *conn, RecordLayoutState &state)
 {
     ParametriResult result;
-    RecordLayout &l = recordLayout();
+    RecordLayout &l = state.layout();
     try {
-        l.Model = settings().GetIniValue(kStartup, QStringLiteral("TelCentrala"), QStringLiteral("PANASONIC")).toUpper();
+        l.Model = keys::startup::ExchangeModel.text().toUpper();
 
-        if (settings().GetIniValue(kCentrala, QStringLiteral("Datum1"), QStringLiteral("@")) == QLatin1String("@")) {
-            layoutFlags().LayoutUnset = true;
-            emit layoutEvents().parametersMissingChanged(true);
+        if (keys::centrala::Datum1.textOr(QStringLiteral("@")) == QLatin1String("@")) {
+            state.flags().LayoutUnset = true;
+            emit state.parametersMissingChanged(true);
         }
 
         loadColumns(l);
 
-        // Exact comparison: "true" in other letter case is not "True".
-        const QString pulses = settings().GetIniValue(kCentrala, QStringLiteral("16Khz"), QStringLiteral("False"));
-        l.Pulses = pulses == QLatin1String("True")    ? PulseMode::True
-                   : pulses == QLatin1String("Mixed") ? PulseMode::Mixed
-                                                      : PulseMode::False;
+        const PulseSetting pulses = keys::centrala::Pulses.mode();
+        l.Pulses = pulses == PulseSetting::True    ? PulseMode::True
+                   : pulses == PulseSetting::Mixed ? PulseMode::Mixed
+                                                   : PulseMode::False;
 
-        l.DateFormat = settings().GetIniValue(kCentrala, QStringLiteral("DateFormat"), QStringLiteral("MM/dd/yy"));
-        l.DateSeparator = settings().GetIniValue(kCentrala, QStringLiteral("DateSeparator"), QStringLiteral("/"));
+        l.DateFormat = keys::centrala::DateFormat.text();
+        l.DateSeparator = keys::centrala::DateSeparator.text();
 
         if (l.isPhilips()) {
             QString pattern = l.DateFormat;
@@ -141,10 +138,10 @@ ParametriResult Parametri(db::Connection *conn)
         if (l.Datum1 == 0)
             l.CurrentDateText = formatPictureDate(QDate::currentDate(), l.DateFormat);
 
-        loadTariffConstants(conn, result);
+        loadTariffConstants(conn, state, result);
         clampLokal(conn, l);
-        loadSwitches();
-        layoutFlags().LayoutReloadPending = false;
+        loadSwitches(state.switches());
+        state.flags().LayoutReloadPending = false;
         result.completed = true;
     } catch (const LoadFault &f) {
         ReportErrorLabel(QStringLiteral("Subroutine Parametri"), f.number, f.description);

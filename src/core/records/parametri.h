@@ -1,5 +1,7 @@
 #pragma once
 
+#include "foundation/settingkeys.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -8,6 +10,7 @@
 namespace velmora {
 
 class KEAppIni;
+class RecordLayoutState;
 namespace db {
 class Connection;
 }
@@ -15,40 +18,37 @@ class Connection;
 // What a run of Parametri() did.
 struct ParametriResult
 {
-    bool completed = false;      // every step ran (a fault stops at its step)
-    bool tariffMissing = false;  // no tariff row "G1": processing must stop
+    bool completed = false;     // every step ran (a fault stops at its step)
+    bool tariffMissing = false; // no tariff row "G1": processing must stop
 };
 
 // Loads the record layout of section "Centrala" (model from
 // "Startup"/"TelCentrala"), the handling switches and the "G1" tariff
-// constants into recordLayout(), handlingSwitches(), tariffConstants(); sets
-// LayoutUnset when the layout was never saved and clears LayoutReloadPending
-// at the end.  A missing "G1" row is reported and emits
-// layoutEvents().stopProcessingTimer(); loading goes on.  Any other fault is
-// logged under "Subroutine Parametri" and ends the loading at that step.
+// constants into `state`; sets LayoutUnset when the layout was never saved
+// and clears LayoutReloadPending at the end.  A missing "G1" row is reported
+// and emits state.stopProcessingTimer(); loading goes on.  Any other fault
+// is logged under "Subroutine Parametri" and ends the loading at that step.
 // `conn` may be null only in a program without a database (then the
 // tariff step is a fault).
-ParametriResult Parametri(db::Connection *conn);
+ParametriResult Parametri(db::Connection *conn, RecordLayoutState &state);
 
 // The position fields of the layout editor, in the order of Text1(0..21):
-// settings key (section "Centrala") and the editor's default.
+// the settings key and the default the editor shows for a missing key,
+// which differs from the loader's for some columns.
 struct PositionField
 {
-    const char *key;
+    const SettingKey *key;
     const char *editorDefault;
 };
 inline constexpr std::array<PositionField, 22> kPositionFields{{
-    {"datum1", "1"},         {"datum2", "8"},
-    {"Vreme1", "10"},        {"Vreme2", "16"},
-    {"CO1", "24"},           {"CO2", "25"},
-    {"Lokal1", "19"},        {"Lokal2", "21"},
-    {"Transfer1", "10"},     {"Transfer2", "10"},
-    {"Broj1", "27"},         {"Broj2", "41"},
-    {"Impuls1", "67"},       {"Impuls2", "71"},
-    {"Trajanje1", "65"},     {"Trajanje2", "73"},
-    {"Ring1", ""},           {"Ring2", ""},
-    {"AccCode1", "1"},       {"AccCode2", "1"},
-    {"OznakaPoziva1", "1"},  {"OznakaPoziva2", "1"},
+    {&keys::centrala::Datum1, "1"},        {&keys::centrala::Datum2, "8"},   {&keys::centrala::Vreme1, "10"},
+    {&keys::centrala::Vreme2, "16"},       {&keys::centrala::CO1, "24"},     {&keys::centrala::CO2, "25"},
+    {&keys::centrala::Lokal1, "19"},       {&keys::centrala::Lokal2, "21"},  {&keys::centrala::Transfer1, "10"},
+    {&keys::centrala::Transfer2, "10"},    {&keys::centrala::Broj1, "27"},   {&keys::centrala::Broj2, "41"},
+    {&keys::centrala::Impuls1, "67"},      {&keys::centrala::Impuls2, "71"}, {&keys::centrala::Trajanje1, "65"},
+    {&keys::centrala::Trajanje2, "73"},    {&keys::centrala::Ring1, ""},     {&keys::centrala::Ring2, ""},
+    {&keys::centrala::AccCode1, "1"},      {&keys::centrala::AccCode2, "1"}, {&keys::centrala::OznakaPoziva1, "1"},
+    {&keys::centrala::OznakaPoziva2, "1"},
 }};
 
 // The eight date pictures of the format list, with the given separator

@@ -1,7 +1,7 @@
 #include "recorddriver.h"
 
 #include "db/database.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 #include "foundation/textcodec.h"
 #include "records/parametri.h"
 
@@ -9,13 +9,16 @@
 
 namespace velmora {
 
-RecordDriver::RecordDriver(db::Connection &db) : m_db(db), m_pipeline(std::make_unique<RecordPipeline>(db)) {}
+RecordDriver::RecordDriver(db::Connection &db)
+    : m_db(db), m_pipeline(std::make_unique<RecordPipeline>(db, m_received, m_layout))
+{
+}
 
 RecordDriver::~RecordDriver() = default;
 
 bool RecordDriver::start()
 {
-    Parametri(&m_db);
+    Parametri(&m_db, m_layout);
     m_pipeline->booking().setSettings(BookingSettings::load());
     const bool lines = m_pipeline->booking().COInArray();
     m_pipeline->loadCabins();
@@ -25,7 +28,7 @@ bool RecordDriver::start()
 
 void RecordDriver::feed(const QString &text)
 {
-    RecordBuffer &buf = shared().ReceiveBuffer;
+    RecordBuffer &buf = m_received;
     buf.append(text);
     // A pass books a bounded number of records; the driver runs passes
     // until the pipeline stops consuming, so everything fed is booked.

@@ -11,9 +11,9 @@ namespace velmora {
 enum class PulseMode { False, True, Mixed };
 
 // Where each value of a call stands in the exchange's record line, how the
-// date is written and whether pulses are counted.  One process-wide instance
-// (recordLayout()), loaded by Parametri().  Column numbers are 1-based and
-// inclusive; a start column of 0 means the field is absent.
+// date is written and whether pulses are counted, loaded by Parametri()
+// into the RecordLayoutState.  Column numbers are 1-based and inclusive; a
+// start column of 0 means the field is absent.
 struct RecordLayout
 {
     QString Model = QStringLiteral("PANASONIC");
@@ -37,6 +37,10 @@ struct RecordLayout
     QString DatePattern;
     // The date of records without a date column, written in DateFormat.
     QString CurrentDateText;
+    // Separators of a duration "H:MM'SS" ("Centrala"/"TimeSeparatorFirst",
+    // "TimeSeparatorSecond"): read at start-up, changed by the layout dialog.
+    QChar TimeSep1 = u':';
+    QChar TimeSep2 = u'\'';
 
     bool isPhilips() const { return Model == QLatin1String("PHILIPS"); }
     bool isPanasonic() const { return Model == QLatin1String("PANASONIC"); }
@@ -59,20 +63,15 @@ struct TariffConstants
     float SecPoImpSlabSaobracaj = 0.0f;
 };
 
-// Process-wide state of the layout: never saved (the next record becomes the
-// sample and the layout dialog opens), reload pending (the pipeline calls
-// Parametri() before its next record), and the sample line.
+// State of the layout: never saved (the next record becomes the sample and
+// the layout dialog opens), reload pending (the pipeline calls Parametri()
+// before its next record), and the sample line.
 struct LayoutFlags
 {
     bool LayoutUnset = false;
     bool LayoutReloadPending = false;
     QString SampleLine;
 };
-
-RecordLayout &recordLayout();
-HandlingSwitches &handlingSwitches();
-TariffConstants &tariffConstants();
-LayoutFlags &layoutFlags();
 
 // The text of columns first..last (1-based, inclusive) of a line; shorter or
 // empty where the line is shorter, empty for a start column below 1 or a
@@ -87,22 +86,38 @@ CallRecord readCallRecord(const QString &line, const RecordLayout &layout);
 // A decimal number, optionally signed and surrounded by blanks.
 bool isNumericText(const QString &text);
 
-// Notices of the layout subsystem to the main window: show or hide the
-// "parameters missing" picture (ImageParametri), and stop the periodic record
-// processing (no tariff data).  The one instance is layoutEvents().
-class LayoutEvents final : public QObject
+// The record layout of the running exchange and what is loaded with it:
+// the handling switches, the tariff constants and the layout flags.  The
+// application owns the one of a run and hands it to the pipeline, the event
+// records, the booking and the layout dialog; tests build their own.
+class RecordLayoutState final : public QObject
 {
     Q_OBJECT
-    Q_DISABLE_COPY_MOVE(LayoutEvents)
+    Q_DISABLE_COPY_MOVE(RecordLayoutState)
 
 public:
-    LayoutEvents() = default;
+    explicit RecordLayoutState(QObject *parent = nullptr) : QObject(parent) {}
+
+    RecordLayout &layout() { return m_layout; }
+    const RecordLayout &layout() const { return m_layout; }
+    HandlingSwitches &switches() { return m_switches; }
+    const HandlingSwitches &switches() const { return m_switches; }
+    TariffConstants &tariff() { return m_tariff; }
+    const TariffConstants &tariff() const { return m_tariff; }
+    LayoutFlags &flags() { return m_flags; }
+    const LayoutFlags &flags() const { return m_flags; }
 
 signals:
+    // Show or hide the "parameters missing" picture (ImageParametri).
     void parametersMissingChanged(bool missing);
+    // No tariff data: the periodic record processing stops.
     void stopProcessingTimer();
-};
 
-LayoutEvents &layoutEvents();
+private:
+    RecordLayout m_layout;
+    HandlingSwitches m_switches;
+    TariffConstants m_tariff;
+    LayoutFlags m_flags;
+};
 
 } // namespace velmora

@@ -6,7 +6,9 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/recordbuffer.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/datereaders.h"
 #include "records/outgoingcall.h"
 #include "records/parametri.h"
@@ -63,7 +65,8 @@ QString ShowSpaces(const QString &text)
     return shown;
 }
 
-RecordPipeline::RecordPipeline(db::Connection &db, QObject *parent) : QObject(parent), m_db(db), m_booking(db)
+RecordPipeline::RecordPipeline(db::Connection &db, RecordBuffer &received, RecordLayoutState &layout, QObject *parent)
+    : QObject(parent), m_db(db), m_received(received), m_layout(layout), m_booking(db, layout)
 {
     qRegisterMetaType<velmora::LblLogState>();
 }
@@ -72,7 +75,7 @@ RecordPipeline::~RecordPipeline() = default;
 
 void RecordPipeline::armDiagnosisFromSettings()
 {
-    m_diagnosisArmed = ini(QStringLiteral("Startup"), QStringLiteral("Diagnosis"), QStringLiteral("0")) != u"0";
+    m_diagnosisArmed = keys::startup::Diagnosis.on();
 }
 
 void RecordPipeline::loadCabins()
@@ -135,18 +138,18 @@ void RecordPipeline::ObradaRazgovora()
     // A message box of a fault may run events that start another pass.
     if (m_passBuffer)
         return;
-    RecordBuffer &received = shared().ReceiveBuffer;
+    RecordBuffer &received = m_received;
     const QString &buf = received.text();
-    LayoutFlags &flags = layoutFlags();
+    LayoutFlags &flags = m_layout.flags();
     if (flags.LayoutReloadPending)
-        Parametri(&m_db);
+        Parametri(&m_db, m_layout);
     if (!flags.SampleLine.isEmpty()) {
         QString rest = buf;
         rest.remove(flags.SampleLine);
         rest.remove(0, skipControl(rest, 0));
         received.replace(rest);
     }
-    if (recordLayout().isYeastar()) {
+    if (m_layout.layout().isYeastar()) {
         // Event records are parsed as they arrive and the event parser
         // removes what it booked.  Clearing here would lose a block whose
         // end has not arrived yet.
@@ -157,20 +160,20 @@ void RecordPipeline::ObradaRazgovora()
         return;
     }
 
-    QString terminator = shared().RecordTerminator;
+    QString terminator = runContext().RecordTerminator;
     if (terminator.isEmpty())
         terminator = kCrLf;
     if (!buf.contains(terminator))
         return; // no complete record yet
 
     PassSettings ps;
-    const QString ignore = ini(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"), QString());
+    const QString ignore = keys::startup::IgnoreText.text();
     // An empty item (",," or a leading comma) would be found in every record.
     ps.ignore = ignore.split(u',', Qt::SkipEmptyParts);
-    ps.bookFree = ini(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("0")) != u"0";
-    ps.pricing = PricingInputs::fromStartup();
-    ps.pricing.secPoImp = tariffConstants().SecPoImp;
-    ps.pricing.secPoImpSlabSaobracaj = tariffConstants().SecPoImpSlabSaobracaj;
+    ps.bookFree = keys::startup::BookFreeCalls.on();
+    ps.pricing = PricingInputs::fromStartup(m_layout.layout().TimeSep1, m_layout.layout().TimeSep2);
+    ps.pricing.secPoImp = m_layout.tariff().SecPoImp;
+    ps.pricing.secPoImpSlabSaobracaj = m_layout.tariff().SecPoImpSlabSaobracaj;
     m_booking.setSettings(BookingSettings::load());
     ps.deleteAnswered = m_booking.bookingSettings().DeleteAnsweredCalls;
 
@@ -214,7 +217,7 @@ void RecordPipeline::ObradaRazgovora()
                 // A record that writes one row needs no savepoint: a failing
                 // statement is undone by the engine alone.  One that may write
                 // several gets one, so it is stored whole or not at all.
-                CallRecord call = readCallRecord(record, recordLayout());
+                CallRecord call = readCallRecord(record, m_layout.layout());
                 std::optional<db::Transaction> one;
                 if (writesSeveralRows(call, ps))
                     one.emplace(m_db);
@@ -327,15 +330,15 @@ bool RecordPipeline::writesSeveralRows(const CallRecord &call, const PassSetting
 
 bool RecordPipeline::callDate(const CallRecord &call, QDate &date)
 {
-    RecordLayout &L = recordLayout();
+    RecordLayout &L = m_layout.layout();
     const QString &record = call.Line;
     if (L.isPanasonic())
-        return DateFromPBX(call.DatumText, date);
+        return DateFromPBX(call.DatumText, date, L);
     if (L.isPhilips()) {
         if (IsClockTime(call.VremeText)) {
             if (L.CurrentDateText.isEmpty())
                 return false;
-            DateFromPBX(L.CurrentDateText, date);
+            DateFromPBX(L.CurrentDateText, date, L);
             return date.isValid();
         }
         if (!L.DatePattern.isEmpty() && wildcardMatch(record, u'*' + L.DatePattern + u'*'))
@@ -346,7 +349,7 @@ bool RecordPipeline::callDate(const CallRecord &call, QDate &date)
 
 void RecordPipeline::FindDateInLine(const QString &record)
 {
-    RecordLayout &L = recordLayout();
+    RecordLayout &L = m_layout.layout();
     const qsizetype len = L.DatePattern.size();
     if (len == 0)
         return;
@@ -367,7 +370,7 @@ RecordPipeline::Step RecordPipeline::processRecord(CallRecord &call, const PassS
     if (m_diagnosisArmed && Diagnosis(record))
         m_diagnosisArmed = false;
 
-    LayoutFlags &flags = layoutFlags();
+    LayoutFlags &flags = m_layout.flags();
     if (flags.LayoutUnset) {
         flags.SampleLine = record;
         if (!record.isEmpty()) {
@@ -376,7 +379,7 @@ RecordPipeline::Step RecordPipeline::processRecord(CallRecord &call, const PassS
         }
     }
 
-    const RecordLayout &L = recordLayout();
+    const RecordLayout &L = m_layout.layout();
     if (!callDate(call, call.Datum)) {
         if (L.isPanasonic() && !L.DateSeparator.isEmpty() && record.contains(L.DateSeparator))
             m_booking.WriteIgnored(record);
@@ -387,7 +390,7 @@ RecordPipeline::Step RecordPipeline::processRecord(CallRecord &call, const PassS
     m_lblLog.toolTip = QString::number(m_recordCount);
     m_lblLog.struck = false;
 
-    const HandlingSwitches &sw = handlingSwitches();
+    const HandlingSwitches &sw = m_layout.switches();
 
     switch (VrstaPoziva(call.Broj, call.Trajanje, call.OznakaPoziva, call.BrojDolazni)) {
     case CallType::Outgoing:
@@ -429,8 +432,8 @@ void RecordPipeline::outgoing(const CallRecord &call, const PassSettings &ps)
     read.CO = call.CO.trimmed();
 
     OutgoingTerms terms;
-    terms.defaultImpulsePrice = Money::fromDouble(shared().PulsePrice);
-    terms.pulses = recordLayout().Pulses;
+    terms.defaultImpulsePrice = Money::fromDouble(runContext().PulsePrice);
+    terms.pulses = m_layout.layout().Pulses;
     terms.registerLineFirst = true;
     terms.bookFree = ps.bookFree;
     terms.chargeEachCabin = true;
@@ -450,7 +453,7 @@ void RecordPipeline::outgoing(const CallRecord &call, const PassSettings &ps)
 CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanje, const QString &oznakaPoziva,
                                      const QString &brojDolazni)
 {
-    const RecordLayout &L = recordLayout();
+    const RecordLayout &L = m_layout.layout();
     const BookingSettings &s = m_booking.bookingSettings();
     if (L.isPanasonic()) {
         const QString &internal = s.InternalCallsMarker;
@@ -461,17 +464,17 @@ CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanj
         const QString &incoming = s.IncomingCallsMarker;
         if (!incoming.isEmpty() && brojDolazni.size() >= incoming.size() && brojDolazni.contains(incoming))
             return CallType::Incoming;
-        if (!trajanje.contains(shared().TimeSep1) || !trajanje.contains(shared().TimeSep2))
+        if (!trajanje.contains(L.TimeSep1) || !trajanje.contains(L.TimeSep2))
             return CallType::Message;
         return CallType::Outgoing;
     }
     if (L.isPhilips()) {
         if (m_philipsIncoming.isEmpty())
-            m_philipsIncoming = ini(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QString());
+            m_philipsIncoming = keys::philips::IncomingCallText.text();
         if (m_philipsOutgoing.isEmpty())
-            m_philipsOutgoing = ini(QStringLiteral("PHILIPS"), QStringLiteral("OutGoingCallString"), QString());
+            m_philipsOutgoing = keys::philips::OutgoingCallText.text();
         if (m_philipsMessage.isEmpty())
-            m_philipsMessage = ini(QStringLiteral("PHILIPS"), QStringLiteral("MassageString"), QString());
+            m_philipsMessage = keys::philips::MessageText.text();
         if (oznakaPoziva.isEmpty())
             return CallType::Outgoing;
         if (m_philipsIncoming.contains(oznakaPoziva))
@@ -485,10 +488,10 @@ CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanj
 
 bool RecordPipeline::Diagnosis(const QString &record)
 {
-    const RecordLayout &L = recordLayout();
-    const bool texts = shared().TextsAvailable;
-    const QChar sep1 = shared().TimeSep1;
-    const QChar sep2 = shared().TimeSep2;
+    const RecordLayout &L = m_layout.layout();
+    const bool texts = runContext().TextsAvailable;
+    const QChar sep1 = L.TimeSep1;
+    const QChar sep2 = L.TimeSep2;
     auto message = [&](qint16 number, const QString &builtIn, int first, int last, const QString &field,
                        const QString &textsSeparator) {
         if (texts)
@@ -505,7 +508,7 @@ bool RecordPipeline::Diagnosis(const QString &record)
     const QString durationFailure =
         message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"), L.Trajanje1, L.Trajanje2,
                 trajanje, QStringLiteral("-"));
-    if (!DateFromPBX(datum, date)) {
+    if (!DateFromPBX(datum, date, L)) {
         failure = message(91, QStringLiteral("Proverite pozicije na kojima se nalazi Datum poziva"), L.Datum1, L.Datum2,
                           datum, QStringLiteral("  - "));
     } else if (!trajanje.contains(sep1) || !trajanje.contains(sep2)) {
@@ -517,7 +520,7 @@ bool RecordPipeline::Diagnosis(const QString &record)
             !isNumericText(trajanje.left(p1))) {
             failure = message(93, QStringLiteral("Proverite pozicije na kojima se nalazi Trajanje poziva"), L.Trajanje1,
                               L.Trajanje2, trajanje, QStringLiteral("  - "));
-        } else if (ini(QStringLiteral("Centrala"), QStringLiteral("16Khz"), QStringLiteral("False")) != u"False") {
+        } else if (keys::centrala::Pulses.mode() != PulseSetting::False) {
             const QString impuls = cutColumns(record, L.Impuls1, L.Impuls2);
             if (!isNumericText(impuls) || impuls.endsWith(u' '))
                 failure = message(94, QStringLiteral("Proverite pozicije na kojima se nalaze Utroseni impulsi"),
@@ -527,7 +530,7 @@ bool RecordPipeline::Diagnosis(const QString &record)
     if (failure.isEmpty())
         return true;
     ErrorSink *sink = errorSink();
-    if (shared().ShowErrorBoxes && sink)
+    if (runContext().ShowErrorBoxes && sink)
         sink->showMessage(AppFolder::executableName(), failure);
     else
         UpisiGresku(QStringLiteral("Subrotine Dignosis "), failure);

@@ -21,6 +21,9 @@ class Connection;
 class DbError;
 } // namespace db
 
+class RecordBuffer;
+class RecordLayoutState;
+
 // Kind of a record, the result of VrstaPoziva.
 enum class CallType {
     Outgoing = 0,
@@ -89,10 +92,14 @@ class RecordPipeline final : public QObject
     Q_DISABLE_COPY_MOVE(RecordPipeline)
 
 public:
-    explicit RecordPipeline(db::Connection &db, QObject *parent = nullptr);
+    // `received` is the text from the exchange (the readers append, a pass
+    // consumes from the front); `layout` the record layout of the run.
+    RecordPipeline(db::Connection &db, RecordBuffer &received, RecordLayoutState &layout, QObject *parent = nullptr);
     ~RecordPipeline() override;
 
     CallBooking &booking() { return m_booking; }
+    RecordBuffer &received() { return m_received; }
+    RecordLayoutState &layoutState() { return m_layout; }
 
     // Start-up: arms the diagnosis from "Startup"/"Diagnosis".
     void armDiagnosisFromSettings();
@@ -118,7 +125,7 @@ public:
     void setCabinCharge(std::function<void(const CabinCharge &)> step) { m_cabinCharge = std::move(step); }
     void setBillingLink(std::function<void(const BillingCopy &)> link) { m_billingLink = std::move(link); }
 
-    // One pass over shared().ReceiveBuffer.
+    // One pass over the received text.
     void ObradaRazgovora();
 
     CallType VrstaPoziva(const QString &broj, const QString &trajanje, const QString &oznakaPoziva,
@@ -161,6 +168,8 @@ private:
     void storageWorks();
 
     db::Connection &m_db;
+    RecordBuffer &m_received;
+    RecordLayoutState &m_layout;
     CallBooking m_booking;
     QList<Cabin> m_cabins;
     qint64 m_passBudgetMs = 250;

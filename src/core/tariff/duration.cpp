@@ -4,7 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,7 +20,7 @@ const QString CRLF = QStringLiteral("\r\n");
 bool parseNumber(QStringView text, double *value)
 {
     const QStringView t = text.trimmed();
-    const QChar localeSep = shared().DecimalSeparator.isEmpty() ? QChar(u'.') : shared().DecimalSeparator.at(0);
+    const QChar localeSep = runContext().DecimalSeparator.isEmpty() ? QChar(u'.') : runContext().DecimalSeparator.at(0);
     qsizetype i = 0;
     bool negative = false;
     if (i < t.size() && (t[i] == u'-' || t[i] == u'+'))
@@ -62,13 +62,13 @@ void reportBadDuration(QStringView duration, bool showMessage, const DurationFau
 {
     const QString text = duration.toString();
     const QString detail = QString::number(fault.number) + fault.description;
-    UpisiGresku(QStringLiteral("Function TrajanjeRazgovoraSec ") + QStringLiteral("Proverite Format Za Vreme") + CRLF
-                    + QStringLiteral("Dobijeni string: >") + text + u'<',
+    UpisiGresku(QStringLiteral("Function TrajanjeRazgovoraSec ") + QStringLiteral("Proverite Format Za Vreme") + CRLF +
+                    QStringLiteral("Dobijeni string: >") + text + u'<',
                 detail);
-    if ((shared().ShowErrorBoxes || showMessage) && errorSink()) {
-        const QString box = MessageOr(200, QStringLiteral("Proverite Format Za Vreme")) + CRLF
-                            + MessageOr(201, QStringLiteral("Dobijeni string")) + QStringLiteral(": >") + text + u'<'
-                            + CRLF + detail;
+    if ((runContext().ShowErrorBoxes || showMessage) && errorSink()) {
+        const QString box = MessageOr(200, QStringLiteral("Proverite Format Za Vreme")) + CRLF +
+                            MessageOr(201, QStringLiteral("Dobijeni string")) + QStringLiteral(": >") + text + u'<' +
+                            CRLF + detail;
         errorSink()->showMessage(QStringLiteral("Velmora"), box);
     }
 }
@@ -135,11 +135,6 @@ int TrajanjeRazgovoraSec(QStringView duration, bool showMessage, QChar sep1, QCh
         return -1;
     }
     return h * 3600 + m * 60 + s;
-}
-
-int TrajanjeRazgovoraSec(const QString &duration, bool showMessage)
-{
-    return TrajanjeRazgovoraSec(QStringView(duration), showMessage, shared().TimeSep1, shared().TimeSep2);
 }
 
 double leadingValue(QStringView text)

@@ -13,8 +13,6 @@ namespace velmora {
 // sign in any part, hours above 255 and minutes or seconds above 59 make
 // the text bad: such a call is never priced.
 int TrajanjeRazgovoraSec(QStringView duration, bool showMessage, QChar sep1, QChar sep2);
-// The same with the separators of the shared values.
-int TrajanjeRazgovoraSec(const QString &duration, bool showMessage);
 
 // Leading decimal number of a text like Val(): blanks skipped, optional
 // sign, digits with one decimal point; 0 when there is none.

@@ -4,7 +4,8 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "tariff/duration.h"
 #include "tariff/tariffcache.h"
 
@@ -42,13 +43,13 @@ void reportAutoTarif(int number, const QString &description)
 
 } // namespace
 
-PricingInputs PricingInputs::fromStartup()
+PricingInputs PricingInputs::fromStartup(QChar timeSep1, QChar timeSep2)
 {
     PricingInputs in;
-    in.intlPrefix = shared().IntlPrefix;
-    in.timeSep1 = shared().TimeSep1;
-    in.timeSep2 = shared().TimeSep2;
-    in.vremePocetak = iniFlag(QStringLiteral("startup"), QStringLiteral("VremePocetak"), QStringLiteral("0"));
+    in.intlPrefix = runContext().IntlPrefix;
+    in.timeSep1 = timeSep1;
+    in.timeSep2 = timeSep2;
+    in.vremePocetak = keys::startup::StartTimeRule.on();
     in.periodi = periodiSlabogSaobracaja();
     return in;
 }
@@ -74,7 +75,7 @@ LineParams LineParams::defaults(const QString &lineCode)
 {
     LineParams p;
     p.lineCode = lineCode;
-    p.impulsePrice = Money::fromDouble(shared().PulsePrice);
+    p.impulsePrice = Money::fromDouble(runContext().PulsePrice);
     return p;
 }
 
@@ -116,8 +117,8 @@ bool HeavyTraffic(TariffSource &source, const PricingInputs &in, const QString &
 }
 
 float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &duration,
-                 const QString &timeText, const QDate &date, QString &notice, QString &noPriceNotice,
-                 Money &startPrice, std::optional<int> seconds)
+                 const QString &timeText, const QDate &date, QString &notice, QString &noPriceNotice, Money &startPrice,
+                 std::optional<int> seconds)
 {
     startPrice = Money();
     const QString d = onlyDigits(number);
@@ -125,9 +126,9 @@ float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &n
     // is not in the exchange's separators and would read as bad.
     int s = seconds ? *seconds : TrajanjeRazgovoraSec(duration, false, in.timeSep1, in.timeSep2);
     if (s < 0) {
-        notice = MessageOr(11, QStringLiteral("Podatak vremenu trajanja razgovora nije ispravan")) + CRLF
-                 + MessageOr(12, QStringLiteral("Podesite Pozicije podataka  Meni 'Options -> Centrala '")) + CRLF
-                 + MessageOr(13, CRLF + QStringLiteral("Trajanje razgovora = ")) + duration;
+        notice = MessageOr(11, QStringLiteral("Podatak vremenu trajanja razgovora nije ispravan")) + CRLF +
+                 MessageOr(12, QStringLiteral("Podesite Pozicije podataka  Meni 'Options -> Centrala '")) + CRLF +
+                 MessageOr(13, CRLF + QStringLiteral("Trajanje razgovora = ")) + duration;
         return 1;
     }
 
@@ -146,9 +147,9 @@ float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &n
         impulses = interval > 0 ? wholeImpulses(float(s) / interval) : -interval;
         startPrice = row->startPrice;
     } else if (d.size() >= 4 && (d.startsWith(u'0') || d.startsWith(in.intlPrefix))) {
-        noPriceNotice = QStringLiteral("!!! ") + MessageOr(107, QStringLiteral("Potrazite Update podataka o cenama"))
-                        + CRLF + MessageOr(108, QStringLiteral("Za pozvani broj")) + QStringLiteral(" '") + d
-                        + QStringLiteral("' ") + MessageOr(109, QStringLiteral("nemam podatke o ceni"));
+        noPriceNotice = QStringLiteral("!!! ") + MessageOr(107, QStringLiteral("Potrazite Update podataka o cenama")) +
+                        CRLF + MessageOr(108, QStringLiteral("Za pozvani broj")) + QStringLiteral(" '") + d +
+                        QStringLiteral("' ") + MessageOr(109, QStringLiteral("nemam podatke o ceni"));
     }
 
     if (impulses == 0) {
@@ -173,8 +174,7 @@ float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &n
 }
 
 Money Gateway_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &lineCode,
-                    const QString &timeText, const QString &duration, const QDate &date, int package,
-                    QString &notice)
+                    const QString &timeText, const QString &duration, const QDate &date, int package, QString &notice)
 {
     const LenientDuration d = lenientDuration(duration, in.timeSep1, in.timeSep2);
     const int s = int(std::nearbyint(d.hours * 3600 + d.minutes * 60 + d.seconds));
@@ -205,8 +205,8 @@ Money Gateway_Tarif(TariffSource &source, const PricingInputs &in, const QString
     } catch (const db::DbError &e) {
         ReportErrorLabel(QStringLiteral("Function Gateway_Tarif"), e.code(), e.message());
     }
-    notice = QStringLiteral("Pozvani broj:") + b.toString() + QStringLiteral(" Linija:") + lineCode
-             + QStringLiteral(" Proverite tarifiranje");
+    notice = QStringLiteral("Pozvani broj:") + b.toString() + QStringLiteral(" Linija:") + lineCode +
+             QStringLiteral(" Proverite tarifiranje");
     return Money::fromWhole(1);
 }
 

@@ -23,14 +23,15 @@ struct PricingInputs
     QString intlPrefix = QStringLiteral("00");
     QChar timeSep1 = u':';
     QChar timeSep2 = u'\'';
-    float secPoImp = 0;               // default zone "G1", peak
-    float secPoImpSlabSaobracaj = 0;  // default zone "G1", off-peak
-    bool vremePocetak = false;        // the record's time is the call's start
+    float secPoImp = 0;              // default zone "G1", peak
+    float secPoImpSlabSaobracaj = 0; // default zone "G1", off-peak
+    bool vremePocetak = false;       // the record's time is the call's start
     PeriodiSlabogSaobracaja periodi;
 
-    // From the shared values, the settings (VremePocetak) and the periods of
-    // the last UcitajSaobracaj(); the default intervals stay 0.
-    static PricingInputs fromStartup();
+    // From the run context, the layout's duration separators, the settings
+    // (VremePocetak) and the periods of the last UcitajSaobracaj(); the
+    // default intervals stay 0.
+    static PricingInputs fromStartup(QChar timeSep1, QChar timeSep2);
 };
 
 // The "G1" zone's intervals into inputs (0 when missing or NULL).  Errors
@@ -42,7 +43,7 @@ struct LineParams
 {
     QString lineCode;
     Money impulsePrice = Money::fromWhole(1);
-    QString mode = QStringLiteral("0");  // "0" fixed network, else package
+    QString mode = QStringLiteral("0"); // "0" fixed network, else package
     int package = 0;
     int secondsIgnore = 0;
 
@@ -72,13 +73,12 @@ CallPrice CenaRazgovora(db::Connection &conn, const PricingInputs &in, const Lin
 
 // Impulse count by the fixed-network price list.
 float Auto_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &duration,
-                 const QString &timeText, const QDate &date, QString &notice, QString &noPriceNotice,
-                 Money &startPrice, std::optional<int> seconds = std::nullopt);
+                 const QString &timeText, const QDate &date, QString &notice, QString &noPriceNotice, Money &startPrice,
+                 std::optional<int> seconds = std::nullopt);
 
 // Price by a provider package.
 Money Gateway_Tarif(TariffSource &source, const PricingInputs &in, const QString &number, const QString &lineCode,
-                    const QString &timeText, const QString &duration, const QDate &date, int package,
-                    QString &notice);
+                    const QString &timeText, const QString &duration, const QDate &date, int package, QString &notice);
 
 // True = peak ("jak saobraćaj"), false = off-peak ("slab saobraćaj").
 bool HeavyTraffic(TariffSource &source, const PricingInputs &in, const QString &timeText, const QString &duration,

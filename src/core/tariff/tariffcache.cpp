@@ -102,7 +102,7 @@ void TariffCache::invalidate()
 TariffCache::Batch::Batch(db::Connection &conn)
 {
     TariffCache &cache = instance();
-    cache.index(conn);
+    cache.indexFor(conn);
     ++cache.m_batchDepth;
 }
 
@@ -113,8 +113,13 @@ TariffCache::Batch::~Batch()
 
 TariffIndex &TariffCache::index(db::Connection &conn)
 {
-    if (m_batchDepth > 0 && m_valid && m_index && m_conn == &conn && m_generation == g_generation
-        && m_path == conn.path())
+    return instance().indexFor(conn);
+}
+
+TariffIndex &TariffCache::indexFor(db::Connection &conn)
+{
+    if (m_batchDepth > 0 && m_valid && m_index && m_conn == &conn && m_generation == g_generation &&
+        m_path == conn.path())
         return *m_index;
 
     qint64 version = -1;
@@ -126,8 +131,8 @@ TariffIndex &TariffCache::index(db::Connection &conn)
     } catch (const db::DbError &e) {
         ReportErrorLabel(QStringLiteral("Function TariffCache"), e.code(), e.message());
     }
-    const bool fresh = m_valid && m_index && m_conn == &conn && m_path == conn.path() && m_dataVersion == version
-                       && m_generation == g_generation && version >= 0;
+    const bool fresh = m_valid && m_index && m_conn == &conn && m_path == conn.path() && m_dataVersion == version &&
+                       m_generation == g_generation && version >= 0;
     if (fresh)
         return *m_index;
 
@@ -154,8 +159,8 @@ bool CalendarCache::isNonWorkingDay(db::Connection &conn, const QDate &date)
     ++g_calendarLookups;
     // A day is matched as a range so a stored "YYYY-MM-DD" and a stored
     // "YYYY-MM-DD 00:00:00" are both found.
-    db::Statement &st = conn.cached(QStringLiteral(
-        "SELECT RadniDan FROM Kalendar WHERE Datum >= ? AND Datum < ? ORDER BY ID"));
+    db::Statement &st =
+        conn.cached(QStringLiteral("SELECT RadniDan FROM Kalendar WHERE Datum >= ? AND Datum < ? ORDER BY ID"));
     st.reset();
     st.bind(1, date.toString(u"yyyy-MM-dd"));
     st.bind(2, date.addDays(1).toString(u"yyyy-MM-dd"));

@@ -14,7 +14,7 @@ namespace velmora {
 namespace db {
 class Connection;
 class Statement;
-}
+} // namespace db
 
 // The price list joined with its zones, in IDRec order (rows whose zone
 // does not exist are left out, as pricing never sees them).  Throws
@@ -40,16 +40,15 @@ PackageRow packageRowFrom(const db::Statement &st);
 class TariffCache final
 {
 public:
-    static TariffCache &instance();
     // Marks the copy stale; the next priced call reloads it.
     static void invalidate();
 
     // The current index for this connection's database; on a load error
     // the error is reported and an empty index is used until a later call
     // loads successfully.
-    TariffIndex &index(db::Connection &conn);
+    static TariffIndex &index(db::Connection &conn);
     // How often the copy was loaded (for tests and diagnostics).
-    int loads() const { return m_loads; }
+    static int loads() { return instance().m_loads; }
 
     // A run of calls priced in one go (the records of one timer tick): the
     // file's data version is read once when the batch starts instead of
@@ -66,6 +65,9 @@ public:
 
 private:
     TariffCache() = default;
+    // The one copy; reached only through the static interface above.
+    static TariffCache &instance();
+    TariffIndex &indexFor(db::Connection &conn);
 
     int m_batchDepth = 0;
 
@@ -96,10 +98,7 @@ public:
 class DatabaseTariffSource final : public TariffSource
 {
 public:
-    explicit DatabaseTariffSource(db::Connection &conn)
-        : m_conn(conn), m_index(TariffCache::instance().index(conn))
-    {
-    }
+    explicit DatabaseTariffSource(db::Connection &conn) : m_conn(conn), m_index(TariffCache::index(conn)) {}
 
     const PriceListRow *findPrefix(QStringView digits) override { return m_index.findPrefix(digits); }
     std::span<const PackageRow> packageRows(int package, QStringView prefix) override

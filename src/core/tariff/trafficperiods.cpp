@@ -1,6 +1,7 @@
 #include "trafficperiods.h"
 
 #include "foundation/keappini.h"
+#include "foundation/settingkeys.h"
 
 #include <QStringList>
 
@@ -12,7 +13,7 @@ PeriodiSlabogSaobracaja g_periods;
 
 qint16 periodValue(const QString &key)
 {
-    const double v = leadingNumber(ini(QStringLiteral("startup"), key, QStringLiteral("0")));
+    const double v = keys::startup::TrafficPeriod.member(key).number();
     return qint16(qBound(-32768.0, v, 32767.0));
 }
 

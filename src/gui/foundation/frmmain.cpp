@@ -4,8 +4,10 @@
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/menutree.h"
+#include "foundation/operatorsession.h"
 #include "foundation/plaintext.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/frmparametri.h"
 #include "records/recordpipeline.h"
 
@@ -67,8 +69,8 @@ QColor statusColour(StatusColour colour, const QPalette &palette)
 InputDescription inputFromSettings()
 {
     InputDescription in;
-    in.comPort = ini(QStringLiteral("Startup"), QStringLiteral("port"), QStringLiteral("2"));
-    in.portSettings = ini(QStringLiteral("Startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
+    in.comPort = keys::startup::Port.text();
+    in.portSettings = keys::startup::PortSettings.text();
     return in;
 }
 
@@ -212,8 +214,7 @@ void FrmMain::buildWidgets()
     layout->addWidget(m_lblLog);
 
     RgbColour background;
-    if (parseStoredColour(ini(QStringLiteral("Startup"), QStringLiteral("BojaDefault"), QStringLiteral("14598816")),
-                          background)) {
+    if (parseStoredColour(keys::startup::BackColour.text(), background)) {
         QPalette p = palette();
         p.setColor(QPalette::Window, QColor(background.red, background.green, background.blue));
         setPalette(p);
@@ -229,33 +230,30 @@ void FrmMain::buildWidgets()
 
 void FrmMain::buildMenus()
 {
-    const BuiltMenu built = buildMainMenu(menuBar(), shared().TextsAvailable);
+    const BuiltMenu built = buildMainMenu(menuBar(), runContext().TextsAvailable);
     m_actions = built.actions;
     m_izvestaj = built.menus.value(QStringLiteral("MnuIzvestajMeni"));
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         const QString name = it.key();
         connect(it.value(), &QAction::triggered, this, [this, name] { openItem(name); });
     }
-    m_openers.insert(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
-    m_openers.insert(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
-    m_openers.insert(QStringLiteral("mnuabout"), [this] { showAbout(); });
-    m_openers.insert(QStringLiteral("mnuoptions"), [this] { openParametri(); });
+    m_commands.add(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
+    m_commands.add(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
+    m_commands.add(QStringLiteral("mnuabout"), [this] { showAbout(); });
+    m_commands.add(QStringLiteral("mnuoptions"), [this] { openParametri(); });
+    connect(&m_commands, &WindowCommands::changed, this, &FrmMain::applyEnabled);
     setTrayMenuVisible(false);
     applyEnabled();
 }
 
 void FrmMain::setWindowOpener(const QString &itemName, Action open)
 {
-    if (open)
-        m_openers.insert(itemName, std::move(open));
-    else
-        m_openers.remove(itemName);
-    applyEnabled();
+    m_commands.add(itemName, std::move(open));
 }
 
 bool FrmMain::hasWindowOpener(const QString &itemName) const
 {
-    return m_openers.contains(itemName);
+    return m_commands.contains(itemName);
 }
 
 void FrmMain::setInputProvider(std::function<InputDescription()> provider)
@@ -296,15 +294,13 @@ void FrmMain::applyEnabled()
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         if (it.value()->isSeparator())
             continue;
-        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_openers.contains(it.key()));
+        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_commands.contains(it.key()));
     }
 }
 
 void FrmMain::openItem(const QString &name)
 {
-    const auto opener = m_openers.constFind(name);
-    if (opener != m_openers.cend() && *opener)
-        (*opener)();
+    m_commands.run(name);
 }
 
 void FrmMain::applyHotelMode(bool hotel)
@@ -418,26 +414,45 @@ void FrmMain::refreshStatus()
 
     m_lblObavestenje->setHidden(!m_lblObavestenje->isHidden());
 
-    const SharedValues &values = shared();
-    if (values.OperatorName.isEmpty() && m_login)
+    if ((!m_operator || !m_operator->loggedIn()) && m_login)
         m_login();
+    if (!m_operatorApplied)
+        applyOperator();
+}
 
-    if (values.OperatorRights != m_rightsApplied) {
-        const QHash<QString, bool> rights =
-            menuRights(values.OperatorRights, values.ReadingInstance, values.OperatorName);
-        for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-            m_wanted.insert(it.key(), it.value());
-        applyEnabled();
-        m_rightsApplied = values.OperatorRights;
-    }
+void FrmMain::setOperatorSession(OperatorSession *session)
+{
+    if (m_operator)
+        disconnect(m_operator, nullptr, this, nullptr);
+    m_operator = session;
+    if (m_operator)
+        connect(m_operator, &OperatorSession::changed, this, [this] {
+            // Start-up sets the operator before its menu steps; the first
+            // refresh applies what start-up left.
+            if (m_operatorApplied)
+                applyOperator();
+        });
+}
 
-    if (captionNeedsUpdate(windowTitle(), values.OperatorName)) {
+void FrmMain::applyOperator()
+{
+    m_operatorApplied = true;
+    const RunContext &run = runContext();
+    const QString name = m_operator ? m_operator->name() : QString();
+    const int level = m_operator ? m_operator->rights() : 1;
+    // The rights table reads the name as well as the level.
+    const QHash<QString, bool> rights = menuRights(level, run.ReadingInstance, name);
+    for (auto it = rights.cbegin(); it != rights.cend(); ++it)
+        m_wanted.insert(it.key(), it.value());
+    applyEnabled();
+
+    if (captionNeedsUpdate(windowTitle(), name)) {
         CaptionInput caption;
-        caption.operatorName = values.OperatorName;
-        caption.clientInstance = values.ClientInstance;
-        caption.serviceMode = values.ServiceMode;
+        caption.operatorName = name;
+        caption.clientInstance = run.ClientInstance;
+        caption.serviceMode = run.ServiceMode;
         caption.serviceStart = m_serviceStart;
-        caption.serviceSeconds = values.ServiceSeconds;
+        caption.serviceSeconds = run.ServiceSeconds;
         setWindowTitle(mainCaption(caption));
     }
 }
@@ -523,8 +538,10 @@ void FrmMain::setLogo(const QString &path)
 
 void FrmMain::openParametri()
 {
+    if (!m_layoutState)
+        return;
     if (!m_parametri) {
-        auto *dialog = new FrmParametri(m_conn, this);
+        auto *dialog = new FrmParametri(m_conn, *m_layoutState, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::finished, this, &FrmMain::parametriClosed);
         m_parametri = dialog;
@@ -551,7 +568,7 @@ void FrmMain::closeWithoutQuestion()
 
 void FrmMain::closeEvent(QCloseEvent *e)
 {
-    if (!m_exitConfirmed && iniFlag(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"))) {
+    if (!m_exitConfirmed && keys::startup::ExitConfirm.on()) {
         // The close button cannot be removed everywhere: it asks like the
         // Exit menu instead.
         e->ignore();
@@ -573,7 +590,7 @@ QMessageBox *FrmMain::createAboutBox(QWidget *parent)
 {
     auto *box = new QMessageBox(
         QMessageBox::Information, QStringLiteral("About"),
-        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), shared().OrganisationName),
+        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), runContext().OrganisationName),
         QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("FrmAbout"));
     // The organisation name comes from the settings file.

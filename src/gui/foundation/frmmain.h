@@ -2,6 +2,7 @@
 
 #include "foundation/mainwindowrules.h"
 #include "foundation/statusline.h"
+#include "foundation/windowcommands.h"
 
 #include <QHash>
 #include <QMainWindow>
@@ -18,6 +19,9 @@ class QMessageBox;
 class QSystemTrayIcon;
 
 namespace velmora {
+
+class OperatorSession;
+class RecordLayoutState;
 
 class ErrorSink;
 namespace db {
@@ -44,6 +48,8 @@ public:
     // Makes a menu item usable: until an item has its window it stays
     // visible but disabled.
     void setWindowOpener(const QString &itemName, Action open);
+    // The menu's commands; windows register theirs here.
+    WindowCommands &commands() { return m_commands; }
     bool hasWindowOpener(const QString &itemName) const;
 
     // Describes the record input for the status line.
@@ -57,6 +63,9 @@ public:
     void setLayoutUnsetHandler(std::function<void(bool)> handler);
     // Opened by the status refresh while nobody is logged in.
     void setLoginHandler(Action handler);
+    // The operator at the desk: the first status refresh applies the
+    // operator's rights and caption, every change after that applies itself.
+    void setOperatorSession(OperatorSession *session);
     // Runs on each activation before the status refresh (reopens a closed
     // serial port).
     void setActivationHandler(Action handler);
@@ -65,6 +74,8 @@ public:
     void setHousekeepingKeeper(Action keeper);
     // The connection the main window's dialogs read (layout dialog).
     void setDatabaseConnection(db::Connection *conn) { m_conn = conn; }
+    // The run's record layout, which the layout dialog edits.
+    void setRecordLayoutState(RecordLayoutState *state) { m_layoutState = state; }
     // Seconds since midnight at the end of start-up (service mode).
     void setServiceStart(int secondsSinceMidnight);
 
@@ -156,7 +167,7 @@ private:
     StatusLine m_status;
     QHash<QString, QAction *> m_actions;
     QHash<QString, bool> m_wanted;
-    QHash<QString, Action> m_openers;
+    WindowCommands m_commands;
     QMenu *m_izvestaj = nullptr;
     QLabel *m_lblLog = nullptr;
     QLabel *m_lblObavestenje = nullptr;
@@ -179,9 +190,13 @@ private:
     Action m_onActivate;
     Action m_keepHousekeeping;
     db::Connection *m_conn = nullptr;
+    RecordLayoutState *m_layoutState = nullptr;
     QPointer<QDialog> m_parametri;
 
-    int m_rightsApplied = -1;
+    void applyOperator();
+
+    OperatorSession *m_operator = nullptr;
+    bool m_operatorApplied = false;
     int m_serviceStart = 0;
     bool m_firstActivation = true;
     bool m_cabinsShown = false;

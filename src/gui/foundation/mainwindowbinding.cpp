@@ -1,14 +1,15 @@
 #include "foundation/mainwindowbinding.h"
 
 #include "acquisition/seriallinereader.h"
-#include "acquisition/timer1.h"
-#include "desk/networkinput.h"
 #include "desk/application.h"
+#include "desk/networkinput.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
-#include "records/recordpipeline.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
+#include "foundation/windowcommands.h"
 #include "records/recordlayout.h"
+#include "records/recordpipeline.h"
 
 namespace velmora {
 
@@ -19,15 +20,15 @@ namespace {
 InputDescription describeInput(Application &app, NetworkInput &net)
 {
     InputDescription d;
-    d.network = shared().ReadingInstance && !app.serialInputOn();
+    d.network = runContext().ReadingInstance && !app.serialInputOn();
     if (d.network) {
         d.remoteHost = net.session().remoteHost();
         d.remotePort = net.session().remotePort();
         d.connected = net.session().isConnected();
         return d;
     }
-    d.comPort = ini(QStringLiteral("startup"), QStringLiteral("port"), QStringLiteral("2"));
-    d.portSettings = ini(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("9600,n,8,1"));
+    d.comPort = keys::startup::Port.text();
+    d.portSettings = keys::startup::PortSettings.text();
     d.portOpen = app.serialReader()->isOpen();
     return d;
 }
@@ -45,8 +46,9 @@ void bindRecords(Application &app, NetworkInput &net, FrmMain &w)
 
     // Layout: the picture that says it is missing, the gesture that forgets
     // it, and the dialog the next record opens.
-    QObject::connect(&layoutEvents(), &LayoutEvents::parametersMissingChanged, &w, &FrmMain::setImageParametriVisible);
-    w.setLayoutUnsetHandler([](bool unset) { layoutFlags().LayoutUnset = unset; });
+    RecordLayoutState &layout = app.layoutState();
+    QObject::connect(&layout, &RecordLayoutState::parametersMissingChanged, &w, &FrmMain::setImageParametriVisible);
+    w.setLayoutUnsetHandler([&layout](bool unset) { layout.flags().LayoutUnset = unset; });
     QObject::connect(&app, &Application::layoutDialogRequested, &w, [&w] { w.openParametri(); });
     QObject::connect(&w, &FrmMain::parametriClosed, &app, &Application::resumeProcessing);
 }
@@ -89,13 +91,8 @@ void bindStartUpSteps(Application &app, FrmMain &w)
     });
     QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
     w.setShutdownHandler([&app] { app.shutDown(0); });
-    // The window counts the status hold; the service end waits for it.
-    app.timer1()->serviceModeEnd = [&app, &w] {
-        if (app.serviceTimeUp() && w.statusLine().holdCount() == 0)
-            w.closeWithoutQuestion();
-    };
     w.setActivationHandler([&app] {
-        if (shared().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen() &&
+        if (runContext().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen() &&
             !app.processingStopped() && !app.serialReader()->availablePorts().isEmpty())
             app.serialReader()->open();
     });
@@ -108,9 +105,12 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &w, &FrmMain::setNetworkConnected);
     w.setInputProvider([&app, &net] { return describeInput(app, net); });
     w.setDatabaseConnection(app.mainConnection());
+    w.setRecordLayoutState(&app.layoutState());
+    w.setOperatorSession(&app.operatorSession());
     bindRecords(app, net, w);
     bindHousekeeping(app, net, w);
     bindStartUpSteps(app, w);
+    registerWindowCommands(w.commands(), WindowContext{app, w});
 }
 
 } // namespace velmora

@@ -4,7 +4,8 @@
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/plaintext.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/datereaders.h"
 #include "records/layoutproposal.h"
 #include "records/parametri.h"
@@ -29,18 +30,24 @@ namespace velmora {
 namespace {
 
 const QString kWindow = QStringLiteral("FrmParametri");
-const QString kCentrala = QStringLiteral("Centrala");
 constexpr int kItemLabels = 11;
 
-const char *const kRowCaptions[] = {"Datum",         "Vreme",        "CO (PTT linija)",
-                                    "Extension (Lokal)", "Transfer (Conditin Code)", "Birani broj",
-                                    "Impuls",        "Vreme trajanja razgovora", "Ring",
-                                    "Account Code",  "Oznaka Poziva"};
+const char *const kRowCaptions[] = {"Datum",
+                                    "Vreme",
+                                    "CO (PTT linija)",
+                                    "Extension (Lokal)",
+                                    "Transfer (Conditin Code)",
+                                    "Birani broj",
+                                    "Impuls",
+                                    "Vreme trajanja razgovora",
+                                    "Ring",
+                                    "Account Code",
+                                    "Oznaka Poziva"};
 
 // Pairs checked against the Log column of the same name: first field index
 // of Text1 and the column.
-const std::pair<int, const char *> kCheckedPairs[] = {
-    {4, "CO"}, {6, "Lokal"}, {8, "Transfer"}, {10, "Broj"}, {14, "Trajanje"}, {18, "AccCode"}};
+const std::pair<int, const char *> kCheckedPairs[] = {{4, "CO"},    {6, "Lokal"},     {8, "Transfer"},
+                                                      {10, "Broj"}, {14, "Trajanje"}, {18, "AccCode"}};
 
 // Entering a position field selects its whole text.
 class SelectOnFocus final : public QObject
@@ -86,9 +93,8 @@ void markInvalid(QLineEdit *edit, bool invalid)
 
 } // namespace
 
-FrmParametri::FrmParametri(db::Connection *conn, QWidget *parent)
-    : QDialog(parent)
-    , m_conn(conn)
+FrmParametri::FrmParametri(db::Connection *conn, RecordLayoutState &layout, QWidget *parent)
+    : QDialog(parent), m_conn(conn), m_layout(layout)
 {
     setObjectName(kWindow);
     setWindowTitle(QStringLiteral("Parametri centrale"));
@@ -106,7 +112,7 @@ FrmParametri::FrmParametri(db::Connection *conn, QWidget *parent)
     buildUi();
     loadLines();
     loadFields();
-    if (!layoutFlags().SampleLine.isEmpty())
+    if (!m_layout.flags().SampleLine.isEmpty())
         QTimer::singleShot(0, this, &FrmParametri::PretpostaviParametre);
 }
 
@@ -271,35 +277,38 @@ void FrmParametri::loadFields()
 {
     for (int i = 0; i < m_text1.size(); ++i) {
         const PositionField &f = kPositionFields[size_t(i)];
-        m_text1[i]->setText(
-            settings().GetIniValue(kCentrala, QLatin1String(f.key), QLatin1String(f.editorDefault)));
+        m_text1[i]->setText(f.key->textOr(QLatin1String(f.editorDefault)));
     }
-    m_txtDateSeparator->setText(settings().GetIniValue(kCentrala, QStringLiteral("DateSeparator"), QStringLiteral("/")));
+    m_txtDateSeparator->setText(keys::centrala::DateSeparator.text());
     onDateSeparatorChanged(m_txtDateSeparator->text());
-    const QString format = settings().GetIniValue(kCentrala, QStringLiteral("DateFormat"), QString());
+    // A missing format leaves the list's own choice.
+    const QString format = keys::centrala::DateFormat.textOr(QString());
     if (!format.isEmpty())
         selectDateFormat(format);
-    m_txtTimeSep1->setText(QString(shared().TimeSep1));
-    m_txtTimeSep2->setText(QString(shared().TimeSep2));
+    m_txtTimeSep1->setText(QString(m_layout.layout().TimeSep1));
+    m_txtTimeSep2->setText(QString(m_layout.layout().TimeSep2));
 
-    const QString pulses = settings().GetIniValue(kCentrala, QStringLiteral("16KHz"), QStringLiteral("False"));
-    if (pulses == QLatin1String("True"))
+    switch (keys::centrala::Pulses.mode()) {
+    case PulseSetting::True:
         m_optionDa->setChecked(true);
-    else if (pulses == QLatin1String("False"))
+        break;
+    case PulseSetting::False:
         m_optionNe->setChecked(true);
-    else if (pulses == QLatin1String("Mixed"))
+        break;
+    case PulseSetting::Mixed:
         m_optionMixed->setChecked(true);
+        break;
+    case PulseSetting::Other:
+        break;
+    }
 
-    const QString sample = layoutFlags().SampleLine;
+    const QString sample = m_layout.flags().SampleLine;
     m_label1->setText(sample);
     m_label1->setToolTip(plainToolTip(sample));
     m_lblRuler->setText(columnRuler(int(sample.size())));
     m_lblRuler->setVisible(!sample.isEmpty());
 
-    const bool philips =
-        settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("PANASONIC"))
-            .toUpper()
-        == QLatin1String("PHILIPS");
+    const bool philips = keys::startup::ExchangeModel.text().toUpper() == QLatin1String("PHILIPS");
     m_rowLabels[10]->setEnabled(philips);
     m_text1[20]->setEnabled(philips);
     m_text1[21]->setEnabled(philips);
@@ -337,8 +346,7 @@ void FrmParametri::checkPairs()
 
 void FrmParametri::onDateSeparatorChanged(const QString &text)
 {
-    if (!text.isEmpty() && m_cmbDateFormat->count() > 0
-        && text != pictureSeparator(m_cmbDateFormat->itemText(0))) {
+    if (!text.isEmpty() && m_cmbDateFormat->count() > 0 && text != pictureSeparator(m_cmbDateFormat->itemText(0))) {
         m_cmbDateFormat->clear();
         m_cmbDateFormat->addItems(dateFormatList(text));
     }
@@ -376,9 +384,8 @@ void FrmParametri::onLineSelected()
     m_cmdPrimeni->setEnabled(have);
     if (!have)
         return;
-    m_check16KHz->setChecked(settings().GetIniValue(kCentrala, u'1' + line, QStringLiteral("0")) == QLatin1String("1"));
-    m_checkKnjizenje->setChecked(settings().GetIniValue(kCentrala, u'2' + line, QStringLiteral("1"))
-                                 == QLatin1String("1"));
+    m_check16KHz->setChecked(keys::centrala::LinePulses.member(line).on());
+    m_checkKnjizenje->setChecked(keys::centrala::LineBooked.member(line).on());
 }
 
 void FrmParametri::applyLine()
@@ -386,37 +393,36 @@ void FrmParametri::applyLine()
     const QString line = m_cmbCO->currentText();
     if (line.isEmpty())
         return;
-    settings().SetIniValue(kCentrala, u'1' + line, m_check16KHz->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    settings().SetIniValue(kCentrala, u'2' + line,
-                           m_checkKnjizenje->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
-    if (settings().GetIniValue(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QString()) != QLatin1String("0"))
-        settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("DirektneUNiz"), QStringLiteral("0"));
+    keys::centrala::LinePulses.member(line).write(m_check16KHz->isChecked());
+    keys::centrala::LineBooked.member(line).write(m_checkKnjizenje->isChecked());
+    if (keys::run::LinesInOrder.text() != QLatin1String("0"))
+        keys::run::LinesInOrder.write(QStringLiteral("0"));
 }
 
 void FrmParametri::saveAndClose()
 {
     for (int i = 0; i < m_text1.size(); ++i)
-        settings().SetIniValue(kCentrala, QLatin1String(kPositionFields[size_t(i)].key), m_text1[i]->text());
-    const QString pulses = m_optionDa->isChecked()      ? QStringLiteral("True")
-                           : m_optionMixed->isChecked() ? QStringLiteral("Mixed")
-                                                        : QStringLiteral("False");
-    settings().SetIniValue(kCentrala, QStringLiteral("16Khz"), pulses);
-    settings().SetIniValue(kCentrala, QStringLiteral("DateSeparator"), m_txtDateSeparator->text());
-    settings().SetIniValue(kCentrala, QStringLiteral("DateFormat"), m_cmbDateFormat->currentText());
+        kPositionFields[size_t(i)].key->write(m_text1[i]->text());
+    keys::centrala::Pulses.write(m_optionDa->isChecked()      ? PulseSetting::True
+                                 : m_optionMixed->isChecked() ? PulseSetting::Mixed
+                                                              : PulseSetting::False);
+    keys::centrala::DateSeparator.write(m_txtDateSeparator->text());
+    keys::centrala::DateFormat.write(m_cmbDateFormat->currentText());
     // An emptied separator field is no separator: the old one stays.
     const QString sep1 = m_txtTimeSep1->text();
-    if (!sep1.isEmpty() && sep1.front() != shared().TimeSep1) {
-        settings().SetIniValue(kCentrala, QStringLiteral("TimeSeparatorFirst"), sep1);
-        shared().TimeSep1 = sep1.front();
+    RecordLayout &layout = m_layout.layout();
+    if (!sep1.isEmpty() && sep1.front() != layout.TimeSep1) {
+        keys::centrala::TimeSeparatorFirst.write(sep1);
+        layout.TimeSep1 = sep1.front();
     }
     const QString sep2 = m_txtTimeSep2->text();
-    if (!sep2.isEmpty() && sep2.front() != shared().TimeSep2) {
-        settings().SetIniValue(kCentrala, QStringLiteral("TimeSeparatorSecond"), sep2);
-        shared().TimeSep2 = sep2.front();
+    if (!sep2.isEmpty() && sep2.front() != layout.TimeSep2) {
+        keys::centrala::TimeSeparatorSecond.write(sep2);
+        layout.TimeSep2 = sep2.front();
     }
-    LayoutFlags &flags = layoutFlags();
+    LayoutFlags &flags = m_layout.flags();
     flags.LayoutUnset = false;
-    emit layoutEvents().parametersMissingChanged(false);
+    emit m_layout.parametersMissingChanged(false);
     flags.LayoutReloadPending = true;
     flags.SampleLine.clear();
     accept();
@@ -424,15 +430,18 @@ void FrmParametri::saveAndClose()
 
 void FrmParametri::PretpostaviParametre()
 {
-    const QString sample = layoutFlags().SampleLine;
+    const QString sample = m_layout.flags().SampleLine;
     if (sample.isEmpty())
         return;
-    const LayoutProposal p = velmora::PretpostaviParametre(sample, [this] {
-        QStringList formats;
-        for (int i = 0; i < m_cmbDateFormat->count(); ++i)
-            formats << m_cmbDateFormat->itemText(i);
-        return formats;
-    }(), pictureSeparator(m_cmbDateFormat->itemText(0)));
+    const LayoutProposal p = velmora::PretpostaviParametre(
+        sample,
+        [this] {
+            QStringList formats;
+            for (int i = 0; i < m_cmbDateFormat->count(); ++i)
+                formats << m_cmbDateFormat->itemText(i);
+            return formats;
+        }(),
+        pictureSeparator(m_cmbDateFormat->itemText(0)));
 
     m_frameItems->show();
     for (int i = 0; i < kItemLabels; ++i) {

@@ -16,6 +16,8 @@ class QRadioButton;
 
 namespace velmora {
 
+class RecordLayoutState;
+
 namespace db {
 class Connection;
 }
@@ -35,7 +37,9 @@ public:
     using DateQuestion = std::function<std::optional<QString>(const QString &, const QString &, const QString &)>;
 
     // conn gives the Log column widths and the outside lines; may be null.
-    explicit FrmParametri(db::Connection *conn, QWidget *parent = nullptr);
+    // `layout` is the run's layout state: its sample line is proposed from,
+    // and saving marks it for reloading.
+    FrmParametri(db::Connection *conn, RecordLayoutState &layout, QWidget *parent = nullptr);
 
     void setDateQuestion(DateQuestion question) { m_askDate = std::move(question); }
 
@@ -56,6 +60,7 @@ private:
     void selectDateFormat(const QString &format);
 
     db::Connection *m_conn;
+    RecordLayoutState &m_layout;
     DateQuestion m_askDate;
     QList<QLineEdit *> m_text1;
     QList<QLabel *> m_rowLabels;

@@ -1,5 +1,6 @@
 // The network session against a real exchange stand-in on 127.0.0.1.
 #include "acquisitiontestsupport.h"
+#include "foundation/recordbuffer.h"
 
 #include "acquisition/networksession.h"
 
@@ -41,10 +42,7 @@ public:
         m_peer->write(text);
         m_peer->flush();
     }
-    void hangUp()
-    {
-        m_peer->disconnectFromHost();
-    }
+    void hangUp() { m_peer->disconnectFromHost(); }
     QByteArray m_received;
     QList<qint64> m_arrivals;
     int m_connections = 0;
@@ -80,7 +78,8 @@ protected:
     QString log1() const { return QString::fromUtf8(readFile(path(QStringLiteral("LogCentrala1.txt")))); }
 
     FakeExchange m_exchange;
-    NetworkSession m_session;
+    RecordBuffer m_received;
+    NetworkSession m_session{m_received};
     QList<bool> m_states;
 };
 
@@ -93,7 +92,8 @@ struct PanasonicCase
 };
 
 class PanasonicLoginTest : public NetSessionTest, public ::testing::WithParamInterface<PanasonicCase>
-{};
+{
+};
 
 TEST_P(PanasonicLoginTest, NameAfterHyphenPasswordOneWaitAfterPromptThenRecordsOnly)
 {
@@ -120,16 +120,15 @@ TEST_P(PanasonicLoginTest, NameAfterHyphenPasswordOneWaitAfterPromptThenRecordsO
     // A record with hyphens after the login must not send the name again.
     const QByteArray record = "10/02/24 10:05AM   102 01 0123-456-789                  00:01'20\r\n";
     m_exchange.print(record);
-    ASSERT_TRUE(waitFor([&] { return shared().ReceiveBuffer.endsWith(QString::fromLatin1(record)); }));
+    ASSERT_TRUE(waitFor([&] { return m_received.endsWith(QString::fromLatin1(record)); }));
     waitFor([] { return false; }, 100);
     EXPECT_EQ(m_exchange.m_received, c.expectedName + c.expectedPassword);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, PanasonicLoginTest,
-    ::testing::Values(PanasonicCase{"0", "Enter Password:", "SMDR", "PCCSMDR"},
-                      PanasonicCase{"1", "ENTER PASSWORD:", "SMDR\r", "PCCSMDR\r"},
-                      PanasonicCase{"1", "enter password:", "SMDR\r", "PCCSMDR\r"}));
+INSTANTIATE_TEST_SUITE_P(Cases, PanasonicLoginTest,
+                         ::testing::Values(PanasonicCase{"0", "Enter Password:", "SMDR", "PCCSMDR"},
+                                           PanasonicCase{"1", "ENTER PASSWORD:", "SMDR\r", "PCCSMDR\r"},
+                                           PanasonicCase{"1", "enter password:", "SMDR\r", "PCCSMDR\r"}));
 
 TEST_F(NetSessionTest, EventLoginSendsLinesInOrderAndMasksThePassword)
 {
@@ -159,7 +158,7 @@ TEST_F(NetSessionTest, EventLoginSendsLinesInOrderAndMasksThePassword)
     m_exchange.print("Response: Success\r\nMessage: Authentication accepted\r\n\r\n");
     ASSERT_TRUE(waitFor([&] { return m_session.LoginConfirmed(); }));
     EXPECT_TRUE(log1().contains(QStringLiteral(": Dobio potvrdu Con_Succes")));
-    EXPECT_EQ(m_exchange.m_received, expected);  // no second login
+    EXPECT_EQ(m_exchange.m_received, expected); // no second login
 }
 
 TEST_F(NetSessionTest, ReceivedChunksGoToTheRawLogAndTheBufferAndTheEventParserRunsAtOnce)
@@ -169,7 +168,7 @@ TEST_F(NetSessionTest, ReceivedChunksGoToTheRawLogAndTheBufferAndTheEventParserR
     QStringList seen;
     m_session.setEventParser([&] {
         ++runs;
-        seen.append(shared().ReceiveBuffer);
+        seen.append(m_received);
         return runs == 2 ? QStringLiteral("6Overflow") : QString();
     });
     openAndWait();
@@ -182,7 +181,8 @@ TEST_F(NetSessionTest, ReceivedChunksGoToTheRawLogAndTheBufferAndTheEventParserR
     const QString log = log1();
     EXPECT_TRUE(log.contains(QStringLiteral("Event: Cdr\r\nSource: 2\r\n")));
     EXPECT_TRUE(log.contains(QStringLiteral("01\r\n\r\n")));
-    EXPECT_TRUE(QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt")))).contains(QStringLiteral("Socket1 DataArrival")));
+    EXPECT_TRUE(QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt"))))
+                    .contains(QStringLiteral("Socket1 DataArrival")));
 }
 
 TEST_F(NetSessionTest, WatchdogReconnectsAClosedSessionAndLeavesAHealthyOneAlone)
@@ -343,7 +343,8 @@ TEST_F(NetSessionTest, NoExchangeListeningLeavesTheSocketClosedAndLogsTheError)
     set(QStringLiteral("Startup"), QStringLiteral("TCPPort"), QStringLiteral("1"));
     m_session.open();
     ASSERT_TRUE(waitFor([&] {
-        return QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt")))).contains(QStringLiteral("Socket1 Error"));
+        return QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt"))))
+            .contains(QStringLiteral("Socket1 Error"));
     }));
     EXPECT_FALSE(m_session.isConnected());
 }
@@ -355,7 +356,7 @@ TEST_F(NetSessionTest, SecondSourceJoinsTheBufferAndItsOwnLog)
     set(QStringLiteral("Startup"), QStringLiteral("TCPPort2"), QString::number(second.port()));
     QString shown;
     QObject::connect(&m_session, &NetworkSession::bufferShown, [&](const QString &b) { shown = b; });
-    shared().ReceiveBuffer = QStringLiteral("held ");
+    m_received = QStringLiteral("held ");
     m_session.openSecond();
     ASSERT_TRUE(waitFor([&] { return second.hasPeer(); }));
     second.print("01/02/02 10:15AM  1200 01 123\r\n");

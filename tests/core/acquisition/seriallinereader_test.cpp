@@ -1,6 +1,7 @@
 #include "acquisitiontestsupport.h"
 
 #include "acquisition/seriallinereader.h"
+#include "foundation/recordbuffer.h"
 
 #include <QSerialPort>
 
@@ -32,7 +33,10 @@ protected:
         AppFolderTest::TearDown();
     }
 
-    void setTimeOut(const QString &seconds) { set(QStringLiteral("Startup"), QStringLiteral("ComPortTimeOut"), seconds); }
+    void setTimeOut(const QString &seconds)
+    {
+        set(QStringLiteral("Startup"), QStringLiteral("ComPortTimeOut"), seconds);
+    }
 
     // The exchange prints; returns once the reader's port holds the bytes.
     void send(const QByteArray &bytes)
@@ -47,13 +51,15 @@ protected:
     void sendLater(QProcess &process, const QByteArray &printfFormat)
     {
         process.start(QStringLiteral("/bin/sh"),
-                      {QStringLiteral("-c"), QStringLiteral("sleep 0.2; printf '%1' > \"$0\"").arg(QString::fromLatin1(printfFormat)),
+                      {QStringLiteral("-c"),
+                       QStringLiteral("sleep 0.2; printf '%1' > \"$0\"").arg(QString::fromLatin1(printfFormat)),
                        m_pty.peerEnd()});
         ASSERT_TRUE(process.waitForStarted(5000));
     }
 
     test::PtyPair m_pty;
-    SerialLineReader m_reader;
+    RecordBuffer m_received;
+    SerialLineReader m_reader{m_received};
     QSerialPort m_exchange;
     int m_pipelineRuns = 0;
 };
@@ -68,7 +74,7 @@ TEST_F(SerialLineReaderTest, RecordEndArrivingWithinTheTimeOutMakesOneBuffer)
     clock.start();
     m_reader.CitajSerijski();
     EXPECT_LT(clock.elapsed(), 4500) << "the reader must stop waiting as soon as the record is whole";
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("A\r\nB\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("A\r\nB\r\n"));
     EXPECT_TRUE(m_reader.assembler().tail().isEmpty());
     EXPECT_EQ(m_pipelineRuns, 1);
     // Raw chunks are logged as one print of what the port delivered.
@@ -84,13 +90,13 @@ TEST_F(SerialLineReaderTest, TimeOutKeepsTheUnfinishedRecordForTheNextRead)
     m_reader.CitajSerijski();
     EXPECT_GE(clock.elapsed(), 190);
     EXPECT_LT(clock.elapsed(), 1500) << "the wait is bounded by ComPortTimeOut";
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("A\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("A\r\n"));
     EXPECT_EQ(m_reader.assembler().tail(), QByteArray("B"));
 
-    shared().ReceiveBuffer.clear();
+    m_received.clear();
     send("C\r\n");
     m_reader.CitajSerijski();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("BC\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("BC\r\n"));
     EXPECT_EQ(m_pipelineRuns, 2);
     // The log holds what the port delivered, each read once; never the tail again.
     EXPECT_EQ(readFile(path(QStringLiteral("LogCentrala.txt"))), QByteArray("A\r\nB\r\nC\r\n\r\n"));
@@ -100,7 +106,7 @@ TEST_F(SerialLineReaderTest, ChunkWithoutTerminatorPassesOnlyTheTerminator)
 {
     send("ABC");
     m_reader.CitajSerijski();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("\r\n"));
     EXPECT_EQ(m_reader.assembler().tail(), QByteArray("ABC"));
     EXPECT_EQ(m_pipelineRuns, 1);
 }
@@ -108,36 +114,36 @@ TEST_F(SerialLineReaderTest, ChunkWithoutTerminatorPassesOnlyTheTerminator)
 TEST_F(SerialLineReaderTest, NothingWaitingDoesNothing)
 {
     m_reader.CitajSerijski();
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(m_received.isEmpty());
     EXPECT_EQ(m_pipelineRuns, 0);
     EXPECT_FALSE(QFile::exists(path(QStringLiteral("LogCentrala.txt"))));
 }
 
 TEST_F(SerialLineReaderTest, LfLeftFromASplitPairIsDropped)
 {
-    shared().RecordTerminator = QStringLiteral("\r");
+    run().RecordTerminator = QStringLiteral("\r");
     send("A\r");
     m_reader.CitajSerijski();
     send("\nB\r");
     m_reader.CitajSerijski();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("A\rB\r"));
+    EXPECT_EQ(m_received, QStringLiteral("A\rB\r"));
 }
 
 TEST_F(SerialLineReaderTest, LfCrTerminator)
 {
-    shared().RecordTerminator = QStringLiteral("\n\r");
+    run().RecordTerminator = QStringLiteral("\n\r");
     send("A\n\rB");
     m_reader.CitajSerijski();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("A\n\r"));
+    EXPECT_EQ(m_received, QStringLiteral("A\n\r"));
     EXPECT_EQ(m_reader.assembler().tail(), QByteArray("B"));
 }
 
 TEST_F(SerialLineReaderTest, NewRecordsAreAppendedToWhatThePipelineKept)
 {
-    shared().ReceiveBuffer = QStringLiteral("KEPT\r\n");
+    m_received = QStringLiteral("KEPT\r\n");
     send("NEW\r\n");
     m_reader.CitajSerijski();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("KEPT\r\nNEW\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("KEPT\r\nNEW\r\n"));
 }
 
 TEST_F(SerialLineReaderTest, EchoSendsTheRecordsBackOnlyWhenAskedFor)
@@ -178,7 +184,7 @@ TEST_F(SerialLineReaderTest, ReceiveThresholdLetsThePortDriveTheReader)
     m_reader.pollTick();
     m_exchange.write("X\r\n");
     ASSERT_TRUE(waitFor([&] { return m_pipelineRuns == 1; }));
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("X\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("X\r\n"));
 }
 
 TEST_F(SerialLineReaderTest, ThresholdZeroIgnoresReceiveEventsUntilPolled)
@@ -189,7 +195,7 @@ TEST_F(SerialLineReaderTest, ThresholdZeroIgnoresReceiveEventsUntilPolled)
     waitFor([&] { return false; }, 100);
     EXPECT_EQ(m_pipelineRuns, 0);
     m_reader.pollTick();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("Y\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("Y\r\n"));
 }
 
 TEST_F(SerialLineReaderTest, NoiseWithoutTerminatorIsCappedAndLogged)
@@ -198,11 +204,13 @@ TEST_F(SerialLineReaderTest, NoiseWithoutTerminatorIsCappedAndLogged)
     for (int i = 0; i < 80 * 1024; ++i)
         noise += char((i * 37) % 256 == '\r' ? 0 : (i * 37) % 256);
     m_exchange.write(noise);
-    ASSERT_TRUE(waitFor([&] {
-        if (m_exchange.bytesToWrite() > 0)
-            m_exchange.waitForBytesWritten(10);
-        return m_exchange.bytesToWrite() == 0 && m_reader.port().bytesAvailable() >= noise.size();
-    }, 20000));
+    ASSERT_TRUE(waitFor(
+        [&] {
+            if (m_exchange.bytesToWrite() > 0)
+                m_exchange.waitForBytesWritten(10);
+            return m_exchange.bytesToWrite() == 0 && m_reader.port().bytesAvailable() >= noise.size();
+        },
+        20000));
     m_reader.CitajSerijski();
     EXPECT_LE(m_reader.assembler().tail().size(), RecordAssembler::MaxTail);
     const QByteArray errors = readFile(path(QStringLiteral("ErrorLog.txt")));
@@ -210,10 +218,10 @@ TEST_F(SerialLineReaderTest, NoiseWithoutTerminatorIsCappedAndLogged)
     EXPECT_TRUE(errors.contains("bajtova")) << errors.toStdString();
 
     // The link goes on: the next record comes through after the kept noise.
-    shared().ReceiveBuffer.clear();
+    m_received.clear();
     send("\r\nREC\r\n");
     m_reader.CitajSerijski();
-    EXPECT_TRUE(shared().ReceiveBuffer.endsWith(QStringLiteral("\r\nREC\r\n")));
+    EXPECT_TRUE(m_received.endsWith(QStringLiteral("\r\nREC\r\n")));
 }
 
 TEST_F(SerialLineReaderTest, OpeningAnOpenPortIsError8005)
@@ -225,7 +233,10 @@ TEST_F(SerialLineReaderTest, OpeningAnOpenPortIsError8005)
 }
 
 class SerialTestModeTest : public test::AppFolderTest
-{};
+{
+protected:
+    RecordBuffer m_received;
+};
 
 TEST_F(SerialTestModeTest, TestFeedWorksWithThePortClosed)
 {
@@ -234,40 +245,40 @@ TEST_F(SerialTestModeTest, TestFeedWorksWithThePortClosed)
     ASSERT_TRUE(feed.open(QIODevice::WriteOnly));
     feed.write("L1\r\nL2\r\n");
     feed.close();
-    SerialLineReader reader;
+    SerialLineReader reader(m_received);
     reader.testFeed().configure(true, true, feed.fileName());
     int runs = 0;
     reader.setRecordPipeline([&] { ++runs; });
     reader.CitajSerijski();
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("L1\r\nL2\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("L1\r\nL2\r\n"));
     EXPECT_EQ(runs, 1);
     EXPECT_FALSE(feed.exists());
 
     // A missing file: only the terminator is passed on, and at once: there
     // is no device whose bytes could complete a record, so no wait.
     set(QStringLiteral("Startup"), QStringLiteral("ComPortTimeOut"), QStringLiteral("30"));
-    shared().ReceiveBuffer.clear();
+    m_received.clear();
     QElapsedTimer clock;
     clock.start();
     reader.CitajSerijski();
     EXPECT_LT(clock.elapsed(), 10000);
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("\r\n"));
+    EXPECT_EQ(m_received, QStringLiteral("\r\n"));
     EXPECT_TRUE(reader.assembler().tail().isEmpty());
 }
 
 TEST_F(SerialTestModeTest, ClosedPortWithoutTestFeedReadsNothing)
 {
-    SerialLineReader reader;
+    SerialLineReader reader(m_received);
     int runs = 0;
     reader.setRecordPipeline([&] { ++runs; });
     reader.CitajSerijski();
     EXPECT_EQ(runs, 0);
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(m_received.isEmpty());
 }
 
 TEST_F(SerialTestModeTest, OpeningErrorsAreReturnedForStartUp)
 {
-    SerialLineReader reader;
+    SerialLineReader reader(m_received);
     const SerialOpenResult missing = reader.open(path(QStringLiteral("ttyNONE")), QStringLiteral("9600,n,8,1"), 0);
     EXPECT_EQ(missing.error, SerialOpenResult::Error::NoSuchPort);
     EXPECT_EQ(missing.number, 8002);
@@ -286,7 +297,7 @@ TEST_F(SerialTestModeTest, OpenReadsThePortFromTheSettings)
     // Pseudo-terminals are not listed, a path opens them all the same.
     set(QStringLiteral("startup"), QStringLiteral("port"), pty.readerEnd());
     set(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("19200,e,7,2"));
-    SerialLineReader reader;
+    SerialLineReader reader(m_received);
     const SerialOpenResult opened = reader.open();
     ASSERT_TRUE(opened.ok()) << opened.text.toStdString();
     EXPECT_EQ(reader.port().baudRate(), 19200);

@@ -53,7 +53,7 @@ TEST_F(TestFeedTest, ReplayComesInPortionsAndTheFileShrinks)
 
 TEST_F(TestFeedTest, LinesGetTheConfiguredTerminator)
 {
-    shared().RecordTerminator = QStringLiteral("\n\r");
+    run().RecordTerminator = QStringLiteral("\n\r");
     const QString name = path(QStringLiteral("feed.txt"));
     QFile file(name);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -93,7 +93,7 @@ TEST_F(TestFeedTest, SettingsChooseReplayOrGenerator)
 // feed goes on, with calls that end at the feed's clock.
 TEST_F(TestFeedTest, AfterTheReplayOnlyAGeneratingFeedGoesOn)
 {
-    shared().RecordTerminator = QStringLiteral("\r\n");
+    run().RecordTerminator = QStringLiteral("\r\n");
     for (const bool keepGenerating : {false, true}) {
         SCOPED_TRACE(keepGenerating ? "keeps generating" : "plain replay");
         const QString name = writeLines(3200);
@@ -150,7 +150,7 @@ TEST_F(TestFeedTest, GeneratingAfterTheReplayIsASettingOfItsOwn)
     EXPECT_FALSE(feed.SledeciTestTekst().isEmpty());
 
     // A service run must be able to go quiet and end.
-    shared().ServiceMode = true;
+    run().ServiceMode = true;
     feed.loadSettings();
     EXPECT_FALSE(feed.keepGenerating());
     EXPECT_TRUE(feed.SledeciTestTekst().isEmpty());

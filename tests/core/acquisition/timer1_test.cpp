@@ -1,6 +1,7 @@
 #include "acquisitiontestsupport.h"
 
 #include "acquisition/timer1.h"
+#include "foundation/recordbuffer.h"
 
 #include <stdexcept>
 
@@ -16,24 +17,25 @@ protected:
         timer.OsveziGovornice = note("cabins");
         timer.serialPoll = [this] {
             m_steps.append(QStringLiteral("serial"));
-            shared().ReceiveBuffer += m_arriving;
+            m_received += m_arriving;
         };
         timer.ObradaRazgovora = [this] {
             m_steps.append(QStringLiteral("pipeline"));
-            shared().ReceiveBuffer.clear();
+            m_received.clear();
         };
         timer.serviceModeEnd = note("service");
         timer.billingExchange = note("billing");
         timer.RefreshStatus = note("status");
     }
 
+    RecordBuffer m_received;
     QStringList m_steps;
     QString m_arriving;
 };
 
 TEST_F(Timer1Test, TickRunsItsStepsInOrder)
 {
-    Timer1 timer;
+    Timer1 timer(m_received);
     wire(timer);
 
     timer.tick();
@@ -41,7 +43,7 @@ TEST_F(Timer1Test, TickRunsItsStepsInOrder)
 
     m_steps.clear();
     m_arriving = QStringLiteral("REC\r\n");
-    shared().ClientInstance = true;
+    run().ClientInstance = true;
     set(QStringLiteral("Razmena"), QStringLiteral("Folder"), path(QStringLiteral("razmena")));
     timer.tick();
     EXPECT_EQ(m_steps, QStringList({"cabins", "serial", "pipeline", "service", "billing", "status"}));
@@ -49,7 +51,7 @@ TEST_F(Timer1Test, TickRunsItsStepsInOrder)
 
 TEST_F(Timer1Test, FailingStepIsReportedAndTheTickGoesOn)
 {
-    Timer1 timer;
+    Timer1 timer(m_received);
     wire(timer);
     timer.serialPoll = [] { throw std::runtime_error("port gone"); };
     timer.tick();
@@ -61,7 +63,7 @@ TEST_F(Timer1Test, FailingStepIsReportedAndTheTickGoesOn)
 
 TEST_F(Timer1Test, IntervalComesFromTheReadingPeriod)
 {
-    Timer1 timer;
+    Timer1 timer(m_received);
     timer.loadInterval();
     EXPECT_EQ(timer.interval(), 3000);
     set(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("0.25"));
@@ -74,7 +76,7 @@ TEST_F(Timer1Test, IntervalComesFromTheReadingPeriod)
 
 TEST_F(Timer1Test, RunningTimerTicks)
 {
-    Timer1 timer;
+    Timer1 timer(m_received);
     wire(timer);
     timer.setIntervalSeconds(0.01);
     timer.start();

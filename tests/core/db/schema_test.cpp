@@ -144,8 +144,10 @@ TEST_F(SchemaTest, UpToDateFileOnlyGetsAFreshStagingTable)
     }
     // Only the staging table was dropped and created, twice.
     EXPECT_EQ(scalar(QStringLiteral("PRAGMA schema_version")), version + 4);
-    EXPECT_EQ(ini(QStringLiteral("Startup"), QStringLiteral("CustomPrintIncoming"), QStringLiteral("x")), "0");
-    EXPECT_EQ(ini(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QStringLiteral("x")), "18");
+    EXPECT_EQ(
+        settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("CustomPrintIncoming"), QStringLiteral("x")),
+        "0");
+    EXPECT_EQ(settings().GetIniValue(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QStringLiteral("x")), "18");
     EXPECT_FALSE(errorLog().contains(QStringLiteral("UpdateTables")));
 }
 

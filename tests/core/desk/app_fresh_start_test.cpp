@@ -70,8 +70,8 @@ TEST_F(AppFreshStart, ServiceRunEndsOnItsOwnClockWithTheRecordTimerStopped)
 {
     ASSERT_TRUE(db::createDatabase(defaultDatabase(), db::CallDatabase::DefaultPassword));
     set("Startup", "Periodocitavanja", "0.1");
-    shared().ServiceMode = true;
-    shared().ServiceSeconds = 0;
+    run().ServiceMode = true;
+    run().ServiceSeconds = 0;
     Application app;
     bool finished = false;
     QObject::connect(&app, &Application::finished, [&](int code) {
@@ -137,7 +137,7 @@ TEST_F(AppFreshStart, MissingDatabaseIsAnsweredByTheWindow)
         EXPECT_EQ(app.startUp(), c.result);
         EXPECT_EQ(app.databaseOpen(), c.open);
         EXPECT_EQ(asked, c.headless ? QStringList() : QStringList{defaultDatabase()});
-        EXPECT_EQ(shared().DatabasePath, c.databasePath.isEmpty() ? defaultDatabase() : c.databasePath);
+        EXPECT_EQ(runContext().DatabasePath, c.databasePath.isEmpty() ? defaultDatabase() : c.databasePath);
         EXPECT_EQ(startLog().contains(QStringLiteral("započeo")), c.open);
         app.shutDown();
     }

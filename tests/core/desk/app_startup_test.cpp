@@ -5,12 +5,16 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+
+#include <optional>
+
 #include <QThread>
+#include <optional>
 
 #include <gtest/gtest.h>
 
@@ -39,15 +43,23 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
         settings().setAppIniFileName(AppFolder::settingsFilePath());
-        shared() = SharedValues();
+        m_run.emplace();
+        m_run->edit() = RunContext();
         // No serial port is wanted here: the network seam does nothing yet.
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
     }
-    void TearDown() override { setErrorSink(nullptr); }
+    void TearDown() override
+    {
+        setErrorSink(nullptr);
+        m_run.reset();
+    }
+    RunContext &run() { return m_run->edit(); }
+    std::optional<RunContextOwner> m_run;
 
     void makeDatabase()
     {
-        ASSERT_TRUE(db::createDatabase(AppFolder::file(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword));
+        ASSERT_TRUE(
+            db::createDatabase(AppFolder::file(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword));
     }
 
     qint64 openShifts()
@@ -72,13 +84,15 @@ TEST_F(AppStartup, StartAndCloseWriteTheirLinesAndKeepOneOpenShift)
         ASSERT_EQ(app.startUp(), Application::StartResult::Running);
         EXPECT_TRUE(app.databaseOpen());
         EXPECT_TRUE(app.isRunning());
-        EXPECT_EQ(ini(QStringLiteral("Startup"), QStringLiteral("Hotel")), QStringLiteral("0"));
-        EXPECT_EQ(ini(QStringLiteral("Startup"), QStringLiteral("ProgramVersion")), Application::version());
+        EXPECT_EQ(settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("Hotel"), QString()),
+                  QStringLiteral("0"));
+        EXPECT_EQ(settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("ProgramVersion"), QString()),
+                  Application::version());
         EXPECT_TRUE(app.housekeepingTimer()->isActive());
         int finishedCode = -1;
         QObject::connect(&app, &Application::finished, [&](int code) { finishedCode = code; });
         app.shutDown();
-        app.shutDown();  // a second close does nothing
+        app.shutDown(); // a second close does nothing
         EXPECT_EQ(finishedCode, 0);
         EXPECT_FALSE(app.databaseOpen());
     }
@@ -99,8 +113,8 @@ TEST_F(AppStartup, StartAndCloseWriteTheirLinesAndKeepOneOpenShift)
 TEST_F(AppStartup, ServiceRunEndsAfterItsLengthUnlessTheStatusIsHeld)
 {
     makeDatabase();
-    shared().ServiceMode = true;
-    shared().ServiceSeconds = 1;
+    run().ServiceMode = true;
+    run().ServiceSeconds = 1;
     Application app;
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
     EXPECT_FALSE(app.checkServiceEnd());
@@ -131,7 +145,8 @@ TEST_F(AppStartup, MissingDatabaseIsReportedAndStartUpGoesOnWithAWindow)
     EXPECT_EQ(app.startUp(), Application::StartResult::Running);
     EXPECT_FALSE(app.databaseOpen());
     ASSERT_FALSE(sink.messages.isEmpty());
-    EXPECT_TRUE(sink.messages.first().startsWith(QStringLiteral("FormLoad 3024 "))) << sink.messages.first().toStdString();
+    EXPECT_TRUE(sink.messages.first().startsWith(QStringLiteral("FormLoad 3024 ")))
+        << sink.messages.first().toStdString();
     app.shutDown();
 }
 
@@ -146,7 +161,7 @@ TEST_F(AppStartup, MissingDatabaseEndsAHeadlessRun)
 
 TEST(AppStartupMessages, ErrorNumbersMapToTheirMessages)
 {
-    shared() = SharedValues();
+    RunContextOwner run;
     struct Case
     {
         int number;
@@ -155,8 +170,10 @@ TEST(AppStartupMessages, ErrorNumbersMapToTheirMessages)
     } cases[] = {
         {3045, QStringLiteral("Nedostupna baza podataka\nPotrazite aplikaciju u status baru"), true},
         {3356, QStringLiteral("Nedostupna baza podataka"), true},
-        {8005, QStringLiteral("Ne mogu da otvorim serijski port 3\n Probajte sa drugim portom Options -> DataSource"), false},
-        {8012, QStringLiteral("Ne mogu da otvorim serijski port 3\n Probajte sa drugim portom Options -> DataSource"), false},
+        {8005, QStringLiteral("Ne mogu da otvorim serijski port 3\n Probajte sa drugim portom Options -> DataSource"),
+         false},
+        {8012, QStringLiteral("Ne mogu da otvorim serijski port 3\n Probajte sa drugim portom Options -> DataSource"),
+         false},
         {8002, QStringLiteral("Ne postoji port 3\nUnesite oznaku serijskog porta Options -> DataSource"), false},
         {94, QStringLiteral("FormLoad 94 Invalid use of Null"), false},
     };
@@ -188,8 +205,10 @@ TEST_F(AppStartup, ExitQuestion)
     };
     Application app;
     for (const Case &c : cases) {
-        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QString::fromLatin1(c.confirm));
-        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"), QString::fromUtf8(c.ownText));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"),
+                               QString::fromLatin1(c.confirm));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"),
+                               QString::fromUtf8(c.ownText));
         EXPECT_EQ(app.exitQuestion(c.mainMenu), c.expected) << c.confirm << c.ownText;
     }
 }

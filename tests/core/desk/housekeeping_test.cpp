@@ -29,7 +29,8 @@ protected:
     }
     void call(int daysAgo, const char *cena, bool charged)
     {
-        auto q = m_db.prepare(QStringLiteral("INSERT INTO Log (Cena, Datum, Lokal, naplaceno) VALUES (?, ?, '101', ?)"));
+        auto q =
+            m_db.prepare(QStringLiteral("INSERT INTO Log (Cena, Datum, Lokal, naplaceno) VALUES (?, ?, '101', ?)"));
         q.bind(1, *Money::parse(QLatin1String(cena)))
             .bind(2, QDateTime(kNow.date().addDays(-daysAgo), QTime(10, 0)))
             .bindBool(3, charged);
@@ -57,17 +58,25 @@ TEST_F(HousekeepingTest, StaleCallDeletion)
     {
         const char *name;
         bool hotel;
-        QList<std::pair<int, bool>> calls;  // days ago, charged
+        QList<std::pair<int, bool>> calls; // days ago, charged
         qint64 logLeft;
         qint64 incomingLeft;
         const char *notice;
     } cases[] = {
         {"one stale call is kept", false, {{91, false}, {5, false}}, 2, 1, nullptr},
-        {"two stale calls go, the fresh one stays", false, {{91, false}, {200, true}, {5, false}}, 1, 1,
+        {"two stale calls go, the fresh one stays",
+         false,
+         {{91, false}, {200, true}, {5, false}},
+         1,
+         1,
          "Obrisano 2 poziva"},
         // The cut-off is midnight of the day 90 days back: that day stays.
         {"the cut-off day itself stays", false, {{90, false}, {90, false}}, 2, 1, nullptr},
-        {"hotel: one unpaid stale call blocks outgoing deletion", true, {{91, false}, {95, true}, {96, true}}, 3, 1,
+        {"hotel: one unpaid stale call blocks outgoing deletion",
+         true,
+         {{91, false}, {95, true}, {96, true}},
+         3,
+         1,
          "Postoje zastareli nenaplaceni razgovori, Brisanje nije izvrseno"},
         {"hotel: paid stale calls go", true, {{91, true}, {95, true}, {5, false}}, 1, 1, "Obrisano 2 poziva"},
     };
@@ -107,12 +116,13 @@ TEST_F(HousekeepingTest, TotalsCountChargedCallsByTheirFlag)
     EXPECT_EQ(m_keeper->LblNaplacenoSuma(), QString());
 
     QStringList shown;
-    QObject::connect(m_keeper.get(), &Housekeeping::totalsChanged,
-                     [&](const QString &u, const QString &n) { shown = {u, n}; });
+    QObject::connect(m_keeper.get(), &Housekeeping::totalsChanged, [&](const QString &u, const QString &n) {
+        shown = {u, n};
+    });
     call(1, "1500.50", true);
     call(1, "2.25", false);
     call(1, "0.25", true);
-    m_keeper->tick();  // as a click on a total label does
+    m_keeper->tick(); // as a click on a total label does
     EXPECT_EQ(shown, (QStringList{QStringLiteral("1,503.00"), QStringLiteral("1,500.75")}));
 }
 
@@ -151,7 +161,7 @@ TEST_F(HousekeepingTest, TheCycleTickDeletesRebuildsAndCountsAgain)
     }
     EXPECT_EQ(watchdogs, 2);
 
-    shared().ReadingInstance = false;
+    run().ReadingInstance = false;
     m_keeper->tick();
     EXPECT_EQ(watchdogs, 2);
     EXPECT_EQ(m_keeper->tickCounter(), 1);

@@ -1,6 +1,7 @@
 // Manager-interface events over a real TCP connection on 127.0.0.1, parsed
 // as they arrive and booked into a real encrypted call database.
 #include "dbtestsupport.h"
+#include "foundation/recordbuffer.h"
 
 #include "acquisition/networksession.h"
 #include "records/eventrecords.h"
@@ -24,14 +25,15 @@ bool waitFor(const std::function<bool()> &condition)
 QByteArray block(const char *source, const char *destination, const char *seconds, const char *userField,
                  const QByteArray &debug = QByteArray())
 {
-    return QByteArray("Event: Cdr\r\nPrivilege: cdr,all\r\n") + debug + "AccountCode: \r\nSource: " + source
-         + "\r\nDestination: " + destination
-         + "\r\nDestinationContext: from-internal\r\nChannel: SIP/trunk-00000001\r\n"
+    return QByteArray("Event: Cdr\r\nPrivilege: cdr,all\r\n") + debug + "AccountCode: \r\nSource: " + source +
+           "\r\nDestination: " + destination +
+           "\r\nDestinationContext: from-internal\r\nChannel: SIP/trunk-00000001\r\n"
            "DestinationChannel: SIP/105-00000002\r\nLastApplication: Dial\r\nStartTime: 2024-03-01 10:00:00\r\n"
-           "AnswerTime: 2024-03-01 10:00:05\r\nEndTime: 2024-03-01 10:01:05\r\nDuration: 65\r\nBillableSeconds: "
-         + seconds + "\r\nDisposition: ANSWERED\r\nAMAFlags: DOCUMENTATION\r\nUniqueID: asterisk-1722255899.0\r\n"
-                     "UserField: "
-         + userField + "\r\n\r\n";
+           "AnswerTime: 2024-03-01 10:00:05\r\nEndTime: 2024-03-01 10:01:05\r\nDuration: 65\r\nBillableSeconds: " +
+           seconds +
+           "\r\nDisposition: ANSWERED\r\nAMAFlags: DOCUMENTATION\r\nUniqueID: asterisk-1722255899.0\r\n"
+           "UserField: " +
+           userField + "\r\n\r\n";
 }
 
 class NetEventTest : public test::DatabaseFolderTest
@@ -42,11 +44,10 @@ protected:
         DatabaseFolderTest::SetUp();
         if (HasFatalFailure())
             return;
-        recordLayout() = RecordLayout();
-        recordLayout().Model = QStringLiteral("YEASTAR");
-        recordLayout().DateFormat = QStringLiteral("yyyy-MM-dd");
-        recordLayout().DateSeparator = QStringLiteral("-");
-        handlingSwitches().IncomingCalls = true;
+        m_layout.layout().Model = QStringLiteral("YEASTAR");
+        m_layout.layout().DateFormat = QStringLiteral("yyyy-MM-dd");
+        m_layout.layout().DateSeparator = QStringLiteral("-");
+        m_layout.switches().IncomingCalls = true;
         set("Startup", "TelCentrala", "YEASTAR");
         set("Startup", "UpisBesplatnihPoziva", "1");
         set("Startup", "HostAddress", "127.0.0.1");
@@ -56,10 +57,10 @@ protected:
         set("Startup", "TCP_Password", "Secret: s3cret");
         set("Startup", "TCP_WelcomePoruka", "Asterisk Call Manager");
 
-        m_pipeline = std::make_unique<RecordPipeline>(m_db);
+        m_pipeline = std::make_unique<RecordPipeline>(m_db, m_received, m_layout);
         m_pipeline->booking().COInArray();
         m_events = std::make_unique<EventRecords>(*m_pipeline);
-        m_session = std::make_unique<NetworkSession>();
+        m_session = std::make_unique<NetworkSession>(m_received);
         NetworkSession::Timing t;
         t.loginPauseMs = 20;
         m_session->setTiming(t);
@@ -74,7 +75,6 @@ protected:
         m_session.reset();
         m_events.reset();
         m_pipeline.reset();
-        recordLayout() = RecordLayout();
         DatabaseFolderTest::TearDown();
     }
     qint64 count(const QString &sql)
@@ -91,6 +91,8 @@ protected:
         ASSERT_TRUE(waitFor([&] { return m_arrivals > before; }));
     }
 
+    RecordBuffer m_received;
+    RecordLayoutState m_layout;
     std::unique_ptr<RecordPipeline> m_pipeline;
     std::unique_ptr<EventRecords> m_events;
     std::unique_ptr<NetworkSession> m_session;
@@ -124,10 +126,10 @@ TEST_F(NetEventTest, SegmentsAndBlocksFromALocalManagerInterface)
     EXPECT_TRUE(m_session->LoginConfirmed());
 
     // Two blocks in one segment, the second with debug headers and inbound.
-    segment(peer, block("202", "0222222222", "3725", "")
-                      + block("0633333333", "105", "125", "inbound",
-                              "SequenceNumber: 155\r\nFile: cdr_manager.c\r\nLine: 309\r\nFunc: manager_log\r\n"
-                              "SystemName: asterisk\r\n"));
+    segment(peer, block("202", "0222222222", "3725", "") +
+                      block("0633333333", "105", "125", "inbound",
+                            "SequenceNumber: 155\r\nFile: cdr_manager.c\r\nLine: 309\r\nFunc: manager_log\r\n"
+                            "SystemName: asterisk\r\n"));
     // A block whose end comes with the start of the next one.
     const QByteArray fourth = block("204", "0444444444", "0", "");
     segment(peer, fourth.left(fourth.size() - 2));
@@ -139,7 +141,7 @@ TEST_F(NetEventTest, SegmentsAndBlocksFromALocalManagerInterface)
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Incoming WHERE Lokal = '105' AND Broj = '0633333333' "
                                    "AND Trajanje = '00:02:05' AND CO = 'SIP/105-00000002'")),
               1);
-    EXPECT_EQ(shared().ReceiveBuffer, QStringLiteral("Event: Cdr\r\nSource: 2"));
+    EXPECT_EQ(m_received, QStringLiteral("Event: Cdr\r\nSource: 2"));
     EXPECT_EQ(login, QByteArray("Action: Login\r\nUsername: admin\r\nSecret: s3cret\r\n\r\n"));
 }
 
@@ -155,10 +157,9 @@ TEST_F(NetEventTest, TheSimulatorPlaysTheCaptureAndBothCallsAreBooked)
         port = probe.serverPort();
     }
     QProcess sim;
-    sim.start(pbxsim, {QStringLiteral("--mode"), QStringLiteral("ami"), QStringLiteral("--port"),
-                       QString::number(port), QStringLiteral("--file"),
-                       QStringLiteral(VELMORA_FIXTURES_DIR "/ami-server-stream.txt"), QStringLiteral("--rate"),
-                       QStringLiteral("100")});
+    sim.start(pbxsim, {QStringLiteral("--mode"), QStringLiteral("ami"), QStringLiteral("--port"), QString::number(port),
+                       QStringLiteral("--file"), QStringLiteral(VELMORA_FIXTURES_DIR "/ami-server-stream.txt"),
+                       QStringLiteral("--rate"), QStringLiteral("100")});
     ASSERT_TRUE(sim.waitForStarted(5000));
     ASSERT_TRUE(waitFor([&] { return sim.readAllStandardOutput().contains("listening"); }));
     set("Startup", "TCPPort", QByteArray::number(port).constData());

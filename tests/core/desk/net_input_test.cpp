@@ -1,8 +1,8 @@
 // The network input inside a headless application: start-up connects the
 // record socket to the exchange, the housekeeping tick shows the totals and
 // the closing sequence closes the socket.
-#include "desk/networkinput.h"
 #include "desk/application.h"
+#include "desk/networkinput.h"
 
 #include "db/calldatabase.h"
 #include "db/schema.h"
@@ -20,13 +20,13 @@ using Keys = QList<std::pair<const char *, QString>>;
 
 // A fresh application folder with a call database; the record input is the
 // network session to the given port on 127.0.0.1.
-void prepareFolder(const QTemporaryDir &dir, quint16 port, const Keys &extra = {})
+void prepareFolder(RunContextOwner &run, const QTemporaryDir &dir, quint16 port, const Keys &extra = {})
 {
     ASSERT_TRUE(dir.isValid());
     AppFolder::init(QStringLiteral("Velmora"), dir.path());
     settings().setAppIniFileName(AppFolder::settingsFilePath());
-    shared() = SharedValues();
-    shared().ShowErrorBoxes = false;
+    run.edit() = RunContext();
+    run.edit().ShowErrorBoxes = false;
     Keys keys = {
         {"ServerSerialPort", QStringLiteral("0")},
         {"HostAddress", QStringLiteral("127.0.0.1")},
@@ -43,7 +43,8 @@ TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
     QTemporaryDir dir;
     QTcpServer exchange;
     ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
-    prepareFolder(dir, exchange.serverPort());
+    RunContextOwner run;
+    prepareFolder(run, dir, exchange.serverPort());
     if (testing::Test::HasFatalFailure())
         return;
 
@@ -54,8 +55,9 @@ TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
     QList<bool> states;
     QObject::connect(&input.session(), &NetworkSession::connectionStateChanged, [&](bool on) { states << on; });
     QStringList totals;
-    QObject::connect(&input.housekeeping(), &Housekeeping::totalsChanged,
-                     [&](const QString &u, const QString &n) { totals = {u, n}; });
+    QObject::connect(&input.housekeeping(), &Housekeeping::totalsChanged, [&](const QString &u, const QString &n) {
+        totals = {u, n};
+    });
 
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
     ASSERT_TRUE(test::waitFor([&] { return input.session().isConnected(); }, 10000));
@@ -101,7 +103,8 @@ TEST_P(FirstTickDuringLogin, WatchdogKeepsTheSessionAndTheLoginCompletes)
     QTcpServer exchange;
     ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
     Keys keys = {{"ServerTCPPort", QStringLiteral("1")}, {"TCP_Login", QStringLiteral("1")}};
-    prepareFolder(dir, exchange.serverPort(), keys + c.settings);
+    RunContextOwner run;
+    prepareFolder(run, dir, exchange.serverPort(), keys + c.settings);
     if (HasFatalFailure())
         return;
 

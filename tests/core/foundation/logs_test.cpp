@@ -19,7 +19,8 @@ protected:
     static QByteArray stamped(const QByteArray &bytes)
     {
         QString text = QString::fromUtf8(bytes);
-        text.replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d")), QStringLiteral("<T>"));
+        text.replace(QRegularExpression(QStringLiteral("\\d\\d\\.\\d\\d\\.\\d{4} \\d\\d:\\d\\d:\\d\\d")),
+                     QStringLiteral("<T>"));
         return text.toUtf8();
     }
 };
@@ -40,7 +41,7 @@ TEST_F(LogsTest, ErrorEntriesWithTitleOnNewFile)
     // interface texts are on.
     ASSERT_TRUE(QFile::remove(log));
     writeBytes(path("language.ini"), "[Poruke]\r\nMassage31=Error log\r\n");
-    shared().TextsAvailable = true;
+    run().TextsAvailable = true;
     UpisiGresku("X", "", "second");
     EXPECT_EQ(stamped(readBytes(log)), QByteArray("Error log\r\n\r\n<T> X\r\nsecond\r\n\r\n"));
 }
@@ -107,7 +108,7 @@ TEST_F(LogsTest, MessageTextFromLanguageFile)
     EXPECT_EQ(MessageText(13), QString());
 
     EXPECT_EQ(MessageOr(7, "ugrađeno"), "ugrađeno") << "texts not available";
-    shared().TextsAvailable = true;
+    run().TextsAvailable = true;
     EXPECT_EQ(MessageOr(7, "ugrađeno"), "Sedam");
     EXPECT_EQ(MessageOr(13, "ugrađeno"), "ugrađeno");
 }

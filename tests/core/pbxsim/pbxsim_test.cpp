@@ -33,11 +33,7 @@ namespace {
 class PbxsimLines : public AppFolderTest
 {
 protected:
-    void TearDown() override
-    {
-        recordLayout() = RecordLayout();
-        AppFolderTest::TearDown();
-    }
+    RecordLayoutState m_layout;
 };
 
 TEST_F(PbxsimLines, GeneratedLinesAreReadByTheDemoLayout)
@@ -56,8 +52,8 @@ TEST_F(PbxsimLines, GeneratedLinesAreReadByTheDemoLayout)
     db::Connection conn;
     ASSERT_EQ(conn.open(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword()),
               db::OpenError::None);
-    ASSERT_TRUE(Parametri(&conn).completed);
-    const RecordLayout &L = recordLayout();
+    ASSERT_TRUE(Parametri(&conn, m_layout).completed);
+    const RecordLayout &L = m_layout.layout();
 
     for (const qint64 n : {0, 1, 49, 50, 719, 720, 1439, 123456}) {
         SCOPED_TRACE(n);
@@ -67,7 +63,7 @@ TEST_F(PbxsimLines, GeneratedLinesAreReadByTheDemoLayout)
         EXPECT_EQ(line.size(), pbxsim::LineWidth);
 
         QDate date;
-        EXPECT_TRUE(DateFromPBX(cutColumns(line, L.Datum1, L.Datum2), date));
+        EXPECT_TRUE(DateFromPBX(cutColumns(line, L.Datum1, L.Datum2), date, L));
         EXPECT_EQ(date, QDate(2026, 1, 5).addDays(n / 100000));
         const int minute = int(n % 1440);
         EXPECT_EQ(TimeFromPBX(cutColumns(line, L.Vreme1, L.Vreme2)),

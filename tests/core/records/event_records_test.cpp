@@ -1,5 +1,6 @@
 // The event parser over a real encrypted call database.
 #include "dbtestsupport.h"
+#include "foundation/recordbuffer.h"
 #include "layout_support.h"
 
 #include "records/eventrecords.h"
@@ -54,13 +55,12 @@ protected:
         DatabaseFolderTest::SetUp();
         if (HasFatalFailure())
             return;
-        recordLayout() = RecordLayout();
-        recordLayout().Model = QStringLiteral("YEASTAR");
-        recordLayout().DateFormat = QStringLiteral("yyyy-MM-dd");
-        recordLayout().DateSeparator = QStringLiteral("-");
-        handlingSwitches().IncomingCalls = true;
+        m_layout.layout().Model = QStringLiteral("YEASTAR");
+        m_layout.layout().DateFormat = QStringLiteral("yyyy-MM-dd");
+        m_layout.layout().DateSeparator = QStringLiteral("-");
+        m_layout.switches().IncomingCalls = true;
         set("Startup", "UpisBesplatnihPoziva", QStringLiteral("1"));
-        m_pipeline = std::make_unique<RecordPipeline>(m_db);
+        m_pipeline = std::make_unique<RecordPipeline>(m_db, m_received, m_layout);
         m_pipeline->booking().COInArray();
         m_events = std::make_unique<EventRecords>(*m_pipeline);
     }
@@ -68,13 +68,12 @@ protected:
     {
         m_events.reset();
         m_pipeline.reset();
-        recordLayout() = RecordLayout();
         DatabaseFolderTest::TearDown();
     }
 
     QString feed(const QString &text)
     {
-        shared().ReceiveBuffer += text;
+        m_received += text;
         return m_events->ObradiDogadjaje();
     }
     QStringList rows(const QString &sql)
@@ -89,12 +88,17 @@ protected:
         }
         return out;
     }
-    QStringList logRows() { return rows(QStringLiteral("SELECT Datum, Lokal, CO, Broj, Trajanje FROM Log ORDER BY Id")); }
+    QStringList logRows()
+    {
+        return rows(QStringLiteral("SELECT Datum, Lokal, CO, Broj, Trajanje FROM Log ORDER BY Id"));
+    }
     QStringList incomingRows()
     {
         return rows(QStringLiteral("SELECT Datum, Lokal, CO, Broj, Trajanje FROM Incoming ORDER BY Id"));
     }
 
+    RecordBuffer m_received;
+    RecordLayoutState m_layout;
     std::unique_ptr<RecordPipeline> m_pipeline;
     std::unique_ptr<EventRecords> m_events;
 };
@@ -105,8 +109,12 @@ TEST(DurationFromSeconds, DaysHoursMinutesSeconds)
     {
         qint64 seconds;
         const char *text;
-    } cases[] = {{0, "00:00:00"},         {75, "00:01:15"},           {3725, "01:02:05"},
-                 {90000, "1 Dan 01:00:00"}, {180000, "2 Dana 02:00:00"}, {32767, "09:06:07"}};
+    } cases[] = {{0, "00:00:00"},
+                 {75, "00:01:15"},
+                 {3725, "01:02:05"},
+                 {90000, "1 Dan 01:00:00"},
+                 {180000, "2 Dana 02:00:00"},
+                 {32767, "09:06:07"}};
     for (const auto &c : cases)
         EXPECT_EQ(DurationFromSeconds(c.seconds), QLatin1String(c.text)) << c.seconds;
 }
@@ -121,7 +129,7 @@ TEST_F(EventRecordsTest, TheRealStreamBooksBothCallsAndLeavesNothingBehind)
                              QStringLiteral("2020-08-07 08:48:12|206399|SIP/206399-000000c4|91569329545|00:00:02"),
                          }));
     EXPECT_EQ(confirmations, 2);
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(m_received.isEmpty());
     EXPECT_TRUE(m_events->lblLog().text.startsWith(QStringLiteral("<- 07.08.2020 08:48:12 Birani broj:91569329545")));
 }
 
@@ -145,9 +153,9 @@ TEST_F(EventRecordsTest, AnOutgoingCallIsPricedByItsSecondsWithoutANotice)
 
 TEST_F(EventRecordsTest, BlocksAreBookedOnceAndOnlyWhenComplete)
 {
-    const QString block = cdrBlock(QStringLiteral("201"), QStringLiteral("0111234567"), QStringLiteral("SIP/trunk-1"),
-                                   QStringLiteral("SIP/201-1"), QStringLiteral("2024-03-01 10:01:15"),
-                                   QStringLiteral("70"), QString());
+    const QString block =
+        cdrBlock(QStringLiteral("201"), QStringLiteral("0111234567"), QStringLiteral("SIP/trunk-1"),
+                 QStringLiteral("SIP/201-1"), QStringLiteral("2024-03-01 10:01:15"), QStringLiteral("70"), QString());
     // Cut inside the last line and again just before the closing empty line.
     for (const qsizetype cut : {qsizetype(40), block.size() - 2}) {
         SCOPED_TRACE(cut);
@@ -157,7 +165,7 @@ TEST_F(EventRecordsTest, BlocksAreBookedOnceAndOnlyWhenComplete)
         feed(block.mid(cut));
         feed(QString());
         EXPECT_EQ(logRows().size(), 1);
-        EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+        EXPECT_TRUE(m_received.isEmpty());
     }
 }
 
@@ -172,24 +180,37 @@ TEST_F(EventRecordsTest, CasesOfOneBlock)
         QStringList incoming;
     } cases[] = {
         {"inbound in lower case is incoming",
-         cdrBlock("0631112222", "105", "SIP/trunk-9", "SIP/105-3", "2024-03-01 11:00:00", "30", "inbound"), true, {},
+         cdrBlock("0631112222", "105", "SIP/trunk-9", "SIP/105-3", "2024-03-01 11:00:00", "30", "inbound"),
+         true,
+         {},
          {"2024-03-01 11:00:00|105|SIP/105-3|0631112222|00:00:30"}},
         {"end time without a space is midnight",
-         cdrBlock("201", "0111234567", "SIP/trunk-1", "", "2024-03-01", "5", ""), true,
-         {"2024-03-01 00:00:00|201|SIP/trunk-1|0111234567|00:00:05"}, {}},
+         cdrBlock("201", "0111234567", "SIP/trunk-1", "", "2024-03-01", "5", ""),
+         true,
+         {"2024-03-01 00:00:00|201|SIP/trunk-1|0111234567|00:00:05"},
+         {}},
         {"free call booked when free calls are kept",
-         cdrBlock("201", "0111234567", "SIP/trunk-1", "", "2024-03-01 10:00:00", "0", ""), true,
-         {"2024-03-01 10:00:00|201|SIP/trunk-1|0111234567|00:00:00"}, {}},
+         cdrBlock("201", "0111234567", "SIP/trunk-1", "", "2024-03-01 10:00:00", "0", ""),
+         true,
+         {"2024-03-01 10:00:00|201|SIP/trunk-1|0111234567|00:00:00"},
+         {}},
         {"free call dropped otherwise",
-         cdrBlock("201", "0111234567", "SIP/trunk-1", "", "2024-03-01 10:00:00", "0", ""), false, {}, {}},
+         cdrBlock("201", "0111234567", "SIP/trunk-1", "", "2024-03-01 10:00:00", "0", ""),
+         false,
+         {},
+         {}},
         {"channel cut to the line-name width",
-         cdrBlock("201", "0111234567", "SIP/spbx0101lx-00000034", "", "2024-03-01 10:00:00", "9", ""), true,
-         {"2024-03-01 10:00:00|201|SIP/spbx0101lx-00000|0111234567|00:00:09"}, {}},
+         cdrBlock("201", "0111234567", "SIP/spbx0101lx-00000034", "", "2024-03-01 10:00:00", "9", ""),
+         true,
+         {"2024-03-01 10:00:00|201|SIP/spbx0101lx-00000|0111234567|00:00:09"},
+         {}},
         {"debug headers push the body past twenty lines",
-         cdrBlock("0631112222", "105", "SIP/trunk-9", "SIP/105-3", "2024-03-01 11:00:00", "125", "inbound",
-                  {"SequenceNumber: 155", "File: cdr_manager.c", "Line: 309", "Func: manager_log",
-                   "SystemName: asterisk"}),
-         true, {}, {"2024-03-01 11:00:00|105|SIP/105-3|0631112222|00:02:05"}},
+         cdrBlock(
+             "0631112222", "105", "SIP/trunk-9", "SIP/105-3", "2024-03-01 11:00:00", "125", "inbound",
+             {"SequenceNumber: 155", "File: cdr_manager.c", "Line: 309", "Func: manager_log", "SystemName: asterisk"}),
+         true,
+         {},
+         {"2024-03-01 11:00:00|105|SIP/105-3|0631112222|00:02:05"}},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
@@ -204,8 +225,8 @@ TEST_F(EventRecordsTest, CasesOfOneBlock)
 
 TEST_F(EventRecordsTest, ChannelsEqualUpToTheWidthAreOneLine)
 {
-    feed(cdrBlock("201", "011", "SIP/spbx0101lx-00000034", "", "2024-03-01 10:00:00", "9", "")
-         + cdrBlock("202", "012", "SIP/spbx0101lx-00000099", "", "2024-03-01 10:00:00", "9", ""));
+    feed(cdrBlock("201", "011", "SIP/spbx0101lx-00000034", "", "2024-03-01 10:00:00", "9", "") +
+         cdrBlock("202", "012", "SIP/spbx0101lx-00000099", "", "2024-03-01 10:00:00", "9", ""));
     EXPECT_EQ(logRows().size(), 2);
     EXPECT_EQ(rows(QStringLiteral("SELECT Linija FROM Direktne WHERE Linija LIKE 'SIP/spbx%'")),
               QStringList{QStringLiteral("SIP/spbx0101lx-00000")});
@@ -216,14 +237,15 @@ TEST_F(EventRecordsTest, ABadDurationStopsTheRunAndTheRestWaits)
     for (const char *bad : {"40000", "12a"}) {
         SCOPED_TRACE(bad);
         m_db.exec(QStringLiteral("DELETE FROM Log"));
-        const QString fault = feed(cdrBlock("201", "011", "SIP/t-1", "", "2024-03-01 10:00:00", QLatin1String(bad), "")
-                                   + cdrBlock("202", "012", "SIP/t-1", "", "2024-03-01 10:00:00", "5", ""));
+        const QString fault =
+            feed(cdrBlock("201", "011", "SIP/t-1", "", "2024-03-01 10:00:00", QLatin1String(bad), "") +
+                 cdrBlock("202", "012", "SIP/t-1", "", "2024-03-01 10:00:00", "5", ""));
         EXPECT_FALSE(fault.isEmpty());
         EXPECT_TRUE(logRows().isEmpty());
         // The next arrival books the waiting block, once.
         EXPECT_TRUE(feed(QString()).isEmpty());
         EXPECT_EQ(logRows(), QStringList{QStringLiteral("2024-03-01 10:00:00|202|SIP/t-1|012|00:00:05")});
-        EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+        EXPECT_TRUE(m_received.isEmpty());
     }
 }
 

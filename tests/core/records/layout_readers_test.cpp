@@ -1,10 +1,10 @@
 // Date, time and number readers of the record layout, the wildcard matcher
 // and the column cutter.
+#include "foundation/appfolder.h"
+#include "foundation/runcontext.h"
 #include "records/datereaders.h"
 #include "records/recordlayout.h"
 #include "records/wildcard.h"
-#include "foundation/appfolder.h"
-#include "foundation/sharedvalues.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -22,10 +22,12 @@ protected:
     {
         ASSERT_TRUE(m_dir.isValid());
         AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        shared().ShowErrorBoxes = false;
-        shared().DecimalSeparator = QStringLiteral(".");
+        m_run.edit().ShowErrorBoxes = false;
+        m_run.edit().DecimalSeparator = QStringLiteral(".");
     }
+    RunContext &run() { return m_run.edit(); }
     QTemporaryDir m_dir;
+    RunContextOwner m_run;
 };
 
 struct DateCase
@@ -34,7 +36,7 @@ struct DateCase
     const char *format;
     const char *separator;
     bool valid;
-    QDate date;  // checked when valid
+    QDate date; // checked when valid
 };
 
 TEST_F(ReadersTest, DateFromPBXChecksLengthSeparatorRangeAndCalendar)
@@ -75,15 +77,13 @@ TEST_F(ReadersTest, DateFromPBXReturnsRolledOverDateWhenInvalid)
 
 TEST_F(ReadersTest, DateFromPBXUsesTheLoadedLayoutAndLogsAPictureWithoutYear)
 {
-    RecordLayout &l = recordLayout();
-    const RecordLayout saved = l;
+    RecordLayout l;
     l.DateFormat = QStringLiteral("dd.MM.yyyy");
     l.DateSeparator = QStringLiteral(".");
     QDate d;
-    EXPECT_TRUE(DateFromPBX(QStringLiteral("29.02.2012"), d));
+    EXPECT_TRUE(DateFromPBX(QStringLiteral("29.02.2012"), d, l));
     l.DateFormat = QStringLiteral("dd.MM.MMMM");
-    EXPECT_FALSE(DateFromPBX(QStringLiteral("29.02.2012"), d));
-    l = saved;
+    EXPECT_FALSE(DateFromPBX(QStringLiteral("29.02.2012"), d, l));
     QFile log(AppFolder::file(QStringLiteral("ErrorLog.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains("Function DateFromPBX"));
@@ -102,14 +102,29 @@ TEST_F(ReadersTest, DateFromCustomFormatGivesZeroDateForNonNumericParts)
 TEST_F(ReadersTest, TimeFromPBXNormalisesTo24Hours)
 {
     const std::pair<const char *, const char *> cases[] = {
-        {"10:05PM", "22:05"}, {"12:05PM", "12:05"}, {"12:05AM", "00:05"}, {"01:07PM", "13:07"},
-        {"9:05", "09:05"},    {"25:00", "01:01"},   {"10:05:33", "10:05"}, {" 10:03AM ", "10:03"},
-        {"13:05PM", "01:01"}, {"10:60", "01:01"},   {"1005", "01:01"},     {"ab:cd", "01:01"},
-        {"23:59", "23:59"},   {"1:07AM", "01:07"},
+        {"10:05PM", "22:05"},
+        {"12:05PM", "12:05"},
+        {"12:05AM", "00:05"},
+        {"01:07PM", "13:07"},
+        {"9:05", "09:05"},
+        {"25:00", "01:01"},
+        {"10:05:33", "10:05"},
+        {" 10:03AM ", "10:03"},
+        {"13:05PM", "01:01"},
+        {"10:60", "01:01"},
+        {"1005", "01:01"},
+        {"ab:cd", "01:01"},
+        {"23:59", "23:59"},
+        {"1:07AM", "01:07"},
         // Readable parts that are no "hh:mm" as written: the result is
         // built from their numbers; digits past int are no hour at all.
-        {"012:05PM", "12:05"}, {"012:05AM", "00:05"}, {"1 :03", "01:03"}, {"10: 5", "10:05"},
-        {"0009:05", "09:05"},  {"99999999999:00", "01:01"}, {"4294967305:05", "01:01"},
+        {"012:05PM", "12:05"},
+        {"012:05AM", "00:05"},
+        {"1 :03", "01:03"},
+        {"10: 5", "10:05"},
+        {"0009:05", "09:05"},
+        {"99999999999:00", "01:01"},
+        {"4294967305:05", "01:01"},
     };
     for (const auto &[in, out] : cases)
         EXPECT_EQ(TimeFromPBX(QString::fromLatin1(in)), QString::fromLatin1(out)) << in;
@@ -120,7 +135,7 @@ TEST_F(ReadersTest, TimeFromPBXShowsTheImpossibleTimeOnlyWithBoxesOn)
     const QString logPath = AppFolder::file(QStringLiteral("ErrorLog.txt"));
     TimeFromPBX(QStringLiteral("25:00"));
     EXPECT_FALSE(QFile::exists(logPath));
-    shared().ShowErrorBoxes = true;
+    run().ShowErrorBoxes = true;
     TimeFromPBX(QStringLiteral("25:00"));
     QFile log(logPath);
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
@@ -130,10 +145,18 @@ TEST_F(ReadersTest, TimeFromPBXShowsTheImpossibleTimeOnlyWithBoxesOn)
 TEST_F(ReadersTest, IsClockTime)
 {
     const std::pair<const char *, bool> cases[] = {
-        {"24:60", true}, {"10:05", true},  {"0:0", true},   {"10:05PM", false},
-        {"1005", false}, {"25:00", false}, {"10:61", false}, {":05", false}, {"10:", false},
+        {"24:60", true},
+        {"10:05", true},
+        {"0:0", true},
+        {"10:05PM", false},
+        {"1005", false},
+        {"25:00", false},
+        {"10:61", false},
+        {":05", false},
+        {"10:", false},
         // Digits past int once read as 0.
-        {"99999999999:00", false}, {"10:4294967296", false},
+        {"99999999999:00", false},
+        {"10:4294967296", false},
     };
     for (const auto &[in, expected] : cases)
         EXPECT_EQ(IsClockTime(QString::fromLatin1(in)), expected) << in;
@@ -145,7 +168,7 @@ TEST_F(ReadersTest, TextToSingleReadsThePointWhateverTheLocale)
     EXPECT_FLOAT_EQ(TextToSingle(QStringLiteral("7")), 7.0f);
     EXPECT_FLOAT_EQ(TextToSingle(QStringLiteral("abc")), 0.0f);
     EXPECT_FLOAT_EQ(TextToSingle(QString()), 0.0f);
-    shared().DecimalSeparator = QStringLiteral(",");
+    run().DecimalSeparator = QStringLiteral(",");
     EXPECT_FLOAT_EQ(TextToSingle(QStringLiteral("12.5")), 12.5f);
     EXPECT_FLOAT_EQ(TextToSingle(QStringLiteral("12,5")), 12.5f);
 }

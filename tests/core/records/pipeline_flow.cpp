@@ -25,11 +25,12 @@ TEST_F(PipelineTest, TwoRecordsInOneBufferAreBookedAndTheBufferEndsEmpty)
 {
     feed(outgoingLine() + kCrLf + outgoingLine(QStringLiteral("1201")) + kCrLf + QStringLiteral("X\n"));
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
     EXPECT_EQ(driver().pipeline().recordCount(), 2);
 
-    auto q = m_db.prepare(QStringLiteral("SELECT Cena, Impuls, Datum, Lokal, CO, Broj, Trajanje, Govornica, TarifaVrsta "
-                                         "FROM Log ORDER BY ID"));
+    auto q =
+        m_db.prepare(QStringLiteral("SELECT Cena, Impuls, Datum, Lokal, CO, Broj, Trajanje, Govornica, TarifaVrsta "
+                                    "FROM Log ORDER BY ID"));
     ASSERT_TRUE(q.next());
     // 65 s at 30 s a pulse = 3 pulses at 1.00, plus the line's 0.50.
     EXPECT_EQ(q.money(0), Money::fromUnits(35000));
@@ -49,11 +50,11 @@ TEST_F(PipelineTest, TextAfterTheLastTerminatorWaitsForTheNextPassAndIsBookedOnc
     const QString second = outgoingLine(QStringLiteral("1201"));
     feed(outgoingLine() + kCrLf + second.left(20));
     EXPECT_EQ(count(QStringLiteral("Log")), 1);
-    EXPECT_EQ(shared().ReceiveBuffer, second.left(20));
+    EXPECT_EQ(received(), second.left(20));
 
     feed(second.mid(20) + kCrLf);
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
 
     // A pass without new text books nothing again.
     feed(QString());
@@ -64,10 +65,10 @@ TEST_F(PipelineTest, TextAfterTheLastTerminatorWaitsForTheNextPassAndIsBookedOnc
     const QString fourth = outgoingLine(QStringLiteral("1203"));
     feed(outgoingLine(QStringLiteral("1202")) + kCrLf + fourth.left(2));
     EXPECT_EQ(count(QStringLiteral("Log")), 3);
-    EXPECT_EQ(shared().ReceiveBuffer, fourth.left(2));
+    EXPECT_EQ(received(), fourth.left(2));
     feed(fourth.mid(2) + kCrLf);
     EXPECT_EQ(count(QStringLiteral("Log")), 4);
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
 }
 
 TEST_F(PipelineTest, IgnoreListIsCaseSensitiveAndEmptyItemsIgnoreNothing)
@@ -79,12 +80,8 @@ TEST_F(PipelineTest, IgnoreListIsCaseSensitiveAndEmptyItemsIgnoreNothing)
         qint64 booked;
     };
     const Case cases[] = {
-        {"LOGO,TEST", "0111TEST", 0},
-        {"LOGO,TEST", "0111test", 1},
-        {",TEST", "0111234", 1},
-        {"LOGO,,TEST", "0111234", 1},
-        {"LOGO,", "0111234", 1},
-        {",", "0111234", 1},
+        {"LOGO,TEST", "0111TEST", 0}, {"LOGO,TEST", "0111test", 1}, {",TEST", "0111234", 1},
+        {"LOGO,,TEST", "0111234", 1}, {"LOGO,", "0111234", 1},      {",", "0111234", 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.list);
@@ -151,8 +148,8 @@ TEST_F(PipelineTest, CabinCallGetsTheSurchargeAndNotTheLineStartFee)
     ASSERT_EQ(charges.size(), 1);
     EXPECT_EQ(charges[0].price, Money::fromWhole(13));
     EXPECT_EQ(charges[0].logId, q.integer(0));
-    EXPECT_EQ(charges[0].listLine,
-              QStringLiteral("10:07 ") + QStringLiteral("0111234567").leftJustified(25) + QStringLiteral(" 00:05'00 10   13.00"));
+    EXPECT_EQ(charges[0].listLine, QStringLiteral("10:07 ") + QStringLiteral("0111234567").leftJustified(25) +
+                                       QStringLiteral(" 00:05'00 10   13.00"));
 }
 
 TEST_F(PipelineTest, ExceptionsAndAnEmptyExtensionWriteNoLogRow)
@@ -170,11 +167,11 @@ TEST_F(PipelineTest, FirstCallOnAnUnknownLineRegistersItAndIsBooked)
     set(QStringLiteral("Startup"), QStringLiteral("CenaImpulsa"), QStringLiteral("2.5"));
     set(QStringLiteral("Startup"), QStringLiteral("CenaStartImpulsa"), QStringLiteral("0.3"));
     feed(outgoingLine(QStringLiteral("1200"), QStringLiteral("0111234567"), QStringLiteral("00:01'05"),
-                      QStringLiteral("07"))
-         + kCrLf);
+                      QStringLiteral("07")) +
+         kCrLf);
 
-    auto d = m_db.prepare(QStringLiteral(
-        "SELECT Linija, Broj, CenaImp, Start, Tarifiranje, FaktorCene, Seconds_Ignore FROM Direktne WHERE Linija = '07'"));
+    auto d = m_db.prepare(QStringLiteral("SELECT Linija, Broj, CenaImp, Start, Tarifiranje, FaktorCene, Seconds_Ignore "
+                                         "FROM Direktne WHERE Linija = '07'"));
     ASSERT_TRUE(d.next());
     EXPECT_EQ(d.text(1), QStringLiteral("07"));
     EXPECT_EQ(d.money(2), Money::fromUnits(25000));
@@ -230,18 +227,20 @@ TEST_F(PipelineTest, InternalCallsFollowTheListItemByItem)
 TEST_F(PipelineTest, IncomingCallsKeepMarkersDashesAndShortDurations)
 {
     set(QStringLiteral("Startup"), QStringLiteral("IncomingCalls"), QStringLiteral("1"));
-    const QString full = panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("01:07PM"), QString(),
-                                       QStringLiteral("01"), QStringLiteral("<I>0641234567"), QStringLiteral("0'05"),
-                                       QStringLiteral("00:01'05"));
+    const QString full =
+        panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("01:07PM"), QString(), QStringLiteral("01"),
+                      QStringLiteral("<I>0641234567"), QStringLiteral("0'05"), QStringLiteral("00:01'05"));
     // Cut before the end of the duration columns.
-    const QString shortRecord = panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("01:08PM"),
-                                              QStringLiteral("1201"), QStringLiteral("01"),
-                                              QStringLiteral("<I>0111111"), QStringLiteral("0'05"), QStringLiteral("00:0"))
-                                    .left(61);
+    const QString shortRecord =
+        panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("01:08PM"), QStringLiteral("1201"),
+                      QStringLiteral("01"), QStringLiteral("<I>0111111"), QStringLiteral("0'05"),
+                      QStringLiteral("00:0"))
+            .left(61);
     feed(full + kCrLf + shortRecord + kCrLf);
     EXPECT_EQ(m_shown.colour, LogColour::Blue);
 
-    auto q = m_db.prepare(QStringLiteral("SELECT Datum, Lokal, Soba, CO, Broj, Trajanje, Ring FROM Incoming ORDER BY ID"));
+    auto q =
+        m_db.prepare(QStringLiteral("SELECT Datum, Lokal, Soba, CO, Broj, Trajanje, Ring FROM Incoming ORDER BY ID"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(0), QStringLiteral("2024-03-15 13:07:00"));
     EXPECT_EQ(q.text(1), QStringLiteral("-"));
@@ -256,8 +255,9 @@ TEST_F(PipelineTest, IncomingCallsKeepMarkersDashesAndShortDurations)
 
     // Without the switch for calls without number, "<I>" alone is struck through.
     feed(panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("01:09PM"), QStringLiteral("1201"),
-                       QStringLiteral("01"), QStringLiteral("<I>"), QStringLiteral("0'05"), QStringLiteral("00:00'10"))
-         + kCrLf);
+                       QStringLiteral("01"), QStringLiteral("<I>"), QStringLiteral("0'05"),
+                       QStringLiteral("00:00'10")) +
+         kCrLf);
     EXPECT_EQ(count(QStringLiteral("Incoming")), 2);
     EXPECT_TRUE(m_shown.struck);
     EXPECT_EQ(m_shown.colour, LogColour::DarkRed);
@@ -291,9 +291,9 @@ TEST_F(PipelineTest, QuotesAndSqlTextInEveryFieldAreStoredLiterally)
     const QString out = panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), QStringLiteral("a'b\""),
                                       QStringLiteral("0'"), dial, QString(), QStringLiteral("00:01'05"),
                                       QStringLiteral("O'Brien\"x"), QStringLiteral("';-"));
-    const QString in = panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:08AM"), QStringLiteral("%'_"),
-                                     QStringLiteral("0'"), QStringLiteral("<I>' OR '1'='1"), QString(),
-                                     QStringLiteral("00:01'05"));
+    const QString in =
+        panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:08AM"), QStringLiteral("%'_"),
+                      QStringLiteral("0'"), QStringLiteral("<I>' OR '1'='1"), QString(), QStringLiteral("00:01'05"));
     feed(out + kCrLf + in + kCrLf);
 
     auto q = m_db.prepare(QStringLiteral("SELECT Lokal, CO, Broj, AccCode, Transfer FROM Log"));
@@ -347,18 +347,18 @@ TEST_F(PipelineTest, UnsetLayoutHoldsTheBufferForTheDialog)
     QStringList samples;
     QObject::connect(&driver().pipeline(), &RecordPipeline::layoutDialogRequested,
                      [&](const QString &s) { samples << s; });
-    ASSERT_TRUE(layoutFlags().LayoutUnset);
+    ASSERT_TRUE(layoutState().flags().LayoutUnset);
     const QString buffer = outgoingLine() + kCrLf + outgoingLine(QStringLiteral("1201")) + kCrLf;
     feed(buffer);
     EXPECT_EQ(samples, QStringList{outgoingLine()});
-    EXPECT_EQ(shared().ReceiveBuffer, buffer);
+    EXPECT_EQ(received(), buffer);
     EXPECT_EQ(count(QStringLiteral("Log")), 0);
 
     // Confirming the dialog: reload, and the kept buffer is processed.
     settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QStringLiteral("1"));
-    layoutFlags().LayoutUnset = false;
-    layoutFlags().SampleLine.clear();
-    layoutFlags().LayoutReloadPending = true;
+    layoutState().flags().LayoutUnset = false;
+    layoutState().flags().SampleLine.clear();
+    layoutState().flags().LayoutReloadPending = true;
     feed(QString());
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
 }
@@ -372,7 +372,7 @@ TEST_F(PipelineTest, RealPanasonicPrintoutBooksEveryKindOfRecord)
     set(QStringLiteral("Startup"), QStringLiteral("PorukeSacentrale"), QStringLiteral("1"));
     exec(QStringLiteral("UPDATE Direktne SET Start = 0"));
     ASSERT_TRUE(driver().feedFile(QStringLiteral(VELMORA_FIXTURES_DIR "/panasonic-pattern-a.txt")));
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
 
     auto log = m_db.prepare(QStringLiteral("SELECT Lokal, Broj, Cena, Datum FROM Log ORDER BY ID"));
     const QList<std::tuple<QString, QString, qint64>> expected = {
@@ -391,8 +391,8 @@ TEST_F(PipelineTest, RealPanasonicPrintoutBooksEveryKindOfRecord)
     EXPECT_FALSE(log.next());
 
     auto in = m_db.prepare(QStringLiteral("SELECT Broj, Ring, Datum FROM Incoming ORDER BY ID"));
-    const QStringList numbers = {QStringLiteral("12345678901234567890"), QString(), QStringLiteral("ABC COMPANY12345678"),
-                                 QStringLiteral("Q COMPANY")};
+    const QStringList numbers = {QStringLiteral("12345678901234567890"), QString(),
+                                 QStringLiteral("ABC COMPANY12345678"), QStringLiteral("Q COMPANY")};
     for (const QString &n : numbers) {
         ASSERT_TRUE(in.next());
         EXPECT_EQ(in.text(0), n);
@@ -410,11 +410,24 @@ TEST_F(PipelineTest, RealPanasonicPrintoutBooksEveryKindOfRecord)
 TEST_F(PipelineTest, PhilipsRecordsAreDatedTodayUntilADateLineArrives)
 {
     const std::pair<const char *, const char *> keys[] = {
-        {"Vreme1", "1"},  {"Vreme2", "5"},         {"Lokal1", "7"},         {"Lokal2", "9"},
-        {"CO1", "11"},    {"CO2", "12"},           {"Broj1", "14"},         {"Broj2", "28"},
-        {"Trajanje1", "30"}, {"Trajanje2", "37"},  {"OznakaPoziva1", "39"}, {"OznakaPoziva2", "39"},
-        {"Transfer1", "0"}, {"Transfer2", "0"},    {"AccCode1", "0"},       {"AccCode2", "0"},
-        {"DateFormat", "dd.MM.yy"}, {"DateSeparator", "."},
+        {"Vreme1", "1"},
+        {"Vreme2", "5"},
+        {"Lokal1", "7"},
+        {"Lokal2", "9"},
+        {"CO1", "11"},
+        {"CO2", "12"},
+        {"Broj1", "14"},
+        {"Broj2", "28"},
+        {"Trajanje1", "30"},
+        {"Trajanje2", "37"},
+        {"OznakaPoziva1", "39"},
+        {"OznakaPoziva2", "39"},
+        {"Transfer1", "0"},
+        {"Transfer2", "0"},
+        {"AccCode1", "0"},
+        {"AccCode2", "0"},
+        {"DateFormat", "dd.MM.yy"},
+        {"DateSeparator", "."},
     };
     for (const auto &[key, value] : keys)
         set(QStringLiteral("Centrala"), QString::fromLatin1(key), QString::fromLatin1(value));
@@ -423,13 +436,13 @@ TEST_F(PipelineTest, PhilipsRecordsAreDatedTodayUntilADateLineArrives)
     set(QStringLiteral("PHILIPS"), QStringLiteral("OutGoingCallString"), QStringLiteral("O"));
     set(QStringLiteral("PHILIPS"), QStringLiteral("MassageString"), QStringLiteral("M"));
     auto call = [](const char *time, const char *mark) {
-        return QString::fromLatin1(time) + QStringLiteral(" 201 01 ") + QStringLiteral("0111234567").leftJustified(15)
-             + QStringLiteral(" 00:01'05 ") + QString::fromLatin1(mark);
+        return QString::fromLatin1(time) + QStringLiteral(" 201 01 ") + QStringLiteral("0111234567").leftJustified(15) +
+               QStringLiteral(" 00:01'05 ") + QString::fromLatin1(mark);
     };
     driver();
-    EXPECT_EQ(recordLayout().Datum1, 0);
-    feed(call("09:15", "O") + kCrLf + call("09:16", "I") + kCrLf + QStringLiteral("*** Datum 05.03.24 ***") + kCrLf
-         + call("09:20", "O") + kCrLf);
+    EXPECT_EQ(layoutState().layout().Datum1, 0);
+    feed(call("09:15", "O") + kCrLf + call("09:16", "I") + kCrLf + QStringLiteral("*** Datum 05.03.24 ***") + kCrLf +
+         call("09:20", "O") + kCrLf);
 
     auto q = m_db.prepare(QStringLiteral("SELECT Datum FROM Log ORDER BY ID"));
     ASSERT_TRUE(q.next());
@@ -437,7 +450,7 @@ TEST_F(PipelineTest, PhilipsRecordsAreDatedTodayUntilADateLineArrives)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(0), QStringLiteral("2024-03-05 09:20:00"));
     EXPECT_FALSE(q.next());
-    EXPECT_EQ(recordLayout().CurrentDateText, QStringLiteral("05.03.24"));
+    EXPECT_EQ(layoutState().layout().CurrentDateText, QStringLiteral("05.03.24"));
     EXPECT_EQ(count(QStringLiteral("Incoming")), 0);
     EXPECT_EQ(driver().pipeline().recordCount(), 3);
 }
@@ -463,14 +476,14 @@ TEST_F(PipelineTest, AFailingStatementLosesOnlyItsOwnRecord)
 {
     exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Lokal = '666' "
                         "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
-    feed(outgoingLine(QStringLiteral("1200")) + kCrLf + outgoingLine(QStringLiteral("666")) + kCrLf
-         + outgoingLine(QStringLiteral("1201")) + kCrLf);
+    feed(outgoingLine(QStringLiteral("1200")) + kCrLf + outgoingLine(QStringLiteral("666")) + kCrLf +
+         outgoingLine(QStringLiteral("1201")) + kCrLf);
     auto q = m_db.prepare(QStringLiteral("SELECT Lokal FROM Log ORDER BY ID"));
     QStringList booked;
     while (q.next())
         booked << q.text(0);
     EXPECT_EQ(booked, (QStringList{QStringLiteral("1200"), QStringLiteral("1201")}));
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
     QFile log(AppFolder::file(QStringLiteral("ErrorLog.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     const QString text = QString::fromUtf8(log.readAll());
@@ -484,10 +497,10 @@ TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarBufferLeftToTheEve
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
 
     // Half of an event block: the record timer must neither book nor drop it.
-    recordLayout().Model = QStringLiteral("YEASTAR");
+    layoutState().layout().Model = QStringLiteral("YEASTAR");
     const QString half = QStringLiteral("Event: Cdr\r\nPrivilege: cdr,all\r\n");
     feed(half);
-    EXPECT_EQ(shared().ReceiveBuffer, half);
+    EXPECT_EQ(received(), half);
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
 }
 
@@ -497,14 +510,14 @@ TEST_F(PipelineTest, LongBufferIsBookedInBoundedPassesWithoutLosingOrRepeatingAR
     const int n = 50;
     for (int i = 0; i < n; ++i)
         text += outgoingLine(QStringLiteral("1%1").arg(i, 3, 10, QChar(u'0'))) + kCrLf;
-    shared().ReceiveBuffer += text;
+    received() += text;
     // No time budget: every pass books one record and queues the next.
     driver().pipeline().setPassBudget(0);
     driver().pipeline().ObradaRazgovora();
     EXPECT_EQ(count(QStringLiteral("Log")), 1);
-    for (int i = 0; i < 10 * n && !shared().ReceiveBuffer.isEmpty(); ++i)
+    for (int i = 0; i < 10 * n && !received().isEmpty(); ++i)
         QCoreApplication::processEvents();
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
     EXPECT_EQ(count(QStringLiteral("Log")), n);
     driver().pipeline().setPassBudget(250);
 }
@@ -518,7 +531,7 @@ TEST_F(PipelineTest, ImplausibleDurationIsLoggedAndNotBookedEvenAsAFreeCall)
          outgoingLine(QStringLiteral("1202"), dial, QStringLiteral("99:99'99")) + kCrLf +
          outgoingLine(QStringLiteral("1203"), QStringLiteral("5"), QStringLiteral("00:00'10")) + kCrLf +
          outgoingLine(QStringLiteral("1204"), dial, QStringLiteral("-0:05'00")) + kCrLf);
-    EXPECT_TRUE(shared().ReceiveBuffer.isEmpty());
+    EXPECT_TRUE(received().isEmpty());
 
     // The good call and the free one (booked with UpisBesplatnihPoziva) only.
     auto q = m_db.prepare(QStringLiteral("SELECT Lokal, Cena FROM Log ORDER BY ID"));

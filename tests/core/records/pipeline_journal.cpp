@@ -43,7 +43,7 @@ protected:
     // the store for handling that books nothing.
     qsizetype attach()
     {
-        RecordBuffer &buffer = shared().ReceiveBuffer;
+        RecordBuffer &buffer = received();
         const qsizetype pending = buffer.attachJournal(journal(), db::readJournalPosition(m_db));
         buffer.setPositionStore([this](qint64 position) {
             db::storeJournalPosition(m_db, position);
@@ -53,15 +53,15 @@ protected:
     }
 
     // The process dies: memory is gone, the files stay.
-    void crash() { shared().ReceiveBuffer = RecordBuffer(); }
+    void crash() { received() = RecordBuffer(); }
 
     void pass()
     {
         qsizetype before = 0;
         do {
-            before = shared().ReceiveBuffer.size();
+            before = received().size();
             driver().pipeline().ObradaRazgovora();
-        } while (!shared().ReceiveBuffer.isEmpty() && shared().ReceiveBuffer.size() < before);
+        } while (!received().isEmpty() && received().size() < before);
     }
 
     qint64 distinctNumbers()
@@ -83,20 +83,20 @@ TEST_F(JournalTest, ACrashLosesNothingReceivedAndARestartBooksItOnce)
 {
     driver();
     EXPECT_EQ(attach(), 0);
-    shared().ReceiveBuffer.append(calls(0, 10));
+    received().append(calls(0, 10));
     pass();
     ASSERT_EQ(count(QStringLiteral("Log")), 10);
 
     // Received, not yet booked, and the last record cut in the middle.
     const QString last = call(14);
-    shared().ReceiveBuffer.append(calls(10, 14) + last.left(30));
+    received().append(calls(10, 14) + last.left(30));
     crash();
 
     EXPECT_EQ(attach(), 4 * call(0).size() + 30);
     pass();
     EXPECT_EQ(count(QStringLiteral("Log")), 14);
     // The exchange goes on where it stopped: the two halves join.
-    shared().ReceiveBuffer.append(last.mid(30));
+    received().append(last.mid(30));
     pass();
     EXPECT_EQ(count(QStringLiteral("Log")), 15);
     EXPECT_EQ(distinctNumbers(), 15);
@@ -116,14 +116,14 @@ TEST_F(JournalTest, TheJournalIsRewrittenWhenLargeAndStillBooksExactlyOnce)
     const int batch = 2000;
     const int batches = int(RecordBuffer::RewriteAbove / (batch * call(0).size())) + 2;
     for (int b = 0; b < batches; ++b) {
-        shared().ReceiveBuffer.append(calls(b * batch, (b + 1) * batch));
+        received().append(calls(b * batch, (b + 1) * batch));
         pass();
     }
     const int total = batches * batch;
     ASSERT_EQ(count(QStringLiteral("Log")), total);
     EXPECT_LT(QFile(journal()).size(), RecordBuffer::RewriteAbove + batch * call(0).size());
 
-    shared().ReceiveBuffer.append(calls(total, total + 3));
+    received().append(calls(total, total + 3));
     crash();
     EXPECT_EQ(attach(), 3 * call(0).size());
     pass();
@@ -136,14 +136,14 @@ TEST_F(JournalTest, RecordsResentAfterAReconnectAreIgnoredOnceGenuineRepeatsAreB
     driver();
     attach();
     // Two genuine, identical calls within one connection are both booked.
-    shared().ReceiveBuffer.markConnectionStart(kCrLf);
-    shared().ReceiveBuffer.append(calls(0, 5) + call(5) + call(5));
+    received().markConnectionStart(kCrLf);
+    received().append(calls(0, 5) + call(5) + call(5));
     pass();
     ASSERT_EQ(count(QStringLiteral("Log")), 7);
 
     // The exchange reconnects and sends its last three records again.
-    shared().ReceiveBuffer.markConnectionStart(kCrLf);
-    shared().ReceiveBuffer.append(call(4) + call(5) + call(5) + calls(6, 8));
+    received().markConnectionStart(kCrLf);
+    received().append(call(4) + call(5) + call(5) + calls(6, 8));
     pass();
     EXPECT_EQ(count(QStringLiteral("Log")), 9);
     EXPECT_EQ(fileText(QStringLiteral("Ignorisani.txt")).count(QStringLiteral("ponovo poslat")), 3);
@@ -152,8 +152,8 @@ TEST_F(JournalTest, RecordsResentAfterAReconnectAreIgnoredOnceGenuineRepeatsAreB
     // journal: a resend is still recognised.
     crash();
     attach();
-    shared().ReceiveBuffer.markConnectionStart(kCrLf);
-    shared().ReceiveBuffer.append(call(7) + call(8));
+    received().markConnectionStart(kCrLf);
+    received().append(call(7) + call(8));
     pass();
     EXPECT_EQ(count(QStringLiteral("Log")), 10);
     EXPECT_EQ(distinctNumbers(), 9);
@@ -186,14 +186,14 @@ TEST_F(JournalTest, AHalfRecordAtADisconnectIsJoinedOrReplacedButNeverLost)
         SCOPED_TRACE(c.name);
         exec(QStringLiteral("DELETE FROM Log"));
         const QString record = call(n + 1);
-        shared().ReceiveBuffer.append(call(n) + record.left(25));
+        received().append(call(n) + record.left(25));
         pass();
         ASSERT_EQ(count(QStringLiteral("Log")), 1);
-        shared().ReceiveBuffer.markConnectionStart(kCrLf);
+        received().markConnectionStart(kCrLf);
         // The new text may arrive in pieces.
         const QString fresh = c.fresh(record, n + 2);
-        shared().ReceiveBuffer.append(fresh.left(5));
-        shared().ReceiveBuffer.append(fresh.mid(5));
+        received().append(fresh.left(5));
+        received().append(fresh.mid(5));
         pass();
         EXPECT_EQ(count(QStringLiteral("Log")), 3);
         EXPECT_EQ(distinctNumbers(), 3);
@@ -210,7 +210,7 @@ TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClea
 {
     driver();
     attach();
-    shared().ReceiveBuffer.append(calls(0, 5));
+    received().append(calls(0, 5));
     pass();
     ASSERT_EQ(count(QStringLiteral("Log")), 5);
 
@@ -221,11 +221,11 @@ TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClea
     exec(QStringLiteral("PRAGMA max_page_count = %1").arg(full));
     const QString text = calls(5, 2005);
     for (int i = 0; i < 5; ++i) {
-        shared().ReceiveBuffer.append(i == 0 ? text : QString());
+        received().append(i == 0 ? text : QString());
         driver().pipeline().ObradaRazgovora();
     }
     EXPECT_EQ(count(QStringLiteral("Log")), 5);
-    EXPECT_EQ(shared().ReceiveBuffer, text);
+    EXPECT_EQ(received(), text);
     const QString errors = fileText(QStringLiteral("ErrorLog.txt"));
     EXPECT_EQ(errors.count(QStringLiteral("FunctionObrada Razgovora")), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("full"))) << errors.toStdString();

@@ -18,9 +18,9 @@ inline QString panasonicLine(const QString &date, const QString &time, const QSt
                              const QString &dial, const QString &ring, const QString &duration,
                              const QString &acc = QString(), const QString &cd = QString())
 {
-    return date.leftJustified(8) + u' ' + time.leftJustified(7) + u' ' + ext.rightJustified(5) + u' '
-         + co.leftJustified(2) + u' ' + dial.leftJustified(25) + u' ' + ring.rightJustified(4) + u' '
-         + duration.leftJustified(8) + u' ' + acc.leftJustified(10) + u' ' + cd.leftJustified(3);
+    return date.leftJustified(8) + u' ' + time.leftJustified(7) + u' ' + ext.rightJustified(5) + u' ' +
+           co.leftJustified(2) + u' ' + dial.leftJustified(25) + u' ' + ring.rightJustified(4) + u' ' +
+           duration.leftJustified(8) + u' ' + acc.leftJustified(10) + u' ' + cd.leftJustified(3);
 }
 
 class PipelineTest : public velmora::test::DatabaseFolderTest
@@ -28,8 +28,6 @@ class PipelineTest : public velmora::test::DatabaseFolderTest
 protected:
     void SetUp() override
     {
-        layoutFlags() = LayoutFlags{};
-        recordLayout() = RecordLayout{};
         DatabaseFolderTest::SetUp();
         if (HasFatalFailure())
             return;
@@ -62,7 +60,8 @@ protected:
         exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('011', 'Beograd', 'Z1')"));
         exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('12', 'Test', 'Z1')"));
         // Line 01: 1.00 a pulse, 0.50 added to every call.
-        exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 5000)"));
+        exec(
+            QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 5000)"));
     }
 
     void TearDown() override
@@ -86,13 +85,17 @@ protected:
         if (!m_driver) {
             m_driver = std::make_unique<RecordDriver>(m_db);
             m_driver->start();
-            QObject::connect(&m_driver->pipeline(), &RecordPipeline::lblLogChanged,
-                             [this](const LblLogState &s) { m_shown = s; ++m_shownCount; });
+            QObject::connect(&m_driver->pipeline(), &RecordPipeline::lblLogChanged, [this](const LblLogState &s) {
+                m_shown = s;
+                ++m_shownCount;
+            });
         }
         return *m_driver;
     }
 
     void feed(const QString &text) { driver().feed(text); }
+    RecordBuffer &received() { return driver().received(); }
+    RecordLayoutState &layoutState() { return driver().layoutState(); }
 
     std::unique_ptr<RecordDriver> m_driver;
     LblLogState m_shown;

@@ -5,7 +5,7 @@
 
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
-#include "foundation/sharedvalues.h"
+#include "foundation/runcontext.h"
 
 #include <QAnyStringView>
 #include <QCoreApplication>
@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <optional>
 
 namespace velmora::test {
 
@@ -33,8 +34,8 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000
 }
 
 // A fresh application folder per test: the program "lives" in a temporary
-// folder, the settings file is Velmora.ini inside it, and the shared values
-// start from their defaults with error boxes off.
+// folder, the settings file is Velmora.ini inside it, and the run context
+// starts from its defaults with error boxes off.
 class AppFolderTest : public ::testing::Test
 {
 protected:
@@ -43,10 +44,16 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         AppFolder::init(path(QStringLiteral("Velmora")), m_dir.path());
         settings().setAppIniFileName(path(QStringLiteral("Velmora.ini")));
-        shared() = SharedValues();
-        shared().ShowErrorBoxes = false;
+        m_run.reset();
+        m_run.emplace();
+        m_run->edit() = RunContext();
+        m_run->edit().ShowErrorBoxes = false;
     }
-    void TearDown() override { shared() = SharedValues(); }
+    void TearDown() override { m_run.reset(); }
+
+    // The run context of the test; an Application made in the test starts
+    // from it.
+    RunContext &run() { return m_run->edit(); }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
@@ -56,6 +63,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::optional<RunContextOwner> m_run;
 };
 
 } // namespace velmora::test

@@ -13,6 +13,15 @@ struct DurationCase
 
 class DurationTest : public TariffTest
 {
+protected:
+    // The reader with the separators of the exchange's layout.
+    int TrajanjeRazgovoraSec(const QString &text, bool showMessage) const
+    {
+        return velmora::TrajanjeRazgovoraSec(QStringView(text), showMessage, m_sep1, m_sep2);
+    }
+
+    QChar m_sep1 = u':';
+    QChar m_sep2 = u'\'';
 };
 
 } // namespace
@@ -20,20 +29,15 @@ class DurationTest : public TariffTest
 TEST_F(DurationTest, ReadsDurationTexts)
 {
     const DurationCase cases[] = {
-        {"01:02'03", 3723},
-        {"00:01'23\r", 83},        // trailing carriage return of the record
-        {"00:01'23 ", 83},
-        {"  0:00'07", 7},
-        {"00:01'2x", -1},          // seconds not a number, two characters
-        {"00:01'23xyz", 83},       // more than two characters: cut to "23"
-        {"0:300'00", -1},          // minutes above 255
-        {"-1:00'00", -1},
-        {"00:01", -1},             // no second separator
-        {"0001'00", -1},           // no first separator
-        {"aa:01'00", -1},
-        {"00:00'02.5", 2},         // halves go to the even neighbour
-        {"00:00'03.5", 4},
-        {"", 0},
+        {"01:02'03", 3723},  {"00:01'23\r", 83}, // trailing carriage return of the record
+        {"00:01'23 ", 83},   {"  0:00'07", 7},
+        {"00:01'2x", -1},                       // seconds not a number, two characters
+        {"00:01'23xyz", 83},                    // more than two characters: cut to "23"
+        {"0:300'00", -1},                       // minutes above 255
+        {"-1:00'00", -1},    {"00:01", -1},     // no second separator
+        {"0001'00", -1},                        // no first separator
+        {"aa:01'00", -1},    {"00:00'02.5", 2}, // halves go to the even neighbour
+        {"00:00'03.5", 4},   {"", 0},
         {"   ", 0},
     };
     for (const DurationCase &c : cases)
@@ -82,8 +86,8 @@ TEST_F(DurationTest, ImplausibleDurationsAreBadAndLogged)
 
 TEST_F(DurationTest, UsesTheConfiguredSeparators)
 {
-    shared().TimeSep1 = u'.';
-    shared().TimeSep2 = u':';
+    m_sep1 = u'.';
+    m_sep2 = u':';
     EXPECT_EQ(TrajanjeRazgovoraSec(QStringLiteral("1.02:03"), false), 3723);
     EXPECT_EQ(TrajanjeRazgovoraSec(QStringLiteral("01:02'03"), false), -1);
 }
@@ -114,7 +118,7 @@ TEST_F(DurationTest, LenientReadingAndTimeOfDay)
 
 TEST_F(DurationTest, DateHelpers)
 {
-    EXPECT_FALSE(JeVikend(monday().addDays(4)));  // Friday
+    EXPECT_FALSE(JeVikend(monday().addDays(4))); // Friday
     EXPECT_TRUE(JeVikend(saturday()));
     EXPECT_TRUE(JeVikend(sunday()));
     EXPECT_EQ(SistemDate_U_SQLDate(QDate(2024, 7, 4)), QStringLiteral("2024-07-04 00:00:00"));

@@ -48,13 +48,13 @@ TEST_F(TariffDatabaseTest, SampleTariffsLoadAndPrice)
     EXPECT_EQ(m_in.secPoImpSlabSaobracaj, 360.0f);
 
     LineParams fixed;
-    EXPECT_EQ(price(fixed, QStringLiteral("011 123 4567"), QStringLiteral("00:02'01")).impulses, 3);   // 60 s
-    EXPECT_EQ(price(fixed, QStringLiteral("064/123-4567"), QStringLiteral("00:02'01")).impulses, 5);   // 30 s
-    EXPECT_EQ(price(fixed, QStringLiteral("0038599"), QStringLiteral("00:00'25")).impulses, 3);        // 12 s
-    EXPECT_EQ(price(fixed, QStringLiteral("0011234"), QStringLiteral("00:00'05")).impulses, 5);        // MinVreme 30 / 6
+    EXPECT_EQ(price(fixed, QStringLiteral("011 123 4567"), QStringLiteral("00:02'01")).impulses, 3); // 60 s
+    EXPECT_EQ(price(fixed, QStringLiteral("064/123-4567"), QStringLiteral("00:02'01")).impulses, 5); // 30 s
+    EXPECT_EQ(price(fixed, QStringLiteral("0038599"), QStringLiteral("00:00'25")).impulses, 3);      // 12 s
+    EXPECT_EQ(price(fixed, QStringLiteral("0011234"), QStringLiteral("00:00'05")).impulses, 5);      // MinVreme 30 / 6
     EXPECT_EQ(price(fixed, QStringLiteral("0700123"), QStringLiteral("00:30'00")).price,
-              Money::fromDouble(2.5));                                                                  // fixed 2 + 0.5
-    EXPECT_EQ(price(fixed, QStringLiteral("2345678"), QStringLiteral("00:03'01")).impulses, 2);        // default zone
+              Money::fromDouble(2.5));                                                          // fixed 2 + 0.5
+    EXPECT_EQ(price(fixed, QStringLiteral("2345678"), QStringLiteral("00:03'01")).impulses, 2); // default zone
     EXPECT_FALSE(price(fixed, QStringLiteral("0991234"), QStringLiteral("00:01'00")).noPriceNotice.isEmpty());
 
     LineParams voip;
@@ -98,19 +98,20 @@ TEST_F(TariffDatabaseTest, EditsCountFromTheNextPricedCall)
     EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 2);
 
     // Priced calls without any change reuse the loaded copy.
-    const int loads = TariffCache::instance().loads();
+    const int loads = TariffCache::loads();
     for (int i = 0; i < 50; ++i)
         price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00"));
-    EXPECT_EQ(TariffCache::instance().loads(), loads);
+    EXPECT_EQ(TariffCache::loads(), loads);
 
     // Another connection to the same file changes a zone and adds a prefix.
     db::Connection editor;
     ASSERT_EQ(editor.open(path(QStringLiteral("telefon.mdb")), QStringLiteral("test-key")), db::OpenError::None);
     exec(editor, QStringLiteral("UPDATE Tarif SET SecPoImp = ? WHERE IDTAR = ?"), {15.0, QStringLiteral("Z2")});
     EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 4);
-    exec(editor, QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife, StartPrice) VALUES (?, ?, ?, ?)"),
+    exec(editor,
+         QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife, StartPrice) VALUES (?, ?, ?, ?)"),
          {QStringLiteral("06412"), QStringLiteral("Nova"), QStringLiteral("Z3"), QVariant::fromValue(Money())});
-    EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 5);   // 12 s
+    EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 5); // 12 s
 
     // An edit through the pricing connection itself counts once the editor
     // has marked the copy stale.
@@ -155,8 +156,9 @@ TEST_F(TariffDatabaseTest, CalendarCacheKeepsTheLastDate)
     m_in.periodi.ImaPerioda = true;
     const QDate holiday(2024, 7, 3);
     const QDate other(2024, 7, 4);
-    exec(m_conn, QStringLiteral("INSERT INTO Kalendar (VremeOd, VremeDo, Vikend, RadniDan, Datum, Naziv) "
-                                "VALUES (540, 1020, 0, 0, ?, ?)"),
+    exec(m_conn,
+         QStringLiteral("INSERT INTO Kalendar (VremeOd, VremeDo, Vikend, RadniDan, Datum, Naziv) "
+                        "VALUES (540, 1020, 0, 0, ?, ?)"),
          {QStringLiteral("2024-07-03 00:00:00"), QStringLiteral("Praznik")});
     DatabaseTariffSource source(m_conn);
     const auto peak = [&](const QDate &d) {
@@ -167,7 +169,7 @@ TEST_F(TariffDatabaseTest, CalendarCacheKeepsTheLastDate)
     EXPECT_FALSE(peak(holiday));
     EXPECT_FALSE(peak(holiday));
     EXPECT_EQ(CalendarCache::lookups(), before + 1);
-    EXPECT_TRUE(peak(other));  // no row: a working day
+    EXPECT_TRUE(peak(other)); // no row: a working day
 
     // The holiday becomes a working day; the cached date keeps its answer
     // until another date has been looked up.
@@ -179,9 +181,10 @@ TEST_F(TariffDatabaseTest, CalendarCacheKeepsTheLastDate)
 
     // A package row for weekends and holidays applies on a non-working weekday.
     exec(m_conn, QStringLiteral("UPDATE Kalendar SET RadniDan = 0"));
-    exec(m_conn, QStringLiteral("INSERT INTO PozivGateway (Origin, OznakaGrupe, IdPoz, NazPoz, VremeOd, VremeDo, "
-                                "Vikend, Cena, VremeSekund, MinVreme, Start) VALUES ('P', 5, '06', 'M', 0, 0, 1, ?, 60, "
-                                "0, ?)"),
+    exec(m_conn,
+         QStringLiteral("INSERT INTO PozivGateway (Origin, OznakaGrupe, IdPoz, NazPoz, VremeOd, VremeDo, "
+                        "Vikend, Cena, VremeSekund, MinVreme, Start) VALUES ('P', 5, '06', 'M', 0, 0, 1, ?, 60, "
+                        "0, ?)"),
          {QVariant::fromValue(Money::fromWhole(3)), QVariant::fromValue(Money())});
     TariffCache::invalidate();
     LineParams voip;
@@ -212,9 +215,9 @@ QString randomDigits(QRandomGenerator &rng, int n)
 void fillRandomTariffs(db::Connection &conn, QRandomGenerator &rng, QStringList &prefixes)
 {
     db::Transaction tx(conn);
-    db::Statement zone = conn.prepare(QStringLiteral(
-        "INSERT INTO Tarif (IDTAR, naztar, SecPoImp, SlabSaobracaj, SecPoImpSlabSaobracaj, MinVreme) "
-        "VALUES (?, ?, ?, ?, ?, ?)"));
+    db::Statement zone = conn.prepare(
+        QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp, SlabSaobracaj, SecPoImpSlabSaobracaj, MinVreme) "
+                       "VALUES (?, ?, ?, ?, ?, ?)"));
     const QVariantList zones[] = {
         {QStringLiteral("G1"), QStringLiteral("G1"), 120.0, true, 240.0, 0},
         {QStringLiteral("Z1"), QStringLiteral("Z1"), 60.0, true, 90.0, 0},
@@ -230,8 +233,8 @@ void fillRandomTariffs(db::Connection &conn, QRandomGenerator &rng, QStringList 
     }
     const QStringList zoneCodes = {QStringLiteral("Z1"), QStringLiteral("Z2"), QStringLiteral("Z3"),
                                    QStringLiteral("Z4"), QStringLiteral("Z5"), QStringLiteral("NO")};
-    db::Statement prefix = conn.prepare(QStringLiteral(
-        "INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife, StartPrice) VALUES (?, ?, ?, ?)"));
+    db::Statement prefix = conn.prepare(
+        QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife, StartPrice) VALUES (?, ?, ?, ?)"));
     for (int i = 0; i < 600; ++i) {
         // Short heads so that prefixes nest and share their first digits.
         QString p = QStringLiteral("0") + randomDigits(rng, 2 + rng.bounded(4));
@@ -246,9 +249,9 @@ void fillRandomTariffs(db::Connection &conn, QRandomGenerator &rng, QStringList 
                         QVariant::fromValue(Money::fromUnits(rng.bounded(3) * 2500))});
         prefix.run();
     }
-    db::Statement package = conn.prepare(QStringLiteral(
-        "INSERT INTO PozivGateway (Origin, OznakaGrupe, IdPoz, NazPoz, VremeOd, VremeDo, Vikend, Cena, "
-        "VremeSekund, MinVreme, Start) VALUES ('P', ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?)"));
+    db::Statement package = conn.prepare(
+        QStringLiteral("INSERT INTO PozivGateway (Origin, OznakaGrupe, IdPoz, NazPoz, VremeOd, VremeDo, Vikend, Cena, "
+                       "VremeSekund, MinVreme, Start) VALUES ('P', ?, ?, 'N', ?, ?, ?, ?, ?, ?, ?)"));
     for (int i = 0; i < 300; ++i) {
         package.reset();
         const QString idPoz = i % 3 == 0 ? prefixes[rng.bounded(prefixes.size())]
@@ -297,8 +300,8 @@ TEST_F(TariffDatabaseTest, IndexedPricingEqualsPerCallQueries)
                                .arg(rng.bounded(60), 2, 10, QChar(u'0'));
         if (rng.bounded(200) == 0)
             duration = QStringLiteral("0:0x'12");
-        const QString time = QStringLiteral("%1:%2").arg(rng.bounded(24), 2, 10, QChar(u'0')).arg(
-            rng.bounded(60), 2, 10, QChar(u'0'));
+        const QString time =
+            QStringLiteral("%1:%2").arg(rng.bounded(24), 2, 10, QChar(u'0')).arg(rng.bounded(60), 2, 10, QChar(u'0'));
         const QDate date = QDate(2024, 7, 1).addDays(rng.bounded(31));
         LineParams line;
         line.lineCode = QStringLiteral("CO1");

@@ -1,0 +1,151 @@
+#include "foundation/setting.h"
+
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+
+namespace velmora {
+
+QString SettingKey::text() const
+{
+    return text(settings());
+}
+
+QString SettingKey::text(const KEAppIni &store) const
+{
+    return store.GetIniValue(sectionName(), keyName(), defaultText());
+}
+
+QString SettingKey::textOr(const QString &otherDefault) const
+{
+    return settings().GetIniValue(sectionName(), keyName(), otherDefault);
+}
+
+bool SettingKey::isMissing() const
+{
+    return settings().GetIniValue(sectionName(), keyName(), QString()).isEmpty();
+}
+
+bool SettingKey::write(const QString &value) const
+{
+    return write(settings(), value);
+}
+
+bool SettingKey::write(const KEAppIni &store, const QString &value) const
+{
+    return store.SetIniValue(sectionName(), keyName(), value);
+}
+
+bool FlagKey::on() const
+{
+    return on(settings());
+}
+
+bool FlagKey::on(const KEAppIni &store) const
+{
+    return text(store) == QLatin1String("1");
+}
+
+bool FlagKey::write(bool value) const
+{
+    return SettingKey::write(value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+bool SwitchKey::on() const
+{
+    return text() != QLatin1String("0");
+}
+
+double NumberKey::number() const
+{
+    return leadingNumber(text());
+}
+
+int IntegerKey::integer() const
+{
+    return text().toInt();
+}
+
+std::optional<Money> MoneyKey::money() const
+{
+    return Money::parse(text());
+}
+
+PulseSetting PulseModeKey::mode() const
+{
+    // Exact comparison: "true" in other letter case is not "True".
+    const QString t = text();
+    if (t == QLatin1String("True"))
+        return PulseSetting::True;
+    if (t == QLatin1String("Mixed"))
+        return PulseSetting::Mixed;
+    if (t == QLatin1String("False"))
+        return PulseSetting::False;
+    return PulseSetting::Other;
+}
+
+bool PulseModeKey::write(PulseSetting mode) const
+{
+    switch (mode) {
+    case PulseSetting::True:
+        return SettingKey::write(QStringLiteral("True"));
+    case PulseSetting::Mixed:
+        return SettingKey::write(QStringLiteral("Mixed"));
+    case PulseSetting::False:
+    case PulseSetting::Other:
+        break;
+    }
+    return SettingKey::write(QStringLiteral("False"));
+}
+
+QString AppFileKey::path() const
+{
+    return textOr(AppFolder::file(defaultText()));
+}
+
+QString FamilyMember::text() const
+{
+    return text(settings());
+}
+
+QString FamilyMember::text(const KEAppIni &store) const
+{
+    return store.GetIniValue(section, key, fallback);
+}
+
+bool FamilyMember::on() const
+{
+    return on(settings());
+}
+
+bool FamilyMember::on(const KEAppIni &store) const
+{
+    return text(store) == QLatin1String("1");
+}
+
+double FamilyMember::number() const
+{
+    return leadingNumber(text());
+}
+
+bool FamilyMember::write(const QString &value) const
+{
+    return write(settings(), value);
+}
+
+bool FamilyMember::write(const KEAppIni &store, const QString &value) const
+{
+    return store.SetIniValue(section, key, value);
+}
+
+bool FamilyMember::write(bool value) const
+{
+    return write(value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+FamilyMember KeyFamily::member(const QString &part) const
+{
+    return {QString::fromLatin1(section), QString::fromLatin1(prefix) + part + QString::fromLatin1(suffix),
+            QString::fromUtf8(fallback)};
+}
+
+} // namespace velmora

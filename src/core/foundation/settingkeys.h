@@ -1,0 +1,164 @@
+#pragma once
+
+#include "foundation/setting.h"
+
+// Every key of the settings file, declared once: section, key, default and
+// how the text is read (see setting.h for the kinds).  Code reads and writes
+// these declarations, never a raw key string.  Where two readers need two
+// defaults for one key, the declaration holds the common one and the other
+// reader names its own at the use (SettingKey::textOr).
+namespace velmora::keys {
+
+namespace startup {
+// Serial input.
+inline constexpr SettingKey Port{"Startup", "port", "2"};
+inline constexpr SettingKey PortSettings{"Startup", "settings", "9600,n,8,1"};
+inline constexpr NumberKey ComPortTimeOut{"Startup", "ComPortTimeOut", "1"};
+inline constexpr NumberKey ReadPeriod{"Startup", "Periodocitavanja", "3"};
+inline constexpr SettingKey NewLine{"Startup", "NewLine", "CR LF"};
+// Network input and instance kind.
+inline constexpr FlagKey Server{"Startup", "Server", "1"};
+inline constexpr FlagKey ServerSerialPort{"Startup", "ServerSerialPort", "1"};
+inline constexpr FlagKey ServerTcpPort{"Startup", "ServerTCPPort", "0"};
+inline constexpr SettingKey HostAddress{"Startup", "HostAddress", ""};
+inline constexpr SettingKey TcpPort{"Startup", "TCPPort", "3725"};
+inline constexpr SettingKey HostAddress2{"Startup", "HostAddress2", ""};
+inline constexpr SettingKey TcpPort2{"Startup", "TCPPort2", "3725"};
+inline constexpr FlagKey TcpLogin{"Startup", "TCP_Login", "0"};
+inline constexpr SettingKey TcpWelcome{"Startup", "TCP_WelcomePoruka", ""};
+inline constexpr SettingKey TcpConnected{"Startup", "TCP_ConnectionSuccesPoruka", ""};
+inline constexpr SettingKey TcpLoginName{"Startup", "TCP_LoginName", "SMDR"};
+inline constexpr SettingKey TcpPassword{"Startup", "TCP_Password", "WQNHZTV"};
+inline constexpr SettingKey TcpFirstCommand{"Startup", "TCP_FirstCommand", ""};
+// Whether login lines end with Enter: off by default in the answer-driven
+// login, on by default in the queued one.
+inline constexpr SwitchKey TcpSendEnter{"Startup", "TCP_SendEnter", "0"};
+inline constexpr SwitchKey TcpSendEnterQueued{"Startup", "TCP_SendEnter", "1"};
+inline constexpr FlagKey TcpSendEnterLastLine{"Startup", "TCP_SendEnter_LastLine", "1"};
+// Database.
+inline constexpr AppFileKey DatabaseLocation{"Startup", "lokacija", "telefon.mdb"};
+inline constexpr SettingKey DatabasePassword{"Startup", "DatabasePassword", "k71-m"};
+// Program and window.
+inline constexpr SettingKey ProgramVersion{"Startup", "ProgramVersion", ""};
+inline constexpr SettingKey Number{"Startup", "Number", ""};
+inline constexpr SettingKey Owner{"Startup", "vlasnik", "Rasmet doo Beograd"};
+inline constexpr SettingKey UserName{"Startup", "Username", ""};
+inline constexpr NumberKey Rights{"Startup", "Vaznost", "1"};
+inline constexpr FlagKey ShowErrorBoxes{"Startup", "PorukeUkljuci", "1"};
+inline constexpr FlagKey ExitConfirm{"Startup", "IzlazPotvrda", "0"};
+inline constexpr SettingKey ExitConfirmText{"Startup", "IzlazPotvrdaTekst", ""};
+inline constexpr FlagKey Icon{"Startup", "Icon", "0"};
+inline constexpr FlagKey FormHide{"Startup", "FormHide", "1"};
+inline constexpr SettingKey BackColour{"Startup", "BojaDefault", "14598816"};
+// Exchange and call handling.
+inline constexpr SettingKey ExchangeModel{"Startup", "TelCentrala", "PANASONIC"};
+inline constexpr FlagKey Hotel{"Startup", "Hotel", "0"};
+inline constexpr SwitchKey Diagnosis{"Startup", "Diagnosis", "0"};
+inline constexpr SettingKey IgnoreText{"Startup", "StringZaIgnorisanje", ""};
+inline constexpr SwitchKey BookFreeCalls{"Startup", "UpisBesplatnihPoziva", "0"};
+inline constexpr FlagKey IncomingCalls{"Startup", "IncomingCalls", "0"};
+inline constexpr FlagKey IncomingCallsWithoutId{"Startup", "IncomingCallsWithoutID", "0"};
+inline constexpr SettingKey IncomingCallsMarker{"Startup", "IncomingCallsMarker", "<I>"};
+inline constexpr FlagKey InternalCalls{"Startup", "InterniPozivi", "0"};
+inline constexpr FlagKey InternalCallsAllExtensions{"Startup", "InterniPoziviSviLokali", "0"};
+inline constexpr SettingKey InternalCallsMarker{"Startup", "InternalCallsMarker", "EXT"};
+inline constexpr FlagKey ExchangeMessages{"Startup", "PorukeSacentrale", "0"};
+inline constexpr FlagKey StartTimeRule{"Startup", "VremePocetak", "0"};
+inline constexpr SettingKey IntlPrefix{"Startup", "PozivMedjunarodni", "00"};
+inline constexpr MoneyKey PulsePrice{"Startup", "CenaImpulsa", "1"};
+inline constexpr MoneyKey StartPulsePrice{"Startup", "CenaStartImpulsa", "0"};
+// Housekeeping and printing.
+inline constexpr FlagKey DeleteStaleCalls{"Startup", "BrisanjeZastarelih", "0"};
+inline constexpr IntegerKey StaleCallDays{"Startup", "ZastareliPoziviDan", "90"};
+inline constexpr SettingKey CustomPrintIncoming{"Startup", "CustomPrintIncoming", ""};
+// Traffic periods: "<prefix>od<n>" and "<prefix>do<n>", minutes after midnight.
+inline constexpr KeyFamily TrafficPeriod{"Startup", "", "", "0"};
+} // namespace startup
+
+namespace run {
+inline constexpr SettingKey VatPercent{"Run", "PDVProcenat", "20"};
+inline constexpr FlagKey TestFeed{"Run", "TestBufer", "0"};
+inline constexpr FlagKey TestFeedFromFile{"Run", "TestBuferFile", "0"};
+inline constexpr AppFileKey TestFeedFile{"Run", "TestBuferFileName", "LogCentralaTest.txt"};
+inline constexpr FlagKey TestFeedGenerator{"Run", "TestBuferGenerator", "0"};
+inline constexpr FlagKey TestFeedEcho{"Run", "TestBuferOutput", "0"};
+inline constexpr NumberKey ComPortThreshold{"Run", "ComPortRtreshold", "0"};
+inline constexpr SettingKey InternalCallList{"Run", "InternalCalls", ""};
+// "0" while the outside-line table must be rebuilt from the layout editor's lines.
+inline constexpr SettingKey LinesInOrder{"Run", "DirektneUNiz", ""};
+inline constexpr SettingKey ExtraConnection{"Run", "ExtraConnection", ""};
+inline constexpr FlagKey EarlierData{"Run", "IzvestajiRaniji", "0"};
+inline constexpr FlagKey NumericPulses{"Run", "ImpulsNumerik", "0"};
+} // namespace run
+
+namespace centrala {
+inline constexpr PulseModeKey Pulses{"Centrala", "16Khz", "False"};
+inline constexpr SettingKey TimeSeparatorFirst{"Centrala", "TimeSeparatorFirst", ":"};
+inline constexpr SettingKey TimeSeparatorSecond{"Centrala", "TimeSeparatorSecond", "'"};
+inline constexpr SettingKey DateFormat{"Centrala", "DateFormat", "MM/dd/yy"};
+inline constexpr SettingKey DateSeparator{"Centrala", "DateSeparator", "/"};
+inline constexpr SettingKey DataSeparator{"Centrala", "SeparatorPodataka", " "};
+// Columns of a record; the loader's defaults (the layout editor has its own).
+inline constexpr SettingKey Datum1{"Centrala", "Datum1", "1"};
+inline constexpr SettingKey Datum2{"Centrala", "Datum2", "8"};
+inline constexpr SettingKey Vreme1{"Centrala", "Vreme1", "11"};
+inline constexpr SettingKey Vreme2{"Centrala", "Vreme2", "17"};
+inline constexpr SettingKey CO1{"Centrala", "CO1", "24"};
+inline constexpr SettingKey CO2{"Centrala", "CO2", "25"};
+inline constexpr SettingKey Lokal1{"Centrala", "Lokal1", "19"};
+inline constexpr SettingKey Lokal2{"Centrala", "Lokal2", "21"};
+inline constexpr SettingKey Transfer1{"Centrala", "Transfer1", "10"};
+inline constexpr SettingKey Transfer2{"Centrala", "Transfer2", "10"};
+inline constexpr SettingKey Broj1{"Centrala", "Broj1", "27"};
+inline constexpr SettingKey Broj2{"Centrala", "Broj2", "41"};
+// Default: the dialled number's columns.
+inline constexpr SettingKey BrojDolazni1{"Centrala", "BrojDolazni1", ""};
+inline constexpr SettingKey BrojDolazni2{"Centrala", "BrojDolazni2", ""};
+inline constexpr SettingKey Impuls1{"Centrala", "Impuls1", "64"};
+inline constexpr SettingKey Impuls2{"Centrala", "Impuls2", "64"};
+inline constexpr SettingKey Trajanje1{"Centrala", "Trajanje1", "65"};
+inline constexpr SettingKey Trajanje2{"Centrala", "Trajanje2", "73"};
+inline constexpr SettingKey Ring1{"Centrala", "Ring1", "0"};
+inline constexpr SettingKey Ring2{"Centrala", "Ring2", "0"};
+inline constexpr SettingKey AccCode1{"Centrala", "AccCode1", "1"};
+inline constexpr SettingKey AccCode2{"Centrala", "AccCode2", "1"};
+inline constexpr SettingKey OznakaPoziva1{"Centrala", "OznakaPoziva1", "1"};
+inline constexpr SettingKey OznakaPoziva2{"Centrala", "OznakaPoziva2", "1"};
+// Per outside line: "1<line>" pulses on the line, "2<line>" the line is booked.
+inline constexpr KeyFamily LinePulses{"Centrala", "1", "", "0"};
+inline constexpr KeyFamily LineBooked{"Centrala", "2", "", "1"};
+} // namespace centrala
+
+namespace philips {
+inline constexpr SettingKey IncomingCallText{"PHILIPS", "IncomingCallString", ""};
+inline constexpr SettingKey OutgoingCallText{"PHILIPS", "OutGoingCallString", ""};
+inline constexpr SettingKey MessageText{"PHILIPS", "MassageString", ""};
+} // namespace philips
+
+namespace incoming {
+inline constexpr SettingKey WithoutId{"IncomingCalls", "WithoutID", "<I>"};
+inline constexpr FlagKey DeleteAnsweredCalls{"IncomingCalls", "DeleteAnsweredCalls", "0"};
+} // namespace incoming
+
+namespace exception {
+inline constexpr SettingKey Extension{"Exception", "Lokal", ""};
+inline constexpr SettingKey Number{"Exception", "Broj", ""};
+} // namespace exception
+
+namespace exchange {
+inline constexpr SettingKey Folder{"Razmena", "Folder", ""};
+} // namespace exchange
+
+// The layout wizard's sample answers.
+namespace wizard {
+inline constexpr KeyFamily DatePattern{"Wizard", "", "Datum", ""};
+inline constexpr KeyFamily DateSeparator{"Wizard", "", "SeparatorDatum", ""};
+inline constexpr SettingKey Time{"Wizard", "Vreme", ""};
+inline constexpr SettingKey TimeAmPm{"Wizard", "VremeAMPM", ""};
+inline constexpr SettingKey Duration{"Wizard", "Trajanje", ""};
+inline constexpr SettingKey Dialled{"Wizard", "BiraniBroj", ""};
+inline constexpr SettingKey Extension{"Wizard", "Lokal", ""};
+inline constexpr SettingKey Line{"Wizard", "CO", ""};
+} // namespace wizard
+
+} // namespace velmora::keys

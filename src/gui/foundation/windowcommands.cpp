@@ -1,0 +1,29 @@
+#include "foundation/windowcommands.h"
+
+namespace velmora {
+
+void WindowCommands::add(const QString &itemName, Command command)
+{
+    if (command)
+        m_commands.insert(itemName, std::move(command));
+    else
+        m_commands.remove(itemName);
+    emit changed();
+}
+
+bool WindowCommands::run(const QString &itemName) const
+{
+    const auto it = m_commands.constFind(itemName);
+    if (it == m_commands.cend())
+        return false;
+    (*it)();
+    return true;
+}
+
+void registerWindowCommands(WindowCommands &commands, const WindowContext &context)
+{
+    Q_UNUSED(commands);
+    Q_UNUSED(context);
+}
+
+} // namespace velmora
