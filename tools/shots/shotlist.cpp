@@ -2,6 +2,7 @@
 
 #include "db/calldatabase.h"
 #include "desk/application.h"
+#include "desk/frmlogin.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"
@@ -36,6 +37,9 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * { return FrmMain::createAboutBox(&c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmNovaBaza(db::CallDatabase::configuredPath(), &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmLogin(*c.app.mainConnection(), c.app.operatorSession(), &c.mainWindow);
         }},
     };
 }

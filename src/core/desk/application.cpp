@@ -2,6 +2,7 @@
 
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
+#include "desk/login.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
 #include "foundation/errors.h"
@@ -336,6 +337,8 @@ Application::StartResult Application::startUp()
     }
     // Column widths, shift, cabins, menus, totals.
     runHook(m_steps.readColumnWidths);
+    // The operator list: a fresh install starts as the built-in Supervisor.
+    runStep([&] { startOperator(m_db.main(), m_operator); });
     if (m_steps.openShift)
         runHook(m_steps.openShift);
     else

@@ -44,6 +44,14 @@ inline constexpr SettingKey Number{"Startup", "Number", ""};
 inline constexpr SettingKey Owner{"Startup", "vlasnik", "Rasmet doo Beograd"};
 inline constexpr SettingKey UserName{"Startup", "Username", ""};
 inline constexpr NumberKey Rights{"Startup", "Vaznost", "1"};
+// Show the operator login dialogue ("0": the built-in Supervisor starts a
+// fresh install, so that the administration menus are usable).
+inline constexpr FlagKey Login{"Startup", "Login", "0"};
+// The built-in Supervisor's password as an Argon2id hash; the default is
+// the hash of the shipped password, which the main window asks to change.
+inline constexpr SettingKey SupervisorPasswordHash{
+    "Startup", "SupervisorPasswordHash",
+    "$argon2id$v=19$m=65536,t=2,p=1$LacrjAO6RNPjpH401bQqPg$MjiojAW7+ejk3OQFP09TZNtzmzBuIZ3ZjLHmZBtXCMc"};
 inline constexpr FlagKey ShowErrorBoxes{"Startup", "PorukeUkljuci", "1"};
 inline constexpr FlagKey ExitConfirm{"Startup", "IzlazPotvrda", "0"};
 inline constexpr SettingKey ExitConfirmText{"Startup", "IzlazPotvrdaTekst", ""};

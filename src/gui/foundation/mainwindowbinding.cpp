@@ -3,6 +3,7 @@
 #include "acquisition/seriallinereader.h"
 #include "desk/application.h"
 #include "desk/networkinput.h"
+#include "desk/operatorbinding.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
 #include "foundation/runcontext.h"
@@ -110,6 +111,8 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     bindRecords(app, net, w);
     bindHousekeeping(app, net, w);
     bindStartUpSteps(app, w);
+    // The login while nobody is logged in, the Supervisor password notice.
+    bindOperators(app, w);
     registerWindowCommands(w.commands(), WindowContext{app, w});
 }
 

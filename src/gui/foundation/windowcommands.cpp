@@ -1,5 +1,7 @@
 #include "foundation/windowcommands.h"
 
+#include "desk/operatorbinding.h"
+
 namespace velmora {
 
 void WindowCommands::add(const QString &itemName, Command command)
@@ -22,8 +24,7 @@ bool WindowCommands::run(const QString &itemName) const
 
 void registerWindowCommands(WindowCommands &commands, const WindowContext &context)
 {
-    Q_UNUSED(commands);
-    Q_UNUSED(context);
+    registerOperatorCommands(commands, context);
 }
 
 } // namespace velmora

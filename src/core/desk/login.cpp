@@ -1,0 +1,51 @@
+#include "desk/login.h"
+
+#include "db/database.h"
+#include "desk/operators.h"
+#include "foundation/errors.h"
+#include "foundation/operatorsession.h"
+#include "foundation/settingkeys.h"
+
+namespace velmora {
+
+Login::Result Login::attempt(const QString &name, const QString &password)
+{
+    try {
+        if (name == SupervisorName) {
+            if (!supervisorPasswordMatches(password))
+                return Result::EndProgram;
+            m_session.set(SupervisorName, SupervisorRights);
+            return Result::LoggedIn;
+        }
+        if (!m_conn.isOpen())
+            return Result::EndProgram;
+        OperatorEntry found;
+        switch (Operators(m_conn).checkPassword(name, password, &found)) {
+        case Operators::Check::Unknown:
+            return Result::EndProgram;
+        case Operators::Check::Right:
+            m_session.set(found.name, found.rights);
+            return Result::LoggedIn;
+        case Operators::Check::Wrong:
+            break;
+        }
+    } catch (const db::DbError &e) {
+        ReportError(QStringLiteral("frmLogin"), QStringLiteral("cmdOK_Click"), e.code(), e.message());
+        return Result::Failed;
+    } catch (const std::exception &e) {
+        ReportError(QStringLiteral("frmLogin"), QStringLiteral("cmdOK_Click"), 0, QString::fromUtf8(e.what()));
+        return Result::Failed;
+    }
+    ++m_wrongTries;
+    return m_wrongTries >= MaxWrongTries ? Result::EndProgram : Result::TryAgain;
+}
+
+void startOperator(db::Connection &conn, OperatorSession &session)
+{
+    if (session.loggedIn() || keys::startup::Login.on() || !conn.isOpen())
+        return;
+    if (Operators(conn).count() == 0)
+        session.set(SupervisorName, SupervisorRights);
+}
+
+} // namespace velmora

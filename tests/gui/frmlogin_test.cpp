@@ -1,0 +1,441 @@
+// The login dialogue, the operator frame and the password frame over a real
+// encrypted call database, driven offscreen; and their binding to a started
+// instance: the login a refresh opens, the end of the program when it
+// fails, a fresh install as Supervisor with its notice and menus.
+#include "db/calldatabase.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "desk/application.h"
+#include "desk/frameoperater.h"
+#include "desk/framepassword.h"
+#include "desk/frmlogin.h"
+#include "desk/networkinput.h"
+#include "desk/operators.h"
+#include "desk/passwordhash.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/frmmain.h"
+#include "foundation/keappini.h"
+#include "foundation/mainwindowbinding.h"
+#include "foundation/operatorsession.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
+
+#include <QAbstractItemModel>
+#include <QAction>
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+
+namespace {
+
+class RecordingSink final : public ErrorSink
+{
+public:
+    void showMessage(const QString &, const QString &text) override { messages << text; }
+    QStringList messages;
+};
+
+template <typename T> T *child(QWidget &w, const char *name)
+{
+    return w.findChild<T *>(QLatin1String(name));
+}
+
+QLineEdit *edit(QWidget &w, const char *name)
+{
+    return child<QLineEdit>(w, name);
+}
+
+QPushButton *button(QWidget &w, const char *name)
+{
+    return child<QPushButton>(w, name);
+}
+
+// One press of "OK" with a name and a password.
+void tryLogin(FrmLogin &dlg, const QString &name, const QString &password)
+{
+    edit(dlg, "txtUserName")->setText(name);
+    edit(dlg, "txtPassword")->setText(password);
+    button(dlg, "cmdOK")->click();
+}
+
+} // namespace
+
+class FrmLoginTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<OperatorSession> m_session;
+    db::Connection m_db;
+    RecordingSink m_sink;
+
+    QString dbPath() const { return AppFolder::file(QStringLiteral("telefon.mdb")); }
+    void addOperator(const QString &name, const QString &password, bool supervisor = false)
+    {
+        QCOMPARE(Operators(m_db).save({QString(), name, password, supervisor}), Operators::SaveResult::Saved);
+    }
+    QString storedPassword(const QString &name)
+    {
+        db::Statement q = m_db.prepare(QStringLiteral("SELECT password FROM users WHERE username = ?"));
+        q.bind(1, name);
+        return q.next() ? q.text(0) : QString();
+    }
+    QStringList gridColumn(FrameOperater &frame, int column)
+    {
+        QAbstractItemModel *model = child<QTableView>(frame, "GridOperater")->model();
+        QStringList cells;
+        for (int row = 0; row < model->rowCount(); ++row)
+            cells << model->index(row, column).data().toString();
+        return cells;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_run = std::make_unique<RunContextOwner>();
+        m_run->edit() = RunContext();
+        m_run->edit().ShowErrorBoxes = false;
+        m_session = std::make_unique<OperatorSession>();
+        m_sink.messages.clear();
+        setErrorSink(&m_sink);
+        QVERIFY(db::createDatabase(dbPath(), db::CallDatabase::DefaultPassword));
+        QCOMPARE(m_db.open(dbPath(), db::CallDatabase::DefaultPassword), db::OpenError::None);
+    }
+
+    void cleanup()
+    {
+        setErrorSink(nullptr);
+        m_db.close();
+        m_session.reset();
+        m_run.reset();
+        m_dir.reset();
+    }
+
+    void controls()
+    {
+        FrmLogin dlg(m_db, *m_session);
+        QCOMPARE(dlg.objectName(), QStringLiteral("frmLogin"));
+        QCOMPARE(dlg.windowTitle(), QStringLiteral("Login"));
+        QVERIFY(edit(dlg, "txtUserName"));
+        QCOMPARE(edit(dlg, "txtPassword")->echoMode(), QLineEdit::Password);
+        QVERIFY(button(dlg, "cmdOK")->isDefault());
+        QCOMPARE(button(dlg, "cmdCancel")->text(), QStringLiteral("Cancel"));
+        QLabel *label1 = child<QLabel>(dlg, "Label1");
+        QCOMPARE(label1->text(), QStringLiteral("Pokusajte ponovo"));
+        QCOMPARE(label1->textFormat(), Qt::PlainText);
+        dlg.show();
+        QVERIFY(!label1->isVisible());
+
+        // The label's caption may come from the interface texts.
+        KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
+        QVERIFY(texts.SetIniValue(QStringLiteral("Login"), QStringLiteral("label1"), QStringLiteral("<b>Opet</b>")));
+        m_run->edit().TextsAvailable = true;
+        FrmLogin translated(m_db, *m_session);
+        QCOMPARE(child<QLabel>(translated, "Label1")->text(), QStringLiteral("<b>Opet</b>"));
+    }
+
+    void loginTable_data()
+    {
+        QTest::addColumn<QStringList>("tries"); // "name/password" each
+        // After each try: "" still open and label hidden, "blue", "red",
+        // "accepted", "rejected".
+        QTest::addColumn<QStringList>("states");
+        QTest::addColumn<QString>("operatorName");
+        QTest::addColumn<int>("rights");
+        QTest::newRow("Supervisor, right")
+            << QStringList{"Supervisor/k71-m"} << QStringList{"accepted"} << "Supervisor" << 9;
+        QTest::newRow("Supervisor, wrong") << QStringList{"Supervisor/k71-M"} << QStringList{"rejected"} << "" << 1;
+        QTest::newRow("unknown name") << QStringList{"Marko/ana1"} << QStringList{"rejected"} << "" << 1;
+        QTest::newRow("operator, right") << QStringList{"Ana/ana1"} << QStringList{"accepted"} << "Ana" << 0;
+        QTest::newRow("two wrong, then right")
+            << QStringList{"Ana/x", "Ana/y", "Ana/ana1"} << QStringList{"blue", "red", "accepted"} << "Ana" << 0;
+        QTest::newRow("two wrong, then the third")
+            << QStringList{"Ana/x", "Ana/y", "Ana/z"} << QStringList{"blue", "red", "rejected"} << "" << 1;
+        QTest::newRow("four characters among blanks")
+            << QStringList{"Šef/ab12", "Šef/  ab12  "} << QStringList{"blue", "accepted"} << "Šef" << 9;
+    }
+
+    void loginTable()
+    {
+        QFETCH(QStringList, tries);
+        QFETCH(QStringList, states);
+        QFETCH(QString, operatorName);
+        QFETCH(int, rights);
+        addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
+        addOperator(QStringLiteral("Šef"), QStringLiteral("  ab12  "), true);
+
+        FrmLogin dlg(m_db, *m_session);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        dlg.show();
+        QLabel *label1 = child<QLabel>(dlg, "Label1");
+        for (int i = 0; i < tries.size(); ++i) {
+            const QStringList parts = tries[i].split(u'/');
+            tryLogin(dlg, parts[0], parts[1]);
+            const QString state = states[i];
+            if (state == QLatin1String("accepted") || state == QLatin1String("rejected")) {
+                QCOMPARE(finished.size(), 1);
+                QCOMPARE(finished.first().first().toInt(),
+                         int(state == QLatin1String("accepted") ? QDialog::Accepted : QDialog::Rejected));
+                continue;
+            }
+            QCOMPARE(finished.size(), 0);
+            QVERIFY(label1->isVisible());
+            const QColor colour = label1->palette().color(QPalette::WindowText);
+            QCOMPARE(colour, state == QLatin1String("blue") ? QColor(0, 0, 255) : QColor(255, 0, 0));
+            // Ready for the next try: the password field has the focus and
+            // its text is selected.
+            QCOMPARE(dlg.focusWidget(), edit(dlg, "txtPassword"));
+            QCOMPARE(edit(dlg, "txtPassword")->selectedText(), parts[1]);
+        }
+        QCOMPARE(m_session->name(), operatorName);
+        QCOMPARE(m_session->rights(), rights);
+    }
+
+    void cancelEnds()
+    {
+        FrmLogin dlg(m_db, *m_session);
+        QSignalSpy finished(&dlg, &QDialog::finished);
+        dlg.show();
+        edit(dlg, "txtUserName")->setText(QStringLiteral("Supervisor"));
+        edit(dlg, "txtPassword")->setText(QStringLiteral("k71-m"));
+        button(dlg, "cmdCancel")->click();
+        QCOMPARE(finished.size(), 1);
+        QCOMPARE(finished.first().first().toInt(), int(QDialog::Rejected));
+        QVERIFY(!m_session->loggedIn());
+    }
+
+    void operatorFrame()
+    {
+        addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
+        addOperator(QStringLiteral("<b>Bojan</b>"), QStringLiteral("bojan1"), true);
+        m_session->set(QStringLiteral("Ana"), 0);
+        FrameOperater frame(m_db, *m_session);
+        frame.openFresh();
+        frame.show();
+
+        // Opening: no password anywhere, the first row in the fields.
+        QCOMPARE(gridColumn(frame, 0), (QStringList{"Ana", "<b>Bojan</b>"}));
+        QCOMPARE(gridColumn(frame, 1), (QStringList{"**********", "**********"}));
+        QLineEdit *name = edit(frame, "Text2");
+        QLineEdit *password = edit(frame, "Text3");
+        QCheckBox *check1 = child<QCheckBox>(frame, "Check1");
+        QCOMPARE(name->text(), QStringLiteral("Ana"));
+        QCOMPARE(password->text(), QStringLiteral("**********"));
+        QVERIFY(!name->isEnabled() && !password->isEnabled() && !check1->isEnabled());
+        QVERIFY(button(frame, "cmdaddoperater")->isEnabled());
+        QVERIFY(button(frame, "cmdIzmenioperater")->isEnabled()); // her own row
+        QVERIFY(button(frame, "cmdbrisioperater")->isVisible());
+        QVERIFY(!button(frame, "cmdSnimioperater")->isVisible());
+        QVERIFY(!button(frame, "CmdSupervisorPassword")->isVisible());
+
+        // Another operator's row: shown, not editable.
+        QTableView *grid = child<QTableView>(frame, "GridOperater");
+        grid->selectRow(1);
+        QCOMPARE(name->text(), QStringLiteral("<b>Bojan</b>"));
+        QVERIFY(check1->isChecked());
+        QVERIFY(!button(frame, "cmdIzmenioperater")->isEnabled());
+
+        // "Dodaj": three characters are refused, a taken name too, four
+        // characters among blanks are enough.
+        const auto addWith = [&](const QString &n, const QString &p) {
+            button(frame, "cmdaddoperater")->click();
+            QVERIFY(name->isEnabled() && name->text().isEmpty() && !check1->isChecked());
+            QVERIFY(!grid->isEnabled() && !button(frame, "cmdbrisioperater")->isVisible());
+            QCOMPARE(password->echoMode(), QLineEdit::Password);
+            name->setText(n);
+            password->setText(p);
+            button(frame, "cmdSnimioperater")->click();
+        };
+        addWith(QStringLiteral("Ceca"), QStringLiteral(" abc "));
+        addWith(QStringLiteral("ana"), QStringLiteral("dugacka"));
+        addWith(QStringLiteral("Ceca"), QStringLiteral(" abcd "));
+        QCOMPARE(m_sink.messages,
+                 (QStringList{"Password treba da ima najmanje 4 karaktera", "Operater pod tim imenom postoji"}));
+        QCOMPARE(gridColumn(frame, 0), (QStringList{"Ana", "<b>Bojan</b>", "Ceca"}));
+        QVERIFY(isPasswordHash(storedPassword(QStringLiteral("Ceca"))));
+        QVERIFY(verifyPassword(storedPassword(QStringLiteral("Ceca")), QStringLiteral(" abcd ")));
+        // Opened afresh: the normal mode again.
+        QVERIFY(grid->isEnabled() && !name->isEnabled() && !button(frame, "cmdSnimioperater")->isVisible());
+
+        // "Izmeni" takes a new password instead of showing the old one.
+        grid->selectRow(0);
+        button(frame, "cmdIzmenioperater")->click();
+        QCOMPARE(name->text(), QStringLiteral("Ana"));
+        QVERIFY(password->text().isEmpty());
+        password->setText(QStringLiteral("nova-ana"));
+        button(frame, "cmdSnimioperater")->click();
+        const QString stored = storedPassword(QStringLiteral("Ana"));
+        QVERIFY(isPasswordHash(stored) && verifyPassword(stored, QStringLiteral("nova-ana")));
+        QCOMPARE(gridColumn(frame, 0).size(), 3);
+
+        // "Briši" every row: the login settings go back to Supervisor.
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Login"), QStringLiteral("1"));
+        for (int i = 0; i < 3; ++i)
+            button(frame, "cmdbrisioperater")->click();
+        QVERIFY(gridColumn(frame, 0).isEmpty());
+        QVERIFY(!button(frame, "cmdIzmenioperater")->isEnabled());
+        QCOMPARE(keys::startup::Login.text(), QStringLiteral("0"));
+        QCOMPARE(keys::startup::UserName.text(), QStringLiteral("Supervisor"));
+        QCOMPARE(keys::startup::Rights.text(), QStringLiteral("9"));
+
+        button(frame, "cmdkrajoperater")->click();
+        QVERIFY(!frame.isVisible());
+    }
+
+    void passwordFrame()
+    {
+        addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
+        m_session->set(QStringLiteral("Ana"), 0);
+        FramePassword frame(m_db, *m_session);
+        QSignalSpy supervisorChanged(&frame, &FramePassword::supervisorPasswordChanged);
+        QCOMPARE(frame.findChildren<QLineEdit *>(QStringLiteral("Text1")).size(), 3);
+        for (int i = 0; i < 3; ++i) {
+            QCOMPARE(frame.field(i)->property("index").toInt(), i);
+            QCOMPARE(frame.field(i)->echoMode(), QLineEdit::Password);
+        }
+
+        const auto change = [&](const QString &old, const QString &nova, const QString &confirm) {
+            frame.field(0)->setText(QStringLiteral("left over"));
+            frame.openEmptied();
+            for (int i = 0; i < 3; ++i)
+                QVERIFY(frame.field(i)->text().isEmpty());
+            QCOMPARE(frame.focusWidget(), frame.field(0));
+            frame.field(0)->setText(old);
+            frame.field(1)->setText(nova);
+            frame.field(2)->setText(confirm);
+            button(frame, "CmdOk")->click();
+            QVERIFY(!frame.isVisible());
+        };
+        change(QStringLiteral("ana1"), QStringLiteral("abc"), QStringLiteral("abc"));
+        change(QStringLiteral("ana2"), QStringLiteral("nova1"), QStringLiteral("nova1"));
+        change(QStringLiteral("ana1"), QStringLiteral("nova1"), QStringLiteral("nova2"));
+        change(QStringLiteral("ana1"), QStringLiteral("nova1"), QStringLiteral("nova1"));
+        m_session->set(QStringLiteral("Marko"), 0);
+        change(QStringLiteral("ana1"), QStringLiteral("nova1"), QStringLiteral("nova1"));
+        QCOMPARE(m_sink.messages,
+                 (QStringList{"Password treba da ima najmanje 4 karaktera", "!!! Password nije promenjen",
+                              "!!! Password nije promenjen", "Password je promenjen", "Ne mozete promeniti password"}));
+        QVERIFY(verifyPassword(storedPassword(QStringLiteral("Ana")), QStringLiteral("nova1")));
+        QCOMPARE(supervisorChanged.size(), 0);
+
+        // The built-in Supervisor changes the password of its setting.
+        m_session->set(SupervisorName, SupervisorRights);
+        change(QStringLiteral("k71-m"), QStringLiteral("Sef-2024"), QStringLiteral("Sef-2024"));
+        QCOMPARE(supervisorChanged.size(), 1);
+        QVERIFY(!supervisorPasswordIsDefault());
+        QVERIFY(supervisorPasswordMatches(QStringLiteral("Sef-2024")));
+
+        // Escape in a field hides the frame.
+        frame.openEmptied();
+        QTest::keyClick(frame.field(1), Qt::Key_Escape);
+        QVERIFY(!frame.isVisible());
+    }
+
+    // The binding over a started instance.
+    void bindingLoginAndFreshInstall_data()
+    {
+        QTest::addColumn<bool>("freshInstall");
+        QTest::addColumn<QString>("password"); // Supervisor's, typed into the login
+        QTest::newRow("fresh install starts as Supervisor") << true << QString();
+        QTest::newRow("login as Supervisor") << false << QStringLiteral("k71-m");
+        QTest::newRow("a failed login ends the program") << false << QStringLiteral("wrong");
+    }
+
+    void bindingLoginAndFreshInstall()
+    {
+        QFETCH(bool, freshInstall);
+        QFETCH(QString, password);
+        if (!freshInstall)
+            addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
+        m_db.close();
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
+
+        Application app;
+        app.context().ShowErrorBoxes = false;
+        NetworkInput net(app);
+        FrmMain w;
+        setErrorSink(&m_sink);
+        bindMainWindow(app, net, w);
+        QSignalSpy finished(&app, &Application::finished);
+        QCOMPARE(app.startUp(), Application::StartResult::Running);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.refreshStatus();
+        QCoreApplication::processEvents();
+        const auto logins = [&w] { return w.findChildren<FrmLogin *>(); };
+        QLabel *notice = w.findChild<QLabel *>(QStringLiteral("LblObavestenje"));
+
+        if (freshInstall) {
+            QVERIFY(logins().isEmpty());
+            QCOMPARE(app.operatorSession().name(), SupervisorName);
+            QVERIFY(w.windowTitle().startsWith(SupervisorName));
+            QVERIFY(notice->text().contains(QStringLiteral("Supervisor")));
+            // The administration menus are usable; the own-password item is
+            // not Supervisor's: it changes its password from the operators.
+            QAction *operators = w.menuAction(QStringLiteral("mnuoperater"));
+            QVERIFY(operators->isEnabled());
+            QVERIFY(!w.menuAction(QStringLiteral("mnupassword"))->isEnabled());
+            operators->trigger();
+            FrameOperater *frame = w.findChild<FrameOperater *>();
+            QVERIFY(frame && frame->isVisible());
+            QPushButton *own = button(*frame, "CmdSupervisorPassword");
+            QVERIFY(own->isVisible());
+            own->click();
+            FramePassword *change = w.findChild<FramePassword *>();
+            QVERIFY(change && change->isVisible());
+            change->field(0)->setText(QStringLiteral("k71-m"));
+            change->field(1)->setText(QStringLiteral("Nova-sifra"));
+            change->field(2)->setText(QStringLiteral("Nova-sifra"));
+            button(*change, "CmdOk")->click();
+            QCOMPARE(m_sink.messages.last(), QStringLiteral("Password je promenjen"));
+            QVERIFY(notice->text().isEmpty());
+            // The next clearing of the notice leaves it empty now.
+            emit app.notice(QString());
+            QVERIFY(notice->text().isEmpty());
+        } else {
+            // Nobody at the desk: one login, however often the status is refreshed.
+            QTRY_VERIFY(!logins().isEmpty());
+            w.refreshStatus();
+            w.refreshStatus();
+            QCoreApplication::processEvents();
+            QCOMPARE(logins().size(), 1);
+            FrmLogin *login = logins().first();
+            QVERIFY(login->isVisible());
+            QCOMPARE(login->windowModality(), Qt::ApplicationModal);
+            tryLogin(*login, SupervisorName, password);
+            if (password == QLatin1String("k71-m")) {
+                QCOMPARE(app.operatorSession().name(), SupervisorName);
+                QCOMPARE(app.operatorSession().rights(), SupervisorRights);
+                QVERIFY(app.isRunning());
+                w.refreshStatus();
+                QCoreApplication::processEvents();
+                QTRY_VERIFY(logins().isEmpty());
+                QVERIFY(w.menuAction(QStringLiteral("mnuoperater"))->isEnabled());
+            } else {
+                QTRY_COMPARE(finished.size(), 1);
+                QVERIFY(!app.isRunning());
+                QVERIFY(!app.databaseOpen());
+                QVERIFY(!app.operatorSession().loggedIn());
+            }
+        }
+        app.shutDown();
+    }
+};
+
+QTEST_MAIN(FrmLoginTest)
+#include "frmlogin_test.moc"
