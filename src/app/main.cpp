@@ -19,10 +19,12 @@
 #include "foundation/settingkeys.h"
 #include "foundation/splash.h"
 #include "records/recordpipeline.h"
+#include "reports/reportcommand.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLocale>
 #include <QTextStream>
 #include <QTimer>
@@ -101,11 +103,18 @@ int main(int argc, char **argv)
     }
 
     const bool noWindow = cl.headless || cl.initDemo || cl.reportSummary || cl.newDatabase;
+    const bool report = !cl.report.name.isEmpty();
     std::unique_ptr<QCoreApplication> qapp;
-    if (noWindow)
+    if (report) {
+        // A report is painted, but shown nowhere: no display is needed.
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        qapp = std::make_unique<QGuiApplication>(argc, argv);
+    } else if (noWindow) {
         qapp = std::make_unique<QCoreApplication>(argc, argv);
-    else
+    } else {
         qapp = std::make_unique<QApplication>(argc, argv);
+    }
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
@@ -116,6 +125,12 @@ int main(int argc, char **argv)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
     if (cl.newDatabase)
         return newDatabaseCommand(out, err);
+    if (report) {
+        RunContextOwner run;
+        run.edit().ShowErrorBoxes = false;
+        run.edit().DecimalSeparator = QLocale().decimalPoint();
+        return runReportCommand(cl.report, out, err);
+    }
     if (cl.reportSummary)
         return printBookingSummary(out);
 

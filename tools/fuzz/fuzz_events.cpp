@@ -17,6 +17,7 @@
 
 #include "db/database.h"
 #include "db/schema.h"
+#include "foundation/recordbuffer.h"
 #include "records/eventrecords.h"
 #include "records/recordlayout.h"
 #include "records/recordpipeline.h"

@@ -14,6 +14,7 @@
 
 #include "db/database.h"
 #include "db/schema.h"
+#include "foundation/recordbuffer.h"
 #include "records/datereaders.h"
 #include "records/parametri.h"
 #include "records/recordlayout.h"

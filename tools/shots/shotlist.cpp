@@ -8,7 +8,9 @@
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
+#include "reports/frmizvestaj.h"
 
+#include <QFileInfo>
 #include <QMessageBox>
 
 namespace velmora {
@@ -40,6 +42,11 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmLogin(*c.app.mainConnection(), c.app.operatorSession(), &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            const QString path = db::CallDatabase::configuredPath();
+            return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
+                                   &c.mainWindow);
         }},
     };
 }

@@ -166,6 +166,24 @@ void Connection::close()
     }
 }
 
+void Connection::setProgressHandler(std::function<bool()> keepGoing, int steps)
+{
+    m_keepGoing = std::move(keepGoing);
+    if (!m_db)
+        return;
+    if (!m_keepGoing) {
+        sqlite3_progress_handler(m_db, 0, nullptr, nullptr);
+        return;
+    }
+    sqlite3_progress_handler(
+        m_db, steps,
+        [](void *self) -> int {
+            const auto *conn = static_cast<const Connection *>(self);
+            return conn->m_keepGoing && !conn->m_keepGoing() ? 1 : 0;
+        },
+        this);
+}
+
 void Connection::exec(const QString &sql)
 {
     if (!m_db)

@@ -7,6 +7,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -99,6 +100,12 @@ public:
     // Counter that changes when another connection committed a change.
     qint64 dataVersion();
 
+    // While set, a running statement calls keepGoing() about every `steps`
+    // steps of the engine; false stops it, and the statement throws DbError
+    // (SQLITE_INTERRUPT).  An empty function removes the handler.  Lets a
+    // window keep its events going and offer a cancel during a long query.
+    void setProgressHandler(std::function<bool()> keepGoing, int steps = 20000);
+
     sqlite3 *handle() const { return m_db; }
 
 private:
@@ -106,6 +113,7 @@ private:
     QString m_path;
     QString m_lastError;
     int m_busyTimeoutMs = 5000;
+    std::function<bool()> m_keepGoing;
     struct Cache;
     std::unique_ptr<Cache> m_cache;
 };

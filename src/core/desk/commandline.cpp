@@ -7,9 +7,29 @@ namespace velmora {
 namespace {
 
 // Long options that take a value.
-bool takesValue(const QString &option)
+// Where the value of a long option goes; nullptr for one without a value.
+QString *valueOf(CommandLine &cl, const QString &option)
 {
-    return option == QLatin1String("--home") || option == QLatin1String("--demo-feed");
+    ReportRequest &r = cl.report;
+    const std::pair<const char *, QString *> options[] = {
+        {"--home", &cl.home},
+        {"--demo-feed", &cl.demoFeed},
+        {"--report", &r.name},
+        {"--from", &r.from},
+        {"--to", &r.to},
+        {"--pdf", &r.pdf},
+        {"--extension", &r.extension},
+        {"--line", &r.line},
+        {"--room", &r.room},
+        {"--account", &r.account},
+        {"--dialled", &r.dialled},
+        {"--except", &r.except},
+    };
+    for (const auto &[name, value] : options) {
+        if (option == QLatin1String(name))
+            return value;
+    }
+    return nullptr;
 }
 
 // The "/t" rule: everything after "/t" to the end of the command line,
@@ -44,7 +64,7 @@ CommandLine CommandLine::parse(const QStringList &args)
             value = arg.section(u'=', 1);
             hasInlineValue = true;
         }
-        if (takesValue(option)) {
+        if (QString *target = valueOf(cl, option)) {
             if (!hasInlineValue) {
                 if (i + 1 >= args.size()) {
                     cl.errors << QStringLiteral("%1 needs a value").arg(option);
@@ -52,10 +72,9 @@ CommandLine CommandLine::parse(const QStringList &args)
                 }
                 value = args.at(++i);
             }
-            if (option == QLatin1String("--home"))
-                cl.home = value;
-            else
-                cl.demoFeed = value;
+            *target = value;
+        } else if (arg == QLatin1String("--detail")) {
+            cl.report.detail = true;
         } else if (arg == QLatin1String("--headless")) {
             cl.headless = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
@@ -72,6 +91,8 @@ CommandLine CommandLine::parse(const QStringList &args)
             legacy << arg;
         }
     }
+    if (!cl.report.name.isEmpty() && (cl.report.from.isEmpty() || cl.report.to.isEmpty() || cl.report.pdf.isEmpty()))
+        cl.errors << QStringLiteral("--report needs --from, --to and --pdf");
     const QString commandLine = legacy.join(u' ');
     if (commandLine.contains(QLatin1String("/s"))) {
         cl.serviceMode = true;
@@ -82,23 +103,27 @@ CommandLine CommandLine::parse(const QStringList &args)
 
 QString CommandLine::helpText(const QString &executableName)
 {
-    return QStringLiteral(
-               "Usage: %1 [/s [/t SECONDS]] [--home DIR] [--headless]\n"
-               "\n"
-               "  /s                service mode: no splash, a second start ends silently,\n"
-               "                    the program ends itself after its run length\n"
-               "  /t SECONDS        run length in service mode (default 1800); must be the\n"
-               "                    last switch\n"
-               "  --home DIR        application folder (settings, logs, database)\n"
-               "  --headless        run the reading instance without any window\n"
-               "  --init-demo       prepare DIR as a demo folder (test feed, layout,\n"
-               "                    sample tariffs, new database) and end\n"
-               "  --demo-feed FILE  with --init-demo: use FILE as the recorded test feed\n"
-               "  --new-database    create an empty database with a new random key at the\n"
-               "                    configured path (Startup/lokacija, else telefon.mdb in\n"
-               "                    DIR) and end; an existing file is never touched\n"
-               "  --report-summary  print the booked calls per type and the total price\n"
-               "  --help            this text\n")
+    return QStringLiteral("Usage: %1 [/s [/t SECONDS]] [--home DIR] [--headless]\n"
+                          "\n"
+                          "  /s                service mode: no splash, a second start ends silently,\n"
+                          "                    the program ends itself after its run length\n"
+                          "  /t SECONDS        run length in service mode (default 1800); must be the\n"
+                          "                    last switch\n"
+                          "  --home DIR        application folder (settings, logs, database)\n"
+                          "  --headless        run the reading instance without any window\n"
+                          "  --init-demo       prepare DIR as a demo folder (test feed, layout,\n"
+                          "                    sample tariffs, new database) and end\n"
+                          "  --demo-feed FILE  with --init-demo: use FILE as the recorded test feed\n"
+                          "  --new-database    create an empty database with a new random key at the\n"
+                          "                    configured path (Startup/lokacija, else telefon.mdb in\n"
+                          "                    DIR) and end; an existing file is never touched\n"
+                          "  --report-summary  print the booked calls per type and the total price\n"
+                          "  --report outgoing --from DD.MM.YYYY --to DD.MM.YYYY --pdf FILE [--detail]\n"
+                          "      [--extension EXT] [--line NUMBER] [--room ROOM] [--account NAME]\n"
+                          "      [--dialled PREFIXES] [--except NUMBERS]\n"
+                          "                    write the outgoing call report as its window prints\n"
+                          "                    it, as a PDF file, and end\n"
+                          "  --help            this text\n")
         .arg(executableName);
 }
 

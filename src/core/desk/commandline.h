@@ -9,20 +9,33 @@ namespace velmora {
 // "/t seconds" (service run length) keep their rules; the long options
 // (--home DIR, --headless, ...) are taken out first, so that a folder name
 // such as "/srv/x" can never switch on service mode or feed "/t".
+// --report NAME ...: a report written as its window would print it.
+struct ReportRequest
+{
+    QString name;        // --report NAME ("outgoing": the outgoing call report)
+    QString from, to;    // --from, --to "dd.MM.yyyy"
+    QString pdf;         // --pdf FILE
+    bool detail = false; // --detail: the detailed report instead of the summary
+    // Filters as the window's lists show them: an extension, a line's
+    // number, a room, an account holder's name, prefix and except lists.
+    QString extension, line, room, account, dialled, except;
+};
+
 struct CommandLine
 {
     static constexpr int DefaultServiceSeconds = 1800;
 
-    bool serviceMode = false;                     // "/s" anywhere
-    int serviceSeconds = DefaultServiceSeconds;   // "/t" text, when numeric
-    QString home;                                 // --home DIR
-    bool headless = false;                        // --headless
-    bool help = false;                            // --help, -h
-    bool initDemo = false;                        // --init-demo
-    QString demoFeed;                             // --demo-feed FILE (with --init-demo)
-    bool reportSummary = false;                   // --report-summary
-    bool newDatabase = false;                     // --new-database
-    QStringList errors;                           // options that could not be read
+    bool serviceMode = false;                   // "/s" anywhere
+    int serviceSeconds = DefaultServiceSeconds; // "/t" text, when numeric
+    QString home;                               // --home DIR
+    bool headless = false;                      // --headless
+    bool help = false;                          // --help, -h
+    bool initDemo = false;                      // --init-demo
+    QString demoFeed;                           // --demo-feed FILE (with --init-demo)
+    bool reportSummary = false;                 // --report-summary
+    bool newDatabase = false;                   // --new-database
+    ReportRequest report;                       // --report NAME and its options
+    QStringList errors;                         // options that could not be read
 
     // args without the program name.
     static CommandLine parse(const QStringList &args);

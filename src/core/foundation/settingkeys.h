@@ -79,6 +79,10 @@ inline constexpr MoneyKey StartPulsePrice{"Startup", "CenaStartImpulsa", "0"};
 inline constexpr FlagKey DeleteStaleCalls{"Startup", "BrisanjeZastarelih", "0"};
 inline constexpr IntegerKey StaleCallDays{"Startup", "ZastareliPoziviDan", "90"};
 inline constexpr SettingKey CustomPrintIncoming{"Startup", "CustomPrintIncoming", ""};
+// Report windows.
+inline constexpr IntegerKey ReportRowLimit{"Startup", "MaksimumRedovaIzvestaj", "2000"};
+inline constexpr SettingKey ReportSum{"Startup", "ReportSum", ""};
+inline constexpr SettingKey BackColourEarlierData{"Startup", "BojadefaultBackup", "16768959"};
 // Traffic periods: "<prefix>od<n>" and "<prefix>do<n>", minutes after midnight.
 inline constexpr KeyFamily TrafficPeriod{"Startup", "", "", "0"};
 } // namespace startup

@@ -1,6 +1,7 @@
 #include "foundation/windowcommands.h"
 
 #include "desk/operatorbinding.h"
+#include "reports/reportcommands.h"
 
 namespace velmora {
 
@@ -24,6 +25,7 @@ bool WindowCommands::run(const QString &itemName) const
 
 void registerWindowCommands(WindowCommands &commands, const WindowContext &context)
 {
+    registerReportCommands(commands, context);
     registerOperatorCommands(commands, context);
 }
 

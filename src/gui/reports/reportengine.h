@@ -1,13 +1,13 @@
 #pragma once
 
 #include <QPointer>
+#include <QWidget>
 #include <QString>
 
 #include <memory>
 
 class QPagedPaintDevice;
 class QTextDocument;
-class QWidget;
 
 namespace velmora::reports {
 

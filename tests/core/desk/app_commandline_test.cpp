@@ -30,27 +30,24 @@ TEST_P(CommandLineCase, ServiceModeAndRunLength)
 INSTANTIATE_TEST_SUITE_P(
     Switches, CommandLineCase,
     ::testing::Values(
-        Case{"Interactive", {}, false, 1800},
-        Case{"ServiceDefault", {"/s"}, true, 1800},
-        Case{"ServiceSeconds", {"/s", "/t", "600"}, true, 600},
-        Case{"ServiceSecondsGlued", {"/s", "/t600"}, true, 600},
-        Case{"SwitchesInOneArgument", {"/s /t 1200"}, true, 1200},
-        Case{"NotNumeric", {"/s", "/t", "abc"}, true, 1800},
+        Case{"Interactive", {}, false, 1800}, Case{"ServiceDefault", {"/s"}, true, 1800},
+        Case{"ServiceSeconds", {"/s", "/t", "600"}, true, 600}, Case{"ServiceSecondsGlued", {"/s", "/t600"}, true, 600},
+        Case{"SwitchesInOneArgument", {"/s /t 1200"}, true, 1200}, Case{"NotNumeric", {"/s", "/t", "abc"}, true, 1800},
         Case{"TextAfterTheNumber", {"/s", "/t", "600", "/x"}, true, 1800},
         Case{"RoundedHalfToEven", {"/s", "/t", "600.5"}, true, 600},
-        Case{"RoundedUp", {"/s", "/t", "600.7"}, true, 601},
-        Case{"SwitchWithoutValue", {"/s", "/t"}, true, 1800},
+        Case{"RoundedUp", {"/s", "/t", "600.7"}, true, 601}, Case{"SwitchWithoutValue", {"/s", "/t"}, true, 1800},
         Case{"RunLengthWithoutService", {"/t", "600"}, false, 1800},
         Case{"ServiceAfterRunLength", {"/t", "600", "/s"}, true, 1800},
-        Case{"LongOptionsDoNotFeedTheRunLength", {"/s", "/t", "600", "--home", "/srv/velmora", "--headless"}, true, 600},
+        Case{
+            "LongOptionsDoNotFeedTheRunLength", {"/s", "/t", "600", "--home", "/srv/velmora", "--headless"}, true, 600},
         Case{"FolderNameIsNoSwitch", {"--home", "/srv/tmp"}, false, 1800},
         Case{"FolderNameInlineIsNoSwitch", {"--home=/srv/tmp"}, false, 1800}),
     [](const ::testing::TestParamInfo<Case> &info) { return std::string(info.param.name); });
 
 TEST(CommandLine, LongOptions)
 {
-    const CommandLine cl = CommandLine::parse({"--home", "demo", "--headless", "--init-demo", "--demo-feed", "f.txt",
-                                               "--report-summary", "--help"});
+    const CommandLine cl = CommandLine::parse(
+        {"--home", "demo", "--headless", "--init-demo", "--demo-feed", "f.txt", "--report-summary", "--help"});
     EXPECT_EQ(cl.home, QStringLiteral("demo"));
     EXPECT_TRUE(cl.headless);
     EXPECT_TRUE(cl.initDemo);
@@ -58,6 +55,25 @@ TEST(CommandLine, LongOptions)
     EXPECT_TRUE(cl.reportSummary);
     EXPECT_TRUE(cl.help);
     EXPECT_TRUE(cl.errors.isEmpty());
+}
+
+TEST(CommandLine, ReportRequest)
+{
+    const CommandLine cl = CommandLine::parse({"--report", "outgoing",  "--from",   "01.03.2024",  "--to=31.03.2024",
+                                               "--pdf",    "m.pdf",     "--detail", "--extension", "101",
+                                               "--line",   "0115",      "--room",   "12",          "--account",
+                                               "Ana",      "--dialled", "063,064",  "--except",    "0631"});
+    EXPECT_TRUE(cl.errors.isEmpty());
+    const velmora::ReportRequest &r = cl.report;
+    EXPECT_EQ(r.name, QStringLiteral("outgoing"));
+    EXPECT_EQ(r.from, QStringLiteral("01.03.2024"));
+    EXPECT_EQ(r.to, QStringLiteral("31.03.2024"));
+    EXPECT_EQ(r.pdf, QStringLiteral("m.pdf"));
+    EXPECT_TRUE(r.detail);
+    EXPECT_EQ(QStringList({r.extension, r.line, r.room, r.account, r.dialled, r.except}),
+              QStringList({QStringLiteral("101"), QStringLiteral("0115"), QStringLiteral("12"), QStringLiteral("Ana"),
+                           QStringLiteral("063,064"), QStringLiteral("0631")}));
+    EXPECT_EQ(CommandLine::parse({"--report", "outgoing"}).errors.size(), 1);
 }
 
 TEST(CommandLine, BadOptionsAreReported)

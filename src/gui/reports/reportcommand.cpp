@@ -1,0 +1,84 @@
+#include "reports/reportcommand.h"
+
+#include "db/calldatabase.h"
+#include "db/database.h"
+#include "desk/commandline.h"
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/settingkeys.h"
+#include "reports/defaulttemplates.h"
+#include "reports/outgoingreportfilter.h"
+#include "reports/outgoingreportprint.h"
+#include "reports/outgoingreportprinting.h"
+#include "reports/reportlists.h"
+
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace velmora {
+
+using namespace reports;
+
+namespace {
+
+int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
+{
+    ReportDatabase database;
+    database.path = db::CallDatabase::configuredPath();
+    database.key = db::CallDatabase::configuredPassword();
+    database.templateFolder = QFileInfo(database.path).absolutePath();
+    db::Connection conn;
+    if (conn.open(database.path, database.key) != db::OpenError::None) {
+        err << "Cannot open the database " << database.path << ": " << conn.lastErrorText() << "\n";
+        return 1;
+    }
+    const bool hotel = keys::startup::Hotel.on();
+    OutgoingReportLists lists;
+    try {
+        lists = Startup_Load(conn, hotel);
+    } catch (const db::DbError &e) {
+        err << "Cannot read the report's lists: " << e.message() << "\n";
+        return 1;
+    }
+    OutgoingReportFilter filter;
+    filter.dateFrom = r.from;
+    filter.dateTo = r.to;
+    filter.extension = r.extension.trimmed().isEmpty() ? QStringLiteral("%") : r.extension.trimmed();
+    filter.line = lists.lineCode(r.line);
+    filter.room = r.room.isEmpty() ? QStringLiteral("%") : r.room;
+    filter.account = lists.accounts.codeForName(r.account);
+    filter.dialled = r.dialled;
+    filter.except = r.except;
+
+    OutgoingPrintRequest request;
+    request.detail = r.detail;
+    request.earlierData = keys::run::EarlierData.on();
+    request.reportSum = keys::startup::ReportSum.text();
+
+    installDefaultTemplates(database.templateFolder, AppFolder::path());
+    ReportEngine engine;
+    const OutgoingPrintJob job = PeparePrint(conn, filter, request, lists);
+    const QString error = startPrintJob(job, database, engine, ReportDestination::Pdf, r.pdf);
+    if (!error.isEmpty()) {
+        err << error << "\n";
+        return 1;
+    }
+    out << "Written: " << r.pdf << "\n";
+    return 0;
+}
+
+} // namespace
+
+int runReportCommand(const ReportRequest &request, QTextStream &out, QTextStream &err)
+{
+    if (!IsValidTextDate(request.from) || !IsValidTextDate(request.to)) {
+        err << "--from and --to take dates as DD.MM.YYYY\n";
+        return 2;
+    }
+    if (request.name == QLatin1String("outgoing"))
+        return outgoingReport(request, out, err);
+    err << "Unknown report " << request.name << " (known: outgoing)\n";
+    return 2;
+}
+
+} // namespace velmora

@@ -1,0 +1,181 @@
+#include "reports/reportwindow.h"
+
+#include "db/database.h"
+#include "foundation/mainwindowrules.h"
+#include "foundation/settingkeys.h"
+#include "reports/periodframe.h"
+
+#include <QAbstractItemModel>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace velmora {
+
+namespace {
+
+// A query shorter than this shows no progress box.
+constexpr qint64 kQuietMs = 400;
+
+} // namespace
+
+ReportWindow::ReportWindow(const QString &objectName, const QString &caption, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_caption(caption)
+{
+    setObjectName(objectName);
+    setWindowTitle(caption);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    m_period = new PeriodFrame(this);
+    auto *filterBox = new QWidget(this);
+    m_filters = new QGridLayout(filterBox);
+    m_filters->setContentsMargins(0, 0, 0, 0);
+    auto *top = new QHBoxLayout;
+    top->addWidget(m_period);
+    top->addWidget(filterBox, 1);
+
+    m_grid = new QTableView(this);
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setAlternatingRowColors(true);
+    m_grid->verticalHeader()->hide();
+    m_grid->horizontalHeader()->setSectionsClickable(true);
+    m_grid->horizontalHeader()->setHighlightSections(false);
+    m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *countCaption = new QLabel(QStringLiteral("Ukupno poziva:"), this);
+    countCaption->setObjectName(QStringLiteral("LblUkupnoPoziva"));
+    m_count = new QLabel(this);
+    m_count->setObjectName(QStringLiteral("Label5"));
+    auto *totalCaption = new QLabel(QStringLiteral("Cena:"), this);
+    totalCaption->setObjectName(QStringLiteral("LblCena"));
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("Label1"));
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    for (QLabel *l : {m_count, m_total})
+        l->setTextFormat(Qt::PlainText);
+    auto *counts = new QHBoxLayout;
+    counts->addWidget(countCaption);
+    counts->addWidget(m_count);
+    counts->addStretch(1);
+    counts->addWidget(totalCaption);
+    counts->addWidget(m_total);
+
+    m_buttons = new QWidget(this);
+    auto *buttons = new QHBoxLayout(m_buttons);
+    buttons->setContentsMargins(0, 0, 0, 0);
+    buttons->addStretch(1);
+    auto *kraj = new QPushButton(QStringLiteral("&Kraj"), m_buttons);
+    kraj->setObjectName(QStringLiteral("Kraj"));
+    connect(kraj, &QPushButton::clicked, this, &QWidget::close);
+    buttons->addWidget(kraj);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(counts);
+    layout->addWidget(m_buttons);
+    resize(1180, 720);
+}
+
+ReportWindow::~ReportWindow() = default;
+
+void ReportWindow::setModel(QAbstractItemModel *model, const QList<int> &twips)
+{
+    m_grid->setModel(model);
+    m_twips = twips;
+    for (int c = 0; c < twips.size(); ++c)
+        m_grid->setColumnHidden(c, twips[c] == 0);
+    FitColumns();
+}
+
+QPushButton *ReportWindow::addPrintButton(const char *name, const QString &text, const QString &toolTip)
+{
+    auto *button = new QPushButton(text, m_buttons);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setToolTip(toolTip);
+    // After the stretch, before the buttons added so far.
+    static_cast<QHBoxLayout *>(m_buttons->layout())->insertWidget(1, button);
+    return button;
+}
+
+void ReportWindow::applyLook(bool earlierData)
+{
+    const SettingKey &key = earlierData ? keys::startup::BackColourEarlierData : keys::startup::BackColour;
+    setWindowTitle(earlierData ? m_caption + QStringLiteral("  [Rezervna kopija]") : m_caption);
+    RgbColour colour;
+    if (parseStoredColour(key.text(), colour)) {
+        QPalette p = palette();
+        p.setColor(QPalette::Window, QColor(colour.red, colour.green, colour.blue));
+        setPalette(p);
+        setAutoFillBackground(true);
+    }
+}
+
+void ReportWindow::setCountText(const QString &count, const QString &total)
+{
+    m_count->setText(count);
+    m_total->setText(total);
+}
+
+bool ReportWindow::runLong(db::Connection &conn, const std::function<void()> &work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QPointer<QProgressDialog> box;
+    bool cancelled = false;
+    conn.setProgressHandler([&] {
+        if (!box && clock.elapsed() > kQuietMs) {
+            box =
+                new QProgressDialog(QStringLiteral("Izveštaj se priprema..."), QStringLiteral("&Prekini"), 0, 0, this);
+            box->setObjectName(QStringLiteral("ReportProgress"));
+            box->setWindowModality(Qt::WindowModal);
+            box->setMinimumDuration(0);
+            box->show();
+        }
+        // Until the box shows, the user's input waits: a refresh must not
+        // start inside this one.  The box keeps it from the window after.
+        QCoreApplication::processEvents(box ? QEventLoop::AllEvents : QEventLoop::ExcludeUserInputEvents);
+        if (box && box->wasCanceled())
+            cancelled = true;
+        return !cancelled;
+    });
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    work();
+    QApplication::restoreOverrideCursor();
+    conn.setProgressHandler({});
+    delete box;
+    return !cancelled;
+}
+
+void ReportWindow::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    FitColumns();
+}
+
+void ReportWindow::FitColumns()
+{
+    int sum = 0;
+    for (int w : m_twips)
+        sum += w;
+    if (sum <= 0)
+        return;
+    const int width = m_grid->viewport()->width();
+    for (int c = 0; c < m_twips.size(); ++c) {
+        if (m_twips[c] > 0)
+            m_grid->setColumnWidth(c, int(std::lround(0.97 * m_twips[c] * width / sum)));
+    }
+}
+
+} // namespace velmora

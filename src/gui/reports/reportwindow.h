@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+
+class QAbstractItemModel;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QTableView;
+
+namespace velmora {
+
+class PeriodFrame;
+
+namespace db {
+class Connection;
+}
+
+// The pattern every report window follows: the period frame, a filter area
+// the window fills, the grid over a lazily fetching model, the count and
+// total line, the print and preview buttons in one row with "Kraj", columns
+// that keep their proportions (FitColumns) and the look of a report over
+// earlier data.  A window states its filters, model, columns and buttons;
+// the rest is here.
+class ReportWindow : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(ReportWindow)
+
+public:
+    ReportWindow(const QString &objectName, const QString &caption, QWidget *parent = nullptr);
+    ~ReportWindow() override;
+
+    PeriodFrame *period() const { return m_period; }
+    QTableView *grid() const { return m_grid; }
+    QLabel *countLabel() const { return m_count; }
+    QLabel *totalLabel() const { return m_total; }
+
+protected:
+    // Filters go into this grid, right of the period frame.
+    QGridLayout *filterLayout() const { return m_filters; }
+    // The grid's model and each column's width in twips (0 hides it).
+    void setModel(QAbstractItemModel *model, const QList<int> &twips);
+    // A print or preview button, added left of the ones before it, so the
+    // row reads right to left from "Kraj".
+    QPushButton *addPrintButton(const char *name, const QString &text, const QString &toolTip = QString());
+    // Earlier-data look: caption + "  [Rezervna kopija]" and the backup
+    // colour; otherwise the normal window colour.
+    void applyLook(bool earlierData);
+    void setCountText(const QString &count, const QString &total);
+
+    // Runs a query that may take long: the window keeps its events going,
+    // after a moment a progress box with "Prekini" appears, and cancelling
+    // stops the statement (it then throws as a failed statement would, and
+    // the work reports it).  Returns false when the user cancelled.
+    bool runLong(db::Connection &conn, const std::function<void()> &work);
+
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    // Each visible column gets 0.97 x its share of the grid's width.
+    void FitColumns();
+
+    QString m_caption;
+    PeriodFrame *m_period = nullptr;
+    QGridLayout *m_filters = nullptr;
+    QTableView *m_grid = nullptr;
+    QLabel *m_count = nullptr;
+    QLabel *m_total = nullptr;
+    QWidget *m_buttons = nullptr;
+    QList<int> m_twips;
+    bool m_running = false;
+};
+
+} // namespace velmora

@@ -1,0 +1,223 @@
+// The outgoing call report window over a real encrypted database: it opens
+// on this year, lists the calls of registered lines with their count and
+// total, narrows by the chosen extension (and then offers only the detailed
+// print), marks the period's invalid date, prints a PDF that pdftotext reads
+// back, and a missing template is a message after which the window goes on.
+#include "reports/frmizvestaj.h"
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "foundation/runcontext.h"
+#include "reports/defaulttemplates.h"
+#include "reports/outgoingreportmodel.h"
+#include "reports/periodframe.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::reports;
+
+namespace {
+
+const QString Key = QStringLiteral("test-key");
+
+QString pdfText(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(30000) || p.exitCode() != 0)
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QString today(int secondsAfterMidnight)
+{
+    return QDateTime(QDate::currentDate(), QTime(0, 0).addSecs(secondsAfterMidnight))
+        .toString(QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+}
+
+} // namespace
+
+class FrmIzvestajTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void opensOnThisYearWithCountTotalAndLists();
+    void chosenExtensionNarrowsAndLeavesOnlyTheDetailedPrint();
+    void invalidDateIsMarkedAndNothingRefreshes();
+    void printedReportHoldsTitleRowAndTotal();
+    void missingTemplateIsAMessageAndTheWindowGoesOn();
+
+private:
+    void addCall(const QString &datum, const char *lokal, const char *co, const char *broj, qint64 cenaUnits);
+    std::unique_ptr<FrmIzvestaj> open();
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+};
+
+void FrmIzvestajTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    settings().setAppIniFileName(AppFolder::settingsFilePath());
+    m_run.reset();
+    m_run = std::make_unique<RunContextOwner>();
+    m_run->edit().ShowErrorBoxes = false;
+    QVERIFY(db::createDatabase(dbPath(), Key));
+    db::Connection conn;
+    QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
+    conn.exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp) VALUES ('01', '0115550001', 10000)"));
+    conn.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('063', 'Mobilna', 'G1')"));
+    // The last minute of today counts: the range covers the whole day.
+    addCall(today(23 * 3600 + 59 * 60 + 30), "101", "01", "0631234567", 12500);
+    addCall(today(9 * 3600), "102", "01", "0114445556", 20000);
+    // A line that Direktne does not know is not listed.
+    addCall(today(10 * 3600), "101", "07", "0639999999", 50000);
+}
+
+void FrmIzvestajTest::cleanup()
+{
+    m_run.reset();
+    m_dir.reset();
+}
+
+void FrmIzvestajTest::addCall(const QString &datum, const char *lokal, const char *co, const char *broj,
+                              qint64 cenaUnits)
+{
+    db::Connection conn;
+    QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
+    conn.prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, CO, Broj, Trajanje, Impuls, Cena) "
+                                "VALUES (?, ?, ?, ?, '00:01:30', '2', ?)"))
+        .bind(1, datum)
+        .bind(2, QString::fromLatin1(lokal))
+        .bind(3, QString::fromLatin1(co))
+        .bind(4, QString::fromLatin1(broj))
+        .bind(5, Money::fromUnits(cenaUnits))
+        .run();
+}
+
+std::unique_ptr<FrmIzvestaj> FrmIzvestajTest::open()
+{
+    return std::make_unique<FrmIzvestaj>(dbPath(), Key, m_dir->path());
+}
+
+void FrmIzvestajTest::opensOnThisYearWithCountTotalAndLists()
+{
+    auto w = open();
+    w->show();
+    QCOMPARE(w->objectName(), QStringLiteral("FrmIzvestaj"));
+    QCOMPARE(w->windowTitle(), QStringLiteral("Potrosnja "));
+    QCOMPARE(w->period()->datumOd(), QStringLiteral("01.01.") + QString::number(QDate::currentDate().year()));
+    QCOMPARE(w->period()->datumDo(), QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("2"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("3.25"));
+    QTableView *grid = w->grid();
+    QCOMPARE(grid->model()->rowCount(), 2);
+    // Newest first: the call of 23:59:30.
+    QCOMPARE(grid->model()->index(0, OutgoingReportModel::BiraniBroj).data().toString(), QStringLiteral("0631234567"));
+    QVERIFY(grid->isColumnHidden(OutgoingReportModel::Vreme));
+    QVERIFY(grid->isColumnHidden(OutgoingReportModel::Soba)); // not a hotel
+    auto *lines = w->findChild<QComboBox *>(QStringLiteral("Combo1"));
+    QCOMPARE(lines->itemText(0), QString());
+    QVERIFY(lines->findText(QStringLiteral("0115550001")) > 0);
+    QVERIFY(!w->findChild<QComboBox *>(QStringLiteral("CmbSoba"))->isVisible());
+    // The working-hours frame needs a calendar.
+    QVERIFY(!w->findChild<QWidget *>(QStringLiteral("FramePozivi"))->isVisible());
+    // The default templates were put where the report looks for them.
+    QVERIFY(QFile::exists(templatePath(m_dir->path(), QStringLiteral("log1.rpt"))));
+}
+
+void FrmIzvestajTest::chosenExtensionNarrowsAndLeavesOnlyTheDetailedPrint()
+{
+    auto w = open();
+    auto *extensions = w->findChild<QComboBox *>(QStringLiteral("Combo2"));
+    const int index = extensions->findText(QStringLiteral("102"));
+    QVERIFY(index > 0);
+    extensions->setCurrentIndex(index);
+    emit extensions->activated(index);
+    QCOMPARE(w->grid()->model()->rowCount(), 1);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label1"))->text(), QStringLiteral("2.00"));
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("CmdSee"))->isEnabled());
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("CmdPrint"))->isEnabled());
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("CmdSeeDetail"))->isEnabled());
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("CmdPrintDetail"))->isEnabled());
+    QCOMPARE(extensions->palette().color(QPalette::Base), QColor(255, 255, 192));
+
+    // A prefix list with a trailing comma is one prefix.
+    extensions->setCurrentIndex(0);
+    emit extensions->activated(0);
+    w->findChild<QLineEdit *>(QStringLiteral("TxtBiraniBroj"))->setText(QStringLiteral("063,"));
+    QCOMPARE(w->grid()->model()->rowCount(), 1);
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label5"))->text(), QStringLiteral("1"));
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("CmdSee"))->isEnabled());
+}
+
+void FrmIzvestajTest::invalidDateIsMarkedAndNothingRefreshes()
+{
+    auto w = open();
+    QLineEdit *from = w->period()->datumOdField();
+    w->period()->setDatumOd(QStringLiteral("31.02.2024"));
+    QCOMPARE(from->palette().color(QPalette::Base), PeriodFrame::invalidColour());
+    QCOMPARE(w->grid()->model()->rowCount(), 2); // the list of the last valid period stays
+    w->period()->setDatumOd(QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(w->grid()->model()->rowCount(), 2);
+}
+
+void FrmIzvestajTest::printedReportHoldsTitleRowAndTotal()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
+    auto w = open();
+    const QString pdf = m_dir->filePath(QStringLiteral("detail.pdf"));
+    QCOMPARE(w->print(true, ReportDestination::Pdf, pdf), QString());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Od ") + w->period()->datumOd()), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("0631234567")), qPrintable(text));
+    // The printed report marks calls on every line, registered or not.
+    QVERIFY2(text.contains(QStringLiteral("0639999999")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("8.25")), qPrintable(text));
+}
+
+void FrmIzvestajTest::missingTemplateIsAMessageAndTheWindowGoesOn()
+{
+    auto w = open();
+    QVERIFY(QFile::remove(templatePath(m_dir->path(), QStringLiteral("log1.rpt"))));
+    QString boxText;
+    QTimer::singleShot(0, this, [&boxText] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    const QString error = w->print(false, ReportDestination::Preview);
+    QVERIFY(!error.isEmpty());
+    QVERIFY2(boxText.contains(QStringLiteral("log1.rpt")), qPrintable(boxText));
+    // The window still works.
+    w->findChild<QLineEdit *>(QStringLiteral("TxtOsimBroja"))->setText(QStringLiteral("0631234567"));
+    QCOMPARE(w->grid()->model()->rowCount(), 1);
+}
+
+QTEST_MAIN(FrmIzvestajTest)
+#include "frmizvestaj_test.moc"
