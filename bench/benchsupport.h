@@ -10,11 +10,26 @@
 #include "foundation/recordbuffer.h"
 #include "foundation/runcontext.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <utility>
 
 namespace velmora::bench {
+
+// "VmRSS" or "VmHWM" of this process, in MiB; -1 when unknown.
+inline double memoryMiB(const char *field)
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    const QByteArray wanted = QByteArray(field) + ':';
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(wanted))
+            return line.mid(wanted.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
+    }
+    return -1;
+}
 
 inline void preparePanasonicFolder(const QTemporaryDir &dir, RunContext &run)
 {

@@ -5,6 +5,7 @@
 //
 // Goals: first page of a month < 300 ms, count and total of a year < 1 s,
 // extension with prefix list < 300 ms.
+#include "benchsupport.h"
 #include "reportdatabase.h"
 
 #include "foundation/appfolder.h"
@@ -198,20 +199,6 @@ BENCHMARK(BM_MonthSortByDuration)->Unit(benchmark::kMillisecond)->UseRealTime()-
 BENCHMARK(BM_StartupLoad)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_PeparePrintMonth)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
-// "VmRSS" and "VmHWM" of this process, in MiB.
-double memoryMiB(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray wanted = QByteArray(field) + ':';
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(wanted))
-            return line.mid(wanted.size()).trimmed().split(' ').value(0).toDouble() / 1024.0;
-    }
-    return -1;
-}
-
 // Memory of the open month report, with the peak counted from just before
 // it opens.
 void reportMemory()
@@ -220,7 +207,7 @@ void reportMemory()
     if (clear.open(QIODevice::WriteOnly))
         clear.write("5"); // resets VmHWM to the current resident size
     clear.close();
-    const double before = memoryMiB("VmRSS");
+    const double before = bench::memoryMiB("VmRSS");
     QElapsedTimer clock;
     clock.start();
     OutgoingReportModel model(*g_conn, hotelOptions(), g_lists.accounts);
@@ -231,11 +218,11 @@ void reportMemory()
                  "Month report on a fresh connection: first page in %lld ms (%lld calls, total %s)\n"
                  "  VmRSS before %.1f MiB, after %.1f MiB, VmHWM %.1f MiB\n",
                  static_cast<long long>(firstMs), static_cast<long long>(model.matchingCount()),
-                 qPrintable(model.totalText()), before, memoryMiB("VmRSS"), memoryMiB("VmHWM"));
+                 qPrintable(model.totalText()), before, bench::memoryMiB("VmRSS"), bench::memoryMiB("VmHWM"));
     while (model.canFetchMore({}))
         model.fetchMore({});
-    std::fprintf(stderr, "  all %d rows read: VmRSS %.1f MiB, VmHWM %.1f MiB\n", model.rowCount(), memoryMiB("VmRSS"),
-                 memoryMiB("VmHWM"));
+    std::fprintf(stderr, "  all %d rows read: VmRSS %.1f MiB, VmHWM %.1f MiB\n", model.rowCount(),
+                 bench::memoryMiB("VmRSS"), bench::memoryMiB("VmHWM"));
 }
 
 } // namespace

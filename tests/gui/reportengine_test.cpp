@@ -23,23 +23,17 @@
 #include <QTimer>
 #include <QtTest>
 
+#include "../core/support/pdftext.h"
+
 #include <memory>
 
 using namespace velmora;
 using namespace velmora::reports;
+using velmora::test::pdfText;
 
 namespace {
 
 const QString Key = QStringLiteral("k71-m");
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000) || p.exitCode() != 0)
-        return QString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include "desk/commandline.h"
 #include "foundation/keappini.h"
 #include "foundation/money.h"
+#include "pdftext.h"
 #include "processsupport.h"
 
 #include <QDir>
@@ -17,13 +18,6 @@
 
 namespace velmora::test {
 namespace {
-
-QString pdfText(const QString &pdf)
-{
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    return p.waitForFinished(30000) && p.exitCode() == 0 ? QString::fromUtf8(p.readAllStandardOutput()) : QString();
-}
 
 class ReportCommand : public ::testing::Test
 {
