@@ -5,6 +5,9 @@
 #include "foundation/runcontext.h"
 #include "foundation/windowcommands.h"
 #include "reports/frmizvestaj.h"
+#include "reports/listreports.h"
+#include "reports/listreportwindow.h"
+#include "reports/logfilewindow.h"
 
 #include <QFileInfo>
 #include <QPointer>
@@ -36,6 +39,23 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
                      const QString path = runContext().DatabasePath;
                      return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
                                             QFileInfo(path).absolutePath(), main);
+                 }));
+    commands.add(QStringLiteral("MnuInternalCalls"), single([main]() -> QWidget * {
+                     return makeFrmInterni(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
+                 }));
+    // Deleting a file hides its menu entry until the file is written again.
+    commands.add(QStringLiteral("MnuNepoznati"), single([main]() -> QWidget * {
+                     LogFileWindow *w = makeFrmNepoznati(main);
+                     QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
+                     return w;
+                 }));
+    commands.add(QStringLiteral("MnuIgnorisani"), single([main]() -> QWidget * {
+                     LogFileWindow *w = makeFrmIgnorisani(main);
+                     QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
+                     return w;
+                 }));
+    commands.add(QStringLiteral("mnuPoruke"), single([main]() -> QWidget * {
+                     return makeFrmMassages(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
                  }));
 }
 

@@ -55,10 +55,12 @@ ReportWindow::ReportWindow(const QString &objectName, const QString &caption, QW
 
     auto *countCaption = new QLabel(QStringLiteral("Ukupno poziva:"), this);
     countCaption->setObjectName(QStringLiteral("LblUkupnoPoziva"));
+    m_countCaption = countCaption;
     m_count = new QLabel(this);
     m_count->setObjectName(QStringLiteral("Label5"));
     auto *totalCaption = new QLabel(QStringLiteral("Cena:"), this);
     totalCaption->setObjectName(QStringLiteral("LblCena"));
+    m_totalCaption = totalCaption;
     m_total = new QLabel(this);
     m_total->setObjectName(QStringLiteral("Label1"));
     m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -126,6 +128,17 @@ void ReportWindow::setCountText(const QString &count, const QString &total)
 {
     m_count->setText(count);
     m_total->setText(total);
+}
+
+void ReportWindow::setCountCaption(const QString &caption)
+{
+    m_countCaption->setText(caption);
+}
+
+void ReportWindow::hideTotal()
+{
+    m_totalCaption->hide();
+    m_total->hide();
 }
 
 bool ReportWindow::runLong(db::Connection &conn, const std::function<void()> &work)

@@ -51,7 +51,11 @@ protected:
     // Earlier-data look: caption + "  [Rezervna kopija]" and the backup
     // colour; otherwise the normal window colour.
     void applyLook(bool earlierData);
-    void setCountText(const QString &count, const QString &total);
+    void setCountText(const QString &count, const QString &total = QString());
+    // The caption before the count ("Ukupno poziva:" unless set).
+    void setCountCaption(const QString &caption);
+    // Windows without a price show no total.
+    void hideTotal();
 
     // Runs a query that may take long: the window keeps its events going,
     // after a moment a progress box with "Prekini" appears, and cancelling
@@ -69,7 +73,9 @@ private:
     PeriodFrame *m_period = nullptr;
     QGridLayout *m_filters = nullptr;
     QTableView *m_grid = nullptr;
+    QLabel *m_countCaption = nullptr;
     QLabel *m_count = nullptr;
+    QLabel *m_totalCaption = nullptr;
     QLabel *m_total = nullptr;
     QWidget *m_buttons = nullptr;
     QList<int> m_twips;

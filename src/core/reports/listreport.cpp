@@ -1,0 +1,204 @@
+#include "reports/listreport.h"
+
+#include "db/database.h"
+#include "db/dialect.h"
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+
+#include <algorithm>
+
+namespace velmora::reports {
+
+namespace {
+
+constexpr int kPage = 200;
+
+bool isAny(const QString &value)
+{
+    return value.isEmpty() || value == QLatin1String("%");
+}
+
+} // namespace
+
+ListReportQuery::ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters, QDate from,
+                                 QDate to)
+    : m_conn(conn), m_spec(std::move(spec)), m_filters(std::move(filters)), m_from(from), m_to(to)
+{
+}
+
+QString ListReportQuery::where() const
+{
+    // The whole last day: before 00:00 of the day after.
+    QString w = QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(m_spec.dateColumn);
+    for (const ListFilter &f : m_filters) {
+        if (!isAny(f.value))
+            w += QStringLiteral(" AND %1 = ?").arg(f.column);
+    }
+    return w;
+}
+
+QVariantList ListReportQuery::whereValues() const
+{
+    QVariantList values{toIsoText(m_from), toIsoText(m_to.addDays(1))};
+    for (const ListFilter &f : m_filters) {
+        if (!isAny(f.value))
+            values << f.value;
+    }
+    return values;
+}
+
+qint64 ListReportQuery::count()
+{
+    db::Statement q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + m_spec.table + where());
+    q.bindAll(whereValues());
+    return q.next() ? q.integer(0) : 0;
+}
+
+QList<QVariantList> ListReportQuery::rows(int offset, int limit)
+{
+    db::Statement q =
+        m_conn.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
+                           .arg(m_spec.select.join(QStringLiteral(", ")), m_spec.table, where(), m_spec.orderBy));
+    QVariantList values = whereValues();
+    values << qint64(limit) << qint64(offset);
+    q.bindAll(values);
+    QList<QVariantList> result;
+    while (q.next()) {
+        QVariantList row;
+        for (int c = 0; c < m_spec.select.size(); ++c)
+            row << q.value(c);
+        result << row;
+    }
+    return result;
+}
+
+int ListReportQuery::markForPrint()
+{
+    db::Transaction tx(m_conn);
+    m_conn.exec(QStringLiteral("UPDATE %1 SET Stampa = 0 WHERE Stampa <> 0").arg(m_spec.table));
+    db::Statement mark = m_conn.prepare(QStringLiteral("UPDATE %1 SET Stampa = 1").arg(m_spec.table) + where());
+    mark.bindAll(whereValues());
+    mark.run();
+    const int marked = m_conn.changes();
+    tx.commit();
+    return marked;
+}
+
+QStringList distinctValues(db::Connection &conn, const QString &table, const QString &column)
+{
+    db::Statement q =
+        conn.prepare(QStringLiteral("SELECT DISTINCT %1 FROM %2 WHERE %1 IS NOT NULL").arg(column, table));
+    QStringList values;
+    while (q.next()) {
+        const QString v = q.text(0);
+        if (!v.isEmpty())
+            values << v;
+    }
+    std::sort(values.begin(), values.end(),
+              [](const QString &a, const QString &b) { return a.compare(b, Qt::CaseInsensitive) < 0; });
+    values.prepend(QString());
+    return values;
+}
+
+ListReportModel::ListReportModel(db::Connection &conn, ListReportSpec spec, QStringList headers, Cell cell,
+                                 int rowLimit, QObject *parent)
+    : QAbstractTableModel(parent), m_conn(conn), m_spec(std::move(spec)), m_headers(std::move(headers)),
+      m_cell(std::move(cell)), m_rowLimit(rowLimit)
+{
+}
+
+bool ListReportModel::refresh(const QList<ListFilter> &filters, const QDate &from, const QDate &to)
+{
+    beginResetModel();
+    m_filters = filters;
+    m_from = from;
+    m_to = to;
+    m_count = 0;
+    m_rows.clear();
+    bool ok = true;
+    try {
+        ListReportQuery query(m_conn, m_spec, m_filters, m_from, m_to);
+        m_count = query.count();
+        m_rows = query.rows(0, std::min(kPage, shownRows()));
+    } catch (const db::DbError &e) {
+        const QString detail = QString::number(e.code()) + u' ' + e.message();
+        ReportFault(m_spec.table + QStringLiteral(" Subroutine Command1_Click"), detail, AppFolder::executableName(),
+                    detail);
+        m_count = 0;
+        m_rows.clear();
+        ok = false;
+    }
+    endResetModel();
+    return ok;
+}
+
+int ListReportModel::markForPrint()
+{
+    return ListReportQuery(m_conn, m_spec, m_filters, m_from, m_to).markForPrint();
+}
+
+int ListReportModel::shownRows() const
+{
+    return int(std::min<qint64>(m_count, m_rowLimit));
+}
+
+QString ListReportModel::countLabelText() const
+{
+    if (m_count > m_rowLimit)
+        return QString::number(m_count) + QStringLiteral("   Prikazano: ") + QString::number(shownRows());
+    return QString::number(m_count);
+}
+
+int ListReportModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_rows.size());
+}
+
+int ListReportModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_headers.size());
+}
+
+QVariant ListReportModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_rows.size())
+        return QVariant();
+    return m_cell(m_rows.at(index.row()), index.row() + 1, index.column(), role);
+}
+
+QVariant ListReportModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 || section >= m_headers.size())
+        return QVariant();
+    return m_headers.at(section);
+}
+
+bool ListReportModel::canFetchMore(const QModelIndex &parent) const
+{
+    return !parent.isValid() && m_rows.size() < shownRows();
+}
+
+void ListReportModel::fetchMore(const QModelIndex &parent)
+{
+    if (!canFetchMore(parent))
+        return;
+    const int first = int(m_rows.size());
+    const int count = std::min(kPage, shownRows() - first);
+    QList<QVariantList> more;
+    try {
+        more = ListReportQuery(m_conn, m_spec, m_filters, m_from, m_to).rows(first, count);
+    } catch (const db::DbError &e) {
+        const QString detail = QString::number(e.code()) + u' ' + e.message();
+        ReportFault(m_spec.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, AppFolder::executableName(),
+                    detail);
+        return;
+    }
+    if (more.isEmpty())
+        return;
+    beginInsertRows(QModelIndex(), first, first + int(more.size()) - 1);
+    m_rows += more;
+    endInsertRows();
+}
+
+} // namespace velmora::reports

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+
+namespace velmora {
+
+class ListReportWindow;
+
+// "Internal Calls": internal calls by calling and called extension (and
+// their rooms in hotel mode), printed with LogInterni / LogInterniHotel.
+ListReportWindow *makeFrmInterni(const QString &databasePath, const QString &key, QWidget *parent = nullptr);
+// "Massage From PBX": the exchange's messages by extension, printed with
+// MassagesPBX.
+ListReportWindow *makeFrmMassages(const QString &databasePath, const QString &key, QWidget *parent = nullptr);
+
+} // namespace velmora

@@ -1,0 +1,152 @@
+#include "reports/listreportwindow.h"
+
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/logs.h"
+#include "foundation/settingkeys.h"
+#include "reports/defaulttemplates.h"
+#include "reports/periodframe.h"
+#include "reports/reportdata.h"
+#include "reports/reportselection.h"
+
+#include <QComboBox>
+#include <QDate>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QLabel>
+#include <QPushButton>
+
+namespace velmora {
+
+using namespace reports;
+
+ListReportWindow::ListReportWindow(Config config, const QString &databasePath, const QString &key, QWidget *parent)
+    : ReportWindow(config.objectName, config.caption, parent), m_config(std::move(config)),
+      m_databasePath(databasePath), m_key(key), m_engine(this)
+{
+    m_hotel = keys::startup::Hotel.on();
+    m_earlierData = keys::run::EarlierData.on();
+    applyLook(m_earlierData);
+    setCountCaption(m_config.countCaption);
+    hideTotal();
+    period()->setTitle(QStringLiteral("PERIOD"));
+    period()->todayButton()->hide();
+
+    if (m_conn.open(databasePath, key) != db::OpenError::None) {
+        ReportFault(objectName() + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
+                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+    }
+
+    QGridLayout *g = filterLayout();
+    int row = 0;
+    for (const Filter &f : m_config.filters) {
+        auto *list = new QComboBox(this);
+        list->setObjectName(QString::fromLatin1(f.objectName));
+        list->setSizeAdjustPolicy(QComboBox::AdjustToContents);
+        list->setMinimumContentsLength(8);
+        auto *label = new QLabel(f.label, this);
+        label->setBuddy(list);
+        const bool shown = !f.hotelOnly || m_hotel;
+        label->setVisible(shown);
+        list->setVisible(shown);
+        g->addWidget(label, row / 2, (row % 2) * 2);
+        g->addWidget(list, row / 2, (row % 2) * 2 + 1);
+        ++row;
+        if (shown && m_conn.isOpen()) {
+            try {
+                const QStringList items = distinctValues(m_conn, m_config.spec.table, f.column);
+                list->addItems(items);
+                list->setCurrentIndex(0);
+            } catch (const db::DbError &e) {
+                UpisiGresku(objectName() + QStringLiteral(" Form_Load"), QString::number(e.code()) + e.message());
+            }
+        }
+        connect(list, &QComboBox::activated, this, &ListReportWindow::refresh);
+        m_lists << list;
+    }
+    g->setColumnStretch(4, 1);
+
+    auto *see =
+        addPrintButton("CmdSee", QStringLiteral("Pre&gled izvestaja"), QStringLiteral("Pogledaj pre stampanja"));
+    auto *printButton = addPrintButton("CmdPrint", QStringLiteral("&Stampanje izvestaja"));
+    connect(see, &QPushButton::clicked, this, [this] { print(ReportDestination::Preview); });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(ReportDestination::Printer); });
+
+    m_model = std::make_unique<ListReportModel>(m_conn, m_config.spec, m_config.headers, m_config.cell, [] {
+        const int limit = keys::startup::ReportRowLimit.textOr(QStringLiteral("1000")).toInt();
+        return limit > 0 ? limit : 1000;
+    }());
+    setModel(m_model.get(), m_hotel && !m_config.hotelWeights.isEmpty() ? m_config.hotelWeights : m_config.weights);
+
+    connect(period(), &PeriodFrame::periodChanged, this, &ListReportWindow::refresh);
+    const QDate today = QDate::currentDate();
+    const int days = keys::startup::StaleCallDays.integer();
+    period()->setPeriod(today.addDays(-days).toString(QStringLiteral("dd.MM.yyyy")),
+                        today.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+ListReportWindow::~ListReportWindow()
+{
+    m_model.reset();
+}
+
+QList<ListFilter> ListReportWindow::filters() const
+{
+    QList<ListFilter> result;
+    for (qsizetype i = 0; i < m_lists.size(); ++i) {
+        const QString value = m_lists[i]->currentText().trimmed();
+        result << ListFilter{m_config.filters[i].column, value.isEmpty() ? QStringLiteral("%") : value};
+    }
+    return result;
+}
+
+void ListReportWindow::refresh()
+{
+    if (!m_model || !period()->isValid() || !m_conn.isOpen())
+        return;
+    const QList<ListFilter> chosen = filters();
+    const QDate from = DateFromText(period()->datumOd()).date();
+    const QDate to = DateFromText(period()->datumDo()).date();
+    runLong(m_conn, [&] { m_model->refresh(chosen, from, to); });
+    setCountText(m_model->countLabelText());
+}
+
+QString ListReportWindow::title() const
+{
+    QString t;
+    const QList<ListFilter> chosen = filters();
+    for (qsizetype i = 0; i < chosen.size(); ++i) {
+        if (chosen[i].value != QLatin1String("%"))
+            t += m_config.filters[i].titlePrefix + chosen[i].value + m_config.filters[i].titleSuffix;
+    }
+    return t + QStringLiteral("    Od ") + period()->datumOd() + QStringLiteral("  Do ") + period()->datumDo();
+}
+
+QString ListReportWindow::print(ReportDestination destination, const QString &pdfFile)
+{
+    if (!m_model || !m_conn.isOpen())
+        return QStringLiteral("Baza podataka nije otvorena");
+    bool marked = true;
+    if (!runLong(m_conn, [&] {
+            try {
+                m_model->markForPrint();
+            } catch (const db::DbError &e) {
+                const QString detail = QString::number(e.code()) + QStringLiteral(" Subroutine PreparePrint ");
+                ReportFault(objectName() + QStringLiteral(" Subroutine PreparePrint"), e.message(),
+                            AppFolder::executableName(), detail + e.message());
+                marked = false;
+            }
+        }))
+        return QStringLiteral("Prekinuto");
+    if (!marked)
+        return QStringLiteral("Subroutine PreparePrint");
+    const QString base =
+        m_hotel && !m_config.hotelTemplateName.isEmpty() ? m_config.hotelTemplateName : m_config.templateName;
+    const QString name = base + (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");
+    installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), AppFolder::path());
+    ReportData data(m_databasePath, m_key, sourceFromName(m_config.spec.table).value_or(ReportSource::Log));
+    return m_engine.start(templatePath(AppFolder::path(), name), title(), data, destination, pdfFile);
+}
+
+} // namespace velmora
