@@ -3,6 +3,7 @@
 #include "db/calldatabase.h"
 #include "desk/application.h"
 #include "desk/frmlogin.h"
+#include "desk/frmsmena.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"
@@ -47,6 +48,11 @@ std::vector<Shot> shotList()
             const QString path = db::CallDatabase::configuredPath();
             return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
                                    &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            const QString path = db::CallDatabase::configuredPath();
+            return new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
+                                &c.mainWindow);
         }},
     };
 }

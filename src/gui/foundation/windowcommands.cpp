@@ -1,6 +1,7 @@
 #include "foundation/windowcommands.h"
 
 #include "desk/operatorbinding.h"
+#include "desk/shiftcommands.h"
 #include "reports/reportcommands.h"
 
 namespace velmora {
@@ -27,6 +28,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
 {
     registerReportCommands(commands, context);
     registerOperatorCommands(commands, context);
+    registerShiftCommands(commands, context);
 }
 
 } // namespace velmora

@@ -1,0 +1,102 @@
+#include "desk/shiftclose.h"
+
+#include "db/database.h"
+#include "desk/application.h"
+#include "desk/desktexts.h"
+#include "desk/operators.h"
+#include "desk/shifts.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/operatorsession.h"
+#include "foundation/plaintext.h"
+#include "reports/defaulttemplates.h"
+#include "reports/reportdata.h"
+
+#include <QApplication>
+#include <QFileInfo>
+
+namespace velmora {
+
+namespace {
+
+const QString Routine = QStringLiteral("CmdResetSmena_Click");
+
+// The hourglass while the close and its report run.
+class WaitCursor final
+{
+public:
+    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
+    WaitCursor(const WaitCursor &) = delete;
+    WaitCursor &operator=(const WaitCursor &) = delete;
+};
+
+} // namespace
+
+ShiftCloseOutcome closeShift(ShiftCloseContext &context, QWidget *parent)
+{
+    ShiftCloseOutcome outcome;
+    Shifts shifts(context.conn);
+    std::optional<OpenShift> open;
+    try {
+        open = shifts.openShift();
+    } catch (const db::DbError &e) {
+        ReportError(QStringLiteral("FrmMain"), Routine, e.code(), e.message());
+        return outcome;
+    }
+    if (!open) {
+        ReportFault(QStringLiteral("FrmMain ") + Routine, QStringLiteral("no open shift"), messageCaption(),
+                    QStringLiteral("Nema otvorene smene."));
+        return outcome;
+    }
+    if (!askPlainQuestion(parent, messageCaption(), shiftCloseQuestion(*open)))
+        return outcome;
+
+    WaitCursor wait;
+    const QString operatorName = context.session.name();
+    std::optional<ClosedShift> closed;
+    try {
+        closed = shifts.close(*open, operatorName);
+    } catch (const db::DbError &e) {
+        ReportError(QStringLiteral("FrmMain"), Routine, e.code(), e.message());
+        return outcome;
+    }
+    if (!closed) {
+        ReportFault(QStringLiteral("FrmMain ") + Routine, QStringLiteral("shift closed elsewhere"), messageCaption(),
+                    QStringLiteral("Smena je u međuvremenu zaključena."));
+        return outcome;
+    }
+    outcome.closed = true;
+    outcome.number = closed->number;
+
+    if (context.resetCabinShiftAmounts)
+        context.resetCabinShiftAmounts();
+
+    reports::installDefaultTemplates(context.templateFolder, AppFolder::path());
+    reports::ReportData data(context.databasePath, context.key);
+    reports::ReportEngine engine(parent);
+    outcome.reportError = engine.start(reports::templatePath(context.templateFolder, QStringLiteral("smena.rpt")),
+                                       shiftCloseReportTitle(operatorName, closed->start, closed->end), data,
+                                       context.destination, context.pdfFile);
+    outcome.preview = engine.preview();
+
+    // Anybody but Supervisor hands the desk over: the status refresh asks
+    // for the next login.
+    if (operatorName != SupervisorName)
+        context.session.set(QString(), context.session.rights());
+    return outcome;
+}
+
+ShiftCloseOutcome closeShiftInteractive(Application &app, QWidget *parent, std::function<void()> resetCabinShiftAmounts)
+{
+    const QString path = app.database().path();
+    ShiftCloseContext context{*app.mainConnection(),
+                              app.operatorSession(),
+                              path,
+                              db::CallDatabase::configuredPassword(),
+                              QFileInfo(path).absolutePath(),
+                              std::move(resetCabinShiftAmounts)};
+    return closeShift(context, parent);
+}
+
+} // namespace velmora

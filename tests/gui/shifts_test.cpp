@@ -1,0 +1,292 @@
+// Closing the shift and the shift list over a real encrypted database:
+// "No" changes nothing; "Yes" closes, resets the cabins' shift amounts,
+// writes the shift report (read back with pdftotext, holding the shift's
+// total) and asks for a new login unless Supervisor closed; FrmSmena lists
+// only shifts with paid calls, shows the chosen one's detail and prints it.
+#include "desk/frmsmena.h"
+#include "desk/shiftclose.h"
+#include "desk/shiftmodels.h"
+#include "desk/shifts.h"
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "foundation/operatorsession.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
+#include "reports/defaulttemplates.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTimer>
+#include <QtTest>
+
+#include "../core/support/pdftext.h"
+
+#include <memory>
+
+using namespace velmora;
+using velmora::test::pdfText;
+
+namespace {
+
+const QString Key = QStringLiteral("smena-key");
+const QDateTime Opened(QDate(2024, 3, 1), QTime(8, 0));
+
+} // namespace
+
+class ShiftsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void answeringNoChangesNothing();
+    void closeWritesTheReportAndAsksForANewLoginUnlessSupervisor();
+    void frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail();
+
+private:
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    void addCall(const char *extension, const char *room, qint64 priceUnits, int pulses, bool paid);
+    // The rows of smena and the shift of every call, to compare before/after.
+    QString snapshot();
+    // Answers the next question box with `button` and keeps its text.
+    void answerNextQuestion(QMessageBox::StandardButton button);
+    ShiftCloseContext context(OperatorSession &session, const QString &pdf);
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+    db::Connection m_conn;
+    QString m_question;
+};
+
+void ShiftsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    settings().setAppIniFileName(AppFolder::settingsFilePath());
+    m_run = std::make_unique<RunContextOwner>();
+    m_run->edit().ShowErrorBoxes = false;
+    QVERIFY(db::createDatabase(dbPath(), Key));
+    QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+    QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+    m_conn.prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)")).bind(1, Opened).run();
+    m_question.clear();
+}
+
+void ShiftsTest::cleanup()
+{
+    m_conn.close();
+    m_run.reset();
+    m_dir.reset();
+}
+
+void ShiftsTest::addCall(const char *extension, const char *room, qint64 priceUnits, int pulses, bool paid)
+{
+    m_conn
+        .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
+                                "VALUES (?, ?, ?, '01', '0631234567', '00:02:00', ?, ?, ?)"))
+        .bind(1, Opened.addSecs(900))
+        .bind(2, QString::fromLatin1(extension))
+        .bind(3, QString::fromLatin1(room))
+        .bind(4, Money::fromUnits(priceUnits))
+        .bind(5, QString::number(pulses))
+        .bindBool(6, paid)
+        .run();
+}
+
+QString ShiftsTest::snapshot()
+{
+    QStringList parts;
+    db::Statement shifts = m_conn.prepare(
+        QStringLiteral("SELECT brsmena, datum1, datum2, \"user\", zakljucena FROM smena ORDER BY rowid"));
+    while (shifts.next())
+        parts << QStringLiteral("%1|%2|%3|%4|%5")
+                     .arg(shifts.text(0), shifts.text(1), shifts.text(2), shifts.text(3), shifts.text(4));
+    db::Statement calls = m_conn.prepare(QStringLiteral("SELECT ID, smena, stampa FROM Log ORDER BY ID"));
+    while (calls.next())
+        parts << QStringLiteral("call %1 smena %2 stampa %3").arg(calls.text(0), calls.text(1), calls.text(2));
+    return parts.join(u'\n');
+}
+
+void ShiftsTest::answerNextQuestion(QMessageBox::StandardButton button)
+{
+    QTimer::singleShot(0, this, [this, button] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        m_question = box->text();
+        box->button(button)->click();
+    });
+}
+
+ShiftCloseContext ShiftsTest::context(OperatorSession &session, const QString &pdf)
+{
+    ShiftCloseContext c{m_conn, session, dbPath(), Key, m_dir->path(), {}};
+    c.destination = reports::ReportDestination::Pdf;
+    c.pdfFile = pdf;
+    return c;
+}
+
+void ShiftsTest::answeringNoChangesNothing()
+{
+    addCall("101", "12", 1234500, 3, true);
+    addCall("102", "14", 500000, 1, false);
+    const QString before = snapshot();
+    OperatorSession session;
+    session.set(QStringLiteral("Ana"), 1);
+    int resets = 0;
+    const QString pdf = m_dir->filePath(QStringLiteral("smena.pdf"));
+    ShiftCloseContext c = context(session, pdf);
+    c.resetCabinShiftAmounts = [&resets] { ++resets; };
+
+    QWidget window;
+    answerNextQuestion(QMessageBox::No);
+    const ShiftCloseOutcome outcome = closeShift(c, &window);
+    QCOMPARE(
+        m_question,
+        QStringLiteral("Zaključuje se smena broj 1 zapoceta 01.03.2024 u 08:00\r\n\r\n\tDa li zelite da nastavite"));
+    QVERIFY(!outcome.closed);
+    QCOMPARE(snapshot(), before);
+    QCOMPARE(resets, 0);
+    QCOMPARE(session.name(), QStringLiteral("Ana"));
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void ShiftsTest::closeWritesTheReportAndAsksForANewLoginUnlessSupervisor()
+{
+    const struct
+    {
+        const char *operatorName;
+        qint64 priceUnits;
+        const char *total;
+        bool keepsLogin;
+    } cases[] = {
+        {"Ana", 12345000, "1,234.50", false},
+        {"Supervisor", 7770000, "777.00", true},
+    };
+    int number = 0;
+    for (const auto &c : cases) {
+        const QString name = QString::fromLatin1(c.operatorName);
+        addCall("101", "12", c.priceUnits / 2, 2, true);
+        addCall("102", "14", c.priceUnits - c.priceUnits / 2, 1, true);
+        addCall("103", "15", 990000, 1, false); // unpaid: not in this shift's report
+        OperatorSession session;
+        session.set(name, 9);
+        QSignalSpy changed(&session, &OperatorSession::changed);
+        int resets = 0;
+        const QString pdf = m_dir->filePath(name + QStringLiteral(".pdf"));
+        ShiftCloseContext context = this->context(session, pdf);
+        context.resetCabinShiftAmounts = [&resets] { ++resets; };
+
+        QWidget window;
+        answerNextQuestion(QMessageBox::Yes);
+        const ShiftCloseOutcome outcome = closeShift(context, &window);
+        QVERIFY2(outcome.closed, c.operatorName);
+        QCOMPARE(outcome.number, ++number);
+        QCOMPARE(outcome.reportError, QString());
+        QCOMPARE(resets, 1);
+        QCOMPARE(session.loggedIn(), c.keepsLogin);
+        QCOMPARE(changed.count(), c.keepsLogin ? 0 : 1);
+
+        const QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Izveštaj o smeni")), qPrintable(text));
+        QVERIFY2(text.simplified().contains(QStringLiteral("Recepcioner ") + name), qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLatin1(c.total)), qPrintable(text));
+        QVERIFY2(!text.contains(QStringLiteral("103")), qPrintable(text));
+    }
+}
+
+void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
+{
+    Shifts shifts(m_conn);
+    const auto closeAs = [&](const QString &user, const QDateTime &now) {
+        const std::optional<OpenShift> open = shifts.openShift();
+        QVERIFY(open);
+        QVERIFY(shifts.close(*open, user, now));
+    };
+    addCall("101", "12", 1234500, 3, true);
+    addCall("101", "12", 100000, 1, true);
+    closeAs(QStringLiteral("Ana"), Opened.addSecs(8 * 3600));
+    closeAs(QStringLiteral("Bojan"), Opened.addSecs(9 * 3600)); // no paid calls: not listed
+    addCall("102", "14", 500000, 2, true);
+    addCall("105", "20", 250000, 1, true);
+    closeAs(QStringLiteral("Ceca"), Opened.addSecs(20 * 3600));
+
+    auto *window = new FrmSmena(dbPath(), Key, m_dir->path());
+    QPointer<FrmSmena> guard(window);
+    window->show();
+    QCOMPARE(window->windowTitle(), QStringLiteral("Smena"));
+    for (const char *name : {"GridSmena", "GridDetalj", "Label1", "Label2", "Label3", "CmdSee", "CmdPrint", "Kraj"})
+        QVERIFY2(window->findChild<QWidget *>(QString::fromLatin1(name)), name);
+    auto *list = window->findChild<QTableView *>(QStringLiteral("GridSmena"));
+    auto *detail = window->findChild<QTableView *>(QStringLiteral("GridDetalj"));
+    const auto cell = [](QTableView *grid, int row, int column) {
+        return grid->model()->index(row, column).data().toString();
+    };
+    const auto label = [window](const char *name) {
+        return window->findChild<QLabel *>(QString::fromLatin1(name))->text();
+    };
+
+    QCOMPARE(list->model()->rowCount(), 2);
+    QCOMPARE(cell(list, 0, ShiftListModel::Number), QStringLiteral("3"));
+    QCOMPARE(cell(list, 0, ShiftListModel::User), QStringLiteral("Ceca"));
+    QCOMPARE(cell(list, 0, ShiftListModel::Start), QStringLiteral("01.03.2024 17:00"));
+    QCOMPARE(cell(list, 0, ShiftListModel::End), QStringLiteral("02.03.2024 04:00"));
+    QCOMPARE(cell(list, 0, ShiftListModel::Price), QStringLiteral("75.00"));
+    QCOMPARE(cell(list, 0, ShiftListModel::Pulses), QStringLiteral("3"));
+    QCOMPARE(cell(list, 1, ShiftListModel::Number), QStringLiteral("1"));
+    QCOMPARE(cell(list, 1, ShiftListModel::Price), QStringLiteral("133.45"));
+
+    // The first shift is shown at opening.
+    QCOMPARE(label("Label1"), QStringLiteral("Ceca Smena broj 3"));
+    QCOMPARE(label("Label2"), QStringLiteral("Od  01.03.2024 17:00"));
+    QCOMPARE(label("Label3"), QStringLiteral("Do  02.03.2024 04:00"));
+    QCOMPARE(detail->model()->rowCount(), 2);
+    QCOMPARE(cell(detail, 0, ShiftDetailModel::Extension), QStringLiteral("102"));
+    QCOMPARE(cell(detail, 1, ShiftDetailModel::Room), QStringLiteral("20"));
+
+    list->setCurrentIndex(list->model()->index(1, 0));
+    QCOMPARE(label("Label1"), QStringLiteral("Ana Smena broj 1"));
+    QCOMPARE(detail->model()->rowCount(), 1);
+    QCOMPARE(cell(detail, 0, ShiftDetailModel::Room), QStringLiteral("12"));
+    QCOMPARE(cell(detail, 0, ShiftDetailModel::Price), QStringLiteral("133.45"));
+    QCOMPARE(cell(detail, 0, ShiftDetailModel::Pulses), QStringLiteral("4"));
+
+    // Printed again: the chosen shift's calls and total.
+    const QString pdf = m_dir->filePath(QStringLiteral("again.pdf"));
+    QCOMPARE(window->print(reports::ReportDestination::Pdf, pdf), QString());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.simplified().contains(QStringLiteral("Recepcioner Ana Trajanje Smene: 01.03.2024 08:00 - "
+                                                       "01.03.2024 16:00")),
+             qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("133.45")), qPrintable(text));
+    QVERIFY2(!text.contains(QStringLiteral("105")), qPrintable(text));
+
+    window->findChild<QPushButton *>(QStringLiteral("Kraj"))->click();
+    QTRY_VERIFY(guard.isNull());
+
+    // Earlier data: the caption says so; an empty list shows and prints nothing.
+    m_conn.exec(QStringLiteral("UPDATE Log SET naplaceno = 0"));
+    keys::run::EarlierData.write(true);
+    FrmSmena empty(dbPath(), Key, m_dir->path());
+    empty.setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(empty.windowTitle(), QStringLiteral("Smena  [Rezervna kopija]"));
+    QCOMPARE(empty.shifts()->rowCount(), 0);
+    QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QString());
+    const QString none = m_dir->filePath(QStringLiteral("none.pdf"));
+    QCOMPARE(empty.print(reports::ReportDestination::Pdf, none), QString());
+    QVERIFY(!QFile::exists(none));
+}
+
+QTEST_MAIN(ShiftsTest)
+#include "shifts_test.moc"
