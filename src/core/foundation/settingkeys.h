@@ -79,6 +79,9 @@ inline constexpr MoneyKey StartPulsePrice{"Startup", "CenaStartImpulsa", "0"};
 inline constexpr FlagKey DeleteStaleCalls{"Startup", "BrisanjeZastarelih", "0"};
 inline constexpr IntegerKey StaleCallDays{"Startup", "ZastareliPoziviDan", "90"};
 inline constexpr SettingKey CustomPrintIncoming{"Startup", "CustomPrintIncoming", ""};
+inline constexpr SettingKey CustomPrintIncomingFile{"Startup", "CustomPrintIncomingFilename", ""};
+inline constexpr SettingKey CustomPrintIncomingCaption{"Startup", "CustomPrintIncomingCaption", "Custom Print"};
+inline constexpr SettingKey CallBackTemplate{"Startup", "CustomPrintIncomingFileName1", "DolazniDistinct.rpt"};
 // Report windows.
 inline constexpr IntegerKey ReportRowLimit{"Startup", "MaksimumRedovaIzvestaj", "2000"};
 inline constexpr SettingKey ReportSum{"Startup", "ReportSum", ""};
@@ -150,6 +153,16 @@ inline constexpr SettingKey MessageText{"PHILIPS", "MassageString", ""};
 namespace incoming {
 inline constexpr SettingKey WithoutId{"IncomingCalls", "WithoutID", "<I>"};
 inline constexpr FlagKey DeleteAnsweredCalls{"IncomingCalls", "DeleteAnsweredCalls", "0"};
+// The incoming report's answered/missed boxes at opening.
+inline constexpr FlagKey ShowAnswered{"IncomingCalls", "PrimljeniPozivi", "1"};
+inline constexpr FlagKey ShowMissed{"IncomingCalls", "PropusteniPozivi", "0"};
+// How a missed call is told: a column ("transfer", "trajanje" or "ring")
+// that equals, or with MissedPrefix "1" begins with, a value.
+inline constexpr SettingKey MissedColumn{"IncomingCalls", "PropusteniKolona", "transfer"};
+inline constexpr SettingKey MissedValue{"IncomingCalls", "PropusteniVrednost", "NA"};
+inline constexpr FlagKey MissedPrefix{"IncomingCalls", "PropusteniPocetak", "0"};
+// The older form: an SQL condition text, read once into the keys above.
+inline constexpr SettingKey MissedCondition{"IncomingCalls", "PropusteniPoziviString", "        "};
 } // namespace incoming
 
 namespace exception {

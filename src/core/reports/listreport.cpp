@@ -21,30 +21,34 @@ bool isAny(const QString &value)
 
 } // namespace
 
-ListReportQuery::ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters, QDate from,
-                                 QDate to)
-    : m_conn(conn), m_spec(std::move(spec)), m_filters(std::move(filters)), m_from(from), m_to(to)
+ListReportQuery::ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters,
+                                 ListPeriod period, QList<ListCondition> conditions)
+    : m_conn(conn), m_spec(std::move(spec)), m_filters(std::move(filters)), m_period(std::move(period)),
+      m_conditions(std::move(conditions))
 {
 }
 
 QString ListReportQuery::where() const
 {
-    // The whole last day: before 00:00 of the day after.
     QString w = QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(m_spec.dateColumn);
     for (const ListFilter &f : m_filters) {
         if (!isAny(f.value))
             w += QStringLiteral(" AND %1 = ?").arg(f.column);
     }
+    for (const ListCondition &c : m_conditions)
+        w += QStringLiteral(" AND (%1)").arg(c.sql);
     return w;
 }
 
 QVariantList ListReportQuery::whereValues() const
 {
-    QVariantList values{toIsoText(m_from), toIsoText(m_to.addDays(1))};
+    QVariantList values{toIsoText(m_period.from), toIsoText(m_period.until)};
     for (const ListFilter &f : m_filters) {
         if (!isAny(f.value))
             values << f.value;
     }
+    for (const ListCondition &c : m_conditions)
+        values += c.values;
     return values;
 }
 
@@ -108,17 +112,18 @@ ListReportModel::ListReportModel(db::Connection &conn, ListReportSpec spec, QStr
 {
 }
 
-bool ListReportModel::refresh(const QList<ListFilter> &filters, const QDate &from, const QDate &to)
+bool ListReportModel::refresh(const QList<ListFilter> &filters, const ListPeriod &period,
+                              const QList<ListCondition> &conditions)
 {
     beginResetModel();
     m_filters = filters;
-    m_from = from;
-    m_to = to;
+    m_period = period;
+    m_conditions = conditions;
     m_count = 0;
     m_rows.clear();
     bool ok = true;
     try {
-        ListReportQuery query(m_conn, m_spec, m_filters, m_from, m_to);
+        ListReportQuery query(m_conn, m_spec, m_filters, m_period, m_conditions);
         m_count = query.count();
         m_rows = query.rows(0, std::min(kPage, shownRows()));
     } catch (const db::DbError &e) {
@@ -135,7 +140,7 @@ bool ListReportModel::refresh(const QList<ListFilter> &filters, const QDate &fro
 
 int ListReportModel::markForPrint()
 {
-    return ListReportQuery(m_conn, m_spec, m_filters, m_from, m_to).markForPrint();
+    return ListReportQuery(m_conn, m_spec, m_filters, m_period, m_conditions).markForPrint();
 }
 
 int ListReportModel::shownRows() const
@@ -187,7 +192,7 @@ void ListReportModel::fetchMore(const QModelIndex &parent)
     const int count = std::min(kPage, shownRows() - first);
     QList<QVariantList> more;
     try {
-        more = ListReportQuery(m_conn, m_spec, m_filters, m_from, m_to).rows(first, count);
+        more = ListReportQuery(m_conn, m_spec, m_filters, m_period, m_conditions).rows(first, count);
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
         ReportFault(m_spec.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, AppFolder::executableName(),

@@ -2,6 +2,7 @@
 
 #include <QAbstractTableModel>
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -34,10 +35,31 @@ struct ListFilter
     QString value;
 };
 
+// A further condition of this program's own SQL with its bound values.
+struct ListCondition
+{
+    QString sql;
+    QVariantList values;
+};
+
+// The period: from its first moment to before its end.
+struct ListPeriod
+{
+    QDateTime from;
+    QDateTime until; // exclusive
+
+    // Whole days: the last day counts to its end.
+    static ListPeriod days(const QDate &first, const QDate &last)
+    {
+        return {QDateTime(first, QTime(0, 0)), QDateTime(last.addDays(1), QTime(0, 0))};
+    }
+};
+
 class ListReportQuery final
 {
 public:
-    ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters, QDate from, QDate to);
+    ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters, ListPeriod period,
+                    QList<ListCondition> conditions = {});
 
     // Rows of the filter and the period.  Throws db::DbError.
     qint64 count();
@@ -53,8 +75,8 @@ private:
     db::Connection &m_conn;
     ListReportSpec m_spec;
     QList<ListFilter> m_filters;
-    QDate m_from;
-    QDate m_to;
+    ListPeriod m_period;
+    QList<ListCondition> m_conditions;
 };
 
 // The distinct values of a column for a filter list, sorted, with the
@@ -78,7 +100,8 @@ public:
 
     // Reads the count and the first page; a failure is reported (log,
     // optional box) and leaves the list empty.  False on failure.
-    bool refresh(const QList<ListFilter> &filters, const QDate &from, const QDate &to);
+    bool refresh(const QList<ListFilter> &filters, const ListPeriod &period,
+                 const QList<ListCondition> &conditions = {});
     // Marks the rows of the last refresh for printing.  Throws db::DbError.
     int markForPrint();
 
@@ -103,8 +126,8 @@ private:
     Cell m_cell;
     int m_rowLimit;
     QList<ListFilter> m_filters;
-    QDate m_from;
-    QDate m_to;
+    ListPeriod m_period;
+    QList<ListCondition> m_conditions;
     qint64 m_count = 0;
     QList<QVariantList> m_rows;
 };

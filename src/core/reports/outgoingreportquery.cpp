@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "foundation/dates.h"
+#include "reports/reportsql.h"
 
 #include <QHash>
 
@@ -18,25 +19,6 @@ const QString Any = QStringLiteral("%");
 QDate dayOf(const QString &text)
 {
     return IsValidTextDate(text) ? DateFromText(text).date() : QDate();
-}
-
-// The Kalendar row of the call's day decides; a day without a row never
-// passes.  Only the first row of a day counts, as the calendar is read.
-QString workingHoursTest(bool inHours)
-{
-    const QString minutes = Dialect::minuteOfDay(QStringLiteral("Log.Datum"));
-    const QString pass =
-        inHours
-            ? QStringLiteral("CASE WHEN Kalendar.RadniDan <> 0 AND %1 >= Kalendar.VremeOd AND %1 <= Kalendar.VremeDo "
-                             "THEN 1 ELSE 0 END")
-                  .arg(minutes)
-            : QStringLiteral("CASE WHEN Kalendar.RadniDan = 0 THEN 1 "
-                             "WHEN Kalendar.RadniDan <> 0 AND (%1 < Kalendar.VremeOd OR %1 > Kalendar.VremeDo) "
-                             "THEN 1 ELSE 0 END")
-                  .arg(minutes);
-    return QStringLiteral("(SELECT %1 FROM Kalendar WHERE %2 = %3 ORDER BY Kalendar.ID%4) = 1")
-        .arg(pass, Dialect::left(QStringLiteral("Kalendar.Datum"), 10), Dialect::left(QStringLiteral("Log.Datum"), 10),
-             Dialect::limit(1));
 }
 
 QString sortExpression(OutgoingSortKey key)
@@ -132,7 +114,7 @@ OutgoingReportQuery::Condition OutgoingReportQuery::condition(Lines lines) const
     if (!m_filter.inWorkingHours && !m_filter.outsideWorkingHours)
         terms << QStringLiteral("1 = 0");
     else if (m_filter.inWorkingHours != m_filter.outsideWorkingHours)
-        terms << workingHoursTest(m_filter.inWorkingHours);
+        terms << workingHoursCondition(QStringLiteral("Log.Datum"), m_filter.inWorkingHours);
     c.sql = terms.join(QStringLiteral(" AND "));
     return c;
 }

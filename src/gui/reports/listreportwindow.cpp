@@ -108,7 +108,7 @@ void ListReportWindow::refresh()
     const QList<ListFilter> chosen = filters();
     const QDate from = DateFromText(period()->datumOd()).date();
     const QDate to = DateFromText(period()->datumDo()).date();
-    runLong(m_conn, [&] { m_model->refresh(chosen, from, to); });
+    runLong(m_conn, [&] { m_model->refresh(chosen, ListPeriod::days(from, to)); });
     setCountText(m_model->countLabelText());
 }
 

@@ -5,6 +5,7 @@
 #include "foundation/runcontext.h"
 #include "foundation/windowcommands.h"
 #include "reports/frmizvestaj.h"
+#include "reports/frmizvestajdolazni.h"
 #include "reports/listreports.h"
 #include "reports/listreportwindow.h"
 #include "reports/logfilewindow.h"
@@ -40,6 +41,15 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
                      return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
                                             QFileInfo(path).absolutePath(), main);
                  }));
+    // Every opening starts fresh: an open window closes first.
+    auto incoming = std::make_shared<QPointer<QWidget>>();
+    commands.add(QStringLiteral("mnuDolazni"), [incoming, main] {
+        if (*incoming)
+            (*incoming)->close();
+        *incoming = new FrmIzvestajDolazni(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
+        (*incoming)->show();
+        (*incoming)->activateWindow();
+    });
     commands.add(QStringLiteral("MnuInternalCalls"), single([main]() -> QWidget * {
                      return makeFrmInterni(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
                  }));

@@ -1,0 +1,469 @@
+#include "reports/frmizvestajdolazni.h"
+
+#include "db/dialect.h"
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/logs.h"
+#include "foundation/plaintext.h"
+#include "foundation/settingkeys.h"
+#include "reports/defaulttemplates.h"
+#include "reports/periodframe.h"
+#include "reports/reportdata.h"
+#include "reports/reportlists.h"
+#include "reports/reportsql.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDate>
+#include <QFile>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+using namespace reports;
+
+namespace {
+
+const QString kWindow = QStringLiteral("FrmIzvestajDolazni");
+const QColor kTimesValid(255, 255, 192); // &HC0FFFF
+const QString kDayStart = QStringLiteral("00:00");
+const QString kDayEnd = QStringLiteral("23:59");
+
+int minutesOf(const QString &time)
+{
+    return time.section(u':', 0, 0).toInt() * 60 + time.section(u':', 1).toInt();
+}
+
+QVariant centred(int column)
+{
+    return int((column == 5 ? Qt::AlignLeft : Qt::AlignHCenter) | Qt::AlignVCenter);
+}
+
+} // namespace
+
+FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QString &key, QWidget *parent)
+    : ReportWindow(kWindow, QStringLiteral("Incoming Calls"), parent), m_databasePath(databasePath), m_key(key),
+      m_engine(this)
+{
+    m_hotel = keys::startup::Hotel.on();
+    m_earlierData = keys::run::EarlierData.on();
+    applyLook(m_earlierData);
+    hideTotal();
+    if (auto *kraj = findChild<QPushButton *>(QStringLiteral("Kraj")))
+        kraj->setObjectName(QStringLiteral("CmdKraj"));
+    period()->todayButton()->setObjectName(QStringLiteral("Command2"));
+
+    const MissedRuleLoad load = loadMissedCallRule();
+    m_rule = load.rule;
+    if (!load.refused.isEmpty()) {
+        ReportFault(kWindow + QStringLiteral(" PropusteniPoziviString"), load.refused, AppFolder::executableName(),
+                    QStringLiteral("Uslov za propuštene pozive (IncomingCalls/PropusteniPoziviString) nije "
+                                   "prihvaćen i ne izvršava se:\n%1\n\nPropušten je poziv kod kojeg je %2.")
+                        .arg(load.refused, m_rule.describe()));
+    }
+
+    if (m_conn.open(databasePath, key) != db::OpenError::None) {
+        ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
+                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+    }
+    buildFilters();
+
+    int limit = keys::startup::ReportRowLimit.textOr(QStringLiteral("1000")).toInt();
+    if (limit <= 0)
+        limit = 1000;
+    const ListReportSpec spec{
+        QStringLiteral("Incoming"),
+        {QStringLiteral("Incoming.Datum"),
+         QStringLiteral("(SELECT Direktne.Broj FROM Direktne WHERE Direktne.Linija = Incoming.CO%1)")
+             .arg(db::Dialect::limit(1)),
+         QStringLiteral("Incoming.Lokal"), QStringLiteral("Incoming.Soba"), QStringLiteral("Incoming.Broj"),
+         QStringLiteral("Incoming.Trajanje"), QStringLiteral("Incoming.Ring"), QStringLiteral("Incoming.Transfer")},
+        QStringLiteral("Incoming.Datum"),
+        QStringLiteral("Incoming.Datum DESC, Incoming.ID DESC")};
+    const QStringList headers{QString(),
+                              QStringLiteral("Datum"),
+                              QStringLiteral("Linija"),
+                              QStringLiteral("Lokal"),
+                              QStringLiteral("Soba"),
+                              QStringLiteral("ID Caller"),
+                              QStringLiteral("Trajanje"),
+                              QStringLiteral("Ring"),
+                              QStringLiteral("CD")};
+    auto cell = [](const QVariantList &row, int number, int column, int role) -> QVariant {
+        if (role == Qt::TextAlignmentRole)
+            return centred(column);
+        if (role != Qt::DisplayRole)
+            return QVariant();
+        if (column == 0)
+            return number;
+        if (column == 1) {
+            const QDateTime dt = fromIsoText(row.at(0).toString());
+            return dt.isValid() ? dt.toString(QStringLiteral("dd.MM.yyyy HH:mm")) : row.at(0).toString();
+        }
+        return row.at(column - 1).toString();
+    };
+    m_model = std::make_unique<ListReportModel>(m_conn, spec, headers, cell, limit);
+    setModel(m_model.get(), {65, 200, 100, 90, 90, 150, 120, 80, 50});
+
+    connect(period(), &PeriodFrame::periodChanged, this, &FrmIzvestajDolazni::refresh);
+    // "Danas" also resets the times of day.
+    connect(period()->todayButton(), &QPushButton::clicked, this, [this] {
+        m_vremeOd->setText(kDayStart);
+        m_vremeDo->setText(kDayEnd);
+    });
+    const QDate today = QDate::currentDate();
+    period()->setPeriod(today.addDays(-keys::startup::StaleCallDays.integer()).toString(QStringLiteral("dd.MM.yyyy")),
+                        today.toString(QStringLiteral("dd.MM.yyyy")));
+}
+
+FrmIzvestajDolazni::~FrmIzvestajDolazni()
+{
+    m_model.reset();
+}
+
+void FrmIzvestajDolazni::buildFilters()
+{
+    QGridLayout *g = filterLayout();
+
+    // Times of day of the first and the last day, with hour steps.
+    auto *times = new QWidget(this);
+    auto *timesBox = new QHBoxLayout(times);
+    timesBox->setContentsMargins(0, 0, 0, 0);
+    const auto timeField = [&](const char *name, const char *prev, const char *next, const QString &label) {
+        auto *field = new QLineEdit(times);
+        field->setObjectName(QString::fromLatin1(name));
+        field->setInputMask(QStringLiteral("99:99;_"));
+        field->setText(label == QStringLiteral("&Vreme Od") ? kDayStart : kDayEnd);
+        auto *back = new QToolButton(times);
+        back->setObjectName(QString::fromLatin1(prev));
+        back->setText(QStringLiteral("<"));
+        back->setToolTip(QStringLiteral("1 sat unazad"));
+        auto *on = new QToolButton(times);
+        on->setObjectName(QString::fromLatin1(next));
+        on->setText(QStringLiteral(">"));
+        on->setToolTip(QStringLiteral("1 sat unapred"));
+        connect(back, &QToolButton::clicked, this, [field] { field->setText(stepHour(field->text(), -1)); });
+        connect(on, &QToolButton::clicked, this, [field] { field->setText(stepHour(field->text(), 1)); });
+        auto *caption = new QLabel(label, times);
+        caption->setBuddy(field);
+        timesBox->addWidget(caption);
+        timesBox->addWidget(back);
+        timesBox->addWidget(field);
+        timesBox->addWidget(on);
+        return field;
+    };
+    m_vremeOd = timeField("VremeOd", "CmdPrevHourOd", "CmdNextHourOd", QStringLiteral("&Vreme Od"));
+    m_vremeDo = timeField("VremeDo", "CmdPrevHourDo", "CmdNextHourDo", QStringLiteral("D&o"));
+    g->addWidget(times, 0, 0, 1, 4);
+
+    m_combo2 = new QComboBox(this);
+    m_combo2->setObjectName(QStringLiteral("Combo2"));
+    m_cmbSoba = new QComboBox(this);
+    m_cmbSoba->setObjectName(QStringLiteral("CmbSoba"));
+    auto *lblLokal = new QLabel(QStringLiteral("&Lokal"), this);
+    lblLokal->setBuddy(m_combo2);
+    auto *lblSoba = new QLabel(QStringLiteral("&Soba"), this);
+    lblSoba->setBuddy(m_cmbSoba);
+    lblSoba->setVisible(m_hotel);
+    m_cmbSoba->setVisible(m_hotel);
+    g->addWidget(lblLokal, 1, 0);
+    g->addWidget(m_combo2, 1, 1);
+    g->addWidget(lblSoba, 1, 2);
+    g->addWidget(m_cmbSoba, 1, 3);
+    if (m_conn.isOpen()) {
+        try {
+            m_combo2->addItems(distinctValues(m_conn, QStringLiteral("Incoming"), QStringLiteral("Lokal")));
+            if (m_hotel)
+                m_cmbSoba->addItems(distinctValues(m_conn, QStringLiteral("Incoming"), QStringLiteral("Soba")));
+        } catch (const db::DbError &e) {
+            UpisiGresku(kWindow + QStringLiteral(" Form_Load"), QString::number(e.code()) + e.message());
+        }
+    }
+
+    m_txtBiraniBroj = new QLineEdit(this);
+    m_txtBiraniBroj->setObjectName(QStringLiteral("TxtBiraniBroj"));
+    m_txtBiraniBroj->setToolTip(QStringLiteral("Pozivne brojeve odvajajte zarezom"));
+    m_txtOsimBroja = new QLineEdit(this);
+    m_txtOsimBroja->setObjectName(QStringLiteral("TxtOsimBroja"));
+    auto *lblBroj = new QLabel(QStringLiteral("Prikazi sve pozive koji &pocinju sa"), this);
+    lblBroj->setBuddy(m_txtBiraniBroj);
+    auto *lblOsim = new QLabel(QStringLiteral("Osi&m"), this);
+    lblOsim->setBuddy(m_txtOsimBroja);
+    g->addWidget(lblBroj, 2, 0, 1, 2);
+    g->addWidget(m_txtBiraniBroj, 2, 2, 1, 2);
+    g->addWidget(lblOsim, 3, 0, 1, 2);
+    g->addWidget(m_txtOsimBroja, 3, 2, 1, 2);
+    m_checkOdziv = new QCheckBox(QStringLiteral("Osvezavaj &listu"), this);
+    m_checkOdziv->setObjectName(QStringLiteral("CheckOdziv"));
+    m_checkOdziv->setChecked(true);
+    g->addWidget(m_checkOdziv, 4, 0, 1, 2);
+
+    m_framePozivi = new QGroupBox(QStringLiteral("Pozivi Obavljeni"), this);
+    m_framePozivi->setObjectName(QStringLiteral("FramePozivi"));
+    m_check1 = new QCheckBox(QStringLiteral("U &Radno Vreme"), m_framePozivi);
+    m_check1->setObjectName(QStringLiteral("Check1"));
+    m_check2 = new QCheckBox(QStringLiteral("Van Radnog &vremena"), m_framePozivi);
+    m_check2->setObjectName(QStringLiteral("Check2"));
+    auto *hours = new QVBoxLayout(m_framePozivi);
+    hours->addWidget(m_check1);
+    hours->addWidget(m_check2);
+    m_check1->setChecked(true);
+    m_check2->setChecked(true);
+    m_framePozivi->setVisible(m_conn.isOpen() && hasCalendar(m_conn));
+    g->addWidget(m_framePozivi, 0, 4, 5, 1);
+
+    auto *filtar = new QGroupBox(QStringLiteral("Filtar"), this);
+    filtar->setObjectName(QStringLiteral("FrameFiltar"));
+    m_checkAnswered = new QCheckBox(QStringLiteral("Primljeni &Pozivi"), filtar);
+    m_checkAnswered->setObjectName(QStringLiteral("CheckAnswered"));
+    m_checkReceived = new QCheckBox(QStringLiteral("Propušteni Po&zivi"), filtar);
+    m_checkReceived->setObjectName(QStringLiteral("CheckReceived"));
+    m_checkAnswered->setChecked(keys::incoming::ShowAnswered.on());
+    m_checkReceived->setChecked(keys::incoming::ShowMissed.on());
+    m_checkReceived->setToolTip(plainToolTip(QStringLiteral("Propušten je poziv kod kojeg je ") + m_rule.describe()));
+    auto *filtarBox = new QVBoxLayout(filtar);
+    filtarBox->addWidget(m_checkAnswered);
+    filtarBox->addWidget(m_checkReceived);
+    g->addWidget(filtar, 0, 5, 5, 1);
+
+    auto *heading = new QLabel(QStringLiteral("Dolazni Pozivi"), this);
+    heading->setObjectName(QStringLiteral("LblNaslov"));
+    QFont big = heading->font();
+    big.setPointSizeF(big.pointSizeF() * 1.8);
+    big.setBold(true);
+    heading->setFont(big);
+    g->addWidget(heading, 0, 7, 2, 1, Qt::AlignRight | Qt::AlignTop);
+    g->setColumnStretch(6, 1);
+
+    // Buttons, right to left from "Kraj".
+    auto *see =
+        addPrintButton("CmdSee", QStringLiteral("Pre&gled izvestaja"), QStringLiteral("Pogledaj pre stampanja"));
+    auto *printButton = addPrintButton("CmdPrint", QStringLiteral("S&tampanje izvestaja"));
+    connect(see, &QPushButton::clicked, this, [this] { print(ReportDestination::Preview); });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(ReportDestination::Printer); });
+    const QString customFile = keys::startup::CustomPrintIncomingFile.text();
+    if (!customFile.isEmpty() && QFile::exists(AppFolder::file(customFile))) {
+        auto *customSee = addPrintButton("CmdCustomSee", QStringLiteral("Pregled: ") +
+                                                             keys::startup::CustomPrintIncomingCaption.text());
+        auto *custom = addPrintButton("CmdCustomPrint", keys::startup::CustomPrintIncomingCaption.text());
+        connect(customSee, &QPushButton::clicked, this, [this] { print(ReportDestination::Preview, true); });
+        connect(custom, &QPushButton::clicked, this, [this] { print(ReportDestination::Printer, true); });
+    }
+    if (keys::startup::CustomPrintIncoming.text() == QLatin1String("1")) {
+        auto *callBack = addPrintButton("Command3", QStringLiteral("Kvadra računari spisak za callBack"));
+        connect(callBack, &QPushButton::clicked, this, [this] { printCallBack(ReportDestination::Preview); });
+    }
+
+    for (QComboBox *box : {m_combo2, m_cmbSoba})
+        connect(box, &QComboBox::activated, this, &FrmIzvestajDolazni::refresh);
+    const auto typed = [this] {
+        if (m_checkOdziv->isChecked())
+            refresh();
+    };
+    connect(m_txtBiraniBroj, &QLineEdit::textChanged, this, typed);
+    connect(m_txtOsimBroja, &QLineEdit::textChanged, this, typed);
+    connect(m_checkOdziv, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            refresh();
+    });
+    for (QCheckBox *box : {m_check1, m_check2, m_checkAnswered, m_checkReceived})
+        connect(box, &QCheckBox::toggled, this, &FrmIzvestajDolazni::refresh);
+    for (QLineEdit *field : {m_vremeOd, m_vremeDo})
+        connect(field, &QLineEdit::textChanged, this, [this, field] { onTimeChanged(field); });
+}
+
+QString FrmIzvestajDolazni::stepHour(const QString &time, int hours)
+{
+    const int hour = ((time.section(u':', 0, 0).toInt() + hours) % 24 + 24) % 24;
+    const int minute = time.section(u':', 1).toInt();
+    return QStringLiteral("%1:%2").arg(hour, 2, 10, QChar(u'0')).arg(minute, 2, 10, QChar(u'0'));
+}
+
+bool FrmIzvestajDolazni::isValidTime(const QString &time)
+{
+    bool hourOk = false;
+    bool minuteOk = false;
+    const int hour = time.section(u':', 0, 0).trimmed().toInt(&hourOk);
+    const int minute = time.section(u':', 1).trimmed().toInt(&minuteOk);
+    return time.contains(u':') && hourOk && minuteOk && hour >= 0 && hour <= 24 && minute >= 0 && minute <= 60;
+}
+
+void FrmIzvestajDolazni::onTimeChanged(QLineEdit *field)
+{
+    const bool valid = isValidTime(m_vremeOd->text()) && isValidTime(m_vremeDo->text());
+    if (valid && period()->isValid()) {
+        for (QLineEdit *f : {m_vremeOd, m_vremeDo}) {
+            QPalette p = f->palette();
+            p.setColor(QPalette::Base, kTimesValid);
+            f->setPalette(p);
+        }
+        refresh();
+        return;
+    }
+    QPalette p = field->palette();
+    p.setColor(QPalette::Base, PeriodFrame::invalidColour());
+    field->setPalette(p);
+}
+
+bool FrmIzvestajDolazni::periodValid() const
+{
+    return period()->isValid() && isValidTime(m_vremeOd->text()) && isValidTime(m_vremeDo->text());
+}
+
+ListPeriod FrmIzvestajDolazni::periodChosen() const
+{
+    const QDateTime first = QDateTime(DateFromText(period()->datumOd()).date(), QTime(0, 0));
+    const QDateTime last = QDateTime(DateFromText(period()->datumDo()).date(), QTime(0, 0));
+    // The last minute counts to its end.
+    return {first.addSecs(qint64(minutesOf(m_vremeOd->text())) * 60),
+            last.addSecs(qint64(minutesOf(m_vremeDo->text()) + 1) * 60)};
+}
+
+QList<ListFilter> FrmIzvestajDolazni::filters() const
+{
+    const QString extension = m_combo2->currentText().trimmed();
+    const QString room = m_cmbSoba->currentText();
+    return {{QStringLiteral("Incoming.Lokal"), extension.isEmpty() ? QStringLiteral("%") : extension},
+            {QStringLiteral("Incoming.Soba"), room.isEmpty() ? QStringLiteral("%") : room}};
+}
+
+QList<ListCondition> FrmIzvestajDolazni::conditions(bool forPrint) const
+{
+    QList<ListCondition> c;
+    if (!forPrint)
+        c << ListCondition{QStringLiteral("EXISTS (SELECT 1 FROM Direktne WHERE Direktne.Linija = Incoming.CO)"), {}};
+    const QString column = QStringLiteral("Incoming.Broj");
+    if (const auto p = prefixFilter(column, m_txtBiraniBroj->text()))
+        c << *p;
+    if (const auto e = exceptFilter(column, m_txtOsimBroja->text()))
+        c << *e;
+    const bool answered = m_checkAnswered->isChecked();
+    const bool missed = m_checkReceived->isChecked();
+    if (answered && !missed)
+        c << m_rule.answered();
+    else if (!answered && missed)
+        c << m_rule.missed();
+    else if (!answered && !missed)
+        c << ListCondition{QStringLiteral("1 = 0"), {}};
+    const bool hoursShown = m_framePozivi->isVisibleTo(this);
+    if (const auto h = workingHoursFilter(QStringLiteral("Incoming.Datum"), !hoursShown || m_check1->isChecked(),
+                                          !hoursShown || m_check2->isChecked()))
+        c << *h;
+    return c;
+}
+
+void FrmIzvestajDolazni::refresh()
+{
+    if (!m_model || !m_conn.isOpen() || !periodValid())
+        return;
+    const QList<ListFilter> chosen = filters();
+    const ListPeriod when = periodChosen();
+    const QList<ListCondition> c = conditions(false);
+    runLong(m_conn, [&] { m_model->refresh(chosen, when, c); });
+    setCountText(m_model->countLabelText());
+}
+
+QString FrmIzvestajDolazni::title() const
+{
+    const bool times = m_vremeOd->text() != kDayStart || m_vremeDo->text() != kDayEnd;
+    const QString extension = m_combo2->currentText().trimmed();
+    QString t = QStringLiteral("Lokal: ") + (extension.isEmpty() ? QStringLiteral("%") : extension) +
+                QStringLiteral("    Od ") + period()->datumOd() + (times ? u' ' + m_vremeOd->text() : QString()) +
+                QStringLiteral("  Do ") + period()->datumDo() + (times ? u' ' + m_vremeDo->text() : QString());
+    if (!m_txtBiraniBroj->text().isEmpty() || !m_txtOsimBroja->text().isEmpty())
+        t += QStringLiteral("  ...");
+    return t;
+}
+
+QString FrmIzvestajDolazni::startEngine(const QString &templatePath, const QString &title,
+                                        ReportDestination destination, const QString &pdfFile)
+{
+    installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), AppFolder::path());
+    ReportData data(m_databasePath, m_key, ReportSource::Incoming);
+    return m_engine.start(templatePath, title, data, destination, pdfFile);
+}
+
+QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, const QString &pdfFile)
+{
+    if (!m_conn.isOpen() || !periodValid())
+        return QStringLiteral("Baza podataka nije otvorena");
+    // The calls of the filter on any line, registered or not.
+    ListReportQuery query(m_conn,
+                          ListReportSpec{QStringLiteral("Incoming"), {}, QStringLiteral("Incoming.Datum"), QString()},
+                          filters(), periodChosen(), conditions(true));
+    QString note;
+    const bool hoursShown = m_framePozivi->isVisibleTo(this);
+    if (hoursShown && m_check1->isChecked() != m_check2->isChecked())
+        note = QStringLiteral("Pozivi ") + (m_check1->isChecked() ? m_check1->text() : m_check2->text()).remove(u'&');
+    bool prepared = true;
+    if (!runLong(m_conn, [&] {
+            try {
+                query.markForPrint();
+                m_conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, note).run();
+            } catch (const db::DbError &e) {
+                const QString detail = QString::number(e.code()) + u' ' + e.message();
+                ReportFault(kWindow + QStringLiteral(" Subroutine PreparePrint"), detail, AppFolder::executableName(),
+                            QStringLiteral("Subroutine PreparePrint ") + detail);
+                prepared = false;
+            }
+        }))
+        return QStringLiteral("Prekinuto");
+    Q_UNUSED(prepared);
+    QString name;
+    if (custom) {
+        name = keys::startup::CustomPrintIncomingFile.text();
+    } else {
+        name = m_checkAnswered->isChecked() || !m_checkReceived->isChecked() ? QStringLiteral("LogDolazni")
+                                                                             : QStringLiteral("LogPropusteni");
+        name += (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");
+    }
+    return startEngine(templatePath(AppFolder::path(), name), title(), destination, pdfFile);
+}
+
+QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const QString &pdfFile)
+{
+    if (!m_conn.isOpen() || !periodValid())
+        return QStringLiteral("Baza podataka nije otvorena");
+    const ListPeriod when = periodChosen();
+    const ListCondition missed = m_rule.missed(QStringLiteral("i"));
+    // Each caller's latest call of the period, when it was missed.
+    const QString sql =
+        QStringLiteral(
+            "UPDATE Incoming SET Stampa = 1 WHERE ID IN (SELECT i.ID FROM Incoming i WHERE i.Datum >= ? AND i.Datum < "
+            "? "
+            "AND (%1) AND NOT EXISTS (SELECT 1 FROM Incoming j WHERE j.Broj = i.Broj AND j.Datum >= ? AND j.Datum < ? "
+            "AND (j.Datum > i.Datum OR (j.Datum = i.Datum AND j.ID > i.ID))))")
+            .arg(missed.sql);
+    QVariantList values{toIsoText(when.from), toIsoText(when.until)};
+    values += missed.values;
+    values << toIsoText(when.from) << toIsoText(when.until);
+    if (!runLong(m_conn, [&] {
+            try {
+                db::Transaction tx(m_conn);
+                m_conn.exec(QStringLiteral("UPDATE Incoming SET Stampa = 0 WHERE Stampa <> 0"));
+                m_conn.prepare(sql).bindAll(values).run();
+                m_conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QString()).run();
+                tx.commit();
+            } catch (const db::DbError &e) {
+                const QString detail = QString::number(e.code()) + u' ' + e.message();
+                ReportFault(kWindow + QStringLiteral(" Command3_Click"), detail, AppFolder::executableName(), detail);
+            }
+        }))
+        return QStringLiteral("Prekinuto");
+    const QString t = QStringLiteral("PERIOD: ") + period()->datumOd() + u' ' + m_vremeOd->text() +
+                      QStringLiteral(" - ") + period()->datumDo() + u' ' + m_vremeDo->text();
+    return startEngine(templatePath(AppFolder::path(), keys::startup::CallBackTemplate.text()), t, destination,
+                       pdfFile);
+}
+
+} // namespace velmora
