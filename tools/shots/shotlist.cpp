@@ -2,6 +2,7 @@
 
 #include "db/calldatabase.h"
 #include "desk/application.h"
+#include "desk/frmgovornice.h"
 #include "desk/frmlogin.h"
 #include "desk/frmsmena.h"
 #include "foundation/frmmain.h"
@@ -35,6 +36,7 @@ std::vector<Shot> shotList()
 {
     return {
         {[](ShotContext &) -> QWidget * { return new FrmSplash(false); }},
+        {[](ShotContext &c) -> QWidget * { return new FrmGovornice(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return &c.mainWindow; }},
         {parametri},
         {[](ShotContext &c) -> QWidget * { return FrmMain::createAboutBox(&c.mainWindow); }},

@@ -5,6 +5,7 @@
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
 #include "db/schema.h"
+#include "desk/cabins.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
@@ -31,8 +32,15 @@ void Application::installDefaultSteps()
         return !app.mainConnection()->isOpen() || app.pipeline()->booking().COInArray();
     };
     m_steps.setUpCabins = [](Application &app) {
-        if (app.mainConnection()->isOpen())
-            app.pipeline()->loadCabins();
+        if (!app.mainConnection()->isOpen())
+            return;
+        app.pipeline()->loadCabins();
+        Cabins &cabins = Cabins::of(app);
+        cabins.load(app.pipeline()->cabins());
+        app.pipeline()->setCabinCharge([&cabins](const CabinCharge &call) { cabins.charge(call); });
+        // A client follows the reading instance's cabin rows from Temp.
+        if (runContext().ClientInstance && cabins.count() > 0)
+            app.timer1()->OsveziGovornice = [&cabins] { cabins.OsveziGovornice(); };
     };
     m_steps.openSerialInput = [](Application &app) {
         SerialLineReader *reader = app.serialReader();
@@ -63,7 +71,7 @@ void Application::installDefaultSteps()
     };
     m_steps.startRecordTimer = [](Application &app) {
         app.timer1()->setIntervalSeconds(app.recordTimerInterval() / 1000.0);
-        if (runContext().ReadingInstance)
+        if (runContext().ReadingInstance || app.timer1()->OsveziGovornice)
             app.timer1()->start();
     };
     m_steps.closeInput = [](Application &app) {

@@ -347,6 +347,13 @@ void FrmMain::setCabinsShown(bool shown)
     resize(width(), shown ? HeightWithCabins : std::min(int(HeightWithoutCabins), sizeHint().height()));
 }
 
+void FrmMain::setCabinRows(QWidget *rows)
+{
+    auto *box = new QVBoxLayout(m_cabinArea);
+    box->setContentsMargins(0, 0, 0, 0);
+    box->addWidget(rows);
+}
+
 void FrmMain::addTrayIcon()
 {
     if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())

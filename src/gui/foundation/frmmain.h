@@ -90,6 +90,8 @@ public:
     // default height of its kind (without cabins, no more than its rows
     // need) and stays resizable either way.
     void setCabinsShown(bool shown);
+    // The cabin rows, placed into the cabin area (the window owns them).
+    void setCabinRows(QWidget *rows);
     static constexpr int HeightWithCabins = 420;
     static constexpr int HeightWithoutCabins = 260;
 

@@ -2,6 +2,7 @@
 
 #include "acquisition/seriallinereader.h"
 #include "desk/application.h"
+#include "desk/cabinbinding.h"
 #include "desk/networkinput.h"
 #include "desk/operatorbinding.h"
 #include "foundation/frmmain.h"
@@ -113,6 +114,7 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     bindStartUpSteps(app, w);
     // The login while nobody is logged in, the Supervisor password notice.
     bindOperators(app, w);
+    bindCabins(app, net, w);
     registerWindowCommands(w.commands(), WindowContext{app, w});
 }
 

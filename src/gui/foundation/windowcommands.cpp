@@ -1,5 +1,6 @@
 #include "foundation/windowcommands.h"
 
+#include "desk/cabinbinding.h"
 #include "desk/operatorbinding.h"
 #include "desk/shiftcommands.h"
 #include "reports/reportcommands.h"
@@ -28,6 +29,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
 {
     registerReportCommands(commands, context);
     registerOperatorCommands(commands, context);
+    registerCabinCommands(commands, context);
     registerShiftCommands(commands, context);
 }
 
