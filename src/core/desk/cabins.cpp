@@ -5,6 +5,10 @@
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 
+#include <QTimer>
+
+#include <utility>
+
 namespace velmora {
 
 namespace {
@@ -106,6 +110,28 @@ void Cabins::charge(const CabinCharge &call)
     row.calls.append(call.listLine);
     row.shownCall = int(row.calls.size()) - 1;
     emit rowChanged(call.cabin);
+    if (m_charged.isEmpty())
+        QTimer::singleShot(0, this, &Cabins::confirmCharges);
+    m_charged.insert(call.cabin);
+}
+
+void Cabins::confirmCharges()
+{
+    const QSet<int> charged = std::exchange(m_charged, {});
+    try {
+        for (int cabin : charged) {
+            CabinRow stored = m_rows.at(cabin);
+            readOpenCalls(stored);
+            CabinRow &row = m_rows[cabin];
+            if (stored.calls == row.calls && stored.open == row.open)
+                continue;
+            stored.shownCall = int(stored.calls.size()) - 1;
+            row = stored;
+            emit rowChanged(cabin);
+        }
+    } catch (const db::DbError &e) {
+        ReportError(Window, QStringLiteral("OsveziGovornice"), e.code(), e.message());
+    }
 }
 
 QList<QList<qint64>> Cabins::idBatches(const QList<qint64> &ids, int size)

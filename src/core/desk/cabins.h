@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -59,7 +60,9 @@ public:
 
     // The cabin charge step: the call joins its cabin's list and Temp.  It
     // runs inside the booking's transaction, so the Temp row is stored with
-    // the Log row or not at all.  Throws db::DbError.
+    // the Log row or not at all; once the booking is over, the row is
+    // compared with Temp again, so a booking that was rolled back leaves no
+    // call on it.  Throws db::DbError.
     void charge(const CabinCharge &call);
 
     // Charge and clear: the cabin's calls are paid today and leave Temp.
@@ -105,11 +108,13 @@ private:
     QList<qint64> openIds(const QString &extension);
     QList<int> updateBatches(const QList<qint64> &ids, const QString &assignments, const QVariantList &values);
     void clearRow(int cabin);
+    void confirmCharges();
     QList<BillingCopy> unsentCopies(const QList<qint64> &ids);
 
     db::Connection &m_db;
     QList<CabinRow> m_rows;
     int m_tempLogWidth = 0;
+    QSet<int> m_charged; // cabins charged since the last comparison with Temp
     std::function<void(const BillingCopy &)> m_billingLink;
     std::function<QDate()> m_today;
 };

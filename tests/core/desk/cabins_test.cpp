@@ -206,6 +206,20 @@ TEST_F(CabinsTest, AFailedChargeLeavesTheCallsOpenAndUnpaid)
     EXPECT_EQ(m_cabins->row(0).calls.size(), 60);
 }
 
+TEST_F(CabinsTest, ACallWhoseBookingWasRolledBackLeavesTheRow)
+{
+    feed(cabinCall(QStringLiteral("1300")));
+    {
+        db::Transaction pass(m_db);
+        m_cabins->charge(CabinCharge{0, QStringLiteral("1300"), QStringLiteral("lost"), Money::fromWhole(5), 0});
+        EXPECT_EQ(m_cabins->row(0).calls.size(), 2); // shown at once
+    }
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_cabins->row(0).calls.size(), 1);
+    EXPECT_EQ(m_cabins->row(0).open, Money::fromWhole(13));
+    EXPECT_EQ(m_cabins->row(0).shownCall, 0);
+}
+
 TEST_F(CabinsTest, TheCabinListLineIsCutToTheTempColumn)
 {
     m_cabins->charge(CabinCharge{1, QStringLiteral("1301"), QString(300, u'x'), Money::fromWhole(2), 0});
