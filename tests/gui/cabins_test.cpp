@@ -158,19 +158,21 @@ private slots:
         QTest::mouseDClick(open, Qt::LeftButton); // nothing open: no question
         QCOMPARE(asked.size(), 2);
 
-        // A new call shows itself; charge and clear pays it.
+        // A new call shows itself; charge and clear pays it.  A call of an
+        // excepted number has no Log row: it is collected, but no total
+        // counts it.
         m_db.prepare(QStringLiteral("INSERT INTO Log (Cena, Lokal, Govornica) VALUES (70000, '1300', 1)")).run();
+        const qint64 logId = m_db.lastInsertId();
         cabins.charge(CabinCharge{0, QStringLiteral("1300"), QStringLiteral("first"), Money::fromWhole(4), 0});
-        cabins.charge(
-            CabinCharge{0, QStringLiteral("1300"), QStringLiteral("newest"), Money::fromWhole(7), m_db.lastInsertId()});
+        cabins.charge(CabinCharge{0, QStringLiteral("1300"), QStringLiteral("newest"), Money::fromWhole(7), logId});
         QCOMPARE(list->currentText(), QStringLiteral("newest"));
         QCOMPARE(open->text(), QStringLiteral("11.00"));
         child<QToolButton>(rows, "CmdReset_0")->click();
         QCOMPARE(list->count(), 0);
         QCOMPARE(open->text(), QStringLiteral("0.00"));
-        QCOMPARE(label(rows, "Label7_0")->text(), QStringLiteral("11.00"));
-        QCOMPARE(label(rows, "Label2_0")->text(), QStringLiteral("11.00"));
-        QCOMPARE(number("SELECT COUNT(*) FROM Log WHERE naplaceno = 1"), 1);
+        QCOMPARE(label(rows, "Label7_0")->text(), QStringLiteral("7.00"));
+        QCOMPARE(label(rows, "Label2_0")->text(), QStringLiteral("7.00"));
+        QCOMPARE(number("SELECT SUM(Cena) FROM Log WHERE naplaceno = 1"), 70000);
         QCOMPARE(number("SELECT COUNT(*) FROM Temp"), 0);
 
         // The shift close is someone else's: the button calls it, and the
@@ -183,7 +185,7 @@ private slots:
         QCOMPARE(shiftCloses, 1);
         cabins.resetShiftTotals();
         QCOMPARE(label(rows, "Label2_0")->text(), QStringLiteral("0.00"));
-        QCOMPARE(label(rows, "Label7_0")->text(), QStringLiteral("11.00"));
+        QCOMPARE(label(rows, "Label7_0")->text(), QStringLiteral("7.00"));
     }
 
     void mainWindowShowsTheCabinCallsOfThePipeline()

@@ -142,17 +142,18 @@ QList<QList<qint64>> Cabins::idBatches(const QList<qint64> &ids, int size)
     return batches;
 }
 
-QList<qint64> Cabins::openIds(const QString &extension)
+Cabins::OpenCalls Cabins::openCalls(const QString &extension)
 {
-    QList<qint64> ids;
+    OpenCalls open;
     auto q = m_db.prepare(QStringLiteral("SELECT ZapisId FROM Temp WHERE Lokal = ? ORDER BY rowid"));
     q.bind(1, extension);
     while (q.next()) {
+        ++open.rows;
         // A call without a Log row (an excepted extension) has nothing to mark.
         if (!q.isNull(0) && q.integer(0) != 0)
-            ids.append(q.integer(0));
+            open.ids.append(q.integer(0));
     }
-    return ids;
+    return open;
 }
 
 QList<int> Cabins::updateBatches(const QList<qint64> &ids, const QString &assignments, const QVariantList &values)
@@ -188,17 +189,22 @@ QList<int> Cabins::chargeAndClear(int cabin)
     try {
         db::Transaction charge(m_db);
         const QDateTime paidOn(m_today(), QTime(0, 0));
-        batches = updateBatches(openIds(row.extension), QStringLiteral("naplaceno = 1, naplata = ?, Govornica = 1"),
-                                {paidOn});
+        batches = updateBatches(openCalls(row.extension).ids,
+                                QStringLiteral("naplaceno = 1, naplata = ?, Govornica = 1"), {paidOn});
         m_db.prepare(QStringLiteral("DELETE FROM Temp WHERE Lokal = ?")).bind(1, row.extension).run();
         charge.commit();
     } catch (const std::exception &e) {
         reportDbFault(QStringLiteral("CmdReset_Click"), e);
         return {};
     }
-    row.shift += row.open;
-    row.total += row.open;
     clearRow(cabin);
+    // Read back rather than added up: another desk may have charged some of
+    // these calls already.
+    try {
+        readTotals(row);
+    } catch (const db::DbError &e) {
+        reportDbFault(QStringLiteral("CmdReset_Click"), e);
+    }
     emit rowChanged(cabin);
     return batches;
 }
@@ -232,7 +238,9 @@ Cabins::Transfer Cabins::transferToRoom(int cabin, const QString &room)
     QList<BillingCopy> copies;
     try {
         db::Transaction transfer(m_db);
-        const QList<qint64> ids = openIds(row.extension);
+        const OpenCalls open = openCalls(row.extension);
+        const QList<qint64> &ids = open.ids;
+        result.calls = open.rows;
         result.batches = updateBatches(ids, QStringLiteral("Soba = ?"), {soba});
         m_db.prepare(QStringLiteral("DELETE FROM Temp WHERE Lokal = ?")).bind(1, row.extension).run();
         if (m_billingLink)
@@ -243,7 +251,6 @@ Cabins::Transfer Cabins::transferToRoom(int cabin, const QString &room)
         return result;
     }
     result.done = true;
-    result.calls = int(row.calls.size());
     clearRow(cabin);
     emit rowChanged(cabin);
     // Cabin calls reach the billing system only once they belong to a room.

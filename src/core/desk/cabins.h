@@ -65,8 +65,9 @@ public:
     // call on it.  Throws db::DbError.
     void charge(const CabinCharge &call);
 
-    // Charge and clear: the cabin's calls are paid today and leave Temp.
-    // Nothing happens while the open amount is 0.  Returns the number of
+    // Charge and clear: the cabin's calls are paid today and leave Temp;
+    // the paid amounts are read again.  Nothing happens while the open
+    // amount is 0.  Returns the number of
     // ids of each UPDATE statement; a fault is reported and changes nothing.
     QList<int> chargeAndClear(int cabin);
 
@@ -105,7 +106,12 @@ signals:
 private:
     void readTotals(CabinRow &row);
     void readOpenCalls(CabinRow &row);
-    QList<qint64> openIds(const QString &extension);
+    struct OpenCalls
+    {
+        QList<qint64> ids; // of the calls that have a Log row
+        int rows = 0;
+    };
+    OpenCalls openCalls(const QString &extension);
     QList<int> updateBatches(const QList<qint64> &ids, const QString &assignments, const QVariantList &values);
     void clearRow(int cabin);
     void confirmCharges();

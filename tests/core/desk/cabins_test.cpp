@@ -142,6 +142,16 @@ TEST_F(CabinsTest, ChargeAndClearMarksTheCallsPaidAndEmptiesTheRow)
     EXPECT_EQ(m_cabins->row(0).shift, Money());
     EXPECT_EQ(m_cabins->row(0).total, Money::fromWhole(26));
     EXPECT_EQ(open()->row(0).shift, Money());
+
+    // Two desks show the same open calls; the second charge finds them paid
+    // and counts nothing twice.
+    feed(cabinCall(QStringLiteral("1300")));
+    const std::unique_ptr<Cabins> other = open();
+    EXPECT_EQ(other->chargeAndClear(0), QList<int>({1}));
+    EXPECT_EQ(m_cabins->chargeAndClear(0), QList<int>());
+    EXPECT_TRUE(m_cabins->row(0).calls.isEmpty());
+    EXPECT_EQ(m_cabins->row(0).total, Money::fromWhole(39));
+    EXPECT_EQ(m_cabins->row(0).shift, Money::fromWhole(13));
 }
 
 TEST_F(CabinsTest, TransferMovesTheCallsToTheRoomUnpaid)
