@@ -26,6 +26,8 @@ namespace {
 
 // A query shorter than this shows no progress box.
 constexpr qint64 kQuietMs = 400;
+// How often a long query lets the window's events run.
+constexpr qint64 kPumpMs = 40;
 
 } // namespace
 
@@ -147,8 +149,15 @@ bool ReportWindow::runLong(db::Connection &conn, const std::function<void()> &wo
     clock.start();
     QPointer<QProgressDialog> box;
     bool cancelled = false;
+    qint64 pumped = 0;
     conn.setProgressHandler([&] {
-        if (!box && clock.elapsed() > kQuietMs) {
+        // The engine asks often; the events are served every few tens of
+        // milliseconds, which keeps the window answering at little cost.
+        const qint64 now = clock.elapsed();
+        if (now - pumped < kPumpMs)
+            return true;
+        pumped = now;
+        if (!box && now > kQuietMs) {
             box =
                 new QProgressDialog(QStringLiteral("Izveštaj se priprema..."), QStringLiteral("&Prekini"), 0, 0, this);
             box->setObjectName(QStringLiteral("ReportProgress"));
