@@ -1,17 +1,23 @@
 // Closing the shift and the shift list over a real encrypted database:
 // "No" changes nothing; "Yes" closes, resets the cabins' shift amounts,
 // writes the shift report (read back with pdftotext, holding the shift's
-// total) and asks for a new login unless Supervisor closed; FrmSmena lists
+// total) and asks for a new login unless Supervisor closed; "Zaključi
+// Smenu" on the main window's cabin rows does all that; FrmSmena lists
 // only shifts with paid calls, shows the chosen one's detail and prints it.
 #include "desk/frmsmena.h"
 #include "desk/shiftclose.h"
 #include "desk/shiftmodels.h"
 #include "desk/shifts.h"
 
+#include "db/calldatabase.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "desk/application.h"
+#include "desk/networkinput.h"
 #include "foundation/appfolder.h"
+#include "foundation/frmmain.h"
 #include "foundation/keappini.h"
+#include "foundation/mainwindowbinding.h"
 #include "foundation/money.h"
 #include "foundation/operatorsession.h"
 #include "foundation/runcontext.h"
@@ -22,6 +28,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -37,7 +44,8 @@ using velmora::test::pdfText;
 
 namespace {
 
-const QString Key = QStringLiteral("smena-key");
+// The configured key, so the running program opens the same file.
+const QString Key = db::CallDatabase::DefaultPassword;
 const QDateTime Opened(QDate(2024, 3, 1), QTime(8, 0));
 
 } // namespace
@@ -51,6 +59,7 @@ private slots:
     void cleanup();
     void answeringNoChangesNothing();
     void closeWritesTheReportAndAsksForANewLoginUnlessSupervisor();
+    void cabinRowsButtonClosesTheShiftOfTheRunningProgram();
     void frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail();
 
 private:
@@ -204,6 +213,60 @@ void ShiftsTest::closeWritesTheReportAndAsksForANewLoginUnlessSupervisor()
         QVERIFY2(text.contains(QString::fromLatin1(c.total)), qPrintable(text));
         QVERIFY2(!text.contains(QStringLiteral("103")), qPrintable(text));
     }
+}
+
+void ShiftsTest::cabinRowsButtonClosesTheShiftOfTheRunningProgram()
+{
+    // A layout, a zone and a line, so start-up runs through; one cabin with
+    // a paid call of the open shift.
+    const char *columns[][2] = {{"Datum1", "1"},     {"Datum2", "8"},     {"Vreme1", "10"},   {"Vreme2", "16"},
+                                {"Lokal1", "18"},    {"Lokal2", "22"},    {"CO1", "24"},      {"CO2", "25"},
+                                {"Broj1", "27"},     {"Broj2", "51"},     {"Ring1", "53"},    {"Ring2", "56"},
+                                {"Trajanje1", "58"}, {"Trajanje2", "65"}, {"AccCode1", "67"}, {"AccCode2", "76"},
+                                {"Transfer1", "78"}, {"Transfer2", "80"}, {"Impuls1", "0"},   {"Impuls2", "0"}};
+    for (const auto &c : columns)
+        QVERIFY(
+            settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(c[0]), QString::fromLatin1(c[1])));
+    QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0")));
+    m_conn.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
+    m_conn.exec(
+        QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 0)"));
+    m_conn.exec(QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES ('1300', 0, 0)"));
+    m_conn
+        .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Cena, Impuls, Govornica, naplaceno) "
+                                "VALUES (?, '1300', ?, '4', 1, 1)"))
+        .bind(1, Opened.addSecs(600))
+        .bind(2, Money::fromWhole(12))
+        .run();
+
+    Application app;
+    app.context().ShowErrorBoxes = false;
+    NetworkInput net(app);
+    FrmMain w;
+    bindMainWindow(app, net, w);
+    QCOMPARE(app.startUp(), Application::StartResult::Running);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto *shiftAmount = w.findChild<QLabel *>(QStringLiteral("Label2_0"));
+    QVERIFY(shiftAmount);
+    QCOMPARE(shiftAmount->text(), QStringLiteral("12.00"));
+    app.operatorSession().set(QStringLiteral("Ana"), 1);
+
+    answerNextQuestion(QMessageBox::Yes);
+    w.findChild<QPushButton *>(QStringLiteral("CmdResetSmena"))->click();
+    QVERIFY2(m_question.startsWith(QStringLiteral("Zaključuje se smena broj 1 zapoceta 01.03.2024 u 08:00")),
+             qPrintable(m_question));
+    db::Statement shift = m_conn.prepare(QStringLiteral("SELECT smena FROM Log WHERE Lokal = '1300'"));
+    QVERIFY(shift.next());
+    QCOMPARE(shift.text(0), QStringLiteral("1"));
+    QCOMPARE(shiftAmount->text(), QStringLiteral("0.00"));
+    QVERIFY(!app.operatorSession().loggedIn());
+    auto *preview = w.findChild<QPrintPreviewDialog *>();
+    QVERIFY(preview && preview->isVisible());
+    QVERIFY2(preview->windowTitle().startsWith(QStringLiteral("Recepcioner Ana   Trajanje Smene: 01.03.2024 08:00 - ")),
+             qPrintable(preview->windowTitle()));
+    preview->close();
+    app.shutDown(0);
 }
 
 void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()

@@ -3,8 +3,11 @@
 #include "acquisition/seriallinereader.h"
 #include "desk/application.h"
 #include "desk/cabinbinding.h"
+#include "desk/cabinrows.h"
+#include "desk/cabins.h"
 #include "desk/networkinput.h"
 #include "desk/operatorbinding.h"
+#include "desk/shiftclose.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
 #include "foundation/runcontext.h"
@@ -114,7 +117,11 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     bindStartUpSteps(app, w);
     // The login while nobody is logged in, the Supervisor password notice.
     bindOperators(app, w);
-    bindCabins(app, net, w);
+    // "Zaključi Smenu" on the cabin rows closes the shift; the cabins'
+    // shift amounts start again at 0.
+    bindCabins(app, net, w).setCloseShift([&app, &w] {
+        closeShiftInteractive(app, &w, [&app] { Cabins::of(app).resetShiftTotals(); });
+    });
     registerWindowCommands(w.commands(), WindowContext{app, w});
 }
 
