@@ -117,7 +117,7 @@ private slots:
         openCall("1300", 2);
         openCall("1300", 3);
         Cabins cabins(m_db);
-        cabins.load({Cabin{QStringLiteral("1300")}, Cabin{QStringLiteral("1301")}});
+        cabins.load({Cabin{QStringLiteral("1300"), 0, Money()}, Cabin{QStringLiteral("1301"), 0, Money()}});
         CabinRows rows(cabins);
         QStringList asked;
         QString answer;

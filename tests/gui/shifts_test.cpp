@@ -140,7 +140,7 @@ void ShiftsTest::answerNextQuestion(QMessageBox::StandardButton button)
 
 ShiftCloseContext ShiftsTest::context(OperatorSession &session, const QString &pdf)
 {
-    ShiftCloseContext c{m_conn, session, dbPath(), Key, m_dir->path(), {}};
+    ShiftCloseContext c{m_conn, session, dbPath(), Key, m_dir->path(), {}, reports::ReportDestination::Pdf, pdf};
     c.destination = reports::ReportDestination::Pdf;
     c.pdfFile = pdf;
     return c;

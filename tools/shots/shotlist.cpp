@@ -11,6 +11,10 @@
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
 #include "reports/frmizvestaj.h"
+#include "reports/frmizvestajdolazni.h"
+#include "reports/listreports.h"
+#include "reports/listreportwindow.h"
+#include "reports/logfilewindow.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -56,6 +60,20 @@ std::vector<Shot> shotList()
             return new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
                                 &c.mainWindow);
         }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmIzvestajDolazni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                          &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return makeFrmInterni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                  &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return makeFrmMassages(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                   &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * { return makeFrmNepoznati(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return makeFrmIgnorisani(&c.mainWindow); }},
     };
 }
 

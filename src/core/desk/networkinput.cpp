@@ -1,6 +1,7 @@
 #include "networkinput.h"
 
 #include "desk/application.h"
+#include "desk/cabins.h"
 #include "foundation/keappini.h"
 #include "foundation/settingkeys.h"
 
@@ -17,6 +18,8 @@ NetworkInput::NetworkInput(Application &app, QObject *parent)
     connect(m_housekeeping.get(), &Housekeeping::notice, &m_app, &Application::notice);
     m_housekeeping->setWatchdog([this] { m_session->watchdog(); });
     m_housekeeping->setLineRebuild([this] { return m_app.pipeline()->booking().COInArray(); });
+    // Cabin calls of event records go to their cabin row, with or without a window.
+    m_events->setCabinCharge([this](const CabinCharge &call) { Cabins::of(m_app).charge(call); });
 }
 
 NetworkInput::~NetworkInput() = default;

@@ -12,13 +12,29 @@ namespace {
 // the database: "Backup" before ".rpt".
 const char *const OutgoingNames[] = {"log", "logBiraniBroj", "logCena", "logTrajanje", "log1", "logAccount"};
 
-const char *const DatabaseNames[] = {"racun.rpt", "racun1.rpt", "nenaplaceno.rpt", "smena.rpt"};
+const char *const DatabaseNames[] = {"racun.rpt", "racun1.rpt", "nenaplaceno.rpt", "smena.rpt", "smenaBackup.rpt"};
 
 const char *const ApplicationNames[] = {
-    "LogDolazni.rpt",           "LogPropusteni.rpt",  "DolazniDistinct.rpt", "ReportZbirniMesecni.rpt",
-    "ReportZbirniGodisnji.rpt", "LogGrupa.rpt",       "LogGrupaDetail.rpt",  "LogGrupaLinija.rpt",
-    "LogGrupaLinijaDetail.rpt", "ReportLineBusy.rpt", "ReportLokalBusy.rpt", "LogInterni.rpt",
-    "LogInterniHotel.rpt",      "MassagesPBX.rpt",
+    "LogDolazni.rpt",
+    "LogPropusteni.rpt",
+    "DolazniDistinct.rpt",
+    "ReportZbirniMesecni.rpt",
+    "ReportZbirniGodisnji.rpt",
+    "LogGrupa.rpt",
+    "LogGrupaDetail.rpt",
+    "LogGrupaLinija.rpt",
+    "LogGrupaLinijaDetail.rpt",
+    "ReportLineBusy.rpt",
+    "ReportLokalBusy.rpt",
+    "LogInterni.rpt",
+    "LogInterniHotel.rpt",
+    "MassagesPBX.rpt",
+    // Reports over an earlier copy of the database.
+    "LogDolazniBackup.rpt",
+    "LogPropusteniBackup.rpt",
+    "LogInterniBackup.rpt",
+    "LogInterniHotelBackup.rpt",
+    "MassagesPBXBackup.rpt",
 };
 
 QString resourcePath(const QString &name)

@@ -12,13 +12,12 @@
 
 namespace velmora {
 
-CabinRows &bindCabins(Application &app, NetworkInput &net, FrmMain &window)
+CabinRows &bindCabins(Application &app, NetworkInput &, FrmMain &window)
 {
     Cabins &cabins = Cabins::of(app);
     auto *rows = new CabinRows(cabins, &window);
     window.setCabinRows(rows);
     QObject::connect(&cabins, &Cabins::loaded, &window, [&window](int count) { window.setCabinsShown(count > 0); });
-    net.events().setCabinCharge([&cabins](const CabinCharge &call) { cabins.charge(call); });
     return *rows;
 }
 

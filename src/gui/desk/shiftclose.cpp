@@ -95,7 +95,9 @@ ShiftCloseOutcome closeShiftInteractive(Application &app, QWidget *parent, std::
                               path,
                               db::CallDatabase::configuredPassword(),
                               QFileInfo(path).absolutePath(),
-                              std::move(resetCabinShiftAmounts)};
+                              std::move(resetCabinShiftAmounts),
+                              reports::ReportDestination::Preview,
+                              QString()};
     return closeShift(context, parent);
 }
 

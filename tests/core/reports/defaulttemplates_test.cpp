@@ -26,12 +26,16 @@ const QStringList DatabaseFolderNames = {
     "log1Backup.rpt",    "logAccountBackup.rpt",
     "racun.rpt",         "racun1.rpt",
     "nenaplaceno.rpt",   "smena.rpt",
+    "smenaBackup.rpt",
 };
 const QStringList ApplicationFolderNames = {
-    "LogDolazni.rpt",           "LogPropusteni.rpt",  "DolazniDistinct.rpt", "ReportZbirniMesecni.rpt",
-    "ReportZbirniGodisnji.rpt", "LogGrupa.rpt",       "LogGrupaDetail.rpt",  "LogGrupaLinija.rpt",
-    "LogGrupaLinijaDetail.rpt", "ReportLineBusy.rpt", "ReportLokalBusy.rpt", "LogInterni.rpt",
-    "LogInterniHotel.rpt",      "MassagesPBX.rpt",
+    "LogDolazni.rpt",          "LogPropusteni.rpt",        "DolazniDistinct.rpt",
+    "ReportZbirniMesecni.rpt", "ReportZbirniGodisnji.rpt", "LogGrupa.rpt",
+    "LogGrupaDetail.rpt",      "LogGrupaLinija.rpt",       "LogGrupaLinijaDetail.rpt",
+    "ReportLineBusy.rpt",      "ReportLokalBusy.rpt",      "LogInterni.rpt",
+    "LogInterniHotel.rpt",     "MassagesPBX.rpt",          "LogDolazniBackup.rpt",
+    "LogPropusteniBackup.rpt", "LogInterniBackup.rpt",     "LogInterniHotelBackup.rpt",
+    "MassagesPBXBackup.rpt",
 };
 
 class DefaultTemplatesTest : public ReportDbTest
