@@ -4,12 +4,15 @@
 
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
+#include "db/calldatabase.h"
 #include "db/schema.h"
+#include "desk/billinglink.h"
 #include "desk/cabins.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "records/parametri.h"
 #include "records/recordlayout.h"
 #include "records/recordpipeline.h"
@@ -23,6 +26,30 @@ void Application::installDefaultSteps()
     // Read once here: the periods dialog only writes the settings, new
     // periods take effect at the next start.
     m_steps.loadOffPeak = [](Application &) { UcitajSaobracaj(); };
+    m_steps.openBillingLink = [](Application &app) {
+        if (!app.mainConnection()->isOpen())
+            return;
+        db::Connection &calls = *app.mainConnection();
+        BillingLinkOptions options = BillingLinkOptions::fromSettings(db::CallDatabase::configuredPassword());
+        RecordLayoutState &layout = app.layoutState();
+        options.separators = [&layout] {
+            return std::pair<QChar, QChar>(layout.layout().TimeSep1, layout.layout().TimeSep2);
+        };
+        auto *link = new BillingLink(calls, std::move(options), &app);
+        if (link->OtvoriVezu() && keys::run::ExtraConnectionRefreshData.on()) {
+            const int count = link->PosaljiNeposlate();
+            if (count >= 0) {
+                const QString n = QString::number(count);
+                ShowMessage(runContext().TextsAvailable
+                                ? QStringLiteral("written %1 records in the extra connectivity").arg(n)
+                                : QStringLiteral("Upisano %1 Zapisa u Extra konekciju").arg(n));
+                keys::run::ExtraConnectionRefreshData.write(false);
+            }
+        }
+        // Set even while the outside database is down: the calls wait for it.
+        app.pipeline()->setBillingLink(link->seam());
+        Cabins::of(app).setBillingLink(link->seam());
+    };
     m_steps.loadTestFeed = [](Application &app) { app.serialReader()->loadSettings(); };
     m_steps.upgradeSchema = [](Application &app) {
         if (app.mainConnection()->isOpen())
@@ -118,6 +145,11 @@ void Application::wireTimer1()
         m_pipeline->ObradaRazgovora();
     };
     m_timer1->ObradaRazgovora = runPipeline;
+    // Timer1 runs the file exchange only while "Razmena"/"Folder" is set.
+    m_timer1->billingExchange = [this] {
+        if (m_db.main().isOpen())
+            ObradiUpite(m_db.main(), ExchangeOptions::fromSettings());
+    };
     // The service end and the hold it waits for run on the service clock
     // (startUp), not here: this timer stops with the processing.
     m_timer1->RefreshStatus = [this] { emit refreshStatusRequested(); };

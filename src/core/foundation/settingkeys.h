@@ -102,6 +102,11 @@ inline constexpr SettingKey InternalCallList{"Run", "InternalCalls", ""};
 // "0" while the outside-line table must be rebuilt from the layout editor's lines.
 inline constexpr SettingKey LinesInOrder{"Run", "DirektneUNiz", ""};
 inline constexpr SettingKey ExtraConnection{"Run", "ExtraConnection", ""};
+inline constexpr SettingKey ExtraConnectionTableName{"Run", "ExtraConnectionTableName", "Bracuni"};
+inline constexpr FlagKey ExtraConnectionRefreshData{"Run", "ExtraConnectionRefreshData", "0"};
+// The outside file is an encrypted database like ours; empty: the call
+// database's key.
+inline constexpr SettingKey ExtraConnectionKey{"Run", "ExtraConnectionKey", ""};
 inline constexpr FlagKey EarlierData{"Run", "IzvestajiRaniji", "0"};
 inline constexpr FlagKey NumericPulses{"Run", "ImpulsNumerik", "0"};
 } // namespace run
@@ -172,6 +177,9 @@ inline constexpr SettingKey Number{"Exception", "Broj", ""};
 
 namespace exchange {
 inline constexpr SettingKey Folder{"Razmena", "Folder", ""};
+inline constexpr SettingKey RequestPrefix{"Razmena", "FileUpitName", ""};
+inline constexpr SettingKey AnswerPrefix{"Razmena", "FileOdgovorName", ""};
+inline constexpr SettingKey FileExtension{"Razmena", "EkstenzijaUpit", ""};
 } // namespace exchange
 
 // The layout wizard's sample answers.
