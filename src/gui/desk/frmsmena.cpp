@@ -9,6 +9,7 @@
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
 #include "foundation/settingkeys.h"
+#include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
 
@@ -47,15 +48,6 @@ QTableView *makeGrid(const char *name, QAbstractItemModel *model, int (*twips)(i
         grid->setColumnWidth(c, twips(c) / TwipsPerPixel);
     return grid;
 }
-
-class WaitCursor final
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 

@@ -9,6 +9,7 @@
 #include "foundation/errors.h"
 #include "foundation/operatorsession.h"
 #include "foundation/plaintext.h"
+#include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
 
@@ -20,16 +21,6 @@ namespace velmora {
 namespace {
 
 const QString Routine = QStringLiteral("CmdResetSmena_Click");
-
-// The hourglass while the close and its report run.
-class WaitCursor final
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-    WaitCursor(const WaitCursor &) = delete;
-    WaitCursor &operator=(const WaitCursor &) = delete;
-};
 
 } // namespace
 

@@ -163,33 +163,13 @@ void FrmIzvestaj::buildFilters()
     m_lblSoba->setVisible(m_hotel);
     m_cmbSoba->setVisible(m_hotel);
 
-    m_txtBiraniBroj = new QLineEdit(this);
-    m_txtBiraniBroj->setObjectName(QStringLiteral("TxtBiraniBroj"));
-    m_txtBiraniBroj->setToolTip(QStringLiteral("Pozivne brojeve odvajajte zarezom"));
-    m_txtOsimBroja = new QLineEdit(this);
-    m_txtOsimBroja->setObjectName(QStringLiteral("TxtOsimBroja"));
-    g->addWidget(makeCaption(QStringLiteral("Prikazi sve pozive koji &pocinju sa"), m_txtBiraniBroj, this), 2, 0, 1, 2);
-    g->addWidget(m_txtBiraniBroj, 2, 2, 1, 2);
-    g->addWidget(makeCaption(QStringLiteral("&Osim"), m_txtOsimBroja, this), 3, 0, 1, 2);
-    g->addWidget(m_txtOsimBroja, 3, 2, 1, 2);
-
-    m_checkOdziv = new QCheckBox(QStringLiteral("Osvezavaj &listu"), this);
-    m_checkOdziv->setObjectName(QStringLiteral("CheckOdziv"));
-    m_checkOdziv->setChecked(true);
-    g->addWidget(m_checkOdziv, 4, 0, 1, 2);
-
-    m_framePozivi = new QGroupBox(QStringLiteral("Pozivi Obavljeni"), this);
-    m_framePozivi->setObjectName(QStringLiteral("FramePozivi"));
-    m_check1 = new QCheckBox(QStringLiteral("U &Radno Vreme"), m_framePozivi);
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    m_check2 = new QCheckBox(QStringLiteral("&Van Radnog vremena"), m_framePozivi);
-    m_check2->setObjectName(QStringLiteral("Check2"));
-    for (QCheckBox *c : {m_check1, m_check2})
-        c->setChecked(true);
-    auto *frameBox = new QVBoxLayout(m_framePozivi);
-    frameBox->addWidget(m_check1);
-    frameBox->addWidget(m_check2);
-    g->addWidget(m_framePozivi, 0, 4, 5, 1);
+    const CallFilters numbers = addCallFilters(2, 4, [this] { RefreshList(); });
+    m_txtBiraniBroj = numbers.dialled;
+    m_txtOsimBroja = numbers.except;
+    m_checkOdziv = numbers.autoRefresh;
+    m_framePozivi = numbers.hoursFrame;
+    m_check1 = numbers.inHours;
+    m_check2 = numbers.outHours;
     g->setColumnStretch(5, 1);
 
     m_lblPozivniNaziv = new QLabel(this);
@@ -211,18 +191,6 @@ void FrmIzvestaj::buildFilters()
 
     for (QComboBox *box : {m_combo2, m_cmbSoba, m_combo1, m_cmbAccCode})
         connect(box, &QComboBox::activated, this, [this, box] { onFilterChosen(box); });
-    const auto typed = [this] {
-        if (m_checkOdziv->isChecked())
-            RefreshList();
-    };
-    connect(m_txtBiraniBroj, &QLineEdit::textChanged, this, typed);
-    connect(m_txtOsimBroja, &QLineEdit::textChanged, this, typed);
-    connect(m_checkOdziv, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            RefreshList();
-    });
-    connect(m_check1, &QCheckBox::toggled, this, &FrmIzvestaj::RefreshList);
-    connect(m_check2, &QCheckBox::toggled, this, &FrmIzvestaj::RefreshList);
 }
 
 void FrmIzvestaj::Startup_Load()

@@ -190,37 +190,14 @@ void FrmIzvestajDolazni::buildFilters()
         }
     }
 
-    m_txtBiraniBroj = new QLineEdit(this);
-    m_txtBiraniBroj->setObjectName(QStringLiteral("TxtBiraniBroj"));
-    m_txtBiraniBroj->setToolTip(QStringLiteral("Pozivne brojeve odvajajte zarezom"));
-    m_txtOsimBroja = new QLineEdit(this);
-    m_txtOsimBroja->setObjectName(QStringLiteral("TxtOsimBroja"));
-    auto *lblBroj = new QLabel(QStringLiteral("Prikazi sve pozive koji &pocinju sa"), this);
-    lblBroj->setBuddy(m_txtBiraniBroj);
-    auto *lblOsim = new QLabel(QStringLiteral("Osi&m"), this);
-    lblOsim->setBuddy(m_txtOsimBroja);
-    g->addWidget(lblBroj, 2, 0, 1, 2);
-    g->addWidget(m_txtBiraniBroj, 2, 2, 1, 2);
-    g->addWidget(lblOsim, 3, 0, 1, 2);
-    g->addWidget(m_txtOsimBroja, 3, 2, 1, 2);
-    m_checkOdziv = new QCheckBox(QStringLiteral("Osvezavaj &listu"), this);
-    m_checkOdziv->setObjectName(QStringLiteral("CheckOdziv"));
-    m_checkOdziv->setChecked(true);
-    g->addWidget(m_checkOdziv, 4, 0, 1, 2);
-
-    m_framePozivi = new QGroupBox(QStringLiteral("Pozivi Obavljeni"), this);
-    m_framePozivi->setObjectName(QStringLiteral("FramePozivi"));
-    m_check1 = new QCheckBox(QStringLiteral("U &Radno Vreme"), m_framePozivi);
-    m_check1->setObjectName(QStringLiteral("Check1"));
-    m_check2 = new QCheckBox(QStringLiteral("Van Radnog &vremena"), m_framePozivi);
-    m_check2->setObjectName(QStringLiteral("Check2"));
-    auto *hours = new QVBoxLayout(m_framePozivi);
-    hours->addWidget(m_check1);
-    hours->addWidget(m_check2);
-    m_check1->setChecked(true);
-    m_check2->setChecked(true);
+    const CallFilters numbers = addCallFilters(2, 4, [this] { refresh(); });
+    m_txtBiraniBroj = numbers.dialled;
+    m_txtOsimBroja = numbers.except;
+    m_checkOdziv = numbers.autoRefresh;
+    m_framePozivi = numbers.hoursFrame;
+    m_check1 = numbers.inHours;
+    m_check2 = numbers.outHours;
     m_framePozivi->setVisible(m_conn.isOpen() && hasCalendar(m_conn));
-    g->addWidget(m_framePozivi, 0, 4, 5, 1);
 
     auto *filtar = new QGroupBox(QStringLiteral("Filtar"), this);
     filtar->setObjectName(QStringLiteral("FrameFiltar"));
@@ -266,17 +243,7 @@ void FrmIzvestajDolazni::buildFilters()
 
     for (QComboBox *box : {m_combo2, m_cmbSoba})
         connect(box, &QComboBox::activated, this, &FrmIzvestajDolazni::refresh);
-    const auto typed = [this] {
-        if (m_checkOdziv->isChecked())
-            refresh();
-    };
-    connect(m_txtBiraniBroj, &QLineEdit::textChanged, this, typed);
-    connect(m_txtOsimBroja, &QLineEdit::textChanged, this, typed);
-    connect(m_checkOdziv, &QCheckBox::toggled, this, [this](bool on) {
-        if (on)
-            refresh();
-    });
-    for (QCheckBox *box : {m_check1, m_check2, m_checkAnswered, m_checkReceived})
+    for (QCheckBox *box : {m_checkAnswered, m_checkReceived})
         connect(box, &QCheckBox::toggled, this, &FrmIzvestajDolazni::refresh);
     for (QLineEdit *field : {m_vremeOd, m_vremeDo})
         connect(field, &QLineEdit::textChanged, this, [this, field] { onTimeChanged(field); });

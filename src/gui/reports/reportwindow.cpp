@@ -3,15 +3,19 @@
 #include "db/database.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/settingkeys.h"
+#include "foundation/waitcursor.h"
 #include "reports/periodframe.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>
+#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QGridLayout>
+#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPointer>
 #include <QProgressDialog>
 #include <QPushButton>
@@ -94,6 +98,55 @@ ReportWindow::ReportWindow(const QString &objectName, const QString &caption, QW
 
 ReportWindow::~ReportWindow() = default;
 
+ReportWindow::CallFilters ReportWindow::addCallFilters(int row, int frameColumn, const std::function<void()> &refresh)
+{
+    CallFilters f;
+    f.dialled = new QLineEdit(this);
+    f.dialled->setObjectName(QStringLiteral("TxtBiraniBroj"));
+    f.dialled->setToolTip(QStringLiteral("Pozivne brojeve odvajajte zarezom"));
+    f.except = new QLineEdit(this);
+    f.except->setObjectName(QStringLiteral("TxtOsimBroja"));
+    auto *dialledCaption = new QLabel(QStringLiteral("Prikazi sve pozive koji &pocinju sa"), this);
+    dialledCaption->setBuddy(f.dialled);
+    auto *exceptCaption = new QLabel(QStringLiteral("Osi&m"), this);
+    exceptCaption->setBuddy(f.except);
+    m_filters->addWidget(dialledCaption, row, 0, 1, 2);
+    m_filters->addWidget(f.dialled, row, 2, 1, 2);
+    m_filters->addWidget(exceptCaption, row + 1, 0, 1, 2);
+    m_filters->addWidget(f.except, row + 1, 2, 1, 2);
+    f.autoRefresh = new QCheckBox(QStringLiteral("Osvezavaj &listu"), this);
+    f.autoRefresh->setObjectName(QStringLiteral("CheckOdziv"));
+    f.autoRefresh->setChecked(true);
+    m_filters->addWidget(f.autoRefresh, row + 2, 0, 1, 2);
+
+    f.hoursFrame = new QGroupBox(QStringLiteral("Pozivi Obavljeni"), this);
+    f.hoursFrame->setObjectName(QStringLiteral("FramePozivi"));
+    f.inHours = new QCheckBox(QStringLiteral("U &Radno Vreme"), f.hoursFrame);
+    f.inHours->setObjectName(QStringLiteral("Check1"));
+    f.outHours = new QCheckBox(QStringLiteral("Van Radnog vr&emena"), f.hoursFrame);
+    f.outHours->setObjectName(QStringLiteral("Check2"));
+    auto *hours = new QVBoxLayout(f.hoursFrame);
+    for (QCheckBox *box : {f.inHours, f.outHours}) {
+        box->setChecked(true);
+        hours->addWidget(box);
+        connect(box, &QCheckBox::toggled, this, [refresh] { refresh(); });
+    }
+    m_filters->addWidget(f.hoursFrame, 0, frameColumn, row + 3, 1);
+
+    QCheckBox *autoRefresh = f.autoRefresh;
+    const auto typed = [autoRefresh, refresh] {
+        if (autoRefresh->isChecked())
+            refresh();
+    };
+    connect(f.dialled, &QLineEdit::textChanged, this, typed);
+    connect(f.except, &QLineEdit::textChanged, this, typed);
+    connect(f.autoRefresh, &QCheckBox::toggled, this, [refresh](bool on) {
+        if (on)
+            refresh();
+    });
+    return f;
+}
+
 void ReportWindow::setModel(QAbstractItemModel *model, const QList<int> &twips)
 {
     m_grid->setModel(model);
@@ -172,9 +225,10 @@ bool ReportWindow::runLong(db::Connection &conn, const std::function<void()> &wo
             cancelled = true;
         return !cancelled;
     });
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    work();
-    QApplication::restoreOverrideCursor();
+    {
+        const WaitCursor hourglass;
+        work();
+    }
     conn.setProgressHandler({});
     delete box;
     return !cancelled;

@@ -7,7 +7,10 @@
 #include <functional>
 
 class QAbstractItemModel;
+class QCheckBox;
 class QGridLayout;
+class QGroupBox;
+class QLineEdit;
 class QLabel;
 class QPushButton;
 class QTableView;
@@ -43,6 +46,23 @@ public:
 protected:
     // Filters go into this grid, right of the period frame.
     QGridLayout *filterLayout() const { return m_filters; }
+
+    // The number and working-hours filters of the call reports: the prefix
+    // list `TxtBiraniBroj`, the except list `TxtOsimBroja` (each refreshes
+    // while `CheckOdziv` is checked), `CheckOdziv` itself, and the frame
+    // "Pozivi Obavljeni" with `Check1` and `Check2`, both checked.  The
+    // fields take rows `row` to `row` + 2 of the filter grid, the frame
+    // column `frameColumn`.
+    struct CallFilters
+    {
+        QLineEdit *dialled = nullptr;
+        QLineEdit *except = nullptr;
+        QCheckBox *autoRefresh = nullptr;
+        QGroupBox *hoursFrame = nullptr;
+        QCheckBox *inHours = nullptr;
+        QCheckBox *outHours = nullptr;
+    };
+    CallFilters addCallFilters(int row, int frameColumn, const std::function<void()> &refresh);
     // The grid's model and each column's width in twips (0 hides it).
     void setModel(QAbstractItemModel *model, const QList<int> &twips);
     // A print or preview button, added left of the ones before it, so the
