@@ -170,8 +170,13 @@ void FrmMain::buildWidgets()
     m_imageNotConnected->setPixmap(style()->standardIcon(QStyle::SP_DialogCancelButton).pixmap(16, 16));
     m_imageNotConnected->setToolTip(QStringLiteral("Nije konektovan"));
     m_imageNotConnected->hide();
+    m_image1 = new QLabel(central);
+    m_image1->setObjectName(QStringLiteral("Image1"));
+    m_image1->setPixmap(style()->standardIcon(QStyle::SP_ArrowUp).pixmap(16, 16));
+    m_image1->hide();
     totals->addWidget(m_imageConnected);
     totals->addWidget(m_imageNotConnected);
+    totals->addWidget(m_image1);
     totals->addStretch();
     m_captionNaplaceno = new QLabel(QStringLiteral("Naplaćeno"), central);
     m_captionNaplaceno->setObjectName(QStringLiteral("LblNaplaceno"));
@@ -670,6 +675,14 @@ void FrmMain::setNetworkConnected(bool connected)
 {
     m_imageConnected->setVisible(connected);
     m_imageNotConnected->setVisible(!connected);
+}
+
+void FrmMain::setBillingSending(bool sending)
+{
+    m_image1->setVisible(sending);
+    // The send holds the thread: show the picture before it starts.
+    if (sending)
+        m_image1->repaint();
 }
 
 bool FrmMain::eventFilter(QObject *watched, QEvent *e)

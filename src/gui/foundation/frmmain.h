@@ -136,6 +136,8 @@ public Q_SLOTS:
     void setTotals(const QString &utroseno, const QString &naplaceno);
     // The network input's state: ImageTCPConnected / ImageTCPNotConnected.
     void setNetworkConnected(bool connected);
+    // The billing link is writing a call: the picture Image1.
+    void setBillingSending(bool sending);
     // The record layout dialog, modeless and only once: opened again it is
     // brought to the front with its state.
     void openParametri();
@@ -181,6 +183,7 @@ private:
     QLabel *m_captionNaplaceno = nullptr;
     QLabel *m_imageConnected = nullptr;
     QLabel *m_imageNotConnected = nullptr;
+    QLabel *m_image1 = nullptr;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<ErrorSink> m_sink;
 

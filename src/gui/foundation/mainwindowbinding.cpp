@@ -2,6 +2,7 @@
 
 #include "acquisition/seriallinereader.h"
 #include "desk/application.h"
+#include "desk/billinglink.h"
 #include "desk/cabinbinding.h"
 #include "desk/cabinrows.h"
 #include "desk/cabins.h"
@@ -93,6 +94,13 @@ void bindStartUpSteps(Application &app, FrmMain &w)
         default:
             break;
         }
+    });
+    // The billing link is made by start-up, before the menus' step.
+    QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
+        if (step != Application::WindowStep::Menus)
+            return;
+        if (auto *link = app.findChild<BillingLink *>())
+            QObject::connect(link, &BillingLink::sending, &w, &FrmMain::setBillingSending, Qt::UniqueConnection);
     });
     QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
     w.setShutdownHandler([&app] { app.shutDown(0); });
