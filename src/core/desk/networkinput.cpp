@@ -1,6 +1,7 @@
 #include "networkinput.h"
 
 #include "desk/application.h"
+#include "desk/billinglink.h"
 #include "desk/cabins.h"
 #include "foundation/keappini.h"
 #include "foundation/settingkeys.h"
@@ -20,6 +21,11 @@ NetworkInput::NetworkInput(Application &app, QObject *parent)
     m_housekeeping->setLineRebuild([this] { return m_app.pipeline()->booking().COInArray(); });
     // Cabin calls of event records go to their cabin row, with or without a window.
     m_events->setCabinCharge([this](const CabinCharge &call) { Cabins::of(m_app).charge(call); });
+    // Their chargeable calls go to the billing system while its link is open.
+    m_events->setBillingLink([this](const BillingCopy &call) {
+        if (auto *link = m_app.findChild<BillingLink *>())
+            link->UpisiLogExtra(call);
+    });
 }
 
 NetworkInput::~NetworkInput() = default;
