@@ -21,16 +21,16 @@ bool isAny(const QString &value)
 
 } // namespace
 
-ListReportQuery::ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters,
-                                 ListPeriod period, QList<ListCondition> conditions)
-    : m_conn(conn), m_spec(std::move(spec)), m_filters(std::move(filters)), m_period(std::move(period)),
+ListReportQuery::ListReportQuery(db::Connection &conn, ListReportDef def, QList<ListFilter> filters, ListPeriod period,
+                                 QList<ListCondition> conditions)
+    : m_conn(conn), m_def(std::move(def)), m_filters(std::move(filters)), m_period(std::move(period)),
       m_conditions(std::move(conditions))
 {
 }
 
 QString ListReportQuery::where() const
 {
-    QString w = QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(m_spec.dateColumn);
+    QString w = QStringLiteral(" WHERE %1 >= ? AND %1 < ?").arg(m_def.dateColumn);
     for (const ListFilter &f : m_filters) {
         if (!isAny(f.value))
             w += QStringLiteral(" AND %1 = ?").arg(f.column);
@@ -54,7 +54,7 @@ QVariantList ListReportQuery::whereValues() const
 
 qint64 ListReportQuery::count()
 {
-    db::Statement q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + m_spec.table + where());
+    db::Statement q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM ") + m_def.table + where());
     q.bindAll(whereValues());
     return q.next() ? q.integer(0) : 0;
 }
@@ -63,14 +63,14 @@ QList<QVariantList> ListReportQuery::rows(int offset, int limit)
 {
     db::Statement q =
         m_conn.prepare(QStringLiteral("SELECT %1 FROM %2%3 ORDER BY %4 LIMIT ? OFFSET ?")
-                           .arg(m_spec.select.join(QStringLiteral(", ")), m_spec.table, where(), m_spec.orderBy));
+                           .arg(m_def.select.join(QStringLiteral(", ")), m_def.table, where(), m_def.orderBy));
     QVariantList values = whereValues();
     values << qint64(limit) << qint64(offset);
     q.bindAll(values);
     QList<QVariantList> result;
     while (q.next()) {
         QVariantList row;
-        for (int c = 0; c < m_spec.select.size(); ++c)
+        for (int c = 0; c < m_def.select.size(); ++c)
             row << q.value(c);
         result << row;
     }
@@ -80,8 +80,8 @@ QList<QVariantList> ListReportQuery::rows(int offset, int limit)
 int ListReportQuery::markForPrint()
 {
     db::Transaction tx(m_conn);
-    m_conn.exec(QStringLiteral("UPDATE %1 SET Stampa = 0 WHERE Stampa <> 0").arg(m_spec.table));
-    db::Statement mark = m_conn.prepare(QStringLiteral("UPDATE %1 SET Stampa = 1").arg(m_spec.table) + where());
+    m_conn.exec(QStringLiteral("UPDATE %1 SET Stampa = 0 WHERE Stampa <> 0").arg(m_def.table));
+    db::Statement mark = m_conn.prepare(QStringLiteral("UPDATE %1 SET Stampa = 1").arg(m_def.table) + where());
     mark.bindAll(whereValues());
     mark.run();
     const int marked = m_conn.changes();
@@ -105,9 +105,9 @@ QStringList distinctValues(db::Connection &conn, const QString &table, const QSt
     return values;
 }
 
-ListReportModel::ListReportModel(db::Connection &conn, ListReportSpec spec, QStringList headers, Cell cell,
-                                 int rowLimit, QObject *parent)
-    : QAbstractTableModel(parent), m_conn(conn), m_spec(std::move(spec)), m_headers(std::move(headers)),
+ListReportModel::ListReportModel(db::Connection &conn, ListReportDef def, QStringList headers, Cell cell, int rowLimit,
+                                 QObject *parent)
+    : QAbstractTableModel(parent), m_conn(conn), m_def(std::move(def)), m_headers(std::move(headers)),
       m_cell(std::move(cell)), m_rowLimit(rowLimit)
 {
 }
@@ -123,12 +123,12 @@ bool ListReportModel::refresh(const QList<ListFilter> &filters, const ListPeriod
     m_rows.clear();
     bool ok = true;
     try {
-        ListReportQuery query(m_conn, m_spec, m_filters, m_period, m_conditions);
+        ListReportQuery query(m_conn, m_def, m_filters, m_period, m_conditions);
         m_count = query.count();
         m_rows = query.rows(0, std::min(kPage, shownRows()));
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        ReportFault(m_spec.table + QStringLiteral(" Subroutine Command1_Click"), detail, AppFolder::executableName(),
+        ReportFault(m_def.table + QStringLiteral(" Subroutine Command1_Click"), detail, AppFolder::executableName(),
                     detail);
         m_count = 0;
         m_rows.clear();
@@ -140,7 +140,7 @@ bool ListReportModel::refresh(const QList<ListFilter> &filters, const ListPeriod
 
 int ListReportModel::markForPrint()
 {
-    return ListReportQuery(m_conn, m_spec, m_filters, m_period, m_conditions).markForPrint();
+    return ListReportQuery(m_conn, m_def, m_filters, m_period, m_conditions).markForPrint();
 }
 
 int ListReportModel::shownRows() const
@@ -192,10 +192,10 @@ void ListReportModel::fetchMore(const QModelIndex &parent)
     const int count = std::min(kPage, shownRows() - first);
     QList<QVariantList> more;
     try {
-        more = ListReportQuery(m_conn, m_spec, m_filters, m_period, m_conditions).rows(first, count);
+        more = ListReportQuery(m_conn, m_def, m_filters, m_period, m_conditions).rows(first, count);
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        ReportFault(m_spec.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, AppFolder::executableName(),
+        ReportFault(m_def.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, AppFolder::executableName(),
                     detail);
         return;
     }

@@ -20,7 +20,7 @@ namespace velmora::reports {
 // narrowed by equality filters, in a fixed order.  Table, column names and
 // order are this program's own; every chosen value is bound, and a range
 // covers its last day to the end.
-struct ListReportSpec
+struct ListReportDef
 {
     QString table;      // e.g. "InternalCall"
     QStringList select; // the columns read, in the row's order
@@ -58,7 +58,7 @@ struct ListPeriod
 class ListReportQuery final
 {
 public:
-    ListReportQuery(db::Connection &conn, ListReportSpec spec, QList<ListFilter> filters, ListPeriod period,
+    ListReportQuery(db::Connection &conn, ListReportDef def, QList<ListFilter> filters, ListPeriod period,
                     QList<ListCondition> conditions = {});
 
     // Rows of the filter and the period.  Throws db::DbError.
@@ -73,7 +73,7 @@ private:
     QVariantList whereValues() const;
 
     db::Connection &m_conn;
-    ListReportSpec m_spec;
+    ListReportDef m_def;
     QList<ListFilter> m_filters;
     ListPeriod m_period;
     QList<ListCondition> m_conditions;
@@ -95,7 +95,7 @@ public:
     // (row as read, running number from 1, column, role) -> cell.
     using Cell = std::function<QVariant(const QVariantList &row, int number, int column, int role)>;
 
-    ListReportModel(db::Connection &conn, ListReportSpec spec, QStringList headers, Cell cell, int rowLimit,
+    ListReportModel(db::Connection &conn, ListReportDef def, QStringList headers, Cell cell, int rowLimit,
                     QObject *parent = nullptr);
 
     // Reads the count and the first page; a failure is reported (log,
@@ -121,7 +121,7 @@ private:
     int shownRows() const;
 
     db::Connection &m_conn;
-    ListReportSpec m_spec;
+    ListReportDef m_def;
     QStringList m_headers;
     Cell m_cell;
     int m_rowLimit;

@@ -81,7 +81,7 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
     int limit = keys::startup::ReportRowLimit.textOr(QStringLiteral("1000")).toInt();
     if (limit <= 0)
         limit = 1000;
-    const ListReportSpec spec{
+    const ListReportDef def{
         QStringLiteral("Incoming"),
         {QStringLiteral("Incoming.Datum"),
          QStringLiteral("(SELECT Direktne.Broj FROM Direktne WHERE Direktne.Linija = Incoming.CO%1)")
@@ -112,7 +112,7 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
         }
         return row.at(column - 1).toString();
     };
-    m_model = std::make_unique<ListReportModel>(m_conn, spec, headers, cell, limit);
+    m_model = std::make_unique<ListReportModel>(m_conn, def, headers, cell, limit);
     setModel(m_model.get(), {65, 200, 100, 90, 90, 150, 120, 80, 50});
 
     connect(period(), &PeriodFrame::periodChanged, this, &FrmIzvestajDolazni::refresh);
@@ -366,7 +366,7 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
         return QStringLiteral("Baza podataka nije otvorena");
     // The calls of the filter on any line, registered or not.
     ListReportQuery query(m_conn,
-                          ListReportSpec{QStringLiteral("Incoming"), {}, QStringLiteral("Incoming.Datum"), QString()},
+                          ListReportDef{QStringLiteral("Incoming"), {}, QStringLiteral("Incoming.Datum"), QString()},
                           filters(), periodChosen(), conditions(true));
     QString note;
     const bool hoursShown = m_framePozivi->isVisibleTo(this);

@@ -30,11 +30,11 @@ ListReportWindow *makeFrmInterni(const QString &databasePath, const QString &key
     c.objectName = QStringLiteral("FrmInterni");
     c.caption = QStringLiteral("Internal Calls");
     c.countCaption = QStringLiteral("Ukupno poziva:");
-    c.spec = ListReportSpec{QStringLiteral("InternalCall"),
-                            {QStringLiteral("Datum"), QStringLiteral("Lokal"), QStringLiteral("Soba"),
-                             QStringLiteral("Destination"), QStringLiteral("DestSoba"), QStringLiteral("Trajanje")},
-                            QStringLiteral("Datum"),
-                            QStringLiteral("Datum DESC")};
+    c.def = ListReportDef{QStringLiteral("InternalCall"),
+                          {QStringLiteral("Datum"), QStringLiteral("Lokal"), QStringLiteral("Soba"),
+                           QStringLiteral("Destination"), QStringLiteral("DestSoba"), QStringLiteral("Trajanje")},
+                          QStringLiteral("Datum"),
+                          QStringLiteral("Datum DESC")};
     c.headers = {QString(),
                  QStringLiteral("Datum"),
                  QStringLiteral("Lokal"),
@@ -75,7 +75,7 @@ ListReportWindow *makeFrmMassages(const QString &databasePath, const QString &ke
     c.caption = QStringLiteral("Massage From PBX");
     c.countCaption = QStringLiteral("Ukupno poruka:");
     // Newest day first, and within a day the latest time first.
-    c.spec = ListReportSpec{
+    c.def = ListReportDef{
         QStringLiteral("PorukeSaCentrale"),
         {QStringLiteral("Datum"), QStringLiteral("Vreme"), QStringLiteral("Lokal"), QStringLiteral("Poruka")},
         QStringLiteral("Datum"),

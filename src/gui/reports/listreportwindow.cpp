@@ -55,7 +55,7 @@ ListReportWindow::ListReportWindow(Config config, const QString &databasePath, c
         ++row;
         if (shown && m_conn.isOpen()) {
             try {
-                const QStringList items = distinctValues(m_conn, m_config.spec.table, f.column);
+                const QStringList items = distinctValues(m_conn, m_config.def.table, f.column);
                 list->addItems(items);
                 list->setCurrentIndex(0);
             } catch (const db::DbError &e) {
@@ -73,7 +73,7 @@ ListReportWindow::ListReportWindow(Config config, const QString &databasePath, c
     connect(see, &QPushButton::clicked, this, [this] { print(ReportDestination::Preview); });
     connect(printButton, &QPushButton::clicked, this, [this] { print(ReportDestination::Printer); });
 
-    m_model = std::make_unique<ListReportModel>(m_conn, m_config.spec, m_config.headers, m_config.cell, [] {
+    m_model = std::make_unique<ListReportModel>(m_conn, m_config.def, m_config.headers, m_config.cell, [] {
         const int limit = keys::startup::ReportRowLimit.textOr(QStringLiteral("1000")).toInt();
         return limit > 0 ? limit : 1000;
     }());
@@ -145,7 +145,7 @@ QString ListReportWindow::print(ReportDestination destination, const QString &pd
         m_hotel && !m_config.hotelTemplateName.isEmpty() ? m_config.hotelTemplateName : m_config.templateName;
     const QString name = base + (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");
     installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), AppFolder::path());
-    ReportData data(m_databasePath, m_key, sourceFromName(m_config.spec.table).value_or(ReportSource::Log));
+    ReportData data(m_databasePath, m_key, sourceFromName(m_config.def.table).value_or(ReportSource::Log));
     return m_engine.start(templatePath(AppFolder::path(), name), title(), data, destination, pdfFile);
 }
 

@@ -36,7 +36,7 @@ public:
         QString objectName;
         QString caption;
         QString countCaption;
-        reports::ListReportSpec spec;
+        reports::ListReportDef def;
         QStringList headers;
         reports::ListReportModel::Cell cell;
         // Column shares of the grid's width (0 hides), outside and in hotel
