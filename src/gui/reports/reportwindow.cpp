@@ -225,12 +225,19 @@ bool ReportWindow::runLong(db::Connection &conn, const std::function<void()> &wo
             cancelled = true;
         return !cancelled;
     });
+    // The handler refers to this frame: it goes whatever way the work ends.
+    struct HandlerOff
     {
-        const WaitCursor hourglass;
-        work();
-    }
-    conn.setProgressHandler({});
-    delete box;
+        db::Connection &conn;
+        QPointer<QProgressDialog> &box;
+        ~HandlerOff()
+        {
+            conn.setProgressHandler({});
+            delete box;
+        }
+    } off{conn, box};
+    const WaitCursor hourglass;
+    work();
     return !cancelled;
 }
 
