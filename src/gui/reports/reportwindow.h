@@ -84,6 +84,9 @@ protected:
     bool runLong(db::Connection &conn, const std::function<void()> &work);
 
     void resizeEvent(QResizeEvent *event) override;
+    // The columns follow the grid's own width, which is known only once the
+    // layout has placed it.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Each visible column gets 0.97 x its share of the grid's width.
