@@ -2,6 +2,7 @@
 
 #include "desk/cabinbinding.h"
 #include "desk/operatorbinding.h"
+#include "desk/roomcommands.h"
 #include "desk/shiftcommands.h"
 #include "reports/reportcommands.h"
 
@@ -31,6 +32,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerOperatorCommands(commands, context);
     registerCabinCommands(commands, context);
     registerShiftCommands(commands, context);
+    registerRoomCommands(commands, context);
 }
 
 } // namespace velmora

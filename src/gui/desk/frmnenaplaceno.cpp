@@ -1,0 +1,171 @@
+#include "desk/frmnenaplaceno.h"
+
+#include "desk/desktexts.h"
+#include "desk/unpaidbills.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/logs.h"
+#include "foundation/mainwindowrules.h"
+#include "foundation/plaintext.h"
+#include "foundation/settingkeys.h"
+#include "foundation/waitcursor.h"
+#include "reports/defaulttemplates.h"
+#include "reports/reportdata.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+const QString Window = QStringLiteral("FrmNenaplaceno");
+
+// A twip is a fifteenth of a pixel on the screens the widths were made for.
+constexpr int TwipsPerPixel = 15;
+
+QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setTextAlignment(alignment | Qt::AlignVCenter);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+} // namespace
+
+FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, const QString &templateFolder,
+                               bool earlierData, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
+      m_earlierData(earlierData), m_engine(this)
+{
+    setObjectName(Window);
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    auto *heading = new QLabel(QStringLiteral("Spisak nenaplacenih racuna"), this);
+    heading->setObjectName(QStringLiteral("LblNaslov"));
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+
+    m_grid = new QTableWidget(0, 3, this);
+    m_grid->setObjectName(QStringLiteral("GridNenaplaceno"));
+    m_grid->setHorizontalHeaderLabels(
+        {QString(), MessageOr(44, QStringLiteral("Soba")), MessageOr(51, QStringLiteral("Iznos"))});
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    const int twips[] = {450, 1020, 1020};
+    for (int c = 0; c < 3; ++c)
+        m_grid->setColumnWidth(c, twips[c] / TwipsPerPixel);
+
+    auto *totalCaption = new QLabel(QStringLiteral("Ukupno:"), this);
+    m_total = new QLabel(this);
+    m_total->setObjectName(QStringLiteral("Label1"));
+    makePlain(m_total);
+    m_total->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    auto *totalRow = new QHBoxLayout;
+    totalRow->addStretch(1);
+    totalRow->addWidget(totalCaption);
+    totalRow->addWidget(m_total);
+
+    auto *see =
+        new QPushButton(style()->standardIcon(QStyle::SP_FileDialogContentsView), QStringLiteral("&Pregled"), this);
+    see->setObjectName(QStringLiteral("CmdSee"));
+    see->setToolTip(QStringLiteral("Pregled spiska nenaplacenih racuna"));
+    auto *printButton = new QPushButton(QStringLiteral("&Stampa"), this);
+    printButton->setObjectName(QStringLiteral("CmdPrint"));
+    auto *cancel = new QPushButton(QStringLiteral("&Odustani"), this);
+    cancel->setObjectName(QStringLiteral("CmdCancel"));
+    connect(see, &QPushButton::clicked, this, [this] { print(reports::ReportDestination::Preview); });
+    connect(printButton, &QPushButton::clicked, this, [this] { print(reports::ReportDestination::Printer); });
+    connect(cancel, &QPushButton::clicked, this, &QWidget::close);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(see);
+    buttons->addWidget(printButton);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(m_grid, 1);
+    layout->addLayout(totalRow);
+    layout->addLayout(buttons);
+
+    applyLook();
+    if (m_conn.open(databasePath, key) != db::OpenError::None) {
+        ReportFault(Window + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
+                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+        return;
+    }
+    reports::installDefaultTemplates(m_templateFolder, AppFolder::path());
+    refresh();
+}
+
+FrmNenaplaceno::~FrmNenaplaceno() = default;
+
+void FrmNenaplaceno::applyLook()
+{
+    const QString caption = interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Nenaplaceni racuni"));
+    setWindowTitle(m_earlierData
+                       ? caption + QStringLiteral("  [") + MessageOr(150, QStringLiteral("Rezervna kopija")) + u']'
+                       : caption);
+    const SettingKey &key = m_earlierData ? keys::startup::BackColourEarlierData : keys::startup::BackColour;
+    RgbColour colour;
+    if (!parseStoredColour(key.text(), colour))
+        return;
+    QPalette p = palette();
+    const QColor c(colour.red, colour.green, colour.blue);
+    p.setColor(QPalette::Window, c);
+    p.setColor(QPalette::Button, c);
+    setPalette(p);
+    setAutoFillBackground(true);
+}
+
+void FrmNenaplaceno::refresh()
+{
+    if (!m_conn.isOpen())
+        return;
+    QList<UnpaidRoom> rooms;
+    Money total;
+    try {
+        UnpaidBills bills(m_conn);
+        rooms = bills.rooms();
+        total = bills.total();
+    } catch (const db::DbError &e) {
+        ReportError(Window, QStringLiteral("Form_Load"), e.code(), e.message());
+    }
+    m_grid->setRowCount(int(rooms.size()));
+    for (int i = 0; i < rooms.size(); ++i) {
+        m_grid->setItem(i, 0, cell(QString::number(i + 1), Qt::AlignHCenter));
+        m_grid->setItem(i, 1, cell(rooms[i].room, Qt::AlignHCenter));
+        m_grid->setItem(i, 2, cell(rooms[i].total.toString(), Qt::AlignRight));
+    }
+    m_total->setText(total.toString());
+}
+
+QString FrmNenaplaceno::print(reports::ReportDestination destination, const QString &pdfFile)
+{
+    if (!m_conn.isOpen())
+        return QString();
+    WaitCursor wait;
+    try {
+        UnpaidBills(m_conn).markForPrint();
+    } catch (const db::DbError &e) {
+        ReportError(Window, QStringLiteral("CmdPrint_Click"), e.code(), e.message());
+        return e.message();
+    }
+    const QString name =
+        QStringLiteral("nenaplaceno") + (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");
+    reports::ReportData data(m_databasePath, m_key);
+    return m_engine.start(reports::templatePath(m_templateFolder, name), QString(), data, destination, pdfFile);
+}
+
+} // namespace velmora

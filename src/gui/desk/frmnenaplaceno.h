@@ -1,0 +1,49 @@
+#pragma once
+
+#include "db/database.h"
+#include "reports/reportengine.h"
+
+#include <QWidget>
+
+class QLabel;
+class QPushButton;
+class QTableWidget;
+
+namespace velmora {
+
+// "Nenaplaceni racuni": every room with unpaid calls and its sum in
+// `GridNenaplaceno`, the total of all unpaid calls in `Label1`, and the
+// list printed from "nenaplaceno" (+ "Backup" over earlier data) ".rpt" in
+// the database's folder.  It reads over a connection of its own.
+class FrmNenaplaceno final : public QWidget
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmNenaplaceno)
+
+public:
+    // templateFolder: the database's folder; earlierData: the window shows
+    // and prints a backup copy.
+    FrmNenaplaceno(const QString &databasePath, const QString &key, const QString &templateFolder, bool earlierData,
+                   QWidget *parent = nullptr);
+    ~FrmNenaplaceno() override;
+
+    // Reads the rooms and the total again.
+    void refresh();
+    // Marks the unpaid calls and starts the report; returns the engine's
+    // error text, empty when it started.
+    QString print(reports::ReportDestination destination, const QString &pdfFile = QString());
+
+private:
+    void applyLook();
+
+    QString m_databasePath;
+    QString m_key;
+    QString m_templateFolder;
+    bool m_earlierData = false;
+    db::Connection m_conn;
+    reports::ReportEngine m_engine;
+    QTableWidget *m_grid = nullptr;
+    QLabel *m_total = nullptr;
+};
+
+} // namespace velmora
