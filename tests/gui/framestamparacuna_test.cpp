@@ -1,0 +1,155 @@
+// The bill frame "Stampanje racuna" over a real encrypted call database,
+// offscreen: the rooms offered in the fixed-pitch list (largest first, no
+// zero or negative sum, no cabin) with aligned amounts, "Ok" paying exactly
+// the chosen room's unpaid calls and printing its bill (read back from the
+// PDF), "Pogledaj" and "Odustani".
+#include "db/database.h"
+#include "db/schema.h"
+#include "desk/framestamparacuna.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "foundation/runcontext.h"
+#include "reports/defaulttemplates.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../core/support/pdftext.h"
+
+#include <memory>
+
+using namespace velmora;
+using velmora::test::pdfText;
+
+namespace {
+const QString Key = QStringLiteral("kljuc");
+}
+
+class FrameStampaRacunaTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+    db::Connection m_conn;
+
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    void call(const char *room, const char *number, double price, bool paid = false)
+    {
+        m_conn
+            .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
+                                    "VALUES ('2024-03-20 10:00:00', '201', ?, '01', ?, '00:01:00', ?, '1', ?)"))
+            .bind(1, QString::fromLatin1(room))
+            .bind(2, QString::fromLatin1(number))
+            .bind(3, Money::fromDouble(price))
+            .bindBool(4, paid)
+            .run();
+    }
+    QStringList unpaidNumbers()
+    {
+        QStringList out;
+        auto q = m_conn.prepare(QStringLiteral("SELECT Broj FROM Log WHERE naplaceno = 0 ORDER BY ID"));
+        while (q.next())
+            out << q.text(0);
+        return out;
+    }
+    BillFrameOptions options(const QString &pdf = QString())
+    {
+        BillFrameOptions o;
+        o.databasePath = dbPath();
+        o.key = Key;
+        o.templateFolder = m_dir->path();
+        o.cabinExtensions = {QStringLiteral("1300")};
+        o.destination = reports::ReportDestination::Pdf;
+        o.pdfFile = pdf;
+        return o;
+    }
+    static QStringList entries(QListWidget &list)
+    {
+        QStringList out;
+        for (int i = 0; i < list.count(); ++i)
+            out << list.item(i)->text();
+        return out;
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_run = std::make_unique<RunContextOwner>();
+        m_run->edit().ShowErrorBoxes = false;
+        QVERIFY(db::createDatabase(dbPath(), Key));
+        QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+        QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+        call("12", "0111111111", 10.5);
+        call("12", "0112222222", 2.25);
+        call("12", "0113333333", 100, true);
+        call("7", "0114444444", 1234.5);
+        call("120", "0115555555", 3);
+        call("3", "0116666666", 0);
+        call("1300", "0117777777", 50);
+    }
+
+    void cleanup()
+    {
+        m_conn.close();
+        m_run.reset();
+        m_dir.reset();
+    }
+
+    void okPaysTheChosenRoomAndPrintsItsBill()
+    {
+        const QString pdf = m_dir->filePath(QStringLiteral("racun.pdf"));
+        FrameStampaRacuna frame(m_conn, options(pdf));
+        frame.show();
+        auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
+        QVERIFY(list);
+        // Room width 6 (Log.Soba), amounts as wide as "1,234.50" plus two.
+        QCOMPARE(entries(*list), (QStringList{"7       1,234.50", "12         12.75", "120         3.00"}));
+        QCOMPARE(list->currentRow(), 0);
+
+        list->setCurrentRow(1);
+        QCOMPARE(frame.ok(), QString());
+        QCOMPARE(unpaidNumbers(), (QStringList{"0114444444", "0115555555", "0116666666", "0117777777"}));
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
+        for (const char *expected : {"0111111111", "0112222222", "10.50", "2.25"})
+            QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
+        for (const char *other : {"0113333333", "0114444444", "0115555555"})
+            QVERIFY2(!text.contains(QString::fromLatin1(other)), other);
+        QVERIFY(frame.isHidden());
+        QCOMPARE(list->count(), 0);
+    }
+
+    void viewAndCancel()
+    {
+        FrameStampaRacuna frame(m_conn, options());
+        frame.show();
+        auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
+        QSignalSpy spy(&frame, &FrameStampaRacuna::statementRequested);
+        list->setCurrentRow(2);
+        frame.findChild<QPushButton *>(QStringLiteral("CmdPogledaj"))->click();
+        QCOMPARE(spy.size(), 1);
+        QCOMPARE(spy.first().first().toString(), QStringLiteral("120"));
+        QCOMPARE(frame.selectedRoom(), QStringLiteral("120"));
+
+        frame.findChild<QPushButton *>(QStringLiteral("CmdOdustani"))->click();
+        QVERIFY(frame.isHidden());
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(frame.selectedRoom(), QString());
+        // Nothing selected: "Ok" does nothing.
+        QCOMPARE(frame.ok(), QString());
+        QCOMPARE(unpaidNumbers().size(), 6);
+    }
+};
+
+QTEST_MAIN(FrameStampaRacunaTest)
+#include "framestamparacuna_test.moc"
