@@ -12,7 +12,8 @@ namespace {
 // the database: "Backup" before ".rpt".
 const char *const OutgoingNames[] = {"log", "logBiraniBroj", "logCena", "logTrajanje", "log1", "logAccount"};
 
-const char *const DatabaseNames[] = {"racun.rpt", "racun1.rpt", "nenaplaceno.rpt", "smena.rpt", "smenaBackup.rpt"};
+const char *const DatabaseNames[] = {"racun.rpt", "racun1.rpt",      "nenaplaceno.rpt",
+                                     "smena.rpt", "smenaBackup.rpt", "nenaplacenoBackup.rpt"};
 
 const char *const ApplicationNames[] = {
     "LogDolazni.rpt",

@@ -26,7 +26,7 @@ const QStringList DatabaseFolderNames = {
     "log1Backup.rpt",    "logAccountBackup.rpt",
     "racun.rpt",         "racun1.rpt",
     "nenaplaceno.rpt",   "smena.rpt",
-    "smenaBackup.rpt",
+    "smenaBackup.rpt",   "nenaplacenoBackup.rpt",
 };
 const QStringList ApplicationFolderNames = {
     "LogDolazni.rpt",          "LogPropusteni.rpt",        "DolazniDistinct.rpt",
