@@ -7,6 +7,7 @@
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
+#include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
@@ -113,20 +114,8 @@ FrmNenaplaceno::~FrmNenaplaceno() = default;
 
 void FrmNenaplaceno::applyLook()
 {
-    const QString caption = interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Nenaplaceni racuni"));
-    setWindowTitle(m_earlierData
-                       ? caption + QStringLiteral("  [") + MessageOr(150, QStringLiteral("Rezervna kopija")) + u']'
-                       : caption);
-    const SettingKey &key = m_earlierData ? keys::startup::BackColourEarlierData : keys::startup::BackColour;
-    RgbColour colour;
-    if (!parseStoredColour(key.text(), colour))
-        return;
-    QPalette p = palette();
-    const QColor c(colour.red, colour.green, colour.blue);
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Button, c);
-    setPalette(p);
-    setAutoFillBackground(true);
+    applyReportLook(*this, interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Nenaplaceni racuni")),
+                    m_earlierData);
 }
 
 void FrmNenaplaceno::refresh()

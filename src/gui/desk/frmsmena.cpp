@@ -8,6 +8,7 @@
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
+#include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
@@ -126,21 +127,9 @@ FrmSmena::~FrmSmena() = default;
 
 void FrmSmena::applyLook()
 {
-    const QString caption = interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Smena"));
-    setWindowTitle(m_earlierData
-                       ? caption + QStringLiteral("  [") + MessageOr(150, QStringLiteral("Rezervna kopija")) + u']'
-                       : caption);
-    const SettingKey &key = m_earlierData ? keys::startup::BackColourEarlierData : keys::startup::BackColour;
-    RgbColour colour;
-    if (!parseStoredColour(key.text(), colour))
-        return;
     // The window, the buttons and the grids' headings in the one colour.
-    QPalette p = palette();
-    const QColor c(colour.red, colour.green, colour.blue);
-    p.setColor(QPalette::Window, c);
-    p.setColor(QPalette::Button, c);
-    setPalette(p);
-    setAutoFillBackground(true);
+    applyReportLook(*this, interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Smena")),
+                    m_earlierData);
 }
 
 void FrmSmena::refresh()

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/mainwindowrules.h"
+#include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
 #include "reports/periodframe.h"
@@ -172,15 +173,7 @@ QPushButton *ReportWindow::addPrintButton(const char *name, const QString &text,
 
 void ReportWindow::applyLook(bool earlierData)
 {
-    const SettingKey &key = earlierData ? keys::startup::BackColourEarlierData : keys::startup::BackColour;
-    setWindowTitle(earlierData ? m_caption + QStringLiteral("  [Rezervna kopija]") : m_caption);
-    RgbColour colour;
-    if (parseStoredColour(key.text(), colour)) {
-        QPalette p = palette();
-        p.setColor(QPalette::Window, QColor(colour.red, colour.green, colour.blue));
-        setPalette(p);
-        setAutoFillBackground(true);
-    }
+    applyReportLook(*this, m_caption, earlierData);
 }
 
 void ReportWindow::setCountText(const QString &count, const QString &total)
