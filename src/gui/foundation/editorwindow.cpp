@@ -1,0 +1,270 @@
+#include "foundation/editorwindow.h"
+
+#include "db/database.h"
+#include "desk/desktexts.h"
+#include "foundation/errors.h"
+#include "foundation/plaintext.h"
+#include "foundation/runcontext.h"
+
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+EditorWindow::EditorWindow(db::Connection &conn, const QString &objectName, const QString &caption, QWidget *parent)
+    : QDialog(parent), m_conn(conn)
+{
+    setObjectName(objectName);
+    setWindowTitle(interfaceText(QStringLiteral("FormCaptions"), objectName, caption));
+    m_ask = [this](const QString &question) { return askPlainQuestion(this, messageCaption(), question); };
+
+    m_grid = new QTableView(this);
+    m_grid->verticalHeader()->hide();
+    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setWordWrap(false);
+    m_fields = new QGroupBox(this);
+    m_body = new QVBoxLayout;
+    m_buttons = new QHBoxLayout;
+    m_buttons->addStretch();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_grid, 1);
+    layout->addWidget(m_fields);
+    layout->addLayout(m_body);
+    layout->addLayout(m_buttons);
+}
+
+void EditorWindow::setGrid(const QString &objectName, const QStringList &headers, const QList<int> &hiddenColumns)
+{
+    m_grid->setObjectName(objectName);
+    m_rows = new EditorRows(headers, this);
+    m_grid->setModel(m_rows);
+    for (int column : hiddenColumns)
+        m_grid->setColumnHidden(column, true);
+    m_grid->horizontalHeader()->setStretchLastSection(true);
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this](const QModelIndex &current) {
+                m_row = current.isValid() ? current.row() : -1;
+                if (!m_input)
+                    showRow(m_row);
+            });
+}
+
+QPushButton *EditorWindow::addButton(Role role, const QString &objectName, const QString &caption)
+{
+    auto *b = new QPushButton(caption, this);
+    b->setObjectName(objectName);
+    b->setAutoDefault(false);
+    m_roles.insert(b, role);
+    m_buttons->addWidget(b);
+    switch (role) {
+    case Role::Add:
+        connect(b, &QPushButton::clicked, this, &EditorWindow::add);
+        break;
+    case Role::Edit:
+        connect(b, &QPushButton::clicked, this, &EditorWindow::edit);
+        break;
+    case Role::Delete:
+        connect(b, &QPushButton::clicked, this, &EditorWindow::deleteRow);
+        break;
+    case Role::Save:
+        connect(b, &QPushButton::clicked, this, &EditorWindow::save);
+        break;
+    case Role::Cancel:
+        connect(b, &QPushButton::clicked, this, &EditorWindow::cancel);
+        break;
+    case Role::Close:
+        connect(b, &QPushButton::clicked, this, &QDialog::close);
+        break;
+    case Role::Normal:
+    case Role::Input:
+        break;
+    }
+    return b;
+}
+
+void EditorWindow::start()
+{
+    reload();
+    if (m_rows->rowCount() > 0)
+        selectRow(0);
+    setInputMode(false);
+}
+
+void EditorWindow::reload()
+{
+    std::vector<QStringList> rows;
+    try {
+        rows = readRows();
+    } catch (const std::exception &e) {
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        ShowMessage(QStringLiteral("Form Load ") + QString::number(dbError ? dbError->code() : 0) + u' ' +
+                        QString::fromUtf8(e.what()),
+                    messageCaption());
+    }
+    const int previous = m_row;
+    const QSignalBlocker block(m_grid->selectionModel());
+    m_rows->setRows(std::move(rows));
+    int row = qMin(previous, m_rows->rowCount() - 1);
+    if (!m_selectKey.isNull() && m_keyColumn >= 0) {
+        const int found = m_rows->find(m_keyColumn, m_selectKey);
+        if (found >= 0)
+            row = found;
+        m_selectKey.clear();
+    }
+    if (row < 0 && m_rows->rowCount() > 0)
+        row = 0;
+    m_row = row;
+    if (row >= 0)
+        m_grid->setCurrentIndex(m_rows->index(row, 1 < m_rows->columnCount() ? 1 : 0));
+    if (!m_input)
+        showRow(m_row);
+}
+
+void EditorWindow::selectRow(int row)
+{
+    if (row < 0 || row >= m_rows->rowCount())
+        return;
+    m_grid->setCurrentIndex(m_rows->index(row, 1 < m_rows->columnCount() ? 1 : 0));
+    m_row = row;
+    if (!m_input)
+        showRow(row);
+}
+
+void EditorWindow::setInputMode(bool input, bool editing)
+{
+    m_input = input;
+    m_editing = input && editing;
+    m_fields->setEnabled(input);
+    m_grid->setEnabled(!input);
+    for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it) {
+        switch (it.value()) {
+        case Role::Add:
+        case Role::Edit:
+        case Role::Delete:
+        case Role::Normal:
+            it.key()->setVisible(!input);
+            break;
+        case Role::Save:
+        case Role::Cancel:
+        case Role::Input:
+            it.key()->setVisible(input);
+            break;
+        case Role::Close:
+            break;
+        }
+    }
+    modeChanged();
+}
+
+void EditorWindow::add()
+{
+    clearForNew();
+    setInputMode(true, false);
+}
+
+void EditorWindow::edit()
+{
+    if (m_row < 0)
+        return;
+    showRow(m_row);
+    setInputMode(true, true);
+}
+
+void EditorWindow::cancel()
+{
+    setInputMode(false);
+    showRow(m_row);
+}
+
+void EditorWindow::refuse(const Refusal &refusal)
+{
+    if (!refusal.message.isEmpty())
+        ShowMessage(refusal.message, refusal.caption.isEmpty() ? messageCaption() : refusal.caption);
+    if (!refusal.keepInput) {
+        setInputMode(false);
+        showRow(m_row);
+    }
+}
+
+bool EditorWindow::inTransaction(const QString &label,
+                                 const std::function<std::optional<Refusal>(db::Connection &)> &work)
+{
+    try {
+        db::Transaction transaction(m_conn);
+        if (const std::optional<Refusal> refusal = work(m_conn)) {
+            refuse(*refusal);
+            return false;
+        }
+        transaction.commit();
+        return true;
+    } catch (const std::exception &e) {
+        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+        ShowMessage(label + QStringLiteral("\r\n") + QString::number(dbError ? dbError->code() : 0) + u' ' +
+                        QString::fromUtf8(e.what()),
+                    messageCaption());
+        return false;
+    }
+}
+
+void EditorWindow::save()
+{
+    if (!m_input)
+        return;
+    if (const std::optional<Refusal> refusal = check()) {
+        refuse(*refusal);
+        return;
+    }
+    const bool editing = m_editing;
+    const int row = m_row;
+    const QString label = m_writeLabel.isEmpty() ? QStringLiteral("CmdUpisi ") : m_writeLabel;
+    if (!inTransaction(label, [&](db::Connection &conn) { return write(conn, row, editing); }))
+        return;
+    setInputMode(false);
+    reload();
+    written(false);
+}
+
+void EditorWindow::deleteRow()
+{
+    if (m_input || m_row < 0)
+        return;
+    const int row = m_row;
+    if (const std::optional<Refusal> refusal = checkDelete(row)) {
+        refuse(*refusal);
+        return;
+    }
+    const QString question = deleteQuestion(row);
+    if (!question.isEmpty() && !m_ask(question))
+        return;
+    if (!inTransaction(QStringLiteral("Delete "), [&](db::Connection &conn) {
+            remove(conn, row);
+            return std::optional<Refusal>();
+        }))
+        return;
+    reload();
+    written(true);
+}
+
+void EditorWindow::decimalField(QLineEdit *edit)
+{
+    connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString separator = runContext().DecimalSeparator;
+        QString changed = text;
+        changed.replace(u'.', separator).replace(u',', separator);
+        if (changed != text) {
+            const int cursor = edit->cursorPosition();
+            edit->setText(changed);
+            edit->setCursorPosition(cursor);
+        }
+    });
+}
+
+} // namespace velmora
