@@ -142,6 +142,12 @@ bool FamilyMember::write(bool value) const
     return write(value ? QStringLiteral("1") : QStringLiteral("0"));
 }
 
+bool FamilyMember::remove() const
+{
+    const KEAppIni &store = settings();
+    return store.DeleteIniValue(section, key, store.AppIniFileName());
+}
+
 FamilyMember KeyFamily::member(const QString &part) const
 {
     return {QString::fromLatin1(section), QString::fromLatin1(prefix) + part + QString::fromLatin1(suffix),

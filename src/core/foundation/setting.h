@@ -103,6 +103,8 @@ struct FamilyMember
     bool write(const QString &value) const;
     bool write(const KEAppIni &store, const QString &value) const;
     bool write(bool value) const;
+    // Deletes the key from the file; false when the file could not be written.
+    bool remove() const;
 };
 
 // Keys of one section named by a prefix, a variable part and a suffix: the

@@ -15,6 +15,10 @@ struct CalendarEntry
     QString path;
     QDate date;
     bool nonWorking = false;
+    // The tariff data the answer was read with: an edit of this process
+    // (invalidate()) or another connection's commit (a reload) makes it stale.
+    quint64 generation = 0;
+    int loads = 0;
 };
 CalendarEntry g_calendar;
 int g_calendarLookups = 0;
@@ -154,7 +158,8 @@ TariffIndex &TariffCache::indexFor(db::Connection &conn)
 
 bool CalendarCache::isNonWorkingDay(db::Connection &conn, const QDate &date)
 {
-    if (g_calendar.date == date && g_calendar.date.isValid() && g_calendar.path == conn.path())
+    if (g_calendar.date == date && g_calendar.date.isValid() && g_calendar.path == conn.path() &&
+        g_calendar.generation == g_generation && g_calendar.loads == TariffCache::loads())
         return g_calendar.nonWorking;
     ++g_calendarLookups;
     // A day is matched as a range so a stored "YYYY-MM-DD" and a stored
@@ -168,7 +173,7 @@ bool CalendarCache::isNonWorkingDay(db::Connection &conn, const QDate &date)
     if (st.next())
         nonWorking = !st.isNull(0) && !st.truth(0);
     st.reset();
-    g_calendar = {conn.path(), date, nonWorking};
+    g_calendar = {conn.path(), date, nonWorking, g_generation, TariffCache::loads()};
     return nonWorking;
 }
 

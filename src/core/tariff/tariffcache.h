@@ -81,9 +81,10 @@ private:
 };
 
 // The calendar lookup shared by the peak rule and the package pricing: the
-// last date looked up and whether it is a non-working day.  It is never
-// cleared, so a calendar edit counts for the cached date only once another
-// date has been looked up.
+// last date looked up and whether it is a non-working day.  It holds as long
+// as the tariff data do: a calendar edit (which calls
+// TariffCache::invalidate()) or another connection's commit counts from the
+// next priced call, as for the price list.
 class CalendarCache final
 {
 public:
