@@ -194,4 +194,30 @@ inline constexpr SettingKey Extension{"Wizard", "Lokal", ""};
 inline constexpr SettingKey Line{"Wizard", "CO", ""};
 } // namespace wizard
 
+// What the line and extension pickers remember, under a key the caller
+// names in "Run": the choice, and "<key>Refresh" = "1" once a choice was
+// applied, so the caller refreshes when it is next activated.
+namespace picker {
+inline constexpr KeyFamily Choice{"Run", "", "", ""};
+inline constexpr KeyFamily Refresh{"Run", "", "Refresh", "0"};
+} // namespace picker
+
+// The summary and extension-group reports: their line choices (picker keys
+// above) and the group report's two "Detaljni izveštaj" boxes.
+namespace groupreports {
+inline constexpr SettingKey SummaryLines{"Run", "ZbirniIzvestaj", ""};
+inline constexpr FlagKey SummaryLinesRefresh{"Run", "ZbirniIzvestajRefresh", "0"};
+inline constexpr SettingKey GroupLines{"Run", "GrupniIzvestaj", ""};
+inline constexpr FlagKey GroupLinesRefresh{"Run", "GrupniIzvestajRefresh", "0"};
+inline constexpr FlagKey GroupDetail{"Run", "GrupniIzvestajDetail", "0"};
+inline constexpr FlagKey GroupLinesDetail{"Run", "GrupniDelimicniIzvestajDetail", "0"};
+// Extension groups: their names under the keys 1 to 50; each group's
+// extensions under the keys 1, 2, ... of the section named after the group.
+inline constexpr KeyFamily GroupName{"Grupa Naziv", "", "", ""};
+inline FamilyMember groupExtension(const QString &group, int number)
+{
+    return {group, QString::number(number), QString()};
+}
+} // namespace groupreports
+
 } // namespace velmora::keys

@@ -1,0 +1,95 @@
+#include "reports/lineselection.h"
+
+#include "db/database.h"
+
+namespace velmora::reports {
+
+namespace {
+
+ListCondition inList(const QString &column, const QStringList &values)
+{
+    ListCondition c;
+    if (values.isEmpty()) {
+        c.sql = QStringLiteral("1 = 0");
+        return c;
+    }
+    QStringList marks;
+    marks.fill(QStringLiteral("?"), values.size());
+    c.sql = column + QStringLiteral(" IN (") + marks.join(QStringLiteral(", ")) + u')';
+    for (const QString &v : values)
+        c.values << v;
+    return c;
+}
+
+} // namespace
+
+LineSelection LineSelection::parse(const QString &stored)
+{
+    LineSelection s;
+    if (stored == u"*") {
+        s.all = true;
+        return s;
+    }
+    s.codes = stored.split(u',', Qt::SkipEmptyParts);
+    return s;
+}
+
+std::optional<ListCondition> LineSelection::condition(const QString &column) const
+{
+    if (all)
+        return std::nullopt;
+    return inList(column, codes);
+}
+
+int LineSelection::selectedCount(int lineCount) const
+{
+    return all ? lineCount : int(codes.size());
+}
+
+int outsideLineCount(db::Connection &conn)
+{
+    db::Statement q = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM (SELECT DISTINCT Linija FROM Direktne) d"));
+    return q.next() ? int(q.integer(0)) : 0;
+}
+
+QString lineButtonText(int selected, int lineCount)
+{
+    return QStringLiteral("Telefonske Linije ( %1 Od %2 )").arg(selected).arg(lineCount);
+}
+
+QString lineNumbersNote(db::Connection &conn, const QStringList &codes)
+{
+    db::Statement q = conn.prepare(QStringLiteral("SELECT Broj FROM Direktne WHERE Linija = ?"));
+    QStringList numbers;
+    for (const QString &code : codes) {
+        q.reset();
+        q.bind(1, code);
+        numbers << (q.next() && !q.isNull(0) ? q.text(0) : code);
+    }
+    return numbers.join(QStringLiteral(", "));
+}
+
+ListCondition extensionCondition(const QString &column, const QStringList &extensions)
+{
+    return inList(column, extensions);
+}
+
+QStringList distinctExtensions(db::Connection &conn)
+{
+    db::Statement first = conn.prepare(QStringLiteral("SELECT MIN(Lokal) FROM Log"));
+    db::Statement next = conn.prepare(QStringLiteral("SELECT MIN(Lokal) FROM Log WHERE Lokal > ?"));
+    QStringList values;
+    if (!first.next() || first.isNull(0))
+        return values;
+    values << first.text(0);
+    for (;;) {
+        next.reset();
+        next.bind(1, values.constLast());
+        if (!next.next() || next.isNull(0))
+            break;
+        values << next.text(0);
+    }
+    return values;
+}
+
+} // namespace velmora::reports
