@@ -10,11 +10,13 @@
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
+#include "reports/frmexport.h"
 #include "reports/frmizvestaj.h"
 #include "reports/frmizvestajdolazni.h"
 #include "reports/listreports.h"
 #include "reports/listreportwindow.h"
 #include "reports/logfilewindow.h"
+#include "reports/occupancywindow.h"
 
 #include <QFileInfo>
 #include <QMessageBox>
@@ -74,6 +76,18 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * { return makeFrmNepoznati(&c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return makeFrmIgnorisani(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmExport(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                 &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return makeFrmIntervalCOLine(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                         &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return makeFrmIntervalBusy(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                       &c.mainWindow);
+        }},
     };
 }
 

@@ -38,6 +38,8 @@ inline constexpr FlagKey TcpSendEnterLastLine{"Startup", "TCP_SendEnter_LastLine
 // Database.
 inline constexpr AppFileKey DatabaseLocation{"Startup", "lokacija", "telefon.mdb"};
 inline constexpr SettingKey DatabasePassword{"Startup", "DatabasePassword", "k71-m"};
+// Folder of the last export file, with its trailing separator.
+inline constexpr SettingKey ExportFolder{"Startup", "InitDir", ""};
 // Program and window.
 inline constexpr SettingKey ProgramVersion{"Startup", "ProgramVersion", ""};
 inline constexpr SettingKey Number{"Startup", "Number", ""};

@@ -4,6 +4,7 @@
 #include "desk/operatorbinding.h"
 #include "desk/roomcommands.h"
 #include "desk/shiftcommands.h"
+#include "reports/exportcommands.h"
 #include "reports/reportcommands.h"
 
 namespace velmora {
@@ -29,6 +30,7 @@ bool WindowCommands::run(const QString &itemName) const
 void registerWindowCommands(WindowCommands &commands, const WindowContext &context)
 {
     registerReportCommands(commands, context);
+    registerExportCommands(commands, context);
     registerOperatorCommands(commands, context);
     registerCabinCommands(commands, context);
     registerShiftCommands(commands, context);
