@@ -17,7 +17,11 @@
 #include "reports/listreportwindow.h"
 #include "reports/logfilewindow.h"
 #include "reports/occupancywindow.h"
+#include "tariff/frmkalendar.h"
+#include "tariff/frmlinije.h"
+#include "tariff/frmsaobracaj.h"
 
+#include <QDate>
 #include <QFileInfo>
 #include <QMessageBox>
 
@@ -87,6 +91,13 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * {
             return makeFrmIntervalBusy(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
                                        &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * { return new FrmLinije(*c.app.mainConnection(), &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmKalendar(*c.app.mainConnection(), QDate::currentDate(), &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmSaobracaj(*c.app.mainConnection(), QDate::currentDate(), &c.mainWindow);
         }},
     };
 }

@@ -52,6 +52,8 @@ void EditorWindow::setGrid(const QString &objectName, const QStringList &headers
     connect(m_grid->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) {
                 m_row = current.isValid() ? current.row() : -1;
+                if (m_direct && m_input)
+                    setInputMode(false);
                 if (!m_input)
                     showRow(m_row);
             });
@@ -142,9 +144,17 @@ void EditorWindow::setInputMode(bool input, bool editing)
 {
     m_input = input;
     m_editing = input && editing;
-    m_fields->setEnabled(input);
-    m_grid->setEnabled(!input);
+    m_fields->setEnabled(input || m_direct);
+    m_grid->setEnabled(!input || m_direct);
     for (auto it = m_roles.cbegin(); it != m_roles.cend(); ++it) {
+        if (m_direct) {
+            // Every button stays shown: saving waits for a change, and a
+            // pending change is saved or dropped before anything else.
+            const Role role = it.value();
+            const bool inputRole = role == Role::Save || role == Role::Cancel || role == Role::Input;
+            it.key()->setEnabled(role == Role::Close || inputRole == input);
+            continue;
+        }
         switch (it.value()) {
         case Role::Add:
         case Role::Edit:
@@ -162,6 +172,18 @@ void EditorWindow::setInputMode(bool input, bool editing)
         }
     }
     modeChanged();
+}
+
+void EditorWindow::setDirectEditing(bool direct)
+{
+    m_direct = direct;
+    setInputMode(m_input, m_editing);
+}
+
+void EditorWindow::markChanged()
+{
+    if (m_direct && !m_input)
+        setInputMode(true, true);
 }
 
 void EditorWindow::add()

@@ -105,6 +105,13 @@ protected:
     db::Connection &connection() { return m_conn; }
     bool ask(const QString &question) const { return m_ask(question); }
     void setInputMode(bool input, bool editing = false);
+    // Direct editing, for windows without add and edit buttons: the fields
+    // of the selected row stay open, the grid stays live and the Save
+    // button stays shown; markChanged() enables it (input mode, editing)
+    // until the row is saved or another row is chosen, which drops the
+    // change.
+    void setDirectEditing(bool direct);
+    void markChanged();
 
     virtual std::vector<QStringList> readRows() = 0;
     virtual void showRow(int row) = 0;
@@ -147,6 +154,7 @@ private:
     int m_row = -1;
     bool m_input = false;
     bool m_editing = false;
+    bool m_direct = false;
 };
 
 } // namespace velmora

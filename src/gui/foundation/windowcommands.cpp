@@ -6,6 +6,7 @@
 #include "desk/shiftcommands.h"
 #include "reports/exportcommands.h"
 #include "reports/reportcommands.h"
+#include "tariff/linecalendarcommands.h"
 
 namespace velmora {
 
@@ -35,6 +36,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerCabinCommands(commands, context);
     registerShiftCommands(commands, context);
     registerRoomCommands(commands, context);
+    registerLineCalendarCommands(commands, context);
 }
 
 } // namespace velmora

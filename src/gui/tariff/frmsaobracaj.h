@@ -1,0 +1,48 @@
+#pragma once
+
+#include "tariff/calendar.h"
+
+#include <QDate>
+#include <QDialog>
+
+#include <array>
+
+class QLineEdit;
+class QPushButton;
+class QTreeWidget;
+
+namespace velmora {
+
+namespace db {
+class Connection;
+}
+
+// "Saobracaj": the two off-peak periods of working days, Saturdays and
+// Sundays ("HH:MM" fields over the period settings) and the tree of this
+// year's holidays, whose checked days "Upisi" stores in Praznici.  A
+// period that is no clock time is cleared.  Stored periods price the next
+// call.
+class FrmSaobracaj final : public QDialog
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmSaobracaj)
+
+public:
+    // `today` gives the year of the holiday tree.
+    FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *parent = nullptr);
+
+    QTreeWidget *holidayTree() const { return m_tree; }
+
+private:
+    void save();
+    void toggleHolidays();
+    void buildHolidays();
+
+    Calendar m_calendar;
+    QDate m_today;
+    std::array<QLineEdit *, 12> m_fields{};
+    QPushButton *m_holidays = nullptr;
+    QTreeWidget *m_tree = nullptr;
+};
+
+} // namespace velmora
