@@ -12,7 +12,9 @@
 #include "foundation/runcontext.h"
 #include "reports/defaulttemplates.h"
 
+#include <QApplication>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -127,6 +129,32 @@ private slots:
             QVERIFY2(!text.contains(QString::fromLatin1(other)), other);
         QVERIFY(frame.isHidden());
         QCOMPARE(list->count(), 0);
+    }
+
+    void aBillThatCannotBeMadeLeavesTheCallsUnpaid()
+    {
+        BillFrameOptions broken = options(m_dir->filePath(QStringLiteral("racun.pdf")));
+        broken.billTemplate = QStringLiteral("nema.rpt"); // no such template
+        FrameStampaRacuna frame(m_conn, broken);
+        frame.show();
+        auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
+        list->setCurrentRow(1);
+        // The missing template is shown in a box; answer it.
+        QString boxText;
+        QTimer::singleShot(0, this, [&boxText] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                box->accept();
+            }
+        });
+        const QString error = frame.ok();
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(boxText, error);
+        QCOMPARE(unpaidNumbers().size(), 6);
+        auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), 0);
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("racun.pdf"))));
     }
 
     void viewAndCancel()

@@ -4,7 +4,11 @@
 #include "desk/application.h"
 #include "desk/frmgovornice.h"
 #include "desk/frmlogin.h"
+#include "desk/frmlokalsoba.h"
+#include "desk/frmnenaplaceno.h"
 #include "desk/frmsmena.h"
+#include "desk/frmstanje.h"
+#include "desk/roomcommands.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"
@@ -65,6 +69,21 @@ std::vector<Shot> shotList()
             const QString path = db::CallDatabase::configuredPath();
             return new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
                                 &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * { return new FrmLokalSoba(*c.app.mainConnection(), &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            // The frame as it stands in the main window, pictured on its own.
+            return new FrameStampaRacuna(*c.app.mainConnection(), roomBillOptions(c.app));
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            auto *window = new FrmStanje(*c.app.mainConnection(), roomBillOptions(c.app), &c.mainWindow);
+            window->showRoom(QString());
+            return window;
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            const QString path = db::CallDatabase::configuredPath();
+            return new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
+                                      false, &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmIzvestajDolazni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),

@@ -21,19 +21,67 @@ QList<BillEntry> RoomBills::offered(const QStringList &cabinExtensions)
     return out;
 }
 
-int RoomBills::pay(const QString &room, const QDateTime &paidAt)
+namespace {
+
+// SQLite of the oldest engines takes at most 999 parameters a statement.
+constexpr qsizetype IdsPerStatement = 500;
+
+} // namespace
+
+void clearPrintMarks(db::Connection &conn)
 {
-    db::Transaction tx(m_conn);
-    m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE stampa <> ?"))
+    conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE stampa <> ?"))
         .bindBool(1, false)
         .bindBool(2, false)
         .run();
+}
+
+int updateByIds(db::Connection &conn, const QString &head, const QVariantList &headValues, const QList<qint64> &ids)
+{
+    int changed = 0;
+    for (qsizetype start = 0; start < ids.size(); start += IdsPerStatement) {
+        const QList<qint64> slice = ids.mid(start, IdsPerStatement);
+        const QStringList marks(slice.size(), QStringLiteral("?"));
+        QVariantList values = headValues;
+        for (const qint64 id : slice)
+            values.append(id);
+        changed +=
+            conn.prepare(head + QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + u')').bindAll(values).run();
+    }
+    return changed;
+}
+
+int RoomBills::pay(const QString &room, const QDateTime &paidAt, const Render &render)
+{
+    db::Transaction tx(m_conn);
+    clearPrintMarks(m_conn);
     auto mark = m_conn.prepare(
         QStringLiteral("UPDATE Log SET stampa = ?, naplaceno = ?, naplata = ? WHERE Soba = ? AND naplaceno = ?"));
     mark.bindBool(1, true).bindBool(2, true).bind(3, paidAt).bind(4, room).bindBool(5, false);
-    const int paid = mark.run();
-    tx.commit();
+    const int paid = finish(mark.run(), render);
+    if (paid > 0)
+        tx.commit();
     return paid;
+}
+
+int RoomBills::payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const Render &render)
+{
+    db::Transaction tx(m_conn);
+    clearPrintMarks(m_conn);
+    const int marked = updateByIds(
+        m_conn, QStringLiteral("UPDATE Log SET stampa = ?, naplaceno = ?, naplata = ? WHERE naplaceno = ? AND id IN"),
+        {true, true, paidAt, false}, ids);
+    const int paid = finish(marked, render);
+    if (paid > 0)
+        tx.commit();
+    return paid;
+}
+
+int RoomBills::finish(int marked, const Render &render)
+{
+    if (marked == 0)
+        return 0;
+    return !render || render() ? marked : 0;
 }
 
 QString billEntryText(const BillEntry &entry, int roomWidth, int amountWidth)

@@ -6,6 +6,9 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+
+#include <functional>
 
 namespace velmora {
 
@@ -32,13 +35,33 @@ public:
     // Rooms with unpaid calls, largest sum first; a room whose sum is not
     // above zero, or that is a cabin's extension, is not offered.
     QList<BillEntry> offered(const QStringList &cabinExtensions);
-    // Marks exactly the unpaid calls of the room paid at paidAt and makes
-    // them the rows of the printed bill.  Returns the number of calls.
-    int pay(const QString &room, const QDateTime &paidAt);
+    // Fills and sends the printed bill while its marking is not committed
+    // yet; false (the bill could not be made) leaves every call unpaid.
+    using Render = std::function<bool()>;
+
+    // Marks exactly the unpaid calls of the room paid at paidAt, makes them
+    // the rows of the printed bill and renders it, all in one transaction.
+    // Returns the number of calls paid: 0 when the room had none left (a
+    // second desk finds the first one's bill already collected; nothing is
+    // rendered) or the render failed.
+    int pay(const QString &room, const QDateTime &paidAt, const Render &render = {});
+    // The same for the chosen calls of a partial bill: those of them still
+    // unpaid.
+    int payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const Render &render = {});
 
 private:
+    int finish(int marked, const Render &render);
+
     db::Connection &m_conn;
 };
+
+// Rows of the last printed report are no longer the rows of the next one.
+void clearPrintMarks(db::Connection &conn);
+
+// Runs the statement once for each slice of the ids: head ends in "IN",
+// the slice's placeholders follow it, headValues are bound before the ids.
+// Returns the changed rows of all slices.
+int updateByIds(db::Connection &conn, const QString &head, const QVariantList &headValues, const QList<qint64> &ids);
 
 // The list entry of a bill: the room, then the sum as "#,##0.00" ending
 // at column roomWidth + amountWidth + 2.

@@ -1,6 +1,7 @@
 #include "desk/unpaidbills.h"
 
 #include "db/database.h"
+#include "desk/roombills.h"
 
 namespace velmora {
 
@@ -27,10 +28,7 @@ Money UnpaidBills::total()
 int UnpaidBills::markForPrint()
 {
     db::Transaction tx(m_conn);
-    m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE stampa <> ?"))
-        .bindBool(1, false)
-        .bindBool(2, false)
-        .run();
+    clearPrintMarks(m_conn);
     auto mark = m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE naplaceno = ?"));
     mark.bindBool(1, true).bindBool(2, false);
     const int marked = mark.run();

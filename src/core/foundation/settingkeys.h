@@ -110,6 +110,8 @@ inline constexpr FlagKey ExtraConnectionRefreshData{"Run", "ExtraConnectionRefre
 // database's key.
 inline constexpr SettingKey ExtraConnectionKey{"Run", "ExtraConnectionKey", ""};
 inline constexpr FlagKey EarlierData{"Run", "IzvestajiRaniji", "0"};
+// The room bill's template in the database's folder.
+inline constexpr SettingKey BillTemplate{"Run", "Racun", "racun.rpt"};
 inline constexpr FlagKey NumericPulses{"Run", "ImpulsNumerik", "0"};
 } // namespace run
 

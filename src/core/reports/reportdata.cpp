@@ -158,6 +158,8 @@ ReportData::ReportData(QString databasePath, QString key, ReportSource source)
 {
 }
 
+ReportData::ReportData(db::Connection &conn, ReportSource source) : m_conn(&conn), m_source(source) {}
+
 QString ReportData::load(const ReportSelection &selection)
 {
     m_content = ReportContent();
@@ -170,10 +172,13 @@ QString ReportData::load(const ReportSelection &selection)
     QList<Line> lines;
     QStringList names;
     try {
-        db::Connection conn;
-        const db::OpenError opened = conn.open(m_databasePath, m_key);
-        if (opened != db::OpenError::None)
-            return prefix + openErrorText(opened, conn, m_databasePath);
+        db::Connection own;
+        if (!m_conn) {
+            const db::OpenError opened = own.open(m_databasePath, m_key);
+            if (opened != db::OpenError::None)
+                return prefix + openErrorText(opened, own, m_databasePath);
+        }
+        db::Connection &conn = m_conn ? *m_conn : own;
 
         db::Statement owner = conn.prepare(QStringLiteral("SELECT ime, Napomena FROM Vlasnik"));
         if (owner.next()) {

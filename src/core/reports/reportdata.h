@@ -5,6 +5,10 @@
 
 #include <QString>
 
+namespace velmora::db {
+class Connection;
+}
+
 namespace velmora::reports {
 
 // The data of a printed report, read the way the print engine always has:
@@ -18,6 +22,9 @@ public:
     // The connection the report opens at each load, and the table it reads
     // when the template does not name one.
     ReportData(QString databasePath, QString key, ReportSource source = ReportSource::Log);
+    // Reads over a connection that is already open, inside its transaction:
+    // a bill is rendered from rows its marking has not committed yet.
+    explicit ReportData(db::Connection &conn, ReportSource source = ReportSource::Log);
 
     ReportSource source() const { return m_source; }
     void setSource(ReportSource source) { m_source = source; }
@@ -32,6 +39,7 @@ public:
 private:
     QString m_databasePath;
     QString m_key;
+    db::Connection *m_conn = nullptr;
     ReportSource m_source;
     ReportContent m_content;
 };

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -27,6 +28,29 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 }
 
 } // namespace
+
+QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, reports::ReportEngine &engine,
+                        const QString &room, const QString &faultLabel,
+                        const std::function<int(RoomBills &, const RoomBills::Render &)> &pay)
+{
+    QString error;
+    std::unique_ptr<QTextDocument> bill;
+    try {
+        RoomBills bills(conn);
+        pay(bills, [&] {
+            reports::ReportData data(conn);
+            bill = reports::buildReportDocument(reports::templatePath(options.templateFolder, options.billTemplate),
+                                                room, data, &error);
+            return bill != nullptr;
+        });
+    } catch (const db::DbError &e) {
+        ReportErrorLabel(faultLabel, e.code(), e.message());
+        return e.message();
+    }
+    if (bill)
+        return engine.deliver(std::move(bill), room, options.destination, options.pdfFile);
+    return error.isEmpty() ? error : engine.fail(error);
+}
 
 FrameStampaRacuna::FrameStampaRacuna(db::Connection &conn, BillFrameOptions options, QWidget *parent)
     : QFrame(parent), m_conn(conn), m_options(std::move(options)), m_engine(this)
@@ -89,15 +113,10 @@ QString FrameStampaRacuna::ok()
     if (room.isEmpty())
         return QString();
     WaitCursor wait;
-    try {
-        RoomBills(m_conn).pay(room, QDateTime::currentDateTime());
-    } catch (const db::DbError &e) {
-        ReportErrorLabel(QStringLiteral(" Function CmdRacunOk"), e.code(), e.message());
-        return e.message();
-    }
-    reports::ReportData data(m_options.databasePath, m_options.key);
-    const QString error = m_engine.start(reports::templatePath(m_options.templateFolder, m_options.billTemplate), room,
-                                         data, m_options.destination, m_options.pdfFile);
+    const QString error = payAndPrintBill(m_conn, m_options, m_engine, room, QStringLiteral(" Function CmdRacunOk"),
+                                          [&room](RoomBills &bills, const RoomBills::Render &render) {
+                                              return bills.pay(room, QDateTime::currentDateTime(), render);
+                                          });
     cancel();
     return error;
 }

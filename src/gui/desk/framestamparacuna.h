@@ -1,9 +1,12 @@
 #pragma once
 
+#include "desk/roombills.h"
 #include "reports/reportengine.h"
 
 #include <QFrame>
 #include <QStringList>
+
+#include <functional>
 
 class QListWidget;
 class QPushButton;
@@ -27,6 +30,15 @@ struct BillFrameOptions
     QString pdfFile; // with ReportDestination::Pdf
 };
 
+// Pays the calls that `pay` marks and sends their bill (the bill template,
+// the room as title) where the options say.  The bill is filled from the
+// marked calls before the marking is committed, so a bill that cannot be
+// made leaves them unpaid.  A database fault is logged with faultLabel.
+// Returns the error text; empty also when nothing was left to pay.
+QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, reports::ReportEngine &engine,
+                        const QString &room, const QString &faultLabel,
+                        const std::function<int(RoomBills &, const RoomBills::Render &)> &pay);
+
 // "Stampanje racuna": the rooms with unpaid calls above zero in the
 // fixed-pitch list `Combo2`, largest first, each amount aligned.  "Ok"
 // marks the selected room's unpaid calls paid and prints its bill,
@@ -39,6 +51,9 @@ class FrameStampaRacuna final : public QFrame
 public:
     FrameStampaRacuna(db::Connection &conn, BillFrameOptions options, QWidget *parent = nullptr);
 
+    // The bill template and the cabins may have changed since the frame was
+    // made.
+    void setOptions(BillFrameOptions options) { m_options = std::move(options); }
     // Reads the rooms again; the first entry is selected.
     void refresh();
     // The room chosen last (for the statement window); empty when none.

@@ -2,8 +2,11 @@
 
 #include "db/calldatabase.h"
 #include "desk/application.h"
+#include "desk/cabins.h"
+#include "desk/framestamparacuna.h"
 #include "desk/frmlokalsoba.h"
 #include "desk/frmnenaplaceno.h"
+#include "desk/frmstanje.h"
 #include "foundation/frmmain.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
@@ -16,6 +19,30 @@
 
 namespace velmora {
 
+namespace {
+
+template <class W> void bringForward(W *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+BillFrameOptions roomBillOptions(Application &app)
+{
+    BillFrameOptions options;
+    options.databasePath = runContext().DatabasePath;
+    options.key = db::CallDatabase::configuredPassword();
+    options.templateFolder = QFileInfo(options.databasePath).absolutePath();
+    options.billTemplate = keys::run::BillTemplate.text();
+    const Cabins &cabins = Cabins::of(app);
+    for (int i = 0; i < cabins.count(); ++i)
+        options.cabinExtensions.append(cabins.row(i).extension);
+    return options;
+}
+
 void registerRoomCommands(WindowCommands &commands, const WindowContext &context)
 {
     Application *app = &context.app;
@@ -27,9 +54,7 @@ void registerRoomCommands(WindowCommands &commands, const WindowContext &context
             *rooms = new FrmLokalSoba(*app->mainConnection(), main);
             (*rooms)->setAttribute(Qt::WA_DeleteOnClose);
         }
-        (*rooms)->show();
-        (*rooms)->raise();
-        (*rooms)->activateWindow();
+        bringForward(rooms->data());
     });
     auto unpaid = std::make_shared<QPointer<FrmNenaplaceno>>();
     commands.add(QStringLiteral("mnuduguju"), [main, unpaid] {
@@ -37,10 +62,39 @@ void registerRoomCommands(WindowCommands &commands, const WindowContext &context
             const QString path = runContext().DatabasePath;
             *unpaid = new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
                                          keys::run::EarlierData.on(), main);
-            (*unpaid)->show();
         }
-        (*unpaid)->raise();
-        (*unpaid)->activateWindow();
+        bringForward(unpaid->data());
+    });
+
+    // The room chosen last in the bill frame or the statement.
+    auto selectedRoom = std::make_shared<QString>();
+    auto statement = std::make_shared<QPointer<FrmStanje>>();
+    const auto openStatement = [app, main, statement, selectedRoom] {
+        if (!*statement) {
+            *statement = new FrmStanje(*app->mainConnection(), roomBillOptions(*app), main);
+            (*statement)->setAttribute(Qt::WA_DeleteOnClose);
+            QObject::connect(*statement, &FrmStanje::roomChosen, main,
+                             [selectedRoom](const QString &room) { *selectedRoom = room; });
+        }
+        (*statement)->showRoom(*selectedRoom);
+        bringForward(statement->data());
+    };
+    commands.add(QStringLiteral("mnustanje"), openStatement);
+
+    auto frame = std::make_shared<QPointer<FrameStampaRacuna>>();
+    commands.add(QStringLiteral("mnuracun"), [app, main, frame, selectedRoom, openStatement] {
+        if (!*frame) {
+            *frame = new FrameStampaRacuna(*app->mainConnection(), roomBillOptions(*app), main);
+            main->addFrame(*frame);
+            QObject::connect(*frame, &FrameStampaRacuna::statementRequested, main,
+                             [selectedRoom, openStatement](const QString &room) {
+                                 *selectedRoom = room;
+                                 openStatement();
+                             });
+        }
+        (*frame)->setOptions(roomBillOptions(*app));
+        (*frame)->refresh();
+        (*frame)->show();
     });
 }
 

@@ -359,6 +359,13 @@ void FrmMain::setCabinRows(QWidget *rows)
     box->addWidget(rows);
 }
 
+void FrmMain::addFrame(QWidget *frame)
+{
+    auto *box = qobject_cast<QBoxLayout *>(centralWidget()->layout());
+    frame->setParent(centralWidget());
+    box->insertWidget(box->indexOf(m_cabinArea), frame);
+}
+
 void FrmMain::addTrayIcon()
 {
     if (m_tray || !QSystemTrayIcon::isSystemTrayAvailable())

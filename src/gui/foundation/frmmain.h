@@ -92,6 +92,9 @@ public:
     void setCabinsShown(bool shown);
     // The cabin rows, placed into the cabin area (the window owns them).
     void setCabinRows(QWidget *rows);
+    // A frame of the window that shows and hides itself (the bill frame),
+    // placed above the cabin area; the window owns it.
+    void addFrame(QWidget *frame);
     static constexpr int HeightWithCabins = 420;
     static constexpr int HeightWithoutCabins = 260;
 

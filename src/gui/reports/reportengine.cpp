@@ -91,22 +91,27 @@ QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QS
     return QString();
 }
 
-QString writeReportPdf(const QString &templatePath, const QString &title, ReportData &data, const QString &pdfFile)
+QString writeReportPdf(QTextDocument &document, const QString &title, const QString &pdfFile)
 {
-    QString error;
-    const std::unique_ptr<QTextDocument> document = buildReportDocument(templatePath, title, data, &error);
-    if (!document)
-        return error;
     QPdfWriter writer(pdfFile);
     writer.setPageSize(QPageSize(QPageSize::A4));
     writer.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
     writer.setResolution(300);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Velmora"));
-    error = paintReport(*document, writer, title);
+    const QString error = paintReport(document, writer, title);
     if (!error.isEmpty())
         return QStringLiteral("PDF datoteka %1 ne može da se upiše: %2").arg(pdfFile, error);
     return QString();
+}
+
+QString writeReportPdf(const QString &templatePath, const QString &title, ReportData &data, const QString &pdfFile)
+{
+    QString error;
+    const std::unique_ptr<QTextDocument> document = buildReportDocument(templatePath, title, data, &error);
+    if (!document)
+        return error;
+    return writeReportPdf(*document, title, pdfFile);
 }
 
 ReportEngine::ReportEngine(QWidget *parent) : m_parent(parent) {}
@@ -122,22 +127,27 @@ QString ReportEngine::fail(const QString &error) const
 QString ReportEngine::start(const QString &templatePath, const QString &title, ReportData &data,
                             ReportDestination destination, const QString &pdfFile)
 {
-    if (destination == ReportDestination::Pdf) {
-        const QString error = writeReportPdf(templatePath, title, data, pdfFile);
-        return error.isEmpty() ? error : fail(error);
-    }
-
     QString error;
     std::unique_ptr<QTextDocument> document = buildReportDocument(templatePath, title, data, &error);
     if (!document)
         return fail(error);
+    return deliver(std::move(document), title, destination, pdfFile);
+}
+
+QString ReportEngine::deliver(std::unique_ptr<QTextDocument> document, const QString &title,
+                              ReportDestination destination, const QString &pdfFile)
+{
+    if (destination == ReportDestination::Pdf) {
+        const QString error = writeReportPdf(*document, title, pdfFile);
+        return error.isEmpty() ? error : fail(error);
+    }
 
     if (destination == ReportDestination::Printer) {
         if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty())
             return fail(QStringLiteral("Nijedan štampač nije podešen."));
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(title);
-        error = paintReport(*document, printer, title);
+        const QString error = paintReport(*document, printer, title);
         return error.isEmpty() ? error : fail(error);
     }
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 #include <QString>
+#include <QWidget>
 
 #include <memory>
 
@@ -36,13 +36,16 @@ public:
     // pdfFile is used only with ReportDestination::Pdf.
     QString start(const QString &templatePath, const QString &title, ReportData &data, ReportDestination destination,
                   const QString &pdfFile = QString());
+    // Sends a report filled earlier (buildReportDocument) to its destination.
+    QString deliver(std::unique_ptr<QTextDocument> document, const QString &title, ReportDestination destination,
+                    const QString &pdfFile = QString());
+    // Logs the error and, with a parent window, shows it; returns it.
+    QString fail(const QString &error) const;
 
     // The preview window of the last start, while it is open.
     QWidget *preview() const { return m_preview; }
 
 private:
-    QString fail(const QString &error) const;
-
     QWidget *m_parent;
     QPointer<QWidget> m_preview;
 };
@@ -57,5 +60,6 @@ QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QS
 // Without any window (QGuiApplication suffices, also offscreen): the report
 // as an A4 PDF file.  Returns the error text, empty on success.
 QString writeReportPdf(const QString &templatePath, const QString &title, ReportData &data, const QString &pdfFile);
+QString writeReportPdf(QTextDocument &document, const QString &title, const QString &pdfFile);
 
 } // namespace velmora::reports

@@ -1,10 +1,13 @@
 // The room bills over a real encrypted call database: which rooms are
 // offered (not a zero or negative sum, not a cabin), in order of their
-// sum, the aligned list entries, and a bill that marks paid exactly the
-// room's unpaid calls.
+// sum, the aligned list entries, a bill that marks paid exactly the room's
+// unpaid calls and commits only once it was rendered, partial bills, and
+// the statement of a room (every call that counts, marked all for print,
+// moved to another room).
 #include "dbtestsupport.h"
 
 #include "desk/roombills.h"
+#include "desk/roomstatement.h"
 
 namespace velmora {
 namespace {
@@ -91,6 +94,148 @@ TEST_F(RoomBillsTest, BillMarksPaidExactlyTheRoomsUnpaidCalls)
     EXPECT_EQ(bills.pay(QStringLiteral("12"), QDateTime(QDate(2024, 3, 21), QTime(9, 0))), 0);
     EXPECT_EQ(bills.offered({}), (QList<BillEntry>{{QStringLiteral("120"), Money::fromDouble(3)},
                                                    {QStringLiteral("1"), Money::fromDouble(1)}}));
+}
+
+TEST_F(RoomBillsTest, ABillThatCannotBeRenderedLeavesTheCallsUnpaid)
+{
+    call("12", 10.5);
+    call("7", 1, true, true); // the rows of an earlier report
+    RoomBills bills(m_db);
+    const QStringList before = calls();
+    int rendered = 0;
+    // The render reads the marking of its own transaction.
+    const auto failing = [&] {
+        ++rendered;
+        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 AND naplaceno = 1"));
+        EXPECT_TRUE(q.next());
+        EXPECT_EQ(q.integer(0), 1);
+        return false;
+    };
+    EXPECT_EQ(bills.pay(QStringLiteral("12"), QDateTime(QDate(2024, 3, 20), QTime(18, 0)), failing), 0);
+    EXPECT_EQ(rendered, 1);
+    EXPECT_EQ(calls(), before);
+    EXPECT_EQ(bills.payCalls({1}, QDateTime(QDate(2024, 3, 20), QTime(18, 0)), failing), 0);
+    EXPECT_EQ(calls(), before);
+}
+
+TEST_F(RoomBillsTest, TwoDesksCannotCollectTheSameCall)
+{
+    call("12", 10.5);
+    call("12", 2);
+    db::Connection other;
+    ASSERT_EQ(other.open(path(QStringLiteral("telefon.mdb")), QStringLiteral("k")), db::OpenError::None);
+    const QDateTime at(QDate(2024, 3, 20), QTime(18, 0));
+    int secondRendered = 0;
+    EXPECT_EQ(RoomBills(m_db).pay(QStringLiteral("12"), at, [] { return true; }), 2);
+    // The second desk chose the room before the first bill went out.
+    EXPECT_EQ(RoomBills(other).pay(QStringLiteral("12"), at, [&] { return ++secondRendered > 0; }), 0);
+    EXPECT_EQ(RoomBills(other).payCalls({1, 2}, at, [&] { return ++secondRendered > 0; }), 0);
+    EXPECT_EQ(secondRendered, 0);
+}
+
+TEST_F(RoomBillsTest, PartialBillPaysTheChosenCallsStillUnpaid)
+{
+    call("12", 10.5);
+    call("12", 4, true); // paid meanwhile at another desk
+    call("12", 2.25);
+    EXPECT_EQ(RoomBills(m_db).payCalls({2, 3}, QDateTime(QDate(2024, 3, 20), QTime(18, 0))), 1);
+    EXPECT_EQ(calls(), (QStringList{
+                           "12 10.50 paid=0 marked=0 -",
+                           "12 4.00 paid=1 marked=0 -",
+                           "12 2.25 paid=1 marked=1 2024-03-20 18:00:00",
+                       }));
+}
+
+class RoomStatementTest : public RoomBillsTest
+{
+protected:
+    void callOnLine(const char *room, const char *line, const char *date, double price, bool paid = false)
+    {
+        m_db.prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Cena, naplaceno) "
+                                    "VALUES (?, '201', ?, ?, '011123', ?, ?)"))
+            .bind(1, QString::fromLatin1(date))
+            .bind(2, QString::fromLatin1(room))
+            .bind(3, QString::fromLatin1(line))
+            .bind(4, Money::fromDouble(price))
+            .bindBool(5, paid)
+            .run();
+    }
+    void line(const char *code, const char *number)
+    {
+        m_db.prepare(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp) VALUES (?, ?, 1)"))
+            .bind(1, QString::fromLatin1(code))
+            .bind(2, QString::fromLatin1(number))
+            .run();
+    }
+    qint64 marked()
+    {
+        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1"));
+        return q.next() ? q.integer(0) : -1;
+    }
+};
+
+TEST_F(RoomStatementTest, ListsEveryCallThatCountsInTheTotal)
+{
+    line("01", "011555000");
+    line("02", "011555001");
+    line("02", "011555001"); // registered twice: the call is still listed once
+    callOnLine("12", "02", "2024-03-20 10:00:00", 1);
+    callOnLine("12", "09", "2024-03-19 10:00:00", 2.5); // line not registered
+    callOnLine("12", "01", "2024-03-21 10:00:00", 3);
+    callOnLine("12", "01", "2024-03-18 10:00:00", 100, true);
+    callOnLine("120", "01", "2024-03-18 10:00:00", 7);
+    callOnLine("%", "01", "2024-03-18 10:00:00", 9);
+    RoomStatement statement(m_db);
+    const QList<StatementCall> listed = statement.unpaidCalls(QStringLiteral("12"));
+    QStringList shown;
+    Money sum;
+    for (const StatementCall &c : listed) {
+        shown << c.date.toString(QStringLiteral("dd HH")) + u' ' + c.line + u' ' + c.lineNumber;
+        sum += c.price;
+    }
+    EXPECT_EQ(shown, (QStringList{"19 10 09 ", "20 10 02 011555001", "21 10 01 011555000"}));
+    EXPECT_EQ(statement.unpaidTotal(QStringLiteral("12")), sum);
+    EXPECT_EQ(sum, Money::fromDouble(6.5));
+    // A room is compared, never matched as a pattern.
+    EXPECT_EQ(statement.unpaidTotal(QStringLiteral("%")), Money::fromDouble(9));
+    EXPECT_EQ(statement.unpaidCalls(QStringLiteral("1_")).size(), 0);
+    EXPECT_EQ(statement.roomsWithUnpaidCalls(), (QStringList{"%", "12", "120"}));
+}
+
+TEST_F(RoomStatementTest, StatementOfAThousandCallsMarksThemAll)
+{
+    {
+        db::Transaction tx(m_db);
+        for (int i = 0; i < 1000; ++i)
+            callOnLine("12", "01", "2024-03-20 10:00:00", 0.1);
+        callOnLine("7", "01", "2024-03-20 10:00:00", 1);
+        tx.commit();
+    }
+    m_db.exec(QStringLiteral("UPDATE Log SET stampa = 1 WHERE Soba = '7'")); // an earlier report's rows
+    RoomStatement statement(m_db);
+    const QList<StatementCall> listed = statement.unpaidCalls(QStringLiteral("12"));
+    ASSERT_EQ(listed.size(), 1000);
+    QList<qint64> ids;
+    for (const StatementCall &c : listed)
+        ids << c.id;
+    EXPECT_EQ(statement.markForStatement(ids), 1000);
+    EXPECT_EQ(marked(), 1000);
+    auto q =
+        m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 AND Soba = '12' AND naplaceno = 0"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), 1000); // marked for print, still unpaid
+}
+
+TEST_F(RoomStatementTest, MoveBooksTheListedCallsOnTheTarget)
+{
+    callOnLine("12", "01", "2024-03-20 10:00:00", 1);
+    callOnLine("12", "01", "2024-03-20 11:00:00", 2);
+    callOnLine("12", "01", "2024-03-20 12:00:00", 4);
+    RoomStatement statement(m_db);
+    EXPECT_EQ(statement.move({1, 3}, QStringLiteral("15")), 2);
+    EXPECT_EQ(statement.unpaidTotal(QStringLiteral("15")), Money::fromDouble(5));
+    EXPECT_EQ(statement.unpaidTotal(QStringLiteral("12")), Money::fromDouble(2));
+    EXPECT_EQ(statement.rooms(), (QStringList{"12", "15"}));
 }
 
 } // namespace

@@ -1,0 +1,81 @@
+#include "desk/roomstatement.h"
+
+#include "db/database.h"
+#include "desk/roombills.h"
+
+namespace velmora {
+
+RoomStatement::RoomStatement(db::Connection &conn) : m_conn(conn) {}
+
+QStringList RoomStatement::roomsWithUnpaidCalls()
+{
+    QStringList out;
+    auto q = m_conn.prepare(QStringLiteral("SELECT Soba FROM Log WHERE naplaceno = ? GROUP BY Soba ORDER BY Soba"));
+    q.bindBool(1, false);
+    while (q.next())
+        out.append(q.text(0));
+    return out;
+}
+
+QStringList RoomStatement::rooms()
+{
+    QStringList out;
+    auto q = m_conn.prepare(QStringLiteral("SELECT Soba FROM Log GROUP BY Soba ORDER BY Soba"));
+    while (q.next())
+        out.append(q.text(0));
+    return out;
+}
+
+Money RoomStatement::unpaidTotal(const QString &room)
+{
+    auto q = m_conn.prepare(QStringLiteral("SELECT SUM(Cena) FROM Log WHERE Soba = ? AND naplaceno = ?"));
+    q.bind(1, room).bindBool(2, false);
+    return q.next() && !q.isNull(0) ? q.money(0) : Money();
+}
+
+QList<StatementCall> RoomStatement::unpaidCalls(const QString &room)
+{
+    // The line's number by a sub-select: a call whose line is not in
+    // Direktne is still listed, and a line registered twice lists it once.
+    auto q = m_conn.prepare(QStringLiteral(
+        "SELECT ID, Datum, (SELECT MIN(Direktne.Broj) FROM Direktne WHERE Direktne.Linija = Log.CO), CO, Lokal, "
+        "Soba, Transfer, Broj, Impuls, Trajanje, Cena FROM Log WHERE Soba = ? AND naplaceno = ? "
+        "ORDER BY Datum, ID"));
+    q.bind(1, room).bindBool(2, false);
+    QList<StatementCall> out;
+    while (q.next()) {
+        StatementCall call;
+        call.id = q.integer(0);
+        call.date = q.dateTime(1);
+        call.lineNumber = q.text(2);
+        call.line = q.text(3);
+        call.extension = q.text(4);
+        call.room = q.text(5);
+        call.transfer = q.text(6);
+        call.dialled = q.text(7);
+        call.pulses = q.text(8);
+        call.duration = q.text(9);
+        call.price = q.isNull(10) ? Money() : q.money(10);
+        out.append(call);
+    }
+    return out;
+}
+
+int RoomStatement::markForStatement(const QList<qint64> &ids)
+{
+    db::Transaction tx(m_conn);
+    clearPrintMarks(m_conn);
+    const int marked = updateByIds(m_conn, QStringLiteral("UPDATE Log SET stampa = ? WHERE id IN"), {true}, ids);
+    tx.commit();
+    return marked;
+}
+
+int RoomStatement::move(const QList<qint64> &ids, const QString &target)
+{
+    db::Transaction tx(m_conn);
+    const int moved = updateByIds(m_conn, QStringLiteral("UPDATE Log SET Soba = ? WHERE id IN"), {target}, ids);
+    tx.commit();
+    return moved;
+}
+
+} // namespace velmora

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "foundation/money.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+namespace velmora {
+
+namespace db {
+class Connection;
+}
+
+// One unpaid call of a room's statement.
+struct StatementCall
+{
+    qint64 id = 0;
+    QDateTime date;
+    QString lineNumber; // the outside line's number, empty when the line is not registered
+    QString line;       // the line's code
+    QString extension;
+    QString room;
+    QString transfer;
+    QString dialled;
+    QString pulses;
+    QString duration;
+    Money price;
+    bool operator==(const StatementCall &) const = default;
+};
+
+// The account of one room: its unpaid calls and their sum, the marking of a
+// statement for print, and moving a room's calls to another room.  Calls
+// stay unpaid through all of it.
+class RoomStatement final
+{
+public:
+    explicit RoomStatement(db::Connection &conn);
+
+    // Rooms that have unpaid calls, in room order.
+    QStringList roomsWithUnpaidCalls();
+    // Every room the log knows, in room order.
+    QStringList rooms();
+    // The sum of the room's unpaid calls.
+    Money unpaidTotal(const QString &room);
+    // Every unpaid call of the room, oldest first; calls on a line missing
+    // from the line table are listed too (they count in the total).
+    QList<StatementCall> unpaidCalls(const QString &room);
+    // Makes exactly these calls the rows of the next printed report.
+    // Returns the number marked.
+    int markForStatement(const QList<qint64> &ids);
+    // Books the calls on the target room in one transaction.  Returns the
+    // number moved.
+    int move(const QList<qint64> &ids, const QString &target);
+
+private:
+    db::Connection &m_conn;
+};
+
+} // namespace velmora

@@ -1,0 +1,238 @@
+// The account window "Stanja na racunu" over a real encrypted call
+// database, offscreen: a room's statement lists every unpaid call (a
+// thousand of them on the printed statement too), rows clicked into a
+// partial bill and out again, the partial bill paying exactly its calls,
+// and moving the room's calls after the question — "No" changes nothing.
+#include "db/database.h"
+#include "db/schema.h"
+#include "desk/frmstanje.h"
+#include "desk/statementmodel.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "foundation/runcontext.h"
+#include "reports/defaulttemplates.h"
+
+#include <QComboBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../core/support/pdftext.h"
+
+#include <memory>
+
+using namespace velmora;
+using velmora::test::pdfText;
+
+namespace {
+const QString Key = QStringLiteral("kljuc");
+}
+
+class FrmStanjeTest : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+    db::Connection m_conn;
+
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    void call(const QString &room, const QString &number, double price, const QString &line = QStringLiteral("01"),
+              bool paid = false)
+    {
+        m_conn
+            .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
+                                    "VALUES ('2024-03-20 10:00:00', '201', ?, ?, ?, '00:01:00', ?, '1', ?)"))
+            .bind(1, room)
+            .bind(2, line)
+            .bind(3, number)
+            .bind(4, Money::fromDouble(price))
+            .bindBool(5, paid)
+            .run();
+    }
+    QStringList numbers(const char *where)
+    {
+        QStringList out;
+        auto q = m_conn.prepare(QStringLiteral("SELECT Broj FROM Log WHERE %1 ORDER BY ID").arg(QLatin1String(where)));
+        while (q.next())
+            out << q.text(0);
+        return out;
+    }
+    BillFrameOptions options(const QString &pdf)
+    {
+        BillFrameOptions o;
+        o.databasePath = dbPath();
+        o.key = Key;
+        o.templateFolder = m_dir->path();
+        o.destination = reports::ReportDestination::Pdf;
+        o.pdfFile = pdf;
+        return o;
+    }
+    template <class T> static T *child(QWidget &w, const char *name)
+    {
+        return w.findChild<T *>(QString::fromLatin1(name));
+    }
+
+private slots:
+    void init()
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        QVERIFY(m_dir->isValid());
+        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_run = std::make_unique<RunContextOwner>();
+        m_run->edit().ShowErrorBoxes = false;
+        QVERIFY(db::createDatabase(dbPath(), Key));
+        QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+        QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+        m_conn.exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp) VALUES ('01', '011555000', 1)"));
+        call(QStringLiteral("12"), QStringLiteral("0111111111"), 10.5);
+        call(QStringLiteral("12"), QStringLiteral("0112222222"), 2.25, QStringLiteral("09")); // line not registered
+        call(QStringLiteral("12"), QStringLiteral("0113333333"), 4);
+        call(QStringLiteral("12"), QStringLiteral("0119999999"), 100, QStringLiteral("01"), true);
+        call(QStringLiteral("7"), QStringLiteral("0114444444"), 1234.5);
+    }
+
+    void cleanup()
+    {
+        m_conn.close();
+        m_run.reset();
+        m_dir.reset();
+    }
+
+    void statementShowsEveryUnpaidCallAndItsTotal()
+    {
+        FrmStanje window(m_conn, options(QString()));
+        QSignalSpy chosen(&window, &FrmStanje::roomChosen);
+        window.showRoom(QStringLiteral("12"));
+        window.show();
+        QCOMPARE(window.room(), QStringLiteral("12"));
+        QCOMPARE(chosen.last().first().toString(), QStringLiteral("12"));
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("16.75"));
+        auto *grid = child<QTableView>(window, "GridStanje");
+        QVERIFY(grid);
+        QCOMPARE(grid->model()->rowCount(), 3);
+        QCOMPARE(grid->model()->index(1, StatementModel::Dialled).data().toString(), QStringLiteral("0112222222"));
+        QCOMPARE(grid->model()->index(1, StatementModel::Line).data().toString(), QString());
+        QCOMPARE(grid->model()->index(0, StatementModel::Line).data().toString(), QStringLiteral("011555000"));
+        QCOMPARE(grid->model()->index(0, StatementModel::Date).data().toString(), QStringLiteral("20.03.2024 10:00"));
+        QVERIFY(grid->isColumnHidden(StatementModel::Id));
+        auto *rooms = child<QComboBox>(window, "Combo1");
+        QCOMPARE(rooms->count(), 2);
+
+        // An empty choice shows the first room with unpaid calls.
+        FrmStanje first(m_conn, options(QString()));
+        first.showRoom(QString());
+        QCOMPARE(first.room(), QStringLiteral("12"));
+    }
+
+    void aThousandCallsAllReachTheStatement()
+    {
+        {
+            db::Transaction tx(m_conn);
+            for (int i = 0; i < 1000; ++i)
+                call(QStringLiteral("30"), QStringLiteral("0%1").arg(1200000000 + i), 0.1);
+            tx.commit();
+        }
+        const QString pdf = m_dir->filePath(QStringLiteral("stanje.pdf"));
+        FrmStanje window(m_conn, options(pdf));
+        window.showRoom(QStringLiteral("30"));
+        QCOMPARE(window.statement().calls().size(), 1000);
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("100.00"));
+        QCOMPARE(window.printStatement(reports::ReportDestination::Printer), QString());
+        QCOMPARE(numbers("stampa = 1").size(), 1000);
+        QCOMPARE(numbers("Soba = '30' AND naplaceno = 0").size(), 1000); // a statement collects nothing
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"01200000000", "01200000880", "01200000999", "100.00"})
+            QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
+    }
+
+    void partialBillTakesExactlyTheClickedCalls()
+    {
+        const QString pdf = m_dir->filePath(QStringLiteral("delimicni.pdf"));
+        FrmStanje window(m_conn, options(pdf));
+        window.showRoom(QStringLiteral("12"));
+        window.show();
+        auto *area = child<QWidget>(window, "FrameRacun");
+        auto *amount = child<QLabel>(window, "LblZaNaplatu");
+        QVERIFY(area->isHidden());
+
+        window.toggleCall(0);
+        QVERIFY(area->isVisible());
+        QCOMPARE(amount->text(), QStringLiteral("10.50"));
+        window.toggleCall(2);
+        QCOMPARE(amount->text(), QStringLiteral("14.50"));
+        // The same row again leaves the bill and the amount returns.
+        window.toggleCall(0);
+        QCOMPARE(amount->text(), QStringLiteral("4.00"));
+        window.toggleCall(1);
+        QCOMPARE(amount->text(), QStringLiteral("6.25"));
+        QCOMPARE(window.partialBill().calls().size(), 2);
+        QCOMPARE(child<QTableView>(window, "GridRacun")->model()->headerData(5, Qt::Horizontal).toString(),
+                 QStringLiteral("CD"));
+
+        QSignalSpy changed(&window, &FrmStanje::callsChanged);
+        QCOMPARE(window.printPartialBill(), QString());
+        QCOMPARE(changed.size(), 1);
+        QCOMPARE(numbers("naplaceno = 0"), (QStringList{"0111111111", "0114444444"}));
+        QCOMPARE(numbers("stampa = 1"), (QStringList{"0112222222", "0113333333"}));
+        const QString text = pdfText(pdf);
+        for (const char *expected : {"0112222222", "0113333333"})
+            QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
+        QVERIFY(!text.contains(QStringLiteral("0111111111")));
+        // The statement shows what is left; the partial area is cleared.
+        QVERIFY(area->isHidden());
+        QCOMPARE(window.partialBill().calls().size(), 0);
+        QCOMPARE(window.statement().calls().size(), 1);
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("10.50"));
+    }
+
+    void moveAsksFirstAndNoChangesNothing()
+    {
+        FrmStanje window(m_conn, options(QString()));
+        QStringList questions;
+        bool answer = false;
+        window.setQuestionAsker([&](const QString &q) {
+            questions << q;
+            return answer;
+        });
+        window.showRoom(QStringLiteral("12"));
+        window.show();
+        auto *target = child<QComboBox>(window, "CmbSobaPrebaci");
+        QVERIFY(target->isHidden());
+        child<QPushButton>(window, "CmdPrebaci")->click();
+        QVERIFY(target->isVisible());
+        QCOMPARE(target->count(), 2); // the rooms of the log
+
+        const QStringList before = numbers("Soba = '12'");
+        window.move(QStringLiteral("99"));
+        QCOMPARE(questions.size(), 1);
+        QCOMPARE(questions.last(), QStringLiteral("Soba broj 99 Ne postoji \r\nDa li zelite prebacivanje racuna na "
+                                                  "fiktivnu Sobu  br 99"));
+        QCOMPARE(numbers("Soba = '12'"), before);
+        QCOMPARE(window.room(), QStringLiteral("12"));
+
+        // A room with unpaid calls of its own: the other question.
+        window.move(QStringLiteral("7"));
+        QCOMPARE(questions.last(), QStringLiteral("Soba broj 7 ima nenaplacene racune u iznosu od: 1,234.50\r\n"
+                                                  "Da li zelite dodavanje racuna "));
+        QCOMPARE(numbers("Soba = '12'"), before);
+
+        answer = true;
+        window.move(QStringLiteral("99"));
+        // The listed (unpaid) calls moved; the paid one stays where it was.
+        QCOMPARE(numbers("Soba = '99'"), (QStringList{"0111111111", "0112222222", "0113333333"}));
+        QCOMPARE(numbers("Soba = '12'"), (QStringList{"0119999999"}));
+        QCOMPARE(window.room(), QStringLiteral("99"));
+        QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("16.75"));
+        QVERIFY(target->isHidden());
+    }
+};
+
+QTEST_MAIN(FrmStanjeTest)
+#include "frmstanje_test.moc"
