@@ -16,6 +16,7 @@ void EditorRows::setRows(std::vector<QStringList> rows)
         while (row.size() < m_headers.size())
             row.append(QString());
     }
+    m_marks.assign(m_rows.size(), false);
     endResetModel();
 }
 
@@ -41,6 +42,8 @@ QVariant EditorRows::data(const QModelIndex &index, int role) const
         return {};
     if (role == Qt::DisplayRole)
         return m_rows[size_t(index.row())].at(index.column());
+    if (role == Qt::CheckStateRole && index.column() == m_markColumn)
+        return m_marks[size_t(index.row())] ? Qt::Checked : Qt::Unchecked;
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(m_alignment.at(index.column()));
     return {};
@@ -51,6 +54,30 @@ QVariant EditorRows::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation == Qt::Horizontal && role == Qt::DisplayRole && section >= 0 && section < m_headers.size())
         return m_headers.at(section);
     return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+void EditorRows::toggleMark(int row)
+{
+    if (row < 0 || row >= rowCount() || m_markColumn < 0)
+        return;
+    m_marks[size_t(row)] = !m_marks[size_t(row)];
+    const QModelIndex cell = index(row, m_markColumn);
+    emit dataChanged(cell, cell, {Qt::CheckStateRole});
+}
+
+bool EditorRows::marked(int row) const
+{
+    return row >= 0 && row < rowCount() && m_marks[size_t(row)];
+}
+
+QList<int> EditorRows::markedRows() const
+{
+    QList<int> out;
+    for (int r = 0; r < rowCount(); ++r) {
+        if (m_marks[size_t(r)])
+            out << r;
+    }
+    return out;
 }
 
 QString EditorRows::text(int row, int column) const

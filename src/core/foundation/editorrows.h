@@ -32,6 +32,12 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
+    // A column of marks shown as check boxes; every fill clears them.
+    void setMarkColumn(int column) { m_markColumn = column; }
+    void toggleMark(int row);
+    bool marked(int row) const;
+    QList<int> markedRows() const;
+
     // The cell's text; empty outside the rows.
     QString text(int row, int column) const;
     // The first row whose cell in `column` equals `text`, or -1.
@@ -41,15 +47,23 @@ private:
     QStringList m_headers;
     std::vector<QStringList> m_rows;
     QList<Qt::Alignment> m_alignment;
+    std::vector<bool> m_marks;
+    int m_markColumn = -1;
 };
 
 // Why a save or a delete did not go ahead.  An empty message stops without
 // a word; `keepInput` false returns the window to normal mode.
 struct Refusal
 {
+    Refusal() = default;
+    Refusal(QString text, bool keep = true, QString title = QString())
+        : message(std::move(text)), keepInput(keep), caption(std::move(title))
+    {
+    }
+
     QString message;
     bool keepInput = true;
-    QString caption;
+    QString caption; // empty: the program's caption
 };
 
 } // namespace velmora
