@@ -92,6 +92,8 @@ inline constexpr SettingKey BackColourEarlierData{"Startup", "BojadefaultBackup"
 inline constexpr KeyFamily TrafficPeriod{"Startup", "", "", "0"};
 } // namespace startup
 
+// "1" enables the schema upgrade button of the setup dialog.
+inline constexpr FlagKey UpdateTablesButton{"Startup", "UpdateTables", ""};
 namespace run {
 inline constexpr SettingKey VatPercent{"Run", "PDVProcenat", "20"};
 inline constexpr FlagKey TestFeed{"Run", "TestBufer", "0"};
@@ -114,6 +116,10 @@ inline constexpr FlagKey EarlierData{"Run", "IzvestajiRaniji", "0"};
 inline constexpr SettingKey BillTemplate{"Run", "Racun", "racun.rpt"};
 inline constexpr FlagKey NumericPulses{"Run", "ImpulsNumerik", "0"};
 } // namespace run
+// The setup dialog's tab shown last, and the flag that its extension
+// chooser changed the internal-call extensions.
+inline constexpr IntegerKey SetupTab{"Run", "SetupTab", "0"};
+inline constexpr FlagKey InternalCallsRefresh{"Run", "InternalCallsRefresh", "0"};
 
 namespace centrala {
 inline constexpr PulseModeKey Pulses{"Centrala", "16Khz", "False"};
