@@ -9,6 +9,7 @@
 #include "desk/frmsmena.h"
 #include "desk/frmstanje.h"
 #include "desk/roomcommands.h"
+#include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"
@@ -17,6 +18,8 @@
 #include "reports/frmexport.h"
 #include "reports/frmizvestaj.h"
 #include "reports/frmizvestajdolazni.h"
+#include "reports/frmizvestajgrupni.h"
+#include "reports/frmizvestajzbirni.h"
 #include "reports/listreports.h"
 #include "reports/listreportwindow.h"
 #include "reports/logfilewindow.h"
@@ -110,6 +113,14 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * {
             return makeFrmIntervalBusy(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
                                        &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmIzvestajZbirni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                         AppFolder::path(), &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FrmIzvestajGrupni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                         AppFolder::path(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * { return new FrmLinije(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {

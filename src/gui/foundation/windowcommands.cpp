@@ -4,6 +4,7 @@
 #include "desk/operatorbinding.h"
 #include "desk/roomcommands.h"
 #include "desk/shiftcommands.h"
+#include "reports/groupreportcommands.h"
 #include "reports/exportcommands.h"
 #include "reports/reportcommands.h"
 #include "tariff/linecalendarcommands.h"
@@ -37,6 +38,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerShiftCommands(commands, context);
     registerRoomCommands(commands, context);
     registerLineCalendarCommands(commands, context);
+    registerGroupReportCommands(commands, context);
 }
 
 } // namespace velmora

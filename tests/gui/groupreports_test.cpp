@@ -1,0 +1,302 @@
+// The summary and extension-group windows over a real encrypted database:
+// the line picker stores a choice the summary then counts by (and restores
+// it on the next opening), the summary's yearly tab and its printed PDF,
+// stored groups with their amounts and extensions, the rules for adding an
+// extension, and the group report's PDF read back with pdftotext.
+#include "reports/choicepicker.h"
+#include "reports/frmizvestajgrupni.h"
+#include "reports/frmizvestajzbirni.h"
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
+#include "reports/extensiongroups.h"
+#include "reports/periodframe.h"
+#include "reports/summarymodel.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include "../core/support/pdftext.h"
+
+#include <memory>
+
+using namespace velmora;
+using namespace velmora::reports;
+using velmora::test::pdfText;
+
+namespace {
+
+const QString Key = QStringLiteral("test-key");
+
+// Chooses an item as a click does.
+void choose(QComboBox *box, const QString &text)
+{
+    const int index = box->findText(text);
+    QVERIFY2(index >= 0, qPrintable(text));
+    box->setCurrentIndex(index);
+    emit box->activated(index);
+}
+
+} // namespace
+
+class GroupReportsTest : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+    void cleanup();
+    void linePickerChoiceDrivesTheSummary();
+    void yearlySummaryAndItsPrint();
+    void extensionPickerStoresItsChoice();
+    void groupsWithAmountsAndExtensionRules();
+    void groupReportPrintsTheGroupsCalls();
+
+private:
+    void addCall(const QString &datum, const char *co, const char *lokal, const char *broj, qint64 cena);
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    ChoicePicker *findPicker(QWidget *owner) const { return owner->findChild<ChoicePicker *>(); }
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+};
+
+void GroupReportsTest::init()
+{
+    m_dir = std::make_unique<QTemporaryDir>();
+    QVERIFY(m_dir->isValid());
+    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    settings().setAppIniFileName(AppFolder::settingsFilePath());
+    m_run = std::make_unique<RunContextOwner>();
+    m_run->edit().ShowErrorBoxes = false;
+    QVERIFY(db::createDatabase(dbPath(), Key));
+    db::Connection conn;
+    QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
+    conn.exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp) VALUES ('01', '0115550001', 1), "
+                             "('02', '0115550002', 1)"));
+    conn.close();
+    // 2024 with the calls on both sides of its ends and of a month's end.
+    addCall(QStringLiteral("2023-12-31 23:59:59"), "01", "101", "0039111", 20000);
+    addCall(QStringLiteral("2024-01-10 10:00:00"), "01", "101", "0049301234", 50000);
+    addCall(QStringLiteral("2024-01-31 23:59:59"), "02", "101", "0112223334", 10000);
+    addCall(QStringLiteral("2024-02-01 00:00:00"), "01", "102", "0631112223", 30000);
+    addCall(QStringLiteral("2024-02-02 10:00:00"), "02", "103", "0041112223", 70000);
+    addCall(QStringLiteral("2024-12-31 23:59:30"), "02", "102", "0114445556", 5000);
+    addCall(QStringLiteral("2025-01-01 00:00:00"), "02", "103", "0041999888", 40000);
+}
+
+void GroupReportsTest::cleanup()
+{
+    // Pickers belong to their windows: delete only the owners.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (!w->parentWidget())
+            windows << w;
+    }
+    for (const QPointer<QWidget> &w : windows)
+        delete w.data();
+    m_run.reset();
+    m_dir.reset();
+}
+
+void GroupReportsTest::addCall(const QString &datum, const char *co, const char *lokal, const char *broj, qint64 cena)
+{
+    db::Connection conn;
+    QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
+    conn.prepare(QStringLiteral("INSERT INTO Log (Datum, CO, Lokal, Broj, Trajanje, Impuls, Cena) "
+                                "VALUES (?, ?, ?, ?, '00:01:00', '1', ?)"))
+        .bind(1, datum)
+        .bind(2, co)
+        .bind(3, lokal)
+        .bind(4, broj)
+        .bind(5, Money::fromUnits(cena))
+        .run();
+}
+
+void GroupReportsTest::linePickerChoiceDrivesTheSummary()
+{
+    auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    w->show();
+    QPushButton *button = w->lineButton();
+    // Nothing stored: no line, so nothing counted, on a red button.
+    QCOMPARE(button->text(), QStringLiteral("Telefonske Linije ( 0 Od 2 )"));
+    QCOMPARE(button->palette().color(QPalette::Button), QColor(255, 128, 128));
+    QCOMPARE(w->monthly()->rowCount(), 0);
+    // The newest year first.
+    auto *year = w->findChild<QComboBox *>(QStringLiteral("CmbGodina"));
+    QCOMPARE(year->currentText(), QStringLiteral("2025"));
+    choose(year, QStringLiteral("2024"));
+
+    w->openLinePicker();
+    ChoicePicker *picker = w->linePicker();
+    QVERIFY(picker);
+    QCOMPARE(picker->objectName(), QStringLiteral("FrmCOOdabir"));
+    QCOMPARE(picker->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
+             QStringLiteral("Odaberite Tel. Linije za prikaz"));
+    QCOMPARE(picker->list()->count(), 2);
+    picker->list()->item(0)->setCheckState(Qt::Checked);
+    picker->findChild<QPushButton *>(QStringLiteral("CmdApply"))->click();
+    QCOMPARE(keys::groupreports::SummaryLines.text(), QStringLiteral("01"));
+    QCOMPARE(button->text(), QStringLiteral("Telefonske Linije ( 1 Od 2 )"));
+    // Line 01 only: January 5.00 (of it 5.00 abroad), February 3.00.
+    QCOMPARE(w->monthly()->rowCount(), 2);
+    QCOMPARE(w->monthly()->index(0, SummaryTableModel::Period).data().toString(), QStringLiteral("Januar"));
+    QCOMPARE(w->monthly()->index(0, SummaryTableModel::Amount).data().toString(), QStringLiteral("5.00"));
+    QCOMPARE(w->monthly()->index(0, SummaryTableModel::ExtraAmount).data().toString(), QStringLiteral("5.00"));
+    QCOMPARE(w->monthly()->index(1, SummaryTableModel::ExtraCount).data().toString(), QStringLiteral("0"));
+
+    // The next picker restores the choice; "Obeleži sve" stores "*".
+    w->openLinePicker();
+    picker = w->linePicker();
+    QCOMPARE(picker->ticks(), (QList<bool>{true, false}));
+    picker->findChild<QPushButton *>(QStringLiteral("CmdSelectAll"))->click();
+    picker->findChild<QPushButton *>(QStringLiteral("CmdApply"))->click();
+    QCOMPARE(keys::groupreports::SummaryLines.text(), QStringLiteral("*"));
+    QCOMPARE(w->monthly()->index(0, SummaryTableModel::Count).data().toString(), QStringLiteral("2"));
+    QCOMPARE(w->monthly()->index(1, SummaryTableModel::Amount).data().toString(), QStringLiteral("10.00"));
+    // The year's last seconds count in its December; the calls of the
+    // years around it nowhere.
+    QCOMPARE(w->monthly()->rowCount(), 3);
+    QCOMPARE(w->monthly()->index(2, SummaryTableModel::Period).data().toString(), QStringLiteral("Decembar"));
+    QCOMPARE(w->monthly()->index(2, SummaryTableModel::Amount).data().toString(), QStringLiteral("0.50"));
+}
+
+void GroupReportsTest::yearlySummaryAndItsPrint()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
+    keys::groupreports::SummaryLines.write(QStringLiteral("*"));
+    ExtensionGroups groups(settings());
+    groups.addGroup(QStringLiteral("Prodaja"));
+    groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101")});
+    auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    w->show();
+    w->tabs()->setCurrentIndex(1);
+    // Every extension: a row per year, the totals the sums of their calls.
+    QCOMPARE(w->yearly()->rowCount(), 3);
+    QCOMPARE(w->yearly()->index(1, SummaryTableModel::Count).data().toString(), QStringLiteral("5"));
+    QCOMPARE(w->yearly()->index(1, SummaryTableModel::Amount).data().toString(), QStringLiteral("16.50"));
+    QCOMPARE(w->yearly()->index(2, SummaryTableModel::Amount).data().toString(), QStringLiteral("4.00"));
+    choose(w->findChild<QComboBox *>(QStringLiteral("CmbGrupa")), QStringLiteral("Prodaja"));
+    // Extension 101: 2023 2.00, 2024 6.00 (of it one call abroad).
+    QCOMPARE(w->yearly()->rowCount(), 2);
+    QCOMPARE(w->yearly()->index(1, SummaryTableModel::Period).data().toString(), QStringLiteral("2024"));
+    QCOMPARE(w->yearly()->index(1, SummaryTableModel::Amount).data().toString(), QStringLiteral("6.00"));
+    QCOMPARE(w->yearly()->index(1, SummaryTableModel::ExtraCount).data().toString(), QStringLiteral("1"));
+
+    const QString pdf = m_dir->filePath(QStringLiteral("yearly.pdf"));
+    QCOMPARE(w->print(ReportDestination::Pdf, pdf), QString());
+    const QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Zbirni godišnji izveštaj")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("6.00")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Grupa Lokala:Prodaja")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Sve tel. linije")), qPrintable(text));
+}
+
+void GroupReportsTest::extensionPickerStoresItsChoice()
+{
+    PickerOptions options{dbPath(), Key, QStringLiteral("LokaliKnjizenje"), QStringLiteral("Lokali")};
+    keys::picker::Choice.member(options.choiceKey).write(QStringLiteral("102"));
+    ChoicePicker *picker = makeFrmEXTOdabir(options);
+    QCOMPARE(picker->windowTitle(), QStringLiteral("Tel. Lokali za knjiženje"));
+    QCOMPARE(picker->ticks(), (QList<bool>{false, true, false}));
+    picker->list()->item(2)->setCheckState(Qt::Checked);
+    picker->apply();
+    QCOMPARE(keys::picker::Choice.member(options.choiceKey).text(), QStringLiteral("102,103"));
+    QVERIFY(keys::picker::Refresh.member(options.choiceKey).on());
+
+    // "Odustani" stores nothing.
+    picker = makeFrmEXTOdabir(options);
+    picker->findChild<QPushButton *>(QStringLiteral("CmdClearAll"))->click();
+    picker->findChild<QPushButton *>(QStringLiteral("CmdCancel"))->click();
+    QCOMPARE(keys::picker::Choice.member(options.choiceKey).text(), QStringLiteral("102,103"));
+}
+
+void GroupReportsTest::groupsWithAmountsAndExtensionRules()
+{
+    ExtensionGroups groups(settings());
+    groups.addGroup(QStringLiteral("Prodaja"));
+    groups.addGroup(QStringLiteral("Servis"));
+    groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101"), QStringLiteral("102")});
+    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    w->show();
+    w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
+    QTableWidget *grid = w->groupGrid();
+    QCOMPARE(grid->rowCount(), 2);
+    // 101: 5.00 + 1.00; 102: 3.00 + 0.50 in the last minute of the period.
+    QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("9.50"));
+    QCOMPARE(grid->item(1, 2)->text(), QString()); // no extensions
+    QCOMPARE(w->selectedGroup(), QStringLiteral("Prodaja"));
+    // Two extensions and the empty row; with no line stored the lines are
+    // restricted, so the "Odabrano" column and the partial report show.
+    QCOMPARE(w->detail()->rowCount(), 3);
+    QCOMPARE(w->detail()->item(1, 2)->text(), QStringLiteral("3.50"));
+    QVERIFY(w->findChild<QPushButton *>(QStringLiteral("Command2"))->isVisible());
+
+    keys::groupreports::GroupLines.write(QStringLiteral("*"));
+    w->selectGroup(1);
+    w->selectGroup(0);
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command2"))->isVisible());
+    QVERIFY(!w->findChild<QLabel *>(QStringLiteral("LblSumaOdabrano"))->isVisible());
+
+    // Never called, or already in the group: refused.
+    QVERIFY(!w->WriteExt(QStringLiteral("999"), 2));
+    QVERIFY(!w->WriteExt(QStringLiteral("101"), 2));
+    QVERIFY(w->WriteExt(QStringLiteral("103"), 2));
+    QCOMPARE(groups.extensions(QStringLiteral("Prodaja")), (QStringList{"101", "102", "103"}));
+    QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("16.50"));
+    // The same extension may join a second group.
+    w->selectGroup(1);
+    QVERIFY(w->WriteExt(QStringLiteral("103"), 0));
+    QCOMPARE(groups.extensions(QStringLiteral("Servis")), QStringList{QStringLiteral("103")});
+
+    w->selectGroup(0);
+    w->removeExtension(0);
+    QCOMPARE(groups.extensions(QStringLiteral("Prodaja")), (QStringList{"102", "103"}));
+    w->removeSelectedGroup();
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(groups.groups().constFirst().name, QStringLiteral("Servis"));
+    QCOMPARE(groups.groups().constFirst().key, 1);
+}
+
+void GroupReportsTest::groupReportPrintsTheGroupsCalls()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
+    ExtensionGroups groups(settings());
+    groups.addGroup(QStringLiteral("Prodaja"));
+    groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101"), QStringLiteral("103")});
+    keys::groupreports::GroupLines.write(QStringLiteral("02"));
+    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    w->show();
+    w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
+    const QString pdf = m_dir->filePath(QStringLiteral("group.pdf"));
+    QCOMPARE(w->print(false, ReportDestination::Pdf, pdf), QString());
+    QString text = pdfText(pdf);
+    QVERIFY2(text.contains(QStringLiteral("Grupa Lokala: Prodaja")), qPrintable(text));
+    // 101: 5.00 + 1.00; 103: 7.00; the calls of 2023 and 2025 are outside.
+    QVERIFY2(text.contains(QStringLiteral("6.00")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("13.00")), qPrintable(text));
+
+    const QString partial = m_dir->filePath(QStringLiteral("partial.pdf"));
+    QCOMPARE(w->print(true, ReportDestination::Pdf, partial), QString());
+    text = pdfText(partial);
+    QVERIFY2(text.contains(QStringLiteral("Delimični")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("0115550002")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("8.00")), qPrintable(text));
+    QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(^|\\s)5\\.00"))), qPrintable(text));
+}
+
+QTEST_MAIN(GroupReportsTest)
+#include "groupreports_test.moc"
