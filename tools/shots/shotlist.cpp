@@ -15,6 +15,7 @@
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
+#include "reports/formgrafikon.h"
 #include "reports/frmexport.h"
 #include "reports/frmizvestaj.h"
 #include "reports/frmizvestajdolazni.h"
@@ -26,7 +27,10 @@
 #include "reports/occupancywindow.h"
 #include "tariff/frmkalendar.h"
 #include "tariff/frmlinije.h"
+#include "tariff/frmretroaktivno.h"
 #include "tariff/frmsaobracaj.h"
+#include "tariff/frmtest.h"
+#include "tariff/repricingcommands.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -128,6 +132,21 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmSaobracaj(*c.app.mainConnection(), QDate::currentDate(), &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            Application *app = &c.app;
+            return new FrmRetroaktivno(*app->mainConnection(), [app] { return pipelinePricing(*app); },
+                                       &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            Application *app = &c.app;
+            return new FrmTest(*app->mainConnection(), [app] { return pipelinePricing(*app); }, &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            // A line need as a busy month gives it.
+            return new FormGrafikon({412, 305, 188, 74, 21, 3}, {41.1f, 30.4f, 18.7f, 7.4f, 2.1f, 0.3f},
+                                    QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"), nullptr,
+                                    &c.mainWindow);
         }},
     };
 }

@@ -230,4 +230,13 @@ inline FamilyMember groupExtension(const QString &group, int number)
 }
 } // namespace groupreports
 
+// Where the line-need chart window stands, in twips; the place is stored
+// only when the user asks for it.
+namespace chart {
+inline constexpr SettingKey FormWidth{"FormGrafikon", "FormWidth", "7000"};
+inline constexpr SettingKey FormHeight{"FormGrafikon", "FormHeight", "4000"};
+inline constexpr SettingKey FormTop{"FormGrafikon", "FormTop", ""};
+inline constexpr SettingKey FormLeft{"FormGrafikon", "FormLeft", ""};
+} // namespace chart
+
 } // namespace velmora::keys

@@ -8,6 +8,7 @@
 #include "reports/exportcommands.h"
 #include "reports/reportcommands.h"
 #include "tariff/linecalendarcommands.h"
+#include "tariff/repricingcommands.h"
 
 namespace velmora {
 
@@ -38,6 +39,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerShiftCommands(commands, context);
     registerRoomCommands(commands, context);
     registerLineCalendarCommands(commands, context);
+    registerRepricingCommands(commands, context);
     registerGroupReportCommands(commands, context);
 }
 

@@ -1,0 +1,63 @@
+#include "tariff/repricingcommands.h"
+
+#include "desk/application.h"
+#include "foundation/frmmain.h"
+#include "foundation/windowcommands.h"
+#include "records/callbooking.h"
+#include "records/recordpipeline.h"
+#include "tariff/frmretroaktivno.h"
+#include "tariff/frmtest.h"
+
+#include <QPointer>
+
+#include <functional>
+#include <memory>
+
+namespace velmora {
+
+BookedCallPricing pipelinePricing(Application &app)
+{
+    const RecordLayout &layout = app.layoutState().layout();
+    PricingInputs in = PricingInputs::fromStartup(layout.TimeSep1, layout.TimeSep2);
+    loadDefaultIntervals(*app.mainConnection(), in);
+    QList<BookedLine> lines;
+    if (RecordPipeline *pipeline = app.pipeline()) {
+        lines = pipeline->booking().BookedLines();
+    } else {
+        CallBooking booking(*app.mainConnection(), app.layoutState());
+        booking.COInArray();
+        lines = booking.BookedLines();
+    }
+    return BookedCallPricing(in, lines, layout.Pulses);
+}
+
+namespace {
+
+// One window per command: a second click brings the open one forward.
+template <typename Window> WindowCommands::Command single(std::function<Window *()> make)
+{
+    auto open = std::make_shared<QPointer<Window>>();
+    return [open, make = std::move(make)] {
+        if (!*open)
+            *open = make();
+        (*open)->show();
+        (*open)->raise();
+        (*open)->activateWindow();
+    };
+}
+
+} // namespace
+
+void registerRepricingCommands(WindowCommands &commands, const WindowContext &context)
+{
+    Application *app = &context.app;
+    FrmMain *main = &context.mainWindow;
+    const auto pricing = [app] { return pipelinePricing(*app); };
+    commands.add(QStringLiteral("MnuRetroAktivno"), single<FrmRetroaktivno>([app, main, pricing] {
+                     return new FrmRetroaktivno(*app->mainConnection(), pricing, main);
+                 }));
+    commands.add(QStringLiteral("MnuTest"),
+                 single<FrmTest>([app, main, pricing] { return new FrmTest(*app->mainConnection(), pricing, main); }));
+}
+
+} // namespace velmora
