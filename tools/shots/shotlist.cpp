@@ -25,11 +25,14 @@
 #include "reports/listreportwindow.h"
 #include "reports/logfilewindow.h"
 #include "reports/occupancywindow.h"
+#include "tariff/frmcenovnikgateway.h"
 #include "tariff/frmkalendar.h"
 #include "tariff/frmlinije.h"
 #include "tariff/frmretroaktivno.h"
 #include "tariff/frmsaobracaj.h"
 #include "tariff/frmtest.h"
+#include "tariff/frmtarifnezone.h"
+#include "tariff/frmupdate.h"
 #include "tariff/repricingcommands.h"
 
 #include <QDate>
@@ -133,6 +136,9 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * {
             return new FrmSaobracaj(*c.app.mainConnection(), QDate::currentDate(), &c.mainWindow);
         }},
+        {[](ShotContext &c) -> QWidget * { return new FrmTarifneZone(*c.app.mainConnection(), &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return new FrmUpdate(*c.app.mainConnection(), &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return new FrmCenovnikGateWay(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {
             Application *app = &c.app;
             return new FrmRetroaktivno(*app->mainConnection(), [app] { return pipelinePricing(*app); },

@@ -75,6 +75,10 @@ inline constexpr SettingKey InternalCallsMarker{"Startup", "InternalCallsMarker"
 inline constexpr FlagKey ExchangeMessages{"Startup", "PorukeSacentrale", "0"};
 inline constexpr FlagKey StartTimeRule{"Startup", "VremePocetak", "0"};
 inline constexpr SettingKey IntlPrefix{"Startup", "PozivMedjunarodni", "00"};
+// Area code of the exchange's place, and whether the master list of
+// prefixes (Poziv) holds rows per origin ("0": one origin only).
+inline constexpr SettingKey AreaCode{"Startup", "Pozivni", "011"};
+inline constexpr SettingKey OriginZones{"Startup", "Zona", "0"};
 inline constexpr MoneyKey PulsePrice{"Startup", "CenaImpulsa", "1"};
 inline constexpr MoneyKey StartPulsePrice{"Startup", "CenaStartImpulsa", "0"};
 // Housekeeping and printing.

@@ -9,6 +9,7 @@
 #include <QGroupBox>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
@@ -34,7 +35,13 @@ EditorWindow::EditorWindow(db::Connection &conn, const QString &objectName, cons
     m_buttons = new QHBoxLayout;
     m_buttons->addStretch();
 
+    m_gridTitle = new QLabel(this);
+    m_gridTitle->setTextFormat(Qt::PlainText);
+    m_gridTitle->setAlignment(Qt::AlignHCenter);
+    m_gridTitle->hide();
+
     auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_gridTitle);
     layout->addWidget(m_grid, 1);
     layout->addWidget(m_fields);
     layout->addLayout(m_body);
@@ -57,6 +64,12 @@ void EditorWindow::setGrid(const QString &objectName, const QStringList &headers
                 if (!m_input)
                     showRow(m_row);
             });
+}
+
+void EditorWindow::setGridTitle(const QString &title)
+{
+    m_gridTitle->setText(title);
+    m_gridTitle->setVisible(!title.isEmpty());
 }
 
 QPushButton *EditorWindow::addButton(Role role, const QString &objectName, const QString &caption)
@@ -87,6 +100,7 @@ QPushButton *EditorWindow::addButton(Role role, const QString &objectName, const
         break;
     case Role::Normal:
     case Role::Input:
+    case Role::Always:
         break;
     }
     return b;
@@ -106,10 +120,7 @@ void EditorWindow::reload()
     try {
         rows = readRows();
     } catch (const std::exception &e) {
-        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        ShowMessage(QStringLiteral("Form Load ") + QString::number(dbError ? dbError->code() : 0) + u' ' +
-                        QString::fromUtf8(e.what()),
-                    messageCaption());
+        reportFailure(QStringLiteral("Form Load "), e);
     }
     const int previous = m_row;
     const QSignalBlocker block(m_grid->selectionModel());
@@ -168,6 +179,7 @@ void EditorWindow::setInputMode(bool input, bool editing)
             it.key()->setVisible(input);
             break;
         case Role::Close:
+        case Role::Always:
             break;
         }
     }
@@ -228,10 +240,7 @@ bool EditorWindow::inTransaction(const QString &label,
         transaction.commit();
         return true;
     } catch (const std::exception &e) {
-        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        ShowMessage(label + QStringLiteral("\r\n") + QString::number(dbError ? dbError->code() : 0) + u' ' +
-                        QString::fromUtf8(e.what()),
-                    messageCaption());
+        reportFailure(label, e);
         return false;
     }
 }
@@ -240,13 +249,20 @@ void EditorWindow::save()
 {
     if (!m_input)
         return;
-    if (const std::optional<Refusal> refusal = check()) {
+    std::optional<Refusal> refusal;
+    try {
+        refusal = check();
+    } catch (const std::exception &e) {
+        reportFailure(m_writeLabel.isEmpty() ? QStringLiteral("CmdUpisi \r\n") : m_writeLabel, e);
+        return;
+    }
+    if (refusal) {
         refuse(*refusal);
         return;
     }
     const bool editing = m_editing;
     const int row = m_row;
-    const QString label = m_writeLabel.isEmpty() ? QStringLiteral("CmdUpisi ") : m_writeLabel;
+    const QString label = m_writeLabel.isEmpty() ? QStringLiteral("CmdUpisi \r\n") : m_writeLabel;
     if (!inTransaction(label, [&](db::Connection &conn) { return write(conn, row, editing); }))
         return;
     setInputMode(false);
@@ -259,20 +275,34 @@ void EditorWindow::deleteRow()
     if (m_input || m_row < 0)
         return;
     const int row = m_row;
-    if (const std::optional<Refusal> refusal = checkDelete(row)) {
+    std::optional<Refusal> refusal;
+    try {
+        refusal = checkDelete(row);
+    } catch (const std::exception &e) {
+        reportFailure(QStringLiteral("Delete \r\n"), e);
+        return;
+    }
+    if (refusal) {
         refuse(*refusal);
         return;
     }
     const QString question = deleteQuestion(row);
     if (!question.isEmpty() && !m_ask(question))
         return;
-    if (!inTransaction(QStringLiteral("Delete "), [&](db::Connection &conn) {
+    if (!inTransaction(QStringLiteral("Delete \r\n"), [&](db::Connection &conn) {
             remove(conn, row);
             return std::optional<Refusal>();
         }))
         return;
     reload();
     written(true);
+}
+
+void EditorWindow::reportFailure(const QString &label, const std::exception &e)
+{
+    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
+    ShowMessage(label + QString::number(dbError ? dbError->code() : 0) + u' ' + QString::fromUtf8(e.what()),
+                messageCaption());
 }
 
 void EditorWindow::decimalField(QLineEdit *edit)

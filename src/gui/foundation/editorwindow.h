@@ -10,6 +10,7 @@
 
 class QGroupBox;
 class QHBoxLayout;
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
@@ -65,7 +66,7 @@ class EditorWindow : public QDialog
     Q_DISABLE_COPY_MOVE(EditorWindow)
 
 public:
-    enum class Role { Add, Edit, Delete, Save, Cancel, Close, Normal, Input };
+    enum class Role { Add, Edit, Delete, Save, Cancel, Close, Normal, Input, Always };
     using Asker = std::function<bool(const QString &question)>;
 
     // A Yes/No question's answer (default: a message box).
@@ -87,14 +88,18 @@ protected:
 
     // Configuration, called from the window's constructor.
     void setGrid(const QString &objectName, const QStringList &headers, const QList<int> &hiddenColumns = {});
+    // A title line above the grid.
+    void setGridTitle(const QString &title);
     // The frame of the input fields: enabled in input mode only.
     QGroupBox *fields() const { return m_fields; }
     // A button whose visibility follows the mode of its role; Normal and
-    // Input buttons are shown only in that mode and run nothing themselves.
+    // Input buttons are shown only in that mode, Always buttons in both;
+    // these three run nothing themselves.
     QPushButton *addButton(Role role, const QString &objectName, const QString &caption);
     // Room between the fields and the buttons for controls of the window.
     QVBoxLayout *body() const { return m_body; }
-    // The label of a failed write's message ("CmdAdd ").
+    // What a failed write's message starts with ("CmdAdd \r\n"); the
+    // error's number and text follow.
     void setWriteErrorLabel(const QString &label) { m_writeLabel = label; }
     // The column whose text finds the written row again after a refill.
     void setKeyColumn(int column) { m_keyColumn = column; }
@@ -127,6 +132,8 @@ protected:
     // Mode changes the window adds to the pattern's (labels, combo boxes).
     virtual void modeChanged() {}
 
+    // A failed read or write: the label, the error's number and text.
+    static void reportFailure(const QString &label, const std::exception &e);
     // "." and "," typed into a number field become the run's decimal separator.
     static void decimalField(QLineEdit *edit);
 
@@ -136,13 +143,17 @@ protected:
     void cancel();
     void deleteRow();
 
-private:
-    void refuse(const Refusal &refusal);
+    // Runs work in one transaction on the window's connection: a refusal
+    // or a failure (reported with `label`) rolls it back.  True when
+    // committed.
     bool inTransaction(const QString &label, const std::function<std::optional<Refusal>(db::Connection &)> &work);
+    void refuse(const Refusal &refusal);
 
+private:
     db::Connection &m_conn;
     EditorRows *m_rows = nullptr;
     QTableView *m_grid = nullptr;
+    QLabel *m_gridTitle = nullptr;
     QGroupBox *m_fields = nullptr;
     QVBoxLayout *m_body = nullptr;
     QHBoxLayout *m_buttons = nullptr;

@@ -7,6 +7,7 @@
 #include "reports/groupreportcommands.h"
 #include "reports/exportcommands.h"
 #include "reports/reportcommands.h"
+#include "tariff/pricelistcommands.h"
 #include "tariff/linecalendarcommands.h"
 #include "tariff/repricingcommands.h"
 
@@ -38,6 +39,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerCabinCommands(commands, context);
     registerShiftCommands(commands, context);
     registerRoomCommands(commands, context);
+    registerPriceListCommands(commands, context);
     registerLineCalendarCommands(commands, context);
     registerRepricingCommands(commands, context);
     registerGroupReportCommands(commands, context);

@@ -1,0 +1,44 @@
+#include "tariff/pricelistcommands.h"
+
+#include "desk/application.h"
+#include "foundation/frmmain.h"
+#include "foundation/windowcommands.h"
+#include "tariff/frmcenovnikgateway.h"
+#include "tariff/frmtarifnezone.h"
+#include "tariff/frmupdate.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace velmora {
+
+namespace {
+
+// One modeless window of a kind: a second click brings the open one forward.
+template <typename Window> WindowCommands::Command opener(Application *app, FrmMain *main)
+{
+    auto window = std::make_shared<QPointer<Window>>();
+    return [app, main, window] {
+        if (!*window) {
+            *window = new Window(*app->mainConnection(), main);
+            (*window)->setAttribute(Qt::WA_DeleteOnClose);
+        }
+        (*window)->show();
+        (*window)->raise();
+        (*window)->activateWindow();
+    };
+}
+
+} // namespace
+
+void registerPriceListCommands(WindowCommands &commands, const WindowContext &context)
+{
+    Application *app = &context.app;
+    FrmMain *main = &context.mainWindow;
+    commands.add(QStringLiteral("MnuTarifne"), opener<FrmTarifneZone>(app, main));
+    commands.add(QStringLiteral("MnuUpdate"), opener<FrmUpdate>(app, main));
+    commands.add(QStringLiteral("MnuPriceGateWay"), opener<FrmCenovnikGateWay>(app, main));
+}
+
+} // namespace velmora

@@ -1,0 +1,90 @@
+#include "tariff/pricelistpreview.h"
+
+#include "tariff/tariffzones.h"
+
+#include <QDialogButtonBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("PriceListPreview"));
+    setWindowTitle(tr("Uvoz cenovnika"));
+    using Change = PriceListImport::Change;
+
+    auto *summary = new QLabel(this);
+    summary->setObjectName(QStringLiteral("LblPregled"));
+    summary->setTextFormat(Qt::PlainText);
+    summary->setText(tr("Novih: %1   Izmenjenih: %2   Bez izmene: %3   Neispravnih redova: %4")
+                         .arg(import.count(Change::New))
+                         .arg(import.count(Change::Changed))
+                         .arg(import.count(Change::Unchanged))
+                         .arg(import.errors.size()));
+
+    // Rows that would change come first.
+    std::vector<QStringList> cells;
+    for (Change change : {Change::New, Change::Changed, Change::Unchanged}) {
+        for (const PriceListImport::Row &r : import.rows) {
+            if (r.change == change)
+                cells.push_back(
+                    {QString::number(r.line), r.prefix, r.name, r.zone, amountText(r.start), changeText(r.change)});
+        }
+    }
+    auto *model = new EditorRows({tr("Red"), tr("Pozivni"), tr("Naziv"), tr("Zona"), tr("Start"), tr("Promena")}, this);
+    model->setRows(std::move(cells));
+    model->setAlignment(0, Qt::AlignRight);
+    model->setAlignment(4, Qt::AlignRight);
+    auto *grid = new QTableView(this);
+    grid->setObjectName(QStringLiteral("GridPregled"));
+    grid->setModel(model);
+    grid->verticalHeader()->hide();
+    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+    grid->horizontalHeader()->setStretchLastSection(true);
+
+    auto *errors = new QPlainTextEdit(this);
+    errors->setObjectName(QStringLiteral("TxtGreske"));
+    errors->setReadOnly(true);
+    errors->setPlainText(errorLines(import).join(u'\n'));
+    errors->setVisible(!import.errors.empty());
+    errors->setMaximumHeight(errors->fontMetrics().lineSpacing() * 8);
+
+    auto *buttons = new QDialogButtonBox(this);
+    QPushButton *write = buttons->addButton(tr("&Upiši"), QDialogButtonBox::AcceptRole);
+    write->setObjectName(QStringLiteral("CmdUpisi"));
+    write->setEnabled(import.count(Change::New) + import.count(Change::Changed) > 0);
+    QPushButton *cancel = buttons->addButton(tr("&Odustani"), QDialogButtonBox::RejectRole);
+    cancel->setObjectName(QStringLiteral("CmdOdustani"));
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(summary);
+    layout->addWidget(grid, 1);
+    if (!import.errors.empty())
+        layout->addWidget(new QLabel(tr("Redovi koji se ne upisuju:"), this));
+    layout->addWidget(errors);
+    layout->addWidget(buttons);
+}
+
+bool PriceListPreview::confirm(const PriceListImport &import, QWidget *parent)
+{
+    PriceListPreview preview(import, parent);
+    return preview.exec() == QDialog::Accepted;
+}
+
+QStringList PriceListPreview::errorLines(const PriceListImport &import)
+{
+    QStringList lines;
+    for (const PriceListImport::Error &e : import.errors)
+        lines << tr("Red %1: %2").arg(e.line).arg(e.text);
+    return lines;
+}
+
+} // namespace velmora

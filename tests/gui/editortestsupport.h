@@ -1,0 +1,128 @@
+#pragma once
+
+// What the editor window tests share: a scratch application folder with an
+// encrypted call database, messages caught instead of shown, and short
+// ways to press a window's buttons and read its grid and its table.
+#include "db/calldatabase.h"
+#include "db/database.h"
+#include "db/schema.h"
+#include "foundation/appfolder.h"
+#include "foundation/editorwindow.h"
+#include "foundation/errors.h"
+#include "foundation/keappini.h"
+#include "foundation/runcontext.h"
+
+#include <QAbstractItemModel>
+#include <QPushButton>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace velmora::testing {
+
+class RecordingSink final : public ErrorSink
+{
+public:
+    void showMessage(const QString &, const QString &text) override { messages << text; }
+    QStringList take()
+    {
+        QStringList out = messages;
+        messages.clear();
+        return out;
+    }
+    QStringList messages;
+};
+
+// The folder, the run context, the sink and the database of one test case.
+class EditorScratch
+{
+public:
+    EditorScratch()
+    {
+        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_run.edit() = RunContext();
+        m_run.edit().ShowErrorBoxes = false;
+        setErrorSink(&sink);
+        path = AppFolder::file(QStringLiteral("telefon.mdb"));
+        if (!db::createDatabase(path, db::CallDatabase::DefaultPassword) ||
+            conn.open(path, db::CallDatabase::DefaultPassword) != db::OpenError::None)
+            qFatal("no scratch database");
+    }
+    ~EditorScratch()
+    {
+        setErrorSink(nullptr);
+        conn.close();
+    }
+    EditorScratch(const EditorScratch &) = delete;
+    EditorScratch &operator=(const EditorScratch &) = delete;
+
+    void exec(const char *sql) { conn.exec(QString::fromUtf8(sql)); }
+    // The rows of a query, "|" between the values.
+    QStringList query(const char *sql)
+    {
+        QStringList out;
+        db::Statement st = conn.prepare(QString::fromUtf8(sql));
+        while (st.next()) {
+            QStringList values;
+            for (int i = 0; i < st.columnCount(); ++i)
+                values << (st.isNull(i) ? QStringLiteral("<null>") : st.text(i));
+            out << values.join(u'|');
+        }
+        return out;
+    }
+
+    RecordingSink sink;
+    db::Connection conn;
+    QString path;
+
+private:
+    QTemporaryDir m_dir;
+    RunContextOwner m_run;
+};
+
+inline QPushButton *button(QWidget &w, const char *name)
+{
+    auto *b = w.findChild<QPushButton *>(QString::fromLatin1(name));
+    if (!b)
+        qFatal("no button %s", name);
+    return b;
+}
+
+// Presses a button the user can see; false when it is hidden or disabled.
+inline bool press(QWidget &w, const char *name)
+{
+    QPushButton *b = button(w, name);
+    if (!b->isVisibleTo(&w) || !b->isEnabled())
+        return false;
+    b->click();
+    return true;
+}
+
+// The visible columns of every grid row, "|" between the cells.
+inline QStringList gridRows(const QTableView &grid, bool hiddenToo = false)
+{
+    QStringList out;
+    const QAbstractItemModel *m = grid.model();
+    for (int r = 0; r < m->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < m->columnCount(); ++c) {
+            if (hiddenToo || !grid.isColumnHidden(c))
+                cells << m->index(r, c).data().toString();
+        }
+        out << cells.join(u'|');
+    }
+    return out;
+}
+
+template <typename T> T *child(QWidget &w, const char *name)
+{
+    auto *c = w.findChild<T *>(QString::fromLatin1(name));
+    if (!c)
+        qFatal("no control %s", name);
+    return c;
+}
+
+} // namespace velmora::testing
