@@ -3,8 +3,9 @@
 // A large call database for the report benchmarks: calls spread over three
 // years (2022-2024) on eight registered outside lines and one line missing
 // from Direktne, 240 extensions with their rooms, dialled numbers under the
-// prefixes of Tarifiranje, account codes with holders in Account and a
-// Kalendar row for every day.  Made once with the project's schema and kept:
+// prefixes of Tarifiranje, account codes with holders in Account, a
+// Kalendar row for every day, and one incoming call for every two outgoing
+// ones.  Made once with the project's schema and kept:
 // every report benchmark opens the same file.
 //
 // Where: "--report-db=PATH" on the command line, else VELMORA_REPORT_DB, else
@@ -130,6 +131,66 @@ inline bool isHoliday(const QDate &d)
 {
     const int md = d.month() * 100 + d.day();
     return md == 101 || md == 102 || md == 107 || md == 215 || md == 216 || md == 501 || md == 502 || md == 1111;
+}
+
+// Incoming calls, half as many as the outgoing ones, spread over the days
+// the same way; from their own random source, so the outgoing calls stay
+// what they were before incoming calls were added.
+inline void writeIncoming(sqlite3 *db, const ReportDatabase &target, const std::vector<QDate> &days,
+                          const std::vector<double> &weights, double weightSum)
+{
+    std::mt19937_64 rng(20240102);
+    const auto uniform = [&](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::exponential_distribution<double> duration(1.0 / 180.0);
+    std::normal_distribution<double> busyHour(10.5 * 3600, 2.5 * 3600);
+    Insert call(db, "INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, Ring, Stampa, Vreme) "
+                    "VALUES (?, ?, ?, ?, '', ?, ?, ?, 0, ?)");
+    const qint64 total = target.calls / 2;
+    qint64 written = 0;
+    double carried = 0;
+    std::vector<int> seconds;
+    char buf[64];
+    for (size_t di = 0; di < days.size(); ++di) {
+        carried += double(total) * weights[di] / weightSum;
+        qint64 count = qint64(carried) - written;
+        if (di + 1 == days.size())
+            count = total - written;
+        seconds.clear();
+        for (qint64 i = 0; i < count; ++i)
+            seconds.push_back(int(std::clamp(busyHour(rng), 0.0, 86399.0)));
+        std::sort(seconds.begin(), seconds.end());
+        const QByteArray date = days[di].toString(u"yyyy-MM-dd").toLatin1();
+        for (int s : seconds) {
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", s / 3600, s / 60 % 60, s % 60);
+            const QByteArray vreme(buf);
+            const QByteArray datum = date + ' ' + vreme;
+            const int ext = 100 + std::min(uniform(0, 239), uniform(0, 239));
+            const QByteArray lokal = QByteArray::number(ext);
+            const QByteArray soba = QByteArray::number(ext + 100);
+            const QByteArray co = QByteArray::number(1 + std::min(uniform(0, 7), uniform(0, 7))).rightJustified(2, '0');
+            QByteArray broj; // one call in ten without the caller's number
+            if (uniform(0, 9) > 0) {
+                broj = uniform(0, 1) ? "011" : "064";
+                for (int d = 0; d < 7; ++d)
+                    broj += char('0' + uniform(d == 0 ? 1 : 0, 9));
+            }
+            const int secs = std::min(int(duration(rng)) + 2, 4 * 3600);
+            std::snprintf(buf, sizeof buf, "%02d:%02d:%02d", secs / 3600, secs / 60 % 60, secs % 60);
+            const QByteArray trajanje(buf);
+            const int ring = uniform(1, 30);
+            std::snprintf(buf, sizeof buf, "00:%02d", ring);
+            call.text(1, datum.constData())
+                .text(2, lokal.constData())
+                .text(3, soba.constData())
+                .text(4, co.constData())
+                .text(5, broj.constData())
+                .text(6, trajanje.constData())
+                .text(7, buf)
+                .text(8, vreme.constData())
+                .run();
+            ++written;
+        }
+    }
 }
 
 // Writes the whole file at `path`.
@@ -277,6 +338,7 @@ inline void generate(const ReportDatabase &target, const QString &path)
                              double(clock.elapsed()) / 1000.0);
         }
     }
+    writeIncoming(db, target, days, weights, weightSum);
     exec(db, "COMMIT");
     // No ANALYZE: an installed file has no statistics either.
     exec(db, "PRAGMA journal_mode = WAL");

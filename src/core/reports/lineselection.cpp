@@ -1,6 +1,7 @@
 #include "reports/lineselection.h"
 
 #include "db/database.h"
+#include "db/dialect.h"
 
 namespace velmora::reports {
 
@@ -71,7 +72,25 @@ QString lineNumbersNote(db::Connection &conn, const QStringList &codes)
 
 ListCondition extensionCondition(const QString &column, const QStringList &extensions)
 {
-    return inList(column, extensions);
+    ListCondition exact = inList(column, extensions);
+    if (extensions.isEmpty())
+        return exact;
+    // The trimmed terms let the call index on (trim(Lokal), Datum) find the
+    // extensions' calls of a period; the plain terms keep the comparison
+    // exact.
+    QStringList trimmed;
+    for (QString e : extensions) {
+        // As SQL's trim(): blanks only.
+        while (e.startsWith(u' '))
+            e.remove(0, 1);
+        while (e.endsWith(u' '))
+            e.chop(1);
+        trimmed << e;
+    }
+    ListCondition c = inList(db::Dialect::trim(column), trimmed);
+    c.sql = u'(' + c.sql + QStringLiteral(" AND ") + exact.sql + u')';
+    c.values << exact.values;
+    return c;
 }
 
 QStringList distinctExtensions(db::Connection &conn)

@@ -41,8 +41,10 @@ QString lineButtonText(int selected, int lineCount);
 // know stands for itself).  Throws db::DbError.
 QString lineNumbersNote(db::Connection &conn, const QStringList &codes);
 
-// Extensions as an IN list over a column: "column IN (?, ?)" with the
-// extensions bound; nothing passes for an empty list.
+// Extensions as an IN list over a column, compared exactly, with the
+// extensions bound; nothing passes for an empty list.  The condition also
+// names the trimmed column, so the period's calls of the extensions are
+// found by the index on it.
 ListCondition extensionCondition(const QString &column, const QStringList &extensions);
 
 // The distinct extensions of Log in order, each found by one index seek past

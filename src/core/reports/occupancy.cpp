@@ -29,25 +29,32 @@ struct Sum
 };
 
 // Seconds and number of calls per key of one call table in the period.
-// Grouping by the duration text as well reads each distinct text once.
+// The calls are summed here rather than grouped by the database: a sort of
+// every call by key and duration text costs more than reading them, and
+// each distinct duration text is still read only once.
 std::map<QString, Sum> sumsOf(db::Connection &conn, const QString &table, const OccupancyOptions &o)
 {
     const QString key = o.kind == OccupancyKind::Line ? QStringLiteral("CO") : QStringLiteral("Lokal");
-    db::Statement q = conn.prepare(QStringLiteral("SELECT %1, Trajanje, count(*) FROM %2 WHERE Datum >= ? AND "
-                                                  "Datum < ? GROUP BY %1, Trajanje")
-                                       .arg(key, table));
+    db::Statement q =
+        conn.prepare(QStringLiteral("SELECT %1, Trajanje FROM %2 WHERE Datum >= ? AND Datum < ?").arg(key, table));
     q.bind(1, isoDay(o.from)).bind(2, isoDay(o.to.addDays(1)));
-    std::map<QString, Sum> sums;
+    QHash<QString, Sum> sums;
+    QHash<QString, int> seconds; // duration text -> seconds, 0 when unreadable
     while (q.next()) {
         Sum &s = sums[q.text(0)];
-        const qint64 count = q.integer(2);
-        // An unreadable duration adds no time; the call still counts.
-        const int each = TrajanjeRazgovoraSec(q.text(1), false, o.timeSep1, o.timeSep2);
-        if (each > 0)
-            s.seconds += qint64(each) * count;
-        s.count += count;
+        const QString text = q.text(1);
+        auto it = seconds.constFind(text);
+        if (it == seconds.cend()) {
+            // An unreadable duration adds no time; the call still counts.
+            it = seconds.insert(text, qMax(0, TrajanjeRazgovoraSec(text, false, o.timeSep1, o.timeSep2)));
+        }
+        s.seconds += *it;
+        ++s.count;
     }
-    return sums;
+    std::map<QString, Sum> sorted;
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it)
+        sorted.emplace(it.key(), it.value());
+    return sorted;
 }
 
 // Line code -> the line's own number, for the row labels.
