@@ -86,7 +86,7 @@ PackageAnalysis analysePackages(db::Connection &conn, const BookedCallPricing &h
     int previousSeconds = 0;
     while (st.next()) {
         AnalysedCall c;
-        c.datum = fromIsoText(st.text(0));
+        c.datum = storedCallTime(st.text(0));
         c.broj = st.text(1);
         c.co = st.text(2);
         c.impuls = st.text(3);
@@ -106,9 +106,8 @@ PackageAnalysis analysePackages(db::Connection &conn, const BookedCallPricing &h
                 line.secondsIgnore = b->secondsIgnore;
                 line.mode = query.package ? QStringLiteral("1") : QStringLiteral("0");
                 line.package = query.package.value_or(0);
-                const CallPrice cp =
-                    CenaRazgovora(source, how.pricing, line, c.broj, c.trajanje,
-                                  c.datum.time().toString(QStringLiteral("HH:mm")), c.datum.date(), false, s);
+                const CallPrice cp = CenaRazgovora(source, how.pricing, line, c.broj, c.trajanje,
+                                                   hourMinuteText(c.datum.time()), c.datum.date(), false, s);
                 price = query.package ? cp.price : cp.price + b->Start;
             }
             c.priced = price;
@@ -116,7 +115,7 @@ PackageAnalysis analysePackages(db::Connection &conn, const BookedCallPricing &h
         }
 
         // The booked time is the end of the call, to the minute as listed.
-        const QDateTime end(c.datum.date(), QTime(c.datum.time().hour(), c.datum.time().minute()));
+        const QDateTime end(c.datum.date(), QTime(c.datum.time().hour(), c.datum.time().minute()), Qt::UTC);
         const LenientDuration d = lenientDuration(c.trajanje, how.pricing.timeSep1, how.pricing.timeSep2);
         const double secs = d.hours * 3600 + d.minutes * 60 + d.seconds;
         const int seconds =

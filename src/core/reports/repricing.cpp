@@ -48,7 +48,7 @@ RepricedCall readCall(const db::Statement &st)
 {
     RepricedCall c;
     c.id = st.integer(0);
-    c.datum = fromIsoText(st.text(1));
+    c.datum = storedCallTime(st.text(1));
     c.broj = st.text(2);
     c.co = st.text(3);
     c.impuls = st.text(4);
@@ -108,8 +108,8 @@ std::optional<NewCallPrice> priceBookedCall(TariffSource &source, const BookedCa
     const int seconds = TrajanjeRazgovoraSec(duration, false, how.pricing.timeSep1, how.pricing.timeSep2);
     if (seconds < 0)
         return std::nullopt;
-    const CallPrice cp = CenaRazgovora(source, how.pricing, line, number, duration,
-                                       datum.time().toString(QStringLiteral("HH:mm")), datum.date(), false, seconds);
+    const CallPrice cp = CenaRazgovora(source, how.pricing, line, number, duration, hourMinuteText(datum.time()),
+                                       datum.date(), false, seconds);
     r.price = cp.price + b->Start;
     r.impulses = impulsesText(cp.impulses);
     return r;
@@ -236,6 +236,38 @@ int writeRepricing(db::Connection &conn, const BookedCallPricing &how, const Rep
     }
     tx.commit();
     return written;
+}
+
+QString hourMinuteText(const QTime &time)
+{
+    const int h = time.hour();
+    const int m = time.minute();
+    const QChar text[5] = {QChar(u'0' + h / 10), QChar(u'0' + h % 10), QChar(u':'), QChar(u'0' + m / 10),
+                           QChar(u'0' + m % 10)};
+    return QString(text, 5);
+}
+
+QDateTime storedCallTime(QStringView t)
+{
+    const auto number = [t](qsizetype from, qsizetype n, int &out) {
+        out = 0;
+        for (qsizetype i = from; i < from + n; ++i) {
+            if (i >= t.size() || !t[i].isDigit())
+                return false;
+            out = out * 10 + t[i].digitValue();
+        }
+        return true;
+    };
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0, se = 0;
+    if (!number(0, 4, y) || !number(5, 2, mo) || !number(8, 2, d) || t.size() < 10 || t[4] != u'-' || t[7] != u'-')
+        return {};
+    const QDate day(y, mo, d);
+    if (t.size() > 10 && (!number(11, 2, h) || !number(14, 2, mi) || (t.size() >= 19 && !number(17, 2, se))))
+        return {};
+    const QTime time(h, mi, se);
+    if (!day.isValid() || !time.isValid())
+        return {};
+    return QDateTime(day, time, Qt::UTC);
 }
 
 QStringList packageNames(db::Connection &conn)

@@ -126,6 +126,14 @@ int writeRepricing(db::Connection &conn, const BookedCallPricing &how, const Rep
                    const std::vector<RepricedCall> &changes,
                    const std::function<void(qsizetype, qsizetype)> &progress = {});
 
+// The stored form of a call's date and time ("YYYY-MM-DD HH:MM:SS", or a
+// bare day) read without the locale or time zone (a call's time is a wall
+// clock time; reading it as local time costs a zone lookup per call).
+// Invalid when the text is not in that form.
+QDateTime storedCallTime(QStringView text);
+// "HH:MM" of a time, the form the pricing reads.
+QString hourMinuteText(const QTime &time);
+
 // Names of the provider packages (PozivGateway.Origin) in order, empty
 // without that table; and a package's number (OznakaGrupe) by its name.
 // Throw db::DbError.
