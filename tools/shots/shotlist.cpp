@@ -15,6 +15,7 @@
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
+#include "reports/choicepicker.h"
 #include "reports/formgrafikon.h"
 #include "reports/frmexport.h"
 #include "reports/frmizvestaj.h"
@@ -128,6 +129,17 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * {
             return new FrmIzvestajGrupni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
                                          AppFolder::path(), &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return makeFrmCOOdabir({db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                    QStringLiteral("ZbirniIzvestaj"),
+                                    QStringLiteral("Odaberite Tel. Linije za prikaz")},
+                                   &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return makeFrmEXTOdabir({db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
+                                     QStringLiteral("LokaliKnjizenje"), QStringLiteral("Lokali za knjiženje")},
+                                    &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * { return new FrmLinije(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {
