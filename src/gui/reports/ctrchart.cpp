@@ -443,7 +443,9 @@ void CtrChart::drawBar(int bar, double s, double f)
     font.setWeight(QFont::Thin);
     p.setFont(font);
     p.setPen(Shade(c, 3.5));
-    const double t = p.fontMetrics().horizontalAdvance(caption) * std::sqrt(0.5);
+    // Starting its own width left of the bar's middle and as far below the
+    // floor line, it rises across the floor towards the bar.
+    const double t = p.fontMetrics().horizontalAdvance(caption);
     p.translate(rnd(x + w / 2 - t), rnd(H - 60 + t));
     p.rotate(-45);
     p.drawText(0, 0, caption);

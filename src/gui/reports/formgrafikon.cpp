@@ -59,7 +59,7 @@ FormGrafikon::FormGrafikon(const std::vector<int> &callsPerLine, const std::vect
         auto *field = new QLineEdit(text, strip);
         field->setObjectName(QString::fromLatin1(name));
         field->setReadOnly(true);
-        field->setMaximumWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
+        field->setFixedWidth(field->fontMetrics().horizontalAdvance(QStringLiteral("00.00.00000")) + 12);
         row->addWidget(field);
     }
     row->addSpacing(12);
