@@ -164,6 +164,25 @@ private slots:
         QCOMPARE(child<QLineEdit>(*w, "TxtTarifnaZona")->text(), QStringLiteral("Zona 2"));
     }
 
+    void aNameLongerThanTheColumnIsKeptWhole()
+    {
+        // Stored before the limit (or by hand): saving another change keeps it.
+        const QString longName = QStringLiteral("Lokalni saobraćaj (podrazumevana zona)");
+        m_s->exec("UPDATE Tarif SET naztar = 'Lokalni saobraćaj (podrazumevana zona)' WHERE IDTAR = 'Z2'");
+        auto w = open();
+        w->selectRow(2);
+        QCOMPARE(child<QLineEdit>(*w, "TxtTarifnaZona")->text(), longName);
+        QVERIFY(press(*w, "CmdIzmeni"));
+        type(*w, "TxtTrajanjeImpulsa", QStringLiteral("16"));
+        QVERIFY(press(*w, "CmdUpisi"));
+        QCOMPARE(m_s->query("SELECT naztar, SecPoImp FROM Tarif WHERE IDTAR = 'Z2'"),
+                 QStringList(longName + QStringLiteral("|16.0")));
+        // A new zone is held to the column's 30 characters again.
+        QVERIFY(press(*w, "CmdDodaj"));
+        QCOMPARE(child<QLineEdit>(*w, "TxtTarifnaZona")->maxLength(), 30);
+        QVERIFY(press(*w, "CmdOdustani"));
+    }
+
     void deletesOnlyAnUnusedZoneAfterTheQuestion()
     {
         auto w = open();

@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -30,6 +31,7 @@ EditorWindow::EditorWindow(db::Connection &conn, const QString &objectName, cons
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setWordWrap(false);
+    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
     m_fields = new QGroupBox(this);
     m_body = new QVBoxLayout;
     m_buttons = new QHBoxLayout;
@@ -112,6 +114,31 @@ void EditorWindow::start()
     if (m_rows->rowCount() > 0)
         selectRow(0);
     setInputMode(false);
+    fitToGrid();
+}
+
+void EditorWindow::fitToGrid()
+{
+    // Columns as wide as their headers and texts; the window as wide as the
+    // grid then needs, within a small office screen, and tall enough for
+    // some rows above the fields.  The last column stretches to what is
+    // left, so it is measured while it does not.
+    constexpr int MaxWidth = 1200;
+    constexpr int Height = 680;
+    ensurePolished(); // the fonts the window is shown with
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    m_grid->resizeColumnsToContents();
+    int width = 2 * m_grid->frameWidth() + m_grid->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < m_rows->columnCount(); ++c) {
+        if (!m_grid->isColumnHidden(c))
+            width += m_grid->columnWidth(c) + 4; // room for the grid lines
+    }
+    header->setStretchLastSection(true);
+    const QMargins margins = layout()->contentsMargins();
+    width += margins.left() + margins.right() + 24;
+    const QSize hint = sizeHint();
+    resize(qBound(hint.width(), width, qMax(hint.width(), MaxWidth)), qMax(hint.height(), Height));
 }
 
 void EditorWindow::reload()
@@ -303,6 +330,21 @@ void EditorWindow::reportFailure(const QString &label, const std::exception &e)
     const auto *dbError = dynamic_cast<const db::DbError *>(&e);
     ShowMessage(label + QString::number(dbError ? dbError->code() : 0) + u' ' + QString::fromUtf8(e.what()),
                 messageCaption());
+}
+
+void EditorWindow::limitField(QLineEdit *edit, int limit)
+{
+    edit->setProperty("inputLimit", limit);
+    if (limit > 0)
+        edit->setMaxLength(qMax(limit, int(edit->text().size())));
+}
+
+void EditorWindow::showText(QLineEdit *edit, const QString &text)
+{
+    const int limit = edit->property("inputLimit").toInt();
+    if (limit > 0)
+        edit->setMaxLength(qMax(limit, int(text.size())));
+    edit->setText(text);
 }
 
 void EditorWindow::decimalField(QLineEdit *edit)

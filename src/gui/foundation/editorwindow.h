@@ -105,7 +105,8 @@ protected:
     void setKeyColumn(int column) { m_keyColumn = column; }
     // After a write: the key of the row to select once the grid is refilled.
     void selectKeyAfterReload(const QString &key) { m_selectKey = key; }
-    // Reads the rows, shows the first, enters normal mode.
+    // Reads the rows, shows the first, enters normal mode and sizes the
+    // window to its grid.
     void start();
     db::Connection &connection() { return m_conn; }
     bool ask(const QString &question) const { return m_ask(question); }
@@ -136,6 +137,12 @@ protected:
     static void reportFailure(const QString &label, const std::exception &e);
     // "." and "," typed into a number field become the run's decimal separator.
     static void decimalField(QLineEdit *edit);
+    // Limits what is typed into a field to a column's size (0: no limit).
+    static void limitField(QLineEdit *edit, int limit);
+    // Shows a stored text whole, also one longer than the field's limit
+    // (a row stored before, or by other means): cutting it would change
+    // the row when it is saved again.  An empty text restores the limit.
+    static void showText(QLineEdit *edit, const QString &text);
 
     void add();
     void edit();
@@ -150,6 +157,8 @@ protected:
     void refuse(const Refusal &refusal);
 
 private:
+    void fitToGrid();
+
     db::Connection &m_conn;
     EditorRows *m_rows = nullptr;
     QTableView *m_grid = nullptr;

@@ -56,7 +56,9 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     packageCaption->setBuddy(m_package);
     packageRow->addWidget(packageCaption);
     packageRow->addWidget(m_package, 1);
-    body()->addLayout(packageRow);
+    // The package comes first: the grid and the fields show its rows.
+    if (auto *main = qobject_cast<QVBoxLayout *>(layout()))
+        main->insertLayout(0, packageRow);
 
     setGrid(QStringLiteral("GridGateway"),
             {QString(), MessageOr(63, QStringLiteral("Pozivni")), MessageOr(116, QStringLiteral("Pozivna Grupa")),
@@ -206,9 +208,9 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     try {
         GatewayPackages packages(conn);
         if (const int width = packages.prefixWidth(); width > 0)
-            m_prefix->setMaxLength(width);
+            limitField(m_prefix, width);
         if (const int width = packages.groupWidth(); width > 0)
-            m_group->setMaxLength(width);
+            limitField(m_group, width);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Form Load "), e);
     }
@@ -258,8 +260,8 @@ std::vector<QStringList> FrmCenovnikGateWay::readRows()
 
 void FrmCenovnikGateWay::showRow(int row)
 {
-    m_prefix->setText(rows().text(row, Prefix));
-    m_group->setText(rows().text(row, Group));
+    showText(m_prefix, rows().text(row, Prefix));
+    showText(m_group, rows().text(row, Group));
     // The amounts as stored, not rounded to the grid's two decimals: a row
     // saved again keeps its price.
     const bool stored = row >= 0 && size_t(row) < m_shown.size();
@@ -274,8 +276,8 @@ void FrmCenovnikGateWay::showRow(int row)
 
 void FrmCenovnikGateWay::clearForNew()
 {
-    m_prefix->clear();
-    m_group->clear();
+    showText(m_prefix, QString());
+    showText(m_group, QString());
     m_from->setText(QStringLiteral("00:00"));
     m_to->setText(QStringLiteral("24:00"));
     m_price->setText(QStringLiteral("0.00"));

@@ -110,7 +110,7 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(zones.impulsePrices(fallback));
         if (const int width = zones.nameWidth(); width > 0)
-            m_name->setMaxLength(width);
+            limitField(m_name, width);
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Form Load "), e);
     }
@@ -131,7 +131,7 @@ void FrmTarifneZone::showRow(int row)
 {
     const QString interval = rows().text(row, Interval);
     const bool fixed = interval.startsWith(u'(');
-    m_name->setText(rows().text(row, Name));
+    showText(m_name, rows().text(row, Name));
     m_code->setText(rows().text(row, Code));
     m_minTime->setText(rows().text(row, MinTime));
     const QString offPeak = rows().text(row, OffPeak);
@@ -154,7 +154,7 @@ void FrmTarifneZone::clearForNew()
     // A new zone starts as one priced per impulse, whatever the row shown.
     m_fixed->setChecked(false);
     m_count->clear();
-    m_name->clear();
+    showText(m_name, QString());
     m_interval->clear();
     m_code->clear();
     m_name->setFocus();

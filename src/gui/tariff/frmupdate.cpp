@@ -122,7 +122,9 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
     auto *startRow = new QHBoxLayout;
     startRow->addWidget(m_start);
     startRow->addWidget(plainLabel(currency, frame));
-    form->addRow(tr("&Start (uspostavljanje veze)"), startRow);
+    auto *startCaption = new QLabel(tr("&Start (uspostavljanje veze)"), frame);
+    startCaption->setBuddy(m_start);
+    form->addRow(startCaption, startRow);
     auto *zone = new QGridLayout;
     zone->addWidget(plainLabel(tr("Oznaka"), frame), 0, 0);
     zone->addWidget(m_code, 0, 1);
@@ -174,9 +176,9 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
     try {
         PriceListTable table(conn);
         if (const int width = table.nameWidth(); width > 1)
-            m_name->setMaxLength(width - 1);
+            limitField(m_name, width - 1);
         if (const int width = table.prefixWidth(); width > 0)
-            m_prefix->setMaxLength(width);
+            limitField(m_prefix, width);
         const QString fallback =
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(TariffZones(conn).impulsePrices(fallback));
@@ -216,8 +218,8 @@ std::vector<QStringList> FrmUpdate::readRows()
 
 void FrmUpdate::showRow(int row)
 {
-    m_name->setText(rows().text(row, Name));
-    m_prefix->setText(rows().text(row, Prefix));
+    showText(m_name, rows().text(row, Name));
+    showText(m_prefix, rows().text(row, Prefix));
     m_start->setText(row >= 0 ? rows().text(row, Start) : QStringLiteral("0"));
     m_periods->setChecked(rows().text(row, Periods) == yesText());
     showZone(rows().text(row, Zone));
@@ -291,8 +293,8 @@ void FrmUpdate::updatePrices()
 
 void FrmUpdate::clearForNew()
 {
-    m_name->clear();
-    m_prefix->clear();
+    showText(m_name, QString());
+    showText(m_prefix, QString());
     m_zone->setCurrentIndex(0);
     m_name->setFocus();
 }
