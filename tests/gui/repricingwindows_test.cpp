@@ -4,6 +4,11 @@
 // under the mouse highlighted and the chart saved as a picture.
 #include "tariffwindowfixture.h"
 
+#include "desk/application.h"
+#include "desk/networkinput.h"
+#include "foundation/frmmain.h"
+#include "foundation/mainwindowbinding.h"
+#include "foundation/operatorsession.h"
 #include "foundation/settingkeys.h"
 #include "records/callbooking.h"
 #include "records/recordlayout.h"
@@ -14,6 +19,7 @@
 #include "tariff/frmtest.h"
 #include "tariff/tariffcache.h"
 
+#include <QAction>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -173,6 +179,49 @@ private slots:
         w.close();
         QTRY_VERIFY(!window);
         QVERIFY(!chart || !chart->isVisible());
+    }
+
+    static QWidget *openWindow(const char *name)
+    {
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (w->objectName() == QLatin1String(name) && w->isVisible())
+                return w;
+        return nullptr;
+    }
+
+    // The menu items open their windows, and the hidden gesture opens the
+    // analysis only for an operator whose rights allow its menu item.
+    void windowsOpenFromTheMainWindowByRights()
+    {
+        Application app;
+        NetworkInput net{app};
+        FrmMain w;
+        app.context().ShowErrorBoxes = false;
+        bindMainWindow(app, net, w);
+        QCOMPARE(app.database().open(m_db.path(), db::CallDatabase::DefaultPassword), db::OpenError::None);
+        w.show();
+        auto *picture = w.findChild<QLabel *>(QStringLiteral("Image2"));
+        QVERIFY(picture);
+
+        app.operatorSession().set(QStringLiteral("Ana"), 1);
+        QTest::mousePress(picture, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier);
+        QVERIFY(!openWindow("FrmTest"));
+
+        app.operatorSession().set(QStringLiteral("Ana"), 2);
+        QTest::mousePress(picture, Qt::RightButton, Qt::ControlModifier | Qt::AltModifier);
+        QWidget *analysis = openWindow("FrmTest");
+        QVERIFY(analysis);
+        QAction *retro = w.menuAction(QStringLiteral("MnuRetroAktivno"));
+        QVERIFY(retro && retro->isEnabled());
+        retro->trigger();
+        QWidget *repricing = openWindow("FrmRetroaktivno");
+        QVERIFY(repricing);
+        QPointer<QWidget> a = analysis;
+        QPointer<QWidget> r = repricing;
+        analysis->close();
+        repricing->close();
+        QTRY_VERIFY(!a && !r);
+        app.database().close();
     }
 
     void chartDrawsBarsAndHighlightsTheOneUnderTheMouse()

@@ -2,6 +2,8 @@
 
 #include "desk/application.h"
 #include "foundation/frmmain.h"
+#include "foundation/menurights.h"
+#include "foundation/runcontext.h"
 #include "foundation/windowcommands.h"
 #include "records/callbooking.h"
 #include "records/recordpipeline.h"
@@ -33,11 +35,17 @@ BookedCallPricing pipelinePricing(Application &app)
 
 namespace {
 
-// One window per command: a second click brings the open one forward.
-template <typename Window> WindowCommands::Command single(std::function<Window *()> make)
+// One window per command: a second click brings the open one forward.  The
+// rights are asked again here: the analysis also opens from a gesture on
+// the main window, which no menu state guards.
+template <typename Window>
+WindowCommands::Command single(Application *app, const QString &item, std::function<Window *()> make)
 {
     auto open = std::make_shared<QPointer<Window>>();
-    return [open, make = std::move(make)] {
+    return [open, app, item, make = std::move(make)] {
+        const OperatorSession &op = app->operatorSession();
+        if (!menuRights(op.rights(), runContext().ReadingInstance, op.name()).value(item, true))
+            return;
         if (!*open)
             *open = make();
         (*open)->show();
@@ -53,11 +61,13 @@ void registerRepricingCommands(WindowCommands &commands, const WindowContext &co
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
     const auto pricing = [app] { return pipelinePricing(*app); };
-    commands.add(QStringLiteral("MnuRetroAktivno"), single<FrmRetroaktivno>([app, main, pricing] {
+    commands.add(QStringLiteral("MnuRetroAktivno"),
+                 single<FrmRetroaktivno>(app, QStringLiteral("MnuRetroAktivno"), [app, main, pricing] {
                      return new FrmRetroaktivno(*app->mainConnection(), pricing, main);
                  }));
-    commands.add(QStringLiteral("MnuTest"),
-                 single<FrmTest>([app, main, pricing] { return new FrmTest(*app->mainConnection(), pricing, main); }));
+    commands.add(QStringLiteral("MnuTest"), single<FrmTest>(app, QStringLiteral("MnuTest"), [app, main, pricing] {
+                     return new FrmTest(*app->mainConnection(), pricing, main);
+                 }));
 }
 
 } // namespace velmora
