@@ -93,6 +93,8 @@ protected:
         add("2024-04-01 00:00:00", "01", "102", 80000);
         add("2024-02-29 23:59:59", "02", "103", 160000);
         add("2024-03-05 10:00:00", "02", "109", 320000);
+        // Booked with a blank it is another extension: groups compare exactly.
+        add("2024-03-06 10:00:00", "01", " 101", 640000);
     }
     void add(const char *datum, const char *co, const char *lokal, qint64 cena)
     {
