@@ -42,10 +42,12 @@ std::optional<Refusal> checkPriceListRow(const PriceListInput &input, const std:
         return Refusal{MessageOr(61, QStringLiteral("Unesite Naziv mesta koje Pozivate"))};
     if (input.zone.isEmpty())
         return Refusal{MessageOr(62, QStringLiteral("Unesite Tarifnu zonu za mesto koje Pozivate"))};
-    if (const int at = duplicatePrefix(rows, input.prefix, editedId)) {
+    // The prefix is stored trimmed, so it is compared trimmed.
+    const QString prefix = input.prefix.trimmed();
+    if (const int at = duplicatePrefix(rows, prefix, editedId)) {
         const bool texts = runContext().TextsAvailable;
         return Refusal{
-            (texts ? QStringLiteral("callsign ") : QStringLiteral("Pozivni Znak ")) + input.prefix +
+            (texts ? QStringLiteral("callsign ") : QStringLiteral("Pozivni Znak ")) + prefix +
             (texts ? QStringLiteral(" There are numbered ") : QStringLiteral(" Postoji pod rednim brojem ")) +
             QString::number(at)};
     }

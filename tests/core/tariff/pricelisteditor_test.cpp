@@ -99,6 +99,9 @@ TEST(PriceListEditor, DuplicatePrefixNamesItsRunningNumber)
     const auto refusal = checkPriceListRow({"Novi Sad", "021", "0", "Z1", false}, rows, 0);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message, QStringLiteral("Pozivni Znak 021 Postoji pod rednim brojem 2"));
+    // Blanks around a typed prefix do not hide a duplicate: it is stored trimmed.
+    EXPECT_EQ(checkPriceListRow({"Novi Sad", " 011 ", "0", "Z1", false}, rows, 0)->message,
+              QStringLiteral("Pozivni Znak 011 Postoji pod rednim brojem 1"));
     EXPECT_EQ(checkPriceListRow({"", "031", "0", "Z1", false}, rows, 0)->message,
               QStringLiteral("Unesite Naziv mesta koje Pozivate"));
     EXPECT_EQ(checkPriceListRow({"Užice", "031", "0", "", false}, rows, 0)->message,
