@@ -196,7 +196,9 @@ void BM_PackageAnalysisMonth(benchmark::State &state)
                                  "VALUES ('Bench paket', ?, 'Mobilni', 0, 1440, 1, 800, 60, 0, 0, 77)"))
             .bind(1, QString::fromLatin1(p))
             .run();
-    const BookedCallPricing how = pricingOf(c);
+    BookedCallPricing how = pricingOf(c);
+    // The report database writes durations as "00:02:30".
+    how.pricing.timeSep2 = u':';
     PackageAnalysisQuery q{QDate(2024, 6, 1), QDate(2024, 6, 30),
                            analysisPrefixes(QStringLiteral("062,063,064,065,069\r\n")), 77};
     size_t calls = 0;

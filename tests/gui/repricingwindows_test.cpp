@@ -28,6 +28,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QTableView>
+#include <QTimer>
 
 using namespace velmora;
 
@@ -144,6 +145,35 @@ private slots:
         QVERIFY(child<QComboBox>(w, "CmbTarifniPaket")->isVisible());
         QVERIFY(!update->isEnabled());
         w.close();
+        QTRY_VERIFY(!window);
+    }
+
+    // A long preview runs in steps: Prekini stops it and nothing is offered
+    // for writing.
+    void previewStopsOnPrekini()
+    {
+        {
+            db::Transaction tx(m_db);
+            for (int i = 0; i < 5000; ++i)
+                addCall("2024-03-04 10:00:00", "011123", "00:01'00", 20000);
+            tx.commit();
+        }
+        exec(QStringLiteral("UPDATE Tarif SET SecPoImp = 20 WHERE IDTAR = 'Z1'"));
+        TariffCache::invalidate();
+        QPointer<FrmRetroaktivno> window = new FrmRetroaktivno(m_db, pricing());
+        window->show();
+        auto *cancel = child<QPushButton>(*window, "CmdPrekini");
+        QVERIFY(cancel);
+        QTimer::singleShot(0, cancel, [cancel] {
+            QVERIFY(cancel->isVisible());
+            cancel->click();
+        });
+        window->period()->setPeriod(QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"));
+        QCOMPARE(window->grid()->model()->rowCount(), 0);
+        QCOMPARE(child<QLabel>(*window, "LblObavest")->text(), QStringLiteral("Pregled je prekinut."));
+        QVERIFY(!child<QPushButton>(*window, "CmdUpdate")->isEnabled());
+        QVERIFY(!cancel->isVisible());
+        window->close();
         QTRY_VERIFY(!window);
     }
 
