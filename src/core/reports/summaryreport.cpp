@@ -20,11 +20,17 @@ QList<SummaryRow> summarise(db::Connection &conn, const QString &periodExpr, Lis
     QStringList terms;
     if (!where.sql.isEmpty())
         terms << where.sql;
-    if (const auto lines = filter.lines.condition(QStringLiteral("Log.CO"))) {
+    const bool group = filter.group && !filter.extensions.isEmpty();
+    // With a group the extension index leads: a group's calls are fewer than
+    // a line's, and without statistics the database would take the line
+    // index.  COALESCE keeps the line condition off its index; no code is
+    // empty, so it passes the same calls.
+    if (const auto lines =
+            filter.lines.condition(group ? QStringLiteral("COALESCE(Log.CO, '')") : QStringLiteral("Log.CO"))) {
         terms << lines->sql;
         where.values << lines->values;
     }
-    if (filter.group && !filter.extensions.isEmpty()) {
+    if (group) {
         const ListCondition group = extensionCondition(QStringLiteral("Log.Lokal"), filter.extensions);
         terms << group.sql;
         where.values << group.values;
