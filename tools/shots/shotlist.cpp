@@ -34,6 +34,9 @@
 #include "tariff/frmtest.h"
 #include "tariff/frmtarifnezone.h"
 #include "tariff/frmupdate.h"
+#include "tariff/pricelistpreview.h"
+#include "tariff/pricelisttable.h"
+#include "tariff/tariffzones.h"
 #include "tariff/repricingcommands.h"
 
 #include <QDate>
@@ -151,6 +154,19 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * { return new FrmTarifneZone(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return new FrmUpdate(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return new FrmCenovnikGateWay(*c.app.mainConnection(), &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            // What an import of a small price list would change in the demo's.
+            db::Connection &conn = *c.app.mainConnection();
+            QStringList codes;
+            for (const TariffZone &zone : TariffZones(conn).all())
+                codes << zone.idTar;
+            PriceListTable table(conn);
+            const PriceListImport import = PriceListImport::read(
+                QStringLiteral("Pozivni;Naziv;Zona;Start\n0033;Francuska;Z3;0\n0039;Italija;Z4;0,5\n"
+                               "00381;Srbija;Z9;0\n0049;Nemačka;Z3;0\n"),
+                table.allRows(), codes, table.prefixWidth(), table.nameWidth());
+            return new PriceListPreview(import, &c.mainWindow);
+        }},
         {[](ShotContext &c) -> QWidget * {
             Application *app = &c.app;
             return new FrmRetroaktivno(*app->mainConnection(), [app] { return pipelinePricing(*app); },

@@ -7,6 +7,7 @@
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -46,7 +47,8 @@ PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *paren
     grid->verticalHeader()->hide();
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    grid->setWordWrap(false);
+    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
 
     auto *errors = new QPlainTextEdit(this);
     errors->setObjectName(QStringLiteral("TxtGreske"));
@@ -71,6 +73,16 @@ PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *paren
         layout->addWidget(new QLabel(tr("Redovi koji se ne upisuju:"), this));
     layout->addWidget(errors);
     layout->addWidget(buttons);
+
+    // As wide as the columns need, within a small office screen.
+    ensurePolished();
+    grid->resizeColumnsToContents();
+    int width = 2 * grid->frameWidth() + grid->verticalScrollBar()->sizeHint().width() + 24;
+    for (int c = 0; c < model->columnCount(); ++c)
+        width += grid->columnWidth(c) + 4;
+    grid->horizontalHeader()->setStretchLastSection(true);
+    const QMargins margins = layout->contentsMargins();
+    resize(qBound(sizeHint().width(), width + margins.left() + margins.right(), 1200), 560);
 }
 
 bool PriceListPreview::confirm(const PriceListImport &import, QWidget *parent)
