@@ -111,7 +111,14 @@ private slots:
             QCOMPARE(m_s->sink.take(), QStringList(QString::fromUtf8(step.message)));
             QVERIFY(w->inputMode());
         }
+        // A code another zone has is refused: prices would find two zones.
         type(*w, "TxtTarifnaZona", QStringLiteral("Međugradska"));
+        type(*w, "TxtOznaka", QStringLiteral("Z1 "));
+        QVERIFY(press(*w, "CmdUpisi"));
+        QCOMPARE(m_s->sink.take(), QStringList("Tarifna zona sa oznakom Z1 već postoji"));
+        QVERIFY(w->inputMode());
+        QCOMPARE(zones().size(), 3);
+
         type(*w, "TxtOznaka", QStringLiteral(" M "));
         type(*w, "TxtMinVreme", QStringLiteral("nešto"));
         QVERIFY(press(*w, "CmdUpisi"));

@@ -211,6 +211,10 @@ std::optional<Refusal> FrmTarifneZone::write(db::Connection &conn, int row, bool
         return Refusal{MessageOr(98, QStringLiteral("Ne mozete menjati oznaku Tarifne zone")) + QStringLiteral("\r\n") +
                            MessageOr(89, QStringLiteral("Postoje pozivni telefonski brojevi koji je koriste")),
                        false};
+    // Prices refer to a zone by its code: a second zone with the code would
+    // price its destinations twice.
+    if ((!editing || zone.idTar != oldCode) && zones.find(zone.idTar))
+        return Refusal{QStringLiteral("Tarifna zona sa oznakom ") + zone.idTar + QStringLiteral(" već postoji")};
     zones.store(zone, oldCode);
     selectKeyAfterReload(zone.idTar);
     return std::nullopt;
