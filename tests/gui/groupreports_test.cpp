@@ -296,6 +296,18 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
     QVERIFY2(text.contains(QStringLiteral("0115550002")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("8.00")), qPrintable(text));
     QVERIFY2(!text.contains(QRegularExpression(QStringLiteral("(^|\\s)5\\.00"))), qPrintable(text));
+
+    // Over an earlier copy of the database the earlier-data template prints.
+    delete w;
+    keys::run::EarlierData.write(true);
+    w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    w->show();
+    w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
+    const QString earlier = m_dir->filePath(QStringLiteral("earlier.pdf"));
+    QCOMPARE(w->print(false, ReportDestination::Pdf, earlier), QString());
+    text = pdfText(earlier);
+    QVERIFY2(text.contains(QStringLiteral("rezervna kopija")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("13.00")), qPrintable(text));
 }
 
 QTEST_MAIN(GroupReportsTest)

@@ -36,6 +36,10 @@ const char *const ApplicationNames[] = {
     "LogInterniBackup.rpt",
     "LogInterniHotelBackup.rpt",
     "MassagesPBXBackup.rpt",
+    "LogGrupaBackup.rpt",
+    "LogGrupaDetailBackup.rpt",
+    "LogGrupaLinijaBackup.rpt",
+    "LogGrupaLinijaDetailBackup.rpt",
 };
 
 QString resourcePath(const QString &name)

@@ -96,10 +96,11 @@ int PripremiStampuGrupnogPoLinijama(db::Connection &conn, const QStringList &ext
     return markCalls(conn, groupCalls(extensions, period, &lines));
 }
 
-QString groupTemplateName(bool partial, bool detail)
+QString groupTemplateName(bool partial, bool detail, bool earlierData)
 {
     return QStringLiteral("LogGrupa") + (partial ? QStringLiteral("Linija") : QString()) +
-           (detail ? QStringLiteral("Detail") : QString()) + QStringLiteral(".rpt");
+           (detail ? QStringLiteral("Detail") : QString()) + (earlierData ? QStringLiteral("Backup") : QString()) +
+           QStringLiteral(".rpt");
 }
 
 } // namespace velmora::reports

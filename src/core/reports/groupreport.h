@@ -55,7 +55,8 @@ int PripremiStampuGrupnogPoLinijama(db::Connection &conn, const QStringList &ext
                                     const LineSelection &lines);
 
 // The template of a group report: "LogGrupa", "LogGrupaDetail",
-// "LogGrupaLinija" or "LogGrupaLinijaDetail" + ".rpt".
-QString groupTemplateName(bool partial, bool detail);
+// "LogGrupaLinija" or "LogGrupaLinijaDetail", then "Backup" over an earlier
+// copy of the database, then ".rpt".
+QString groupTemplateName(bool partial, bool detail, bool earlierData = false);
 
 } // namespace velmora::reports

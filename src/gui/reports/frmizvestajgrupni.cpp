@@ -516,8 +516,8 @@ QString FrmIzvestajGrupni::print(bool partial, ReportDestination destination, co
         title += QStringLiteral("\r\nDelimični Izveštaj ");
     const bool detail = partial ? m_partialDetailBox->isChecked() : m_detailBox->isChecked();
     ReportData data(m_databasePath, m_key);
-    return m_engine.start(templatePath(m_templateFolder, groupTemplateName(partial, detail)), title, data, destination,
-                          pdfFile);
+    return m_engine.start(templatePath(m_templateFolder, groupTemplateName(partial, detail, m_earlierData)), title,
+                          data, destination, pdfFile);
 }
 
 } // namespace velmora

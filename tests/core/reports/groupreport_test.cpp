@@ -161,6 +161,7 @@ TEST_F(GroupReportTest, printMarksOnlyTheGroupsCallsOfThePeriod)
     EXPECT_FALSE(ExtensionHasCalls(m_db, QStringLiteral("10")));
     EXPECT_EQ(groupTemplateName(true, true), QStringLiteral("LogGrupaLinijaDetail.rpt"));
     EXPECT_EQ(groupTemplateName(false, false), QStringLiteral("LogGrupa.rpt"));
+    EXPECT_EQ(groupTemplateName(false, true, true), QStringLiteral("LogGrupaDetailBackup.rpt"));
 }
 
 } // namespace
