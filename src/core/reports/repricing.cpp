@@ -203,31 +203,24 @@ int writeRepricing(db::Connection &conn, const BookedCallPricing &how, const Rep
     TariffCache::Batch batch(conn);
     DatabaseTariffSource source(conn);
     db::Transaction tx(conn);
-    // The call as it stands now: it may have been paid or moved since the
-    // preview.
-    db::Statement read = conn.prepare(QStringLiteral("SELECT Log.ID, Log.Datum, Log.Broj, Log.CO, Log.Impuls, "
-                                                     "Log.Trajanje, Log.Cena, Log.naplaceno, Log.Govornica "
-                                                     "FROM Log WHERE Log.ID = ?"));
+    // A call is priced again from what was booked (number, duration, time
+    // and line never change); the statement itself skips one that was paid
+    // or charged at a cabin since the preview, or already has the price.
     db::Statement update = conn.prepare(QStringLiteral("UPDATE Log SET Cena = ?, Impuls = ? WHERE ID = ? AND "
-                                                       "naplaceno = 0 AND Govornica = 0"));
+                                                       "naplaceno = 0 AND Govornica = 0 AND Cena <> ?"));
     int written = 0;
     qsizetype done = 0;
     const qsizetype total = qsizetype(changes.size());
     for (const RepricedCall &change : changes) {
-        read.reset();
-        read.bind(1, change.id);
-        if (read.next() && !read.truth(7) && !read.truth(8)) {
-            const RepricedCall now = readCall(read);
-            const BookedLine *line = how.line(now.co);
-            const QDate day = now.datum.date();
-            if (line && lineInModel(*line, query) && day >= query.from && day <= query.to) {
-                const std::optional<NewCallPrice> p =
-                    priceBookedCall(source, how, now.co, now.broj, now.trajanje, now.datum, now.impuls);
-                if (p && p->price != now.oldPrice) {
-                    update.reset();
-                    update.bind(1, p->price).bind(2, p->impulses).bind(3, now.id);
-                    written += update.run();
-                }
+        const BookedLine *line = how.line(change.co);
+        const QDate day = change.datum.date();
+        if (line && lineInModel(*line, query) && day >= query.from && day <= query.to) {
+            const std::optional<NewCallPrice> p =
+                priceBookedCall(source, how, change.co, change.broj, change.trajanje, change.datum, change.impuls);
+            if (p) {
+                update.reset();
+                update.bind(1, p->price).bind(2, p->impulses).bind(3, change.id).bind(4, p->price);
+                written += update.run();
             }
         }
         ++done;

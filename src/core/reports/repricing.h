@@ -116,10 +116,10 @@ private:
     Money m_newTotal;
 };
 
-// Writes new prices into Log in one transaction: every call is read again,
-// re-priced the same way and written only while it is still unpaid, not a
-// cabin call, on a line of the chosen model and its new price differs from
-// the stored one.  Any error rolls every write back and is thrown on
+// Writes new prices into Log in one transaction: every call is priced again
+// the same way (a tariff edit since the preview counts) and written only
+// while it is still unpaid, not a cabin call, on a line of the chosen model
+// and its new price differs from the stored one.  Any error rolls every write back and is thrown on
 // (db::DbError).  progress(done, total) follows the writes.  Returns the
 // number of calls written.
 int writeRepricing(db::Connection &conn, const BookedCallPricing &how, const RepricingQuery &query,
