@@ -6,11 +6,15 @@
 #include "desk/frmlogin.h"
 #include "desk/frmlokalsoba.h"
 #include "desk/frmnenaplaceno.h"
+#include "desk/framebrisanjepodataka.h"
+#include "desk/frmaccountcode.h"
 #include "desk/frmsmena.h"
 #include "desk/frmstanje.h"
 #include "desk/roomcommands.h"
 #include "foundation/appfolder.h"
+#include "foundation/dataport.h"
 #include "foundation/frmmain.h"
+#include "foundation/frmsetup.h"
 #include "foundation/frmnovabaza.h"
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
@@ -181,6 +185,23 @@ std::vector<Shot> shotList()
             return new FormGrafikon({412, 305, 188, 74, 21, 3}, {41.1f, 30.4f, 18.7f, 7.4f, 2.1f, 0.3f},
                                     QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"), nullptr,
                                     &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * { return new FrmAccountCode(*c.app.mainConnection(), &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            // The frame as it stands in the main window, pictured on its own.
+            auto *frame = new FrameBrisanjePodataka(*c.app.mainConnection());
+            frame->open();
+            return frame;
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            DataPortLinks links;
+            links.serial = c.app.serialReader();
+            return new DataPort(links, 2, &c.mainWindow);
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            SetupLinks links;
+            links.conn = c.app.mainConnection();
+            return new FrmSetup(links, &c.mainWindow);
         }},
     };
 }

@@ -92,12 +92,12 @@ inline constexpr SettingKey CallBackTemplate{"Startup", "CustomPrintIncomingFile
 inline constexpr IntegerKey ReportRowLimit{"Startup", "MaksimumRedovaIzvestaj", "2000"};
 inline constexpr SettingKey ReportSum{"Startup", "ReportSum", ""};
 inline constexpr SettingKey BackColourEarlierData{"Startup", "BojadefaultBackup", "16768959"};
+// "1" enables the schema upgrade button of the setup dialog.
+inline constexpr FlagKey UpdateTablesButton{"Startup", "UpdateTables", ""};
 // Traffic periods: "<prefix>od<n>" and "<prefix>do<n>", minutes after midnight.
 inline constexpr KeyFamily TrafficPeriod{"Startup", "", "", "0"};
 } // namespace startup
 
-// "1" enables the schema upgrade button of the setup dialog.
-inline constexpr FlagKey UpdateTablesButton{"Startup", "UpdateTables", ""};
 namespace run {
 inline constexpr SettingKey VatPercent{"Run", "PDVProcenat", "20"};
 inline constexpr FlagKey TestFeed{"Run", "TestBufer", "0"};
@@ -116,14 +116,14 @@ inline constexpr FlagKey ExtraConnectionRefreshData{"Run", "ExtraConnectionRefre
 // database's key.
 inline constexpr SettingKey ExtraConnectionKey{"Run", "ExtraConnectionKey", ""};
 inline constexpr FlagKey EarlierData{"Run", "IzvestajiRaniji", "0"};
-// The room bill's template in the database's folder.
-inline constexpr SettingKey BillTemplate{"Run", "Racun", "racun.rpt"};
-inline constexpr FlagKey NumericPulses{"Run", "ImpulsNumerik", "0"};
-} // namespace run
 // The setup dialog's tab shown last, and the flag that its extension
 // chooser changed the internal-call extensions.
 inline constexpr IntegerKey SetupTab{"Run", "SetupTab", "0"};
 inline constexpr FlagKey InternalCallsRefresh{"Run", "InternalCallsRefresh", "0"};
+// The room bill's template in the database's folder.
+inline constexpr SettingKey BillTemplate{"Run", "Racun", "racun.rpt"};
+inline constexpr FlagKey NumericPulses{"Run", "ImpulsNumerik", "0"};
+} // namespace run
 
 namespace centrala {
 inline constexpr PulseModeKey Pulses{"Centrala", "16Khz", "False"};

@@ -3,6 +3,7 @@
 #include "db/calldatabase.h"
 #include "desk/application.h"
 #include "desk/cabins.h"
+#include "desk/datamaintenance.h"
 #include "desk/framestamparacuna.h"
 #include "desk/frmlokalsoba.h"
 #include "desk/frmnenaplaceno.h"
@@ -59,7 +60,7 @@ void registerRoomCommands(WindowCommands &commands, const WindowContext &context
     auto unpaid = std::make_shared<QPointer<FrmNenaplaceno>>();
     commands.add(QStringLiteral("mnuduguju"), [main, unpaid] {
         if (!*unpaid) {
-            const QString path = runContext().DatabasePath;
+            const QString path = earlierdata::reportDatabasePath();
             *unpaid = new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
                                          keys::run::EarlierData.on(), main);
         }

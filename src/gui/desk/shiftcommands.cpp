@@ -1,6 +1,7 @@
 #include "desk/shiftcommands.h"
 
 #include "db/calldatabase.h"
+#include "desk/datamaintenance.h"
 #include "desk/frmsmena.h"
 #include "foundation/frmmain.h"
 #include "foundation/runcontext.h"
@@ -20,7 +21,7 @@ void registerShiftCommands(WindowCommands &commands, const WindowContext &contex
     auto window = std::make_shared<QPointer<FrmSmena>>();
     commands.add(QStringLiteral("mnuSmena"), [main, window] {
         if (!*window) {
-            const QString path = runContext().DatabasePath;
+            const QString path = earlierdata::reportDatabasePath();
             *window = new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(), main);
             (*window)->show();
         }

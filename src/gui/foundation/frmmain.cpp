@@ -299,8 +299,20 @@ void FrmMain::applyEnabled()
     for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
         if (it.value()->isSeparator())
             continue;
-        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_commands.contains(it.key()));
+        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_commands.contains(it.key()) &&
+                               !m_blocked.contains(it.key()));
     }
+}
+
+void FrmMain::setItemsBlocked(const QStringList &names, bool blocked)
+{
+    for (const QString &name : names) {
+        if (blocked)
+            m_blocked.insert(name);
+        else
+            m_blocked.remove(name);
+    }
+    applyEnabled();
 }
 
 void FrmMain::openItem(const QString &name)

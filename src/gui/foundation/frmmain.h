@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QMainWindow>
 #include <QPointer>
+#include <QSet>
 
 #include <functional>
 #include <memory>
@@ -51,6 +52,9 @@ public:
     // The menu's commands; windows register theirs here.
     WindowCommands &commands() { return m_commands; }
     bool hasWindowOpener(const QString &itemName) const;
+    // Items a mode of the run takes away (earlier data), whatever the
+    // rights say; unblocked they follow the rights again.
+    void setItemsBlocked(const QStringList &names, bool blocked);
 
     // Describes the record input for the status line.
     void setInputProvider(std::function<InputDescription()> provider);
@@ -174,6 +178,7 @@ private:
     StatusLine m_status;
     QHash<QString, QAction *> m_actions;
     QHash<QString, bool> m_wanted;
+    QSet<QString> m_blocked;
     WindowCommands m_commands;
     QMenu *m_izvestaj = nullptr;
     QLabel *m_lblLog = nullptr;

@@ -1,6 +1,7 @@
 #include "foundation/windowcommands.h"
 
 #include "desk/cabinbinding.h"
+#include "desk/maintenancecommands.h"
 #include "desk/operatorbinding.h"
 #include "desk/roomcommands.h"
 #include "desk/shiftcommands.h"
@@ -43,6 +44,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerLineCalendarCommands(commands, context);
     registerRepricingCommands(commands, context);
     registerGroupReportCommands(commands, context);
+    registerMaintenanceCommands(commands, context);
 }
 
 } // namespace velmora

@@ -10,6 +10,7 @@ namespace velmora {
 
 class Application;
 class FrmMain;
+class NetworkSession;
 
 // The commands of the main menu: an item's name and what it does, most
 // often opening its window.  Each window registers its own command (see
@@ -44,6 +45,8 @@ struct WindowContext
 {
     Application &app;
     FrmMain &mainWindow;
+    // The network record input, for the windows that change its connection.
+    NetworkSession *network = nullptr;
 };
 
 // Every window's command, registered into the main window's commands.  A

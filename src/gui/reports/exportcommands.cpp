@@ -1,6 +1,7 @@
 #include "reports/exportcommands.h"
 
 #include "db/calldatabase.h"
+#include "desk/datamaintenance.h"
 #include "foundation/frmmain.h"
 #include "foundation/runcontext.h"
 #include "foundation/windowcommands.h"
@@ -33,15 +34,16 @@ void registerExportCommands(WindowCommands &commands, const WindowContext &conte
 {
     FrmMain *main = &context.mainWindow;
     commands.add(QStringLiteral("MnuExport"), single([main]() -> QWidget * {
-                     return new FrmExport(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
+                     return new FrmExport(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
+                                          main);
                  }));
     commands.add(QStringLiteral("MnuBusy"), single([main]() -> QWidget * {
-                     return makeFrmIntervalBusy(runContext().DatabasePath, db::CallDatabase::configuredPassword(),
-                                                main);
+                     return makeFrmIntervalBusy(earlierdata::reportDatabasePath(),
+                                                db::CallDatabase::configuredPassword(), main);
                  }));
     commands.add(QStringLiteral("MnuStatistikaLinija"), single([main]() -> QWidget * {
-                     return makeFrmIntervalCOLine(runContext().DatabasePath, db::CallDatabase::configuredPassword(),
-                                                  main);
+                     return makeFrmIntervalCOLine(earlierdata::reportDatabasePath(),
+                                                  db::CallDatabase::configuredPassword(), main);
                  }));
 }
 

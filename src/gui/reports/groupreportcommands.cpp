@@ -1,6 +1,7 @@
 #include "reports/groupreportcommands.h"
 
 #include "db/calldatabase.h"
+#include "desk/datamaintenance.h"
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/runcontext.h"
@@ -34,12 +35,12 @@ void registerGroupReportCommands(WindowCommands &commands, const WindowContext &
 {
     FrmMain *main = &context.mainWindow;
     commands.add(QStringLiteral("MnuIzvestajZbirni"), single([main]() -> QWidget * {
-                     return new FrmIzvestajZbirni(runContext().DatabasePath, db::CallDatabase::configuredPassword(),
-                                                  AppFolder::path(), main);
+                     return new FrmIzvestajZbirni(earlierdata::reportDatabasePath(),
+                                                  db::CallDatabase::configuredPassword(), AppFolder::path(), main);
                  }));
     commands.add(QStringLiteral("MnuIzvestajGrupni"), single([main]() -> QWidget * {
-                     return new FrmIzvestajGrupni(runContext().DatabasePath, db::CallDatabase::configuredPassword(),
-                                                  AppFolder::path(), main);
+                     return new FrmIzvestajGrupni(earlierdata::reportDatabasePath(),
+                                                  db::CallDatabase::configuredPassword(), AppFolder::path(), main);
                  }));
 }
 

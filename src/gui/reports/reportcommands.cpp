@@ -1,6 +1,7 @@
 #include "reports/reportcommands.h"
 
 #include "db/calldatabase.h"
+#include "desk/datamaintenance.h"
 #include "foundation/frmmain.h"
 #include "foundation/runcontext.h"
 #include "foundation/windowcommands.h"
@@ -37,7 +38,7 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
 {
     FrmMain *main = &context.mainWindow;
     commands.add(QStringLiteral("MnuIzvestaj"), single([main]() -> QWidget * {
-                     const QString path = runContext().DatabasePath;
+                     const QString path = earlierdata::reportDatabasePath();
                      return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
                                             QFileInfo(path).absolutePath(), main);
                  }));
@@ -46,12 +47,14 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
     commands.add(QStringLiteral("mnuDolazni"), [incoming, main] {
         if (*incoming)
             (*incoming)->close();
-        *incoming = new FrmIzvestajDolazni(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
+        *incoming =
+            new FrmIzvestajDolazni(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(), main);
         (*incoming)->show();
         (*incoming)->activateWindow();
     });
     commands.add(QStringLiteral("MnuInternalCalls"), single([main]() -> QWidget * {
-                     return makeFrmInterni(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
+                     return makeFrmInterni(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
+                                           main);
                  }));
     // Deleting a file hides its menu entry until the file is written again.
     commands.add(QStringLiteral("MnuNepoznati"), single([main]() -> QWidget * {
@@ -65,7 +68,8 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
                      return w;
                  }));
     commands.add(QStringLiteral("mnuPoruke"), single([main]() -> QWidget * {
-                     return makeFrmMassages(runContext().DatabasePath, db::CallDatabase::configuredPassword(), main);
+                     return makeFrmMassages(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
+                                            main);
                  }));
 }
 

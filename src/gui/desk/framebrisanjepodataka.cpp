@@ -1,0 +1,205 @@
+#include "desk/framebrisanjepodataka.h"
+
+#include "db/database.h"
+#include "desk/datamaintenance.h"
+#include "foundation/appfolder.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/settingkeys.h"
+#include "foundation/waitcursor.h"
+
+#include <QCheckBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <optional>
+
+namespace velmora {
+
+namespace {
+
+QPushButton *button(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    return b;
+}
+
+QCheckBox *check(const QString &name, const QString &caption, QWidget *parent)
+{
+    auto *c = new QCheckBox(caption, parent);
+    c->setObjectName(name);
+    return c;
+}
+
+QLabel *label(const QString &name, QWidget *parent)
+{
+    auto *l = new QLabel(parent);
+    l->setObjectName(name);
+    l->setTextFormat(Qt::PlainText);
+    return l;
+}
+
+} // namespace
+
+FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *parent) : QFrame(parent), m_conn(conn)
+{
+    setObjectName(QStringLiteral("FrameBrisanjePodataka"));
+    setFrameShape(QFrame::StyledPanel);
+    m_ask = [this](const QString &question) {
+        return QMessageBox::critical(this, AppFolder::executableName(), question, QMessageBox::Yes | QMessageBox::No) ==
+               QMessageBox::Yes;
+    };
+    m_tell = [](const QString &message) { ShowMessage(message, AppFolder::executableName()); };
+
+    auto *title = new QLabel(tr("Brisanje podataka"), this);
+    QFont bold = title->font();
+    bold.setBold(true);
+    title->setFont(bold);
+    auto *caption = new QLabel(tr("&Brisi pozive do"), this);
+    caption->setObjectName(QStringLiteral("LblBrisiPozive"));
+    m_date = new QLineEdit(this);
+    m_date->setObjectName(QStringLiteral("MaskEdBox1"));
+    m_date->setInputMask(QStringLiteral("99.99.9999"));
+    caption->setBuddy(m_date);
+
+    auto *dateRow = new QHBoxLayout;
+    dateRow->addWidget(caption);
+    auto *previousMonth = button(QStringLiteral("cmdPreviousMonth2"), QStringLiteral("<<"), this);
+    auto *previousDay = button(QStringLiteral("CmdPreviousDate2"), QStringLiteral("<"), this);
+    auto *nextDay = button(QStringLiteral("CmdNextDate2"), QStringLiteral(">"), this);
+    auto *nextMonth = button(QStringLiteral("CmdNextMonth2"), QStringLiteral(">>"), this);
+    dateRow->addWidget(previousMonth);
+    dateRow->addWidget(previousDay);
+    dateRow->addWidget(m_date);
+    dateRow->addWidget(nextDay);
+    dateRow->addWidget(nextMonth);
+    dateRow->addStretch();
+
+    m_outgoing = check(QStringLiteral("CheckOdlazni"), tr("&Odlazni Pozivi"), this);
+    m_outgoing->setChecked(true);
+    m_incoming = check(QStringLiteral("CheckDolazni"), tr("&Dolazni Pozivi"), this);
+    m_internal = check(QStringLiteral("CheckInterni"), tr("&Interni Pozivi"), this);
+    m_countOutgoing = label(QStringLiteral("Label1"), this);
+    m_countIncoming = label(QStringLiteral("Label3"), this);
+    m_countInternal = label(QStringLiteral("Label4"), this);
+    auto *kinds = new QGridLayout;
+    kinds->addWidget(m_outgoing, 0, 0);
+    kinds->addWidget(m_countOutgoing, 0, 1);
+    kinds->addWidget(m_incoming, 1, 0);
+    kinds->addWidget(m_countIncoming, 1, 1);
+    kinds->addWidget(m_internal, 2, 0);
+    kinds->addWidget(m_countInternal, 2, 1);
+    kinds->setColumnStretch(1, 1);
+
+    auto *ok = button(QStringLiteral("CmdOkBrisanje"), tr("O&k"), this);
+    auto *cancel = button(QStringLiteral("CmdCancelBrisanje"), tr("Odu&stani"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(title);
+    layout->addLayout(dateRow);
+    layout->addLayout(kinds);
+    layout->addLayout(buttons);
+
+    connect(previousMonth, &QPushButton::clicked, this, [this] { step(-30); });
+    connect(previousDay, &QPushButton::clicked, this, [this] { step(-1); });
+    connect(nextDay, &QPushButton::clicked, this, [this] { step(1); });
+    connect(nextMonth, &QPushButton::clicked, this, [this] { step(30); });
+    connect(m_date, &QLineEdit::textChanged, this, &FrameBrisanjePodataka::refreshCounts);
+    connect(ok, &QPushButton::clicked, this, &FrameBrisanjePodataka::deleteCalls);
+    connect(cancel, &QPushButton::clicked, this, &QWidget::hide);
+    hide();
+}
+
+void FrameBrisanjePodataka::open(const QDate &today)
+{
+    m_today = today;
+    show();
+    m_date->setText(CallDeletion::defaultDate(today).toString(QStringLiteral("dd.MM.yyyy")));
+    refreshCounts();
+    m_date->selectAll();
+    m_date->setFocus();
+}
+
+void FrameBrisanjePodataka::keyPressEvent(QKeyEvent *event)
+{
+    if (event->key() == Qt::Key_Escape) {
+        hide();
+        return;
+    }
+    QFrame::keyPressEvent(event);
+}
+
+void FrameBrisanjePodataka::step(int days)
+{
+    const QDateTime date = DateFromText(m_date->text());
+    m_date->setText(ShiftDate(date, 0, qint16(days)));
+}
+
+void FrameBrisanjePodataka::refreshCounts()
+{
+    if (IsValidTextDate(m_date->text())) {
+        try {
+            const DeletionCounts counts = CallDeletion(m_conn).counts(DateFromText(m_date->text()).date());
+            m_countOutgoing->setText(CallDeletion::countText(counts.outgoing));
+            m_countIncoming->setText(CallDeletion::countText(counts.incoming));
+            m_countInternal->setText(CallDeletion::countText(counts.internal));
+        } catch (const db::DbError &e) {
+            ReportErrorLabel(QStringLiteral("Subroutine MaskEdBox1_Change"), e.code(), e.message());
+        }
+    }
+    m_internal->setEnabled(keys::startup::InternalCalls.on());
+    m_incoming->setEnabled(keys::startup::IncomingCalls.on());
+    if (!m_internal->isEnabled())
+        m_internal->setChecked(false);
+    if (!m_incoming->isEnabled())
+        m_incoming->setChecked(false);
+}
+
+void FrameBrisanjePodataka::deleteCalls()
+{
+    if (!IsValidTextDate(m_date->text()))
+        return;
+    const QDate date = DateFromText(m_date->text()).date();
+    const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
+    std::optional<WaitCursor> wait(std::in_place);
+    if (CallDeletion::tooRecent(date, today)) {
+        wait.reset();
+        m_tell(CallDeletion::tooRecentMessage());
+        hide();
+        return;
+    }
+    CallDeletion deletion(m_conn);
+    try {
+        if (keys::startup::Hotel.on() && m_outgoing->isChecked()) {
+            if (const auto sum = deletion.unchargedBefore(date)) {
+                wait.reset();
+                if (!m_ask(CallDeletion::unchargedQuestion(*sum))) {
+                    hide();
+                    return;
+                }
+                wait.emplace();
+            }
+        }
+        deletion.deleteBefore(date, DeletionChoice{m_outgoing->isChecked(),
+                                                   m_incoming->isEnabled() && m_incoming->isChecked(),
+                                                   m_internal->isEnabled() && m_internal->isChecked()});
+    } catch (const db::DbError &e) {
+        wait.reset();
+        m_tell(QStringLiteral("Subroutine CmdOk_Delete ") + QString::number(e.code()) + u' ' + e.message());
+        return;
+    }
+    hide();
+    emit deleted();
+}
+
+} // namespace velmora

@@ -1,0 +1,197 @@
+#include "desk/maintenancecommands.h"
+
+#include "acquisition/timer1.h"
+#include "db/calldatabase.h"
+#include "desk/application.h"
+#include "desk/datamaintenance.h"
+#include "desk/framebrisanjepodataka.h"
+#include "desk/frmaccountcode.h"
+#include "foundation/appfolder.h"
+#include "foundation/dataport.h"
+#include "foundation/errors.h"
+#include "foundation/frmmain.h"
+#include "foundation/frmsetup.h"
+#include "foundation/logs.h"
+#include "foundation/menurights.h"
+#include "foundation/plaintext.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
+#include "foundation/waitcursor.h"
+#include "foundation/windowcommands.h"
+#include "records/recordlayout.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace velmora {
+
+namespace {
+
+template <typename W> void bringForward(W *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+} // namespace
+
+MaintenanceCommands::MaintenanceCommands(Application &app, FrmMain &main, NetworkSession *network)
+    : QObject(&main), m_app(app), m_main(main), m_network(network)
+{
+    setObjectName(QStringLiteral("MaintenanceCommands"));
+    m_ask = [this](const QString &question) {
+        return askPlainQuestion(&m_main, AppFolder::executableName(), question);
+    };
+    m_tell = [this](const QString &message) { showPlainMessage(&m_main, AppFolder::executableName(), message); };
+    m_choose = [this](const QString &title, const QString &folder) {
+        return QFileDialog::getOpenFileName(&m_main, title, folder, QStringLiteral("*.mdb"));
+    };
+}
+
+FrameBrisanjePodataka *MaintenanceCommands::deletionFrame() const
+{
+    return m_deletion;
+}
+
+void MaintenanceCommands::openDeletion()
+{
+    if (!m_deletion) {
+        m_deletion = new FrameBrisanjePodataka(*m_app.mainConnection(), &m_main);
+        m_main.addFrame(m_deletion);
+    }
+    m_deletion->open();
+}
+
+void MaintenanceCommands::compact()
+{
+    if (!m_ask(compaction::question()))
+        return;
+    // Exclusive use: the other windows close, and with them their
+    // connections, once the event loop has deleted them.
+    for (QWidget *window : QApplication::topLevelWidgets()) {
+        if (window != &m_main && window->isVisible())
+            window->close();
+    }
+    QTimer::singleShot(100, this, [this] {
+        db::CompactionResult result;
+        {
+            WaitCursor wait;
+            result = m_app.database().compact();
+        }
+        if (!result.ok) {
+            if (result.openError == db::OpenError::Locked)
+                m_tell(compaction::lockedMessage());
+            else
+                m_tell(QString::number(result.code) + u' ' + result.message);
+        }
+        // As announced, the program ends either way.
+        m_main.closeWithoutQuestion();
+    });
+}
+
+void MaintenanceCommands::toggleEarlierData()
+{
+    if (keys::run::EarlierData.on()) {
+        const earlierdata::Switch off = earlierdata::close();
+        if (!off.ok)
+            m_tell(off.message);
+        applyEarlierDataMode(off.earlier);
+        return;
+    }
+    const QString folder = keys::startup::DatabaseLocation.isMissing()
+                               ? backup::folder()
+                               : QFileInfo(keys::startup::DatabaseLocation.path()).absolutePath();
+    const QString chosen = m_choose(earlierdata::dialogTitle(), folder);
+    if (!chosen.isEmpty())
+        showEarlierData(chosen);
+}
+
+void MaintenanceCommands::showEarlierData(const QString &chosen)
+{
+    earlierdata::Switch result;
+    {
+        WaitCursor wait;
+        result = earlierdata::open(chosen, runContext().DatabasePath, db::CallDatabase::configuredPassword());
+    }
+    if (!result.ok) {
+        UpisiGresku(QStringLiteral("FrmMain MnuRanijiPodaci_Click"), result.message, result.detail);
+        m_tell(result.message);
+        return;
+    }
+    applyEarlierDataMode(result.earlier);
+}
+
+void MaintenanceCommands::applyEarlierDataMode(bool earlier)
+{
+    m_main.setItemsBlocked(earlierdata::blockedMenus(), earlier);
+    if (QAction *item = m_main.menuAction(QStringLiteral("MnuRanijiPodaci")))
+        item->setText(earlierdata::menuCaption(earlier));
+}
+
+void MaintenanceCommands::openAccountCodes()
+{
+    if (!m_accounts) {
+        m_accounts = new FrmAccountCode(*m_app.mainConnection(), &m_main);
+        m_accounts->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringForward(m_accounts.data());
+}
+
+DataPort *MaintenanceCommands::openDataPort(int connType)
+{
+    if (!m_dataPort) {
+        DataPortLinks links;
+        links.serial = m_app.serialReader();
+        links.network = m_network;
+        links.timer = m_app.timer1();
+        links.context = &m_app.context();
+        m_dataPort = new DataPort(links, connType, &m_main);
+        m_dataPort->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringForward(m_dataPort.data());
+    return m_dataPort;
+}
+
+FrmSetup *MaintenanceCommands::openSetup()
+{
+    if (!m_setup) {
+        SetupLinks links;
+        links.conn = m_app.databaseOpen() ? m_app.mainConnection() : nullptr;
+        links.context = &m_app.context();
+        links.databasePath = runContext().DatabasePath;
+        links.databaseKey = db::CallDatabase::configuredPassword();
+        links.openDataPort = [this](int connType) {
+            QTimer::singleShot(0, this, [this, connType] { openDataPort(connType); });
+        };
+        links.saved = [this](const SetupSaveResult &result) {
+            // The record layout and its flags are read again before the next record.
+            m_app.layoutState().flags().LayoutReloadPending = true;
+            if (result.areaCodeWritten && m_app.timer1() && !m_app.timer1()->isActive() && !m_app.processingStopped())
+                m_app.timer1()->start();
+            if (result.networkInputChosen)
+                m_main.refreshStatus();
+        };
+        m_setup = new FrmSetup(links, &m_main);
+        m_setup->setAttribute(Qt::WA_DeleteOnClose);
+    }
+    bringForward(m_setup.data());
+    return m_setup;
+}
+
+void registerMaintenanceCommands(WindowCommands &commands, const WindowContext &context)
+{
+    auto *maintenance = new MaintenanceCommands(context.app, context.mainWindow, context.network);
+    commands.add(QStringLiteral("mnubrisanje"), [maintenance] { maintenance->openDeletion(); });
+    commands.add(QStringLiteral("MnuCompactDataBase"), [maintenance] { maintenance->compact(); });
+    commands.add(QStringLiteral("MnuRanijiPodaci"), [maintenance] { maintenance->toggleEarlierData(); });
+    commands.add(QStringLiteral("MnuAccount"), [maintenance] { maintenance->openAccountCodes(); });
+    commands.add(QStringLiteral("mnusorce"), [maintenance] { maintenance->openDataPort(0); });
+    commands.add(QStringLiteral("mnuSetup"), [maintenance] { maintenance->openSetup(); });
+}
+
+} // namespace velmora

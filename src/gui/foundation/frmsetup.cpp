@@ -1,0 +1,472 @@
+#include "foundation/frmsetup.h"
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "desk/datamaintenance.h"
+#include "foundation/appfolder.h"
+#include "foundation/plaintext.h"
+#include "foundation/reportlook.h"
+#include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
+#include "foundation/waitcursor.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace velmora {
+
+namespace {
+
+template <typename W> W *named(W *widget, const char *name)
+{
+    widget->setObjectName(QString::fromLatin1(name));
+    return widget;
+}
+
+QLineEdit *edit(const char *name, QWidget *parent)
+{
+    return named(new QLineEdit(parent), name);
+}
+
+QCheckBox *check(const char *name, const QString &caption, QWidget *parent)
+{
+    return named(new QCheckBox(caption, parent), name);
+}
+
+QPushButton *button(const char *name, const QString &caption, QWidget *parent)
+{
+    return named(new QPushButton(caption, parent), name);
+}
+
+// A text field selects its whole text when it gets the focus.
+class SelectOnFocus final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            if (auto *line = qobject_cast<QLineEdit *>(watched))
+                QTimer::singleShot(0, line, &QLineEdit::selectAll);
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links(std::move(links))
+{
+    setObjectName(QStringLiteral("FrmSetup"));
+    setWindowTitle(tr("Setup"));
+    m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
+    m_choose = [this](bool save, const QString &title, const QString &suggested) {
+        return save ? QFileDialog::getSaveFileName(this, title, suggested, QStringLiteral("*.mdb"))
+                    : QFileDialog::getOpenFileName(this, title, suggested, QStringLiteral("*.mdb"));
+    };
+
+    auto *heading = new QLabel(tr("Razna Podešavanja"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    bold.setPointSizeF(bold.pointSizeF() * 1.3);
+    heading->setFont(bold);
+    m_tabs = named(new QTabWidget(this), "SSTab1");
+    buildTabs();
+
+    auto *backupButton = button("Command2", tr("&Backup Database"), this);
+    auto *ok = button("CmdOk", tr("Sni&m promene"), this);
+    auto *end = button("CmdEnd", tr("&Kraj"), this);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(backupButton);
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(end);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(heading);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+
+    connect(backupButton, &QPushButton::clicked, this, &FrmSetup::backup);
+    connect(ok, &QPushButton::clicked, this, [this] {
+        if (save())
+            accept();
+    });
+    connect(end, &QPushButton::clicked, this, &QDialog::reject);
+
+    applyReportLook(*this, windowTitle(), false);
+    load();
+}
+
+FrmSetup::~FrmSetup() = default;
+
+void FrmSetup::buildTabs()
+{
+    auto *focus = new SelectOnFocus(this);
+
+    auto *user = new QWidget(m_tabs);
+    m_organisation = edit("TxtNazivOrganizacije", user);
+    m_areaCode = edit("TxtPozivni", user);
+    m_intlPrefix = edit("TxtPozivMedjunarodni", user);
+    auto *userForm = new QFormLayout(user);
+    auto *owner = named(new QLabel(tr("&Naziv Korisnika"), user), "LblKorisnik");
+    owner->setBuddy(m_organisation);
+    userForm->addRow(owner, m_organisation);
+    userForm->addRow(tr("&Pozivni znak"), m_areaCode);
+    userForm->addRow(tr("&Izlaz za medjunarodne razgovore"), m_intlPrefix);
+    m_tabs->addTab(user, tr("Podaci o Korisniku"));
+
+    auto *internal = new QWidget(m_tabs);
+    m_internal = check("CheckIntercomCalls", tr("Knjiži &Interne Pozive"), internal);
+    m_internalAll = check("CheckAllIntercomCalls", tr("Knjiži Interne Pozive ka &svim lokalima"), internal);
+    m_chooseExtensions = button("CmdOdaberiLokale", tr("&Odaberi lokale"), internal);
+    m_internalMarker = edit("TxtInternalCallsMarker", internal);
+    auto *internalForm = new QFormLayout(internal);
+    internalForm->addRow(m_internal);
+    internalForm->addRow(m_internalAll);
+    internalForm->addRow(m_chooseExtensions);
+    internalForm->addRow(tr("Oznaka Internog &Poziva"), m_internalMarker);
+    m_tabs->addTab(internal, tr("Interni Pozivi"));
+
+    auto *strings = new QWidget(m_tabs);
+    m_ignore = edit("TxtStringIgnore", strings);
+    m_ignore->setToolTip(plainToolTip(tr("Ode upisati karakteristične stringove (odvojene zarezima) koje će program "
+                                         "ignorisati")));
+    m_diagnosis = check("CheckDiagnosis", tr("&Proveravati dobijeni string"), strings);
+    m_messages = check("CheckWriteMassageFromPBX",
+                       tr("&Upisivati poruke dobijene od centrale, koje ne sadrže string gore naveden"), strings);
+    auto *stringForm = new QFormLayout(strings);
+    stringForm->addRow(tr("String(ovi)  Za &Ignorisanje"), m_ignore);
+    stringForm->addRow(m_diagnosis);
+    stringForm->addRow(m_messages);
+    m_tabs->addTab(strings, tr("String"));
+
+    auto *general = new QWidget(m_tabs);
+    m_model = named(new QComboBox(general), "CmbCentrala");
+    m_model->addItems(SetupValues::exchangeModels());
+    m_icon = check("CheckIcon", tr("&Rad u pozadini"), general);
+    m_hideForm = check("CheckHideForm", tr("&Ukloni formu iz TaskBara"), general);
+    m_exitConfirm = check("CheckPotvrdaIzlaz", tr("&Potvrditi nameru gašenja aplikacije"), general);
+    m_login = check("CheckLogin", tr("&Login dijalog"), general);
+    m_autostart = check("CheckLoadOnStartup", tr("&Automatsko pokretanje programa pri pokretanju sistema"), general);
+    m_showErrors = check("CheckViewMassage", tr("Uključi poruke o &greškama"), general);
+    auto *generalForm = new QFormLayout(general);
+    generalForm->addRow(tr("&Telefonska Centrala"), m_model);
+    for (QCheckBox *box : {m_icon, m_hideForm, m_exitConfirm, m_login, m_autostart, m_showErrors})
+        generalForm->addRow(box);
+    m_tabs->addTab(general, tr("Opšte postavke"));
+
+    auto *incoming = new QWidget(m_tabs);
+    m_incoming = check("CheckDolazni", tr("Knjiži &Dolazne Pozive"), incoming);
+    m_incomingMarker = edit("TxtIncomingCallMarker", incoming);
+    m_incomingWithoutId = check("CheckDolazniBezID", tr("Knjiži Dolazne Pozive &bez identifikacije"), incoming);
+    m_incomingWithoutIdMarker = edit("TxtIncomingCallMarkerWithoutId", incoming);
+    m_incomingMarkerLabel = new QLabel(tr("Oznaka Dolaznog &Poziva"), incoming);
+    m_incomingMarkerLabel->setBuddy(m_incomingMarker);
+    m_incomingWithoutIdLabel = new QLabel(tr("Oznaka Dolaznog Poziva bez &identifikacije"), incoming);
+    m_incomingWithoutIdLabel->setBuddy(m_incomingWithoutIdMarker);
+    auto *incomingForm = new QFormLayout(incoming);
+    incomingForm->addRow(m_incoming);
+    incomingForm->addRow(m_incomingMarkerLabel, m_incomingMarker);
+    incomingForm->addRow(m_incomingWithoutId);
+    incomingForm->addRow(m_incomingWithoutIdLabel, m_incomingWithoutIdMarker);
+    m_tabs->addTab(incoming, tr("Dolazni Pozivi"));
+
+    auto *data = new QWidget(m_tabs);
+    m_serial = check("CheckServer", tr("Podaci se čitaju sa &serijskog porta"), data);
+    m_serialSetup = button("CmdSerialPort", tr("Podesi serijski &Port"), data);
+    m_network = check("CheckLANPort", tr("Podaci se čitaju sa &LAN (TCP/IP)"), data);
+    m_networkSetup = button("CmdLanPortConfigure", tr("Podesi p&arametre"), data);
+    m_deleteStale = check("CheckBrisZastarelih", tr("Automatsko &brisanje zastarelih poziva"), data);
+    m_staleDays = edit("TxtZastareliDan", data);
+    m_staleDays->setMaximumWidth(m_staleDays->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
+    m_databasePath = edit("TxtPathBase", data);
+    auto *browse = button("Command1", QStringLiteral("..."), data);
+    browse->setToolTip(tr("Browse for files"));
+    m_updateTables = button("CmdUpdateTables", tr("&UpdateTables"), data);
+    auto *dataForm = new QFormLayout(data);
+    auto *serialRow = new QHBoxLayout;
+    serialRow->addWidget(m_serial, 1);
+    serialRow->addWidget(m_serialSetup);
+    auto *networkRow = new QHBoxLayout;
+    networkRow->addWidget(m_network, 1);
+    networkRow->addWidget(m_networkSetup);
+    auto *staleRow = new QHBoxLayout;
+    auto *staleLabel = new QLabel(tr("&Zastareli pozivi su stariji od "), data);
+    staleLabel->setBuddy(m_staleDays);
+    staleRow->addWidget(staleLabel);
+    staleRow->addWidget(m_staleDays);
+    staleRow->addWidget(new QLabel(tr("dana"), data));
+    staleRow->addStretch();
+    auto *pathRow = new QHBoxLayout;
+    pathRow->addWidget(m_databasePath, 1);
+    pathRow->addWidget(browse);
+    dataForm->addRow(serialRow);
+    dataForm->addRow(networkRow);
+    dataForm->addRow(m_deleteStale);
+    dataForm->addRow(staleRow);
+    auto *pathLabel = new QLabel(tr("Baza &Podataka"), data);
+    pathLabel->setBuddy(m_databasePath);
+    dataForm->addRow(pathLabel, pathRow);
+    dataForm->addRow(m_updateTables);
+    m_tabs->addTab(data, tr("Podaci"));
+
+    for (QLineEdit *line : {m_organisation, m_areaCode, m_intlPrefix, m_staleDays})
+        line->installEventFilter(focus);
+
+    connect(m_serial, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            m_network->setChecked(false);
+        applyRules();
+    });
+    connect(m_network, &QCheckBox::clicked, this, [this](bool on) {
+        if (on)
+            m_serial->setChecked(false);
+        applyRules();
+    });
+    for (QCheckBox *box : {m_internal, m_internalAll, m_incoming})
+        connect(box, &QCheckBox::clicked, this, &FrmSetup::applyRules);
+    connect(m_login, &QCheckBox::clicked, this, [this](bool on) {
+        if (!on || !m_links.conn || !m_links.conn->isOpen())
+            return;
+        try {
+            if (!hasOperators(*m_links.conn)) {
+                m_tell(noOperatorsMessage());
+                m_login->setChecked(false);
+            }
+        } catch (const db::DbError &e) {
+            m_tell(QString::number(e.code()) + u' ' + e.message());
+        }
+    });
+    connect(m_model, &QComboBox::activated, this, [this] {
+        fillEventLoginDefaults();
+        applyModel();
+    });
+    connect(m_serialSetup, &QPushButton::clicked, this, [this] {
+        reject();
+        if (m_links.openDataPort)
+            m_links.openDataPort(1);
+    });
+    connect(m_networkSetup, &QPushButton::clicked, this, [this] {
+        reject();
+        if (m_links.openDataPort)
+            m_links.openDataPort(2);
+    });
+    connect(m_chooseExtensions, &QPushButton::clicked, this, [this] {
+        if (m_links.chooseExtensions)
+            m_links.chooseExtensions();
+    });
+    connect(m_databasePath, &QLineEdit::textChanged, this,
+            [this](const QString &text) { m_databasePath->setToolTip(plainToolTip(text)); });
+    connect(browse, &QPushButton::clicked, this, &FrmSetup::browseDatabase);
+    connect(m_updateTables, &QPushButton::clicked, this, &FrmSetup::updateTables);
+}
+
+void FrmSetup::load()
+{
+    const SetupValues v = SetupValues::load();
+    m_organisation->setText(v.organisation);
+    m_areaCode->setText(v.areaCode);
+    m_intlPrefix->setText(v.intlPrefix);
+    m_internal->setChecked(v.internalCalls);
+    m_internalAll->setChecked(v.internalAllExtensions);
+    m_internalMarker->setText(v.internalMarker);
+    m_ignore->setText(v.ignoreText);
+    m_diagnosis->setChecked(v.diagnosis);
+    m_messages->setChecked(v.exchangeMessages);
+    const int model = m_model->findText(v.exchangeModel);
+    m_model->setCurrentIndex(model >= 0 ? model : 0);
+    m_icon->setChecked(v.icon);
+    m_hideForm->setChecked(v.hideForm);
+    m_exitConfirm->setChecked(v.exitConfirm);
+    m_login->setChecked(v.login);
+    m_autostart->setChecked(v.startWithSystem);
+    m_showErrors->setChecked(v.showErrors);
+    m_incoming->setChecked(v.incomingCalls);
+    m_incomingMarker->setText(v.incomingMarker);
+    m_incomingWithoutId->setChecked(v.incomingWithoutId);
+    m_incomingWithoutIdMarker->setText(v.incomingWithoutIdMarker);
+    m_serial->setChecked(v.serialInput);
+    m_network->setChecked(v.networkInput && !v.serialInput);
+    m_deleteStale->setChecked(v.deleteStale);
+    m_staleDays->setText(v.staleDays);
+    m_databasePath->setText(QDir::toNativeSeparators(v.databasePath));
+    m_updateTables->setEnabled(keys::startup::UpdateTablesButton.on());
+    applyRules();
+
+    if (runContext().ClientInstance) {
+        for (QWidget *w :
+             std::initializer_list<QWidget *>{m_deleteStale, m_staleDays, m_ignore, m_serial, m_diagnosis, m_incoming,
+                                              m_incomingMarker, m_incomingWithoutId, m_icon, m_autostart})
+            w->setEnabled(false);
+    }
+    if (m_links.conn && m_links.conn->isOpen() && !m_links.conn->PostojiTabela(QStringLiteral("Incoming")))
+        m_incoming->setEnabled(false);
+    m_tabs->setCurrentIndex(qBound(0, keys::run::SetupTab.integer(), m_tabs->count() - 1));
+    applyModel();
+}
+
+void FrmSetup::applyRules()
+{
+    m_serialSetup->setEnabled(m_serial->isChecked());
+    m_networkSetup->setEnabled(m_network->isChecked());
+    const bool clientInstance = runContext().ClientInstance;
+    m_incomingMarker->setEnabled(m_incoming->isChecked() && !clientInstance);
+    m_incomingWithoutId->setEnabled(m_incoming->isChecked() && !clientInstance);
+    m_internalAll->setEnabled(m_internal->isChecked());
+    m_chooseExtensions->setEnabled(m_internal->isChecked() && !m_internalAll->isChecked());
+    if (m_chooseExtensions->isEnabled())
+        refreshExtensionsCaption();
+}
+
+void FrmSetup::applyModel()
+{
+    const QString model = m_model->currentText();
+    if (model == u"YEASTAR")
+        return;
+    const bool panasonic = model == u"PANASONIC";
+    for (QWidget *w : std::initializer_list<QWidget *>{m_incomingMarker, m_incomingMarkerLabel,
+                                                       m_incomingWithoutIdMarker, m_incomingWithoutIdLabel})
+        w->setEnabled(panasonic && (w != m_incomingMarker || m_incoming->isChecked()));
+    m_tabs->setTabEnabled(1, panasonic);
+}
+
+void FrmSetup::refreshExtensionsCaption()
+{
+    if (!m_links.conn || !m_links.conn->isOpen())
+        return;
+    try {
+        m_chooseExtensions->setText(chooseExtensionsCaption(*m_links.conn));
+    } catch (const db::DbError &) {
+        m_chooseExtensions->setText(tr("&Odaberi lokale"));
+    }
+}
+
+void FrmSetup::showEvent(QShowEvent *event)
+{
+    QDialog::showEvent(event);
+    m_organisation->setFocus();
+    if (keys::run::InternalCallsRefresh.on()) {
+        keys::run::InternalCallsRefresh.write(false);
+        refreshExtensionsCaption();
+    }
+}
+
+void FrmSetup::done(int result)
+{
+    keys::run::SetupTab.write(QString::number(m_tabs->currentIndex()));
+    QDialog::done(result);
+}
+
+SetupValues FrmSetup::values() const
+{
+    SetupValues v;
+    v.organisation = m_organisation->text();
+    v.areaCode = m_areaCode->text();
+    v.intlPrefix = m_intlPrefix->text();
+    v.internalCalls = m_internal->isChecked();
+    v.internalAllExtensions = m_internalAll->isChecked();
+    v.internalMarker = m_internalMarker->text();
+    v.ignoreText = m_ignore->text();
+    v.diagnosis = m_diagnosis->isChecked();
+    v.exchangeMessages = m_messages->isChecked();
+    v.exchangeModel = m_model->currentText();
+    v.icon = m_icon->isChecked();
+    v.hideForm = m_hideForm->isChecked();
+    v.exitConfirm = m_exitConfirm->isChecked();
+    v.login = m_login->isChecked();
+    v.startWithSystem = m_autostart->isChecked();
+    v.showErrors = m_showErrors->isChecked();
+    v.incomingCalls = m_incoming->isChecked();
+    v.incomingMarker = m_incomingMarker->text();
+    v.incomingWithoutId = m_incomingWithoutId->isChecked();
+    v.incomingWithoutIdMarker = m_incomingWithoutIdMarker->text();
+    v.serialInput = m_serial->isChecked();
+    v.networkInput = m_network->isChecked();
+    v.deleteStale = m_deleteStale->isChecked();
+    v.staleDays = m_staleDays->text();
+    v.databasePath = QDir::fromNativeSeparators(m_databasePath->text());
+    return v;
+}
+
+bool FrmSetup::save()
+{
+    SetupSaveResult result;
+    {
+        WaitCursor wait;
+        result = saveSetup(values(), m_links.conn, m_links.context);
+    }
+    if (!result.ok) {
+        m_tell(result.failedStep);
+        return false;
+    }
+    if (result.databasePathChanged)
+        m_tell(restartMessage());
+    if (m_links.saved)
+        m_links.saved(result);
+    return true;
+}
+
+void FrmSetup::backup()
+{
+    QDir().mkpath(backup::folder());
+    const QString suggested = QDir(backup::folder()).filePath(backup::defaultName(QDateTime::currentDateTime()));
+    const QString target = m_choose(true, tr("Backup Database"), suggested);
+    if (!target.isEmpty())
+        backupTo(target);
+}
+
+bool FrmSetup::backupTo(const QString &target)
+{
+    db::BackupResult result;
+    {
+        WaitCursor wait;
+        result = backup::take(m_links.databasePath, m_links.databaseKey, target);
+    }
+    if (result.ok)
+        m_tell(tr("Rezervna kopija baze podataka je sačuvana:") + QStringLiteral("\r\n") +
+               QDir::toNativeSeparators(target));
+    else
+        m_tell(tr("Rezervna kopija baze podataka nije napravljena:") + QStringLiteral("\r\n") + result.message);
+    return result.ok;
+}
+
+void FrmSetup::updateTables()
+{
+    if (!m_links.conn || !m_links.conn->isOpen())
+        return;
+    bool ok = false;
+    {
+        WaitCursor wait;
+        try {
+            ok = db::UpdateTables(*m_links.conn);
+        } catch (const db::DbError &e) {
+            m_tell(QString::number(e.code()) + u' ' + e.message());
+            return;
+        }
+    }
+    m_tell(ok ? tr("UpdateTables: tabele su ažurirane") : tr("UpdateTables: tabele su već ažurne"));
+}
+
+void FrmSetup::browseDatabase()
+{
+    const QString location = keys::startup::DatabaseLocation.textOr(AppFolder::path());
+    const QString chosen = m_choose(false, tr("Baza Podataka"), location);
+    if (!chosen.isEmpty())
+        m_databasePath->setText(QDir::toNativeSeparators(chosen));
+}
+
+} // namespace velmora
