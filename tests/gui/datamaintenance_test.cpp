@@ -64,6 +64,7 @@ private slots:
     void cleanup();
     void deletionFrameKeepsRecentCallsAndAsksInHotelMode();
     void earlierDataSwitchesTheReportWindowsToTheBackup();
+    void compactionAsksThenCompactsAndEndsTheProgram();
     void accountCodeNamesAreSavedFromTheWindow();
     void dataPortTestsTheConnectionWhileTheDialogStaysLive();
     void setupSavesTheSettingsAndBacksUpTheDatabase();
@@ -71,6 +72,7 @@ private slots:
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
     void addCall(const QDate &day, bool charged, const char *acc = "");
+    void prepareRunningProgram();
     qint64 count(const char *table);
 
     std::unique_ptr<QTemporaryDir> m_dir;
@@ -112,6 +114,20 @@ void DataMaintenanceWindowsTest::addCall(const QDate &day, bool charged, const c
         .bindBool(3, charged)
         .bind(4, QString::fromLatin1(acc))
         .run();
+}
+
+void DataMaintenanceWindowsTest::prepareRunningProgram()
+{
+    // A layout and a zone, so start-up runs through without a question.
+    const char *columns[][2] = {{"Datum1", "1"},  {"Datum2", "8"},  {"Vreme1", "10"},    {"Vreme2", "16"},
+                                {"Lokal1", "18"}, {"Lokal2", "22"}, {"CO1", "24"},       {"CO2", "25"},
+                                {"Broj1", "27"},  {"Broj2", "51"},  {"Trajanje1", "58"}, {"Trajanje2", "65"}};
+    for (const auto &c : columns)
+        QVERIFY(
+            settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(c[0]), QString::fromLatin1(c[1])));
+    m_conn.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
+    QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0")));
+    QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), dbPath()));
 }
 
 qint64 DataMaintenanceWindowsTest::count(const char *table)
@@ -181,16 +197,7 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     const QString backupFile = m_dir->filePath(QStringLiteral("Backup/Telefon.mdb"));
     QVERIFY(backup::take(dbPath(), Key, backupFile).ok);
     addCall(Today.addDays(-1), true);
-    // A layout and a zone, so start-up runs through without a question.
-    const char *columns[][2] = {{"Datum1", "1"},  {"Datum2", "8"},  {"Vreme1", "10"},    {"Vreme2", "16"},
-                                {"Lokal1", "18"}, {"Lokal2", "22"}, {"CO1", "24"},       {"CO2", "25"},
-                                {"Broj1", "27"},  {"Broj2", "51"},  {"Trajanje1", "58"}, {"Trajanje2", "65"}};
-    for (const auto &c : columns)
-        QVERIFY(
-            settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(c[0]), QString::fromLatin1(c[1])));
-    m_conn.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
-    QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0")));
-    QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), dbPath()));
+    prepareRunningProgram();
 
     Application app;
     app.context().ShowErrorBoxes = false;
@@ -243,6 +250,63 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     QCOMPARE(told, QStringList{QStringLiteral("Baza Podataka nije odgovarajuca")});
     QCOMPARE(item->text(), QStringLiteral("Raniji Podaci"));
     app.shutDown(0);
+}
+
+void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
+{
+    prepareRunningProgram();
+    {
+        db::Transaction t(m_conn);
+        for (int i = 0; i < 400; ++i)
+            addCall(Today.addDays(-(i % 50)), true);
+        t.commit();
+    }
+    m_conn.prepare(QStringLiteral("DELETE FROM Log WHERE Datum < ?"))
+        .bind(1, toIsoText(QDateTime(Today.addDays(-4), QTime(0, 0))))
+        .run();
+    const qint64 kept = count("Log");
+    QVERIFY(kept > 0 && kept < 400);
+    {
+        db::Statement before = m_conn.prepare(QStringLiteral("PRAGMA freelist_count"));
+        QVERIFY(before.next());
+        QVERIFY(before.integer(0) > 0); // free pages that only a compaction gives back
+    }
+    m_conn.close(); // the program wants the file to itself
+
+    Application app;
+    app.context().ShowErrorBoxes = false;
+    NetworkInput net(app);
+    FrmMain w;
+    bindMainWindow(app, net, w);
+    QCOMPARE(app.startUp(), Application::StartResult::Running);
+    w.show();
+    auto *maintenance = w.findChild<MaintenanceCommands *>();
+    QVERIFY(maintenance);
+    QStringList asked;
+    QStringList told;
+    bool answer = false;
+    maintenance->setQuestionAsker([&](const QString &q) {
+        asked << q;
+        return answer;
+    });
+    maintenance->setMessenger([&](const QString &m) { told << m; });
+
+    QVERIFY(w.commands().run(QStringLiteral("MnuCompactDataBase")));
+    QCOMPARE(asked.value(0), QStringLiteral("Program će se nakon uspešnog pospremanja baze podataka isključiti\r\n"
+                                            "Nakon toga ponovo pokrenite program\r\n\r\n"
+                                            "Da li želite da nastavite sa pospremanjem Baze Podataka"));
+    QTest::qWait(300);
+    QVERIFY(w.isVisible()); // "No" leaves everything as it was
+
+    answer = true;
+    QVERIFY(w.commands().run(QStringLiteral("MnuCompactDataBase")));
+    QTRY_VERIFY(!w.isVisible());
+    QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
+    QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+    QCOMPARE(count("Log"), kept);
+    db::Statement free = m_conn.prepare(QStringLiteral("PRAGMA freelist_count"));
+    QVERIFY(free.next());
+    QCOMPARE(free.integer(0), 0);
 }
 
 void DataMaintenanceWindowsTest::accountCodeNamesAreSavedFromTheWindow()

@@ -19,6 +19,7 @@
 #include "foundation/waitcursor.h"
 #include "foundation/windowcommands.h"
 #include "records/recordlayout.h"
+#include "reports/choicepicker.h"
 
 #include <QAction>
 #include <QApplication>
@@ -167,6 +168,19 @@ FrmSetup *MaintenanceCommands::openSetup()
         links.databaseKey = db::CallDatabase::configuredPassword();
         links.openDataPort = [this](int connType) {
             QTimer::singleShot(0, this, [this, connType] { openDataPort(connType); });
+        };
+        links.chooseExtensions = [this] {
+            PickerOptions options;
+            options.databasePath = runContext().DatabasePath;
+            options.databaseKey = db::CallDatabase::configuredPassword();
+            options.choiceKey = keys::run::InternalCallList.keyName();
+            options.label =
+                MessageOr(175, QStringLiteral("Odaberite Tel. Lokale za knjiženje poziva upućenih ka njima"));
+            ChoicePicker *picker = makeFrmEXTOdabir(options, m_setup);
+            picker->setAttribute(Qt::WA_DeleteOnClose);
+            connect(picker, &ChoicePicker::applied, m_setup, &FrmSetup::extensionsChosen);
+            picker->placeBeside(*m_setup);
+            picker->show();
         };
         links.saved = [this](const SetupSaveResult &result) {
             // The record layout and its flags are read again before the next record.

@@ -359,6 +359,11 @@ void FrmSetup::showEvent(QShowEvent *event)
 {
     QDialog::showEvent(event);
     m_organisation->setFocus();
+    extensionsChosen();
+}
+
+void FrmSetup::extensionsChosen()
+{
     if (keys::run::InternalCallsRefresh.on()) {
         keys::run::InternalCallsRefresh.write(false);
         refreshExtensionsCaption();

@@ -58,6 +58,8 @@ public:
     // "Backup Database" into `target`; the message says where it went or
     // why it failed.
     bool backupTo(const QString &target);
+    // The extension chooser stored a new choice: the caption counts again.
+    void extensionsChosen();
     // Dialog seams for tests: the file dialog and the messages.
     void setFileChooser(FileChooser choose) { m_choose = std::move(choose); }
     void setMessenger(std::function<void(const QString &)> tell) { m_tell = std::move(tell); }
