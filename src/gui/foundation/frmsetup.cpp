@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTabWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -85,6 +86,8 @@ FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     heading->setFont(bold);
     m_tabs = named(new QTabWidget(this), "SSTab1");
+    // All six captions stay in sight: the dialog is as wide as its tabs.
+    m_tabs->tabBar()->setUsesScrollButtons(false);
     buildTabs();
 
     auto *backupButton = button("Command2", tr("&Backup Database"), this);
