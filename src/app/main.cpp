@@ -13,6 +13,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/frmmain.h"
 #include "foundation/frmnovabaza.h"
+#include "foundation/interfacetexts.h"
 #include "foundation/keappini.h"
 #include "foundation/mainwindowbinding.h"
 #include "foundation/runcontext.h"
@@ -114,6 +115,7 @@ int main(int argc, char **argv)
         qapp = std::make_unique<QCoreApplication>(argc, argv);
     } else {
         qapp = std::make_unique<QApplication>(argc, argv);
+        installInterfaceTexts();
     }
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
@@ -121,6 +123,13 @@ int main(int argc, char **argv)
     AppFolder::init(QString::fromLocal8Bit(argv[0]), cl.home);
     settings().setAppIniFileName(AppFolder::settingsFilePath());
 
+    if (!cl.language.isEmpty()) {
+        QString error;
+        if (!chooseLanguage(cl.language, &error)) {
+            err << error << "\n";
+            return 2;
+        }
+    }
     if (cl.initDemo)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
     if (cl.newDatabase)

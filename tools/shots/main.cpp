@@ -10,6 +10,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/frmmain.h"
+#include "foundation/interfacetexts.h"
 #include "foundation/keappini.h"
 #include "foundation/mainwindowbinding.h"
 
@@ -71,6 +72,7 @@ int usage(QTextStream &err)
 int main(int argc, char **argv)
 {
     QApplication qapp(argc, argv);
+    installInterfaceTexts();
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
     QTextStream out(stdout);

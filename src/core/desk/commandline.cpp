@@ -12,17 +12,10 @@ QString *valueOf(CommandLine &cl, const QString &option)
 {
     ReportRequest &r = cl.report;
     const std::pair<const char *, QString *> options[] = {
-        {"--home", &cl.home},
-        {"--demo-feed", &cl.demoFeed},
-        {"--report", &r.name},
-        {"--from", &r.from},
-        {"--to", &r.to},
-        {"--pdf", &r.pdf},
-        {"--extension", &r.extension},
-        {"--line", &r.line},
-        {"--room", &r.room},
-        {"--account", &r.account},
-        {"--dialled", &r.dialled},
+        {"--home", &cl.home},    {"--demo-feed", &cl.demoFeed}, {"--language", &cl.language},
+        {"--report", &r.name},   {"--from", &r.from},           {"--to", &r.to},
+        {"--pdf", &r.pdf},       {"--extension", &r.extension}, {"--line", &r.line},
+        {"--room", &r.room},     {"--account", &r.account},     {"--dialled", &r.dialled},
         {"--except", &r.except},
     };
     for (const auto &[name, value] : options) {
@@ -123,6 +116,9 @@ QString CommandLine::helpText(const QString &executableName)
                           "      [--dialled PREFIXES] [--except NUMBERS]\n"
                           "                    write the outgoing call report as its window prints\n"
                           "                    it, as a PDF file, and end\n"
+                          "  --language NAME   the interface language, kept for the next starts:\n"
+                          "                    english (writes language.ini into DIR) or serbian\n"
+                          "                    (removes it: the built-in texts)\n"
                           "  --help            this text\n")
         .arg(executableName);
 }

@@ -32,6 +32,7 @@ struct CommandLine
     bool help = false;                          // --help, -h
     bool initDemo = false;                      // --init-demo
     QString demoFeed;                           // --demo-feed FILE (with --init-demo)
+    QString language;                           // --language NAME (english, serbian)
     bool reportSummary = false;                 // --report-summary
     bool newDatabase = false;                   // --new-database
     ReportRequest report;                       // --report NAME and its options

@@ -38,7 +38,7 @@ QList<MenuDef> buildTree()
                             item("mnuSetup", "Setup", "Item28", "FrmSetup"),
                             item("MnuKalendar", "Kalendar", "Item35", "FrmKalendar"),
                             item("MnuRetroAktivno", "Retroaktivna Promena cena", "Item36", "FrmRetroaktivno"),
-                            item("MnuTest", "Analiza Tarifnih Paketa", "", "FrmTest"),
+                            item("MnuTest", "Analiza Tarifnih Paketa", "Item44", "FrmTest"),
                             item("mnubrisanje", "Brisanje podataka", "Item10", "Framebrisanjepodataka"),
                             item("MnuUpdate", "Cenovnik (TELEKOM)", "Item13", "FrmUpdate"),
                             item("MnuTarifne", "Tarifne zone (TELEKOM)", "Item14", "FrmTarifneZone"),

@@ -6,17 +6,43 @@
 
 namespace velmora {
 
+namespace {
+
+QStringList &missingKeys()
+{
+    static QStringList keys;
+    return keys;
+}
+
+} // namespace
+
 QString interfaceText(const QString &section, const QString &key, const QString &builtIn)
 {
     if (!runContext().TextsAvailable)
         return builtIn;
     const KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
-    return texts.GetIniValue(section, key, builtIn);
+    const QString text = texts.GetIniValue(section, key, QString());
+    if (!text.isEmpty())
+        return text;
+    const QString name = section + u'/' + key;
+    if (!missingKeys().contains(name))
+        missingKeys() << name;
+    return builtIn;
 }
 
 QString messageCaption()
 {
     return runContext().TextsAvailable ? AppFolder::executableName() : QStringLiteral("Velmora");
+}
+
+QStringList missingInterfaceTexts()
+{
+    return missingKeys();
+}
+
+void clearMissingInterfaceTexts()
+{
+    missingKeys().clear();
 }
 
 } // namespace velmora

@@ -1,6 +1,7 @@
 #include "foundation/frmmain.h"
 
 #include "foundation/errors.h"
+#include "foundation/interfacetexts.h"
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/menutree.h"
@@ -249,6 +250,12 @@ void FrmMain::buildMenus()
     connect(&m_commands, &WindowCommands::changed, this, &FrmMain::applyEnabled);
     setTrayMenuVisible(false);
     applyEnabled();
+}
+
+void FrmMain::applyInterfaceTexts()
+{
+    m_status.setBanner(statusBanner());
+    velmora::applyInterfaceTexts(this);
 }
 
 void FrmMain::setWindowOpener(const QString &itemName, Action open)

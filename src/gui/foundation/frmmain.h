@@ -117,6 +117,9 @@ public:
     void closeWithoutQuestion();
     // The About box, not yet shown (the menu item opens it).
     static QMessageBox *createAboutBox(QWidget *parent);
+    // Start-up found language.ini: the menus, captions and the status
+    // line's banner read it.
+    void applyInterfaceTexts();
 
 public Q_SLOTS:
     // The periodic refresh: status line, blinking notice, rights, caption.

@@ -76,6 +76,9 @@ void bindStartUpSteps(Application &app, FrmMain &w)
 {
     QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
         switch (step) {
+        case Application::WindowStep::InterfaceTexts:
+            w.applyInterfaceTexts();
+            break;
         case Application::WindowStep::Menus:
             w.updateLogFileMenus();
             break;

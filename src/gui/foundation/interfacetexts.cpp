@@ -1,0 +1,397 @@
+#include "foundation/interfacetexts.h"
+
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/menurights.h"
+#include "foundation/runcontext.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QApplication>
+#include <QFile>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QPointer>
+#include <QTabWidget>
+
+namespace velmora {
+
+namespace {
+
+const QString FormCaptions = QStringLiteral("FormCaptions");
+const QString Main = QStringLiteral("Main");
+const QString Izvestaj = QStringLiteral("Izvestaj");
+// Marks a window whose texts were applied: a window reads them once, when
+// it loads.
+const char *const AppliedProperty = "velmoraTextsApplied";
+// A label whose objectName a program sets but whose text is data (a sum, a
+// record, a name): the texts never replace it.
+const char *const DataLabelProperty = "velmoraDataLabel";
+// Stands for "missing or empty" in a lookup: empty counts as missing.
+const QString Missing = QStringLiteral("\x01");
+
+QStringList list(std::initializer_list<const char *> names)
+{
+    QStringList out;
+    for (const char *n : names)
+        out << QString::fromLatin1(n);
+    return out;
+}
+
+// The main window's captions besides its menus (the menus read the keys of
+// the menu tree).
+QStringList mainKeys()
+{
+    return list({"lblKabina",
+                 "lblSvega",
+                 "lblTotal",
+                 "lblTekucaSmena",
+                 "lblNaplaceno",
+                 "lblimeoperater",
+                 "lbllozinkaoperater",
+                 "lblstaripassword",
+                 "lblnovipassword",
+                 "lblpotvrdapassword",
+                 "lblbrisipozive",
+                 "lblcenaracun",
+                 "lblsobaracun",
+                 "lbltelracun",
+                 "FrameOperater",
+                 "FramePassword",
+                 "Framebrisanjepodataka",
+                 "Framestamparacuna",
+                 "CheckOdlazni",
+                 "CheckDolazni",
+                 "CheckInterni",
+                 "cmdresetsmena",
+                 "cmdaddoperater",
+                 "cmdbrisioperater",
+                 "cmdIzmenioperater",
+                 "cmdSnimioperater",
+                 "cmdkrajoperater",
+                 "cmdokbrisanje",
+                 "cmdcancelbrisanje",
+                 "cmdracunok",
+                 "cmdcancelracun",
+                 "cmdpogledajracun"});
+}
+
+std::vector<WindowTextSection> buildTable()
+{
+    auto own = [](const char *window, const char *caption, const char *section) {
+        return WindowTextSection{QString::fromLatin1(window),
+                                 QString::fromLatin1(caption),
+                                 QStringList{QString::fromLatin1(section), Main},
+                                 {}};
+    };
+    auto report = [](const char *window, const char *caption, const char *section) {
+        return WindowTextSection{QString::fromLatin1(window),
+                                 QString::fromLatin1(caption),
+                                 QStringList{QString::fromLatin1(section), Izvestaj, Main},
+                                 {}};
+    };
+    std::vector<WindowTextSection> t;
+    t.push_back(WindowTextSection{QStringLiteral("FrmMain"), QString(), {Main}, mainKeys()});
+    t.push_back(own("FrmSetup", "FrmSetup", "Setup"));
+    t.push_back(own("DataPort", "FrmDataPort", "DataPort"));
+    t.push_back(own("frmLogin", "frmLogin", "Login"));
+    t.push_back(own("FrmParametri", "FrmParametri", "Parametri"));
+    t.push_back(own("FrmGovornice", "FrmGovornice", "Govornice"));
+    t.push_back(own("FrmLinije", "FrmLinije", "Linije"));
+    t.push_back(own("FrmAccountCode", "FrmAccountCode", "AccountCode"));
+    t.push_back(own("FrmLokalSoba", "FrmLokalSoba", "LokalSoba"));
+    t.push_back(own("FrmKalendar", "FrmKalendar", "Kalendar"));
+    t.push_back(own("FrmSaobracaj", "FrmSaobracaj", "Saobracaj"));
+    t.push_back(own("FrmTarifneZone", "FrmTarifneZone", "TarifneZone"));
+    t.push_back(own("FrmUpdate", "FrmUpdate", "Update"));
+    t.push_back(own("FrmCenovnikGateWay", "FrmCenovnikGateWay", "PriceGateway"));
+    t.push_back(own("FrmRetroaktivno", "FrmRetroaktivno", "RetroAktivno"));
+    t.push_back(own("FrmTest", "FrmTest", "FrmTest"));
+    t.push_back(report("FrmIzvestaj", "FrmIzvestaj", "Izvestaj"));
+    t.push_back(report("FrmIzvestajGrupni", "FrmIzvestajGrupni", "IzvestajGrupni"));
+    t.push_back(report("FrmIzvestajZbirni", "FrmIzvestajZbirni", "ZbirniIzvestaj"));
+    t.push_back(report("FrmIzvestajDolazni", "FrmIzvestajDolazni", "Dolazni"));
+    t.push_back(report("FrmInterni", "FrmInterni", "Interni Pozivi"));
+    t.push_back(report("FrmIntervalBusy", "FrmIntervalBusy", "ExtensionBusy"));
+    t.push_back(report("FrmIntervalCOLine", "FrmIntervalCOLine", "CoLineBusy"));
+    t.push_back(report("FrmStanje", "FrmStanje", "Stanje"));
+    t.push_back(report("FrmNenaplaceno", "FrmNenaplaceno", "Nenaplaceni"));
+    t.push_back(report("FrmSmena", "FrmSmena", "Smena"));
+    t.push_back(report("FrmNepoznati", "FrmNepoznati", "Nepoznati"));
+    t.push_back(report("FrmIgnorisani", "FrmIgnorisani", "Ignorisani"));
+    t.push_back(report("FrmMassages", "FrmMassages", "Massages"));
+    t.push_back(report("FrmExport", "FrmExport", "Export"));
+    t.back().data = list({"Label2"}); // the count of the rows to export
+    t.push_back(own("FrmEXTOdabir", "FrmEXTOdabir", "EXTOdabir"));
+    t.push_back(WindowTextSection{QStringLiteral("FrmCOOdabir"),
+                                  QStringLiteral("FrmCOOdabir"),
+                                  QStringList{QStringLiteral("COOdabir"), QStringLiteral("FrmCOOdabir"), Main},
+                                  {}});
+    t.push_back(own("FrmAbout", "FrmAbout", "About"));
+    t.push_back(own("FrmSplash", "", "Splash"));
+    t.push_back(own("PriceListPreview", "PriceListPreview", "PriceListPreview"));
+    // The main window's frames, shown in a window of their own as well.
+    t.push_back(WindowTextSection{QStringLiteral("FrameStampaRacuna"),
+                                  QString(),
+                                  {Main},
+                                  list({"Framestamparacuna", "lblcenaracun", "lblsobaracun", "lbltelracun",
+                                        "cmdracunok", "cmdcancelracun", "cmdpogledajracun"})});
+    t.push_back(WindowTextSection{QStringLiteral("FrameBrisanjePodataka"),
+                                  QString(),
+                                  {Main},
+                                  list({"Framebrisanjepodataka", "lblbrisipozive", "CheckOdlazni", "CheckDolazni",
+                                        "CheckInterni", "cmdokbrisanje", "cmdcancelbrisanje"})});
+    t.push_back(own("FrmNovaBaza", "FrmNovaBaza", "NovaBaza"));
+    t.push_back(own("FormGrafikon", "FormGrafikon", "Grafikon"));
+    return t;
+}
+
+QString lookup(const KEAppIni &texts, const QStringList &sections, const QString &key, QString *foundIn)
+{
+    for (const QString &section : sections) {
+        const QString value = texts.GetIniValue(section, key, Missing);
+        if (value != Missing) {
+            if (foundIn)
+                *foundIn = section;
+            return value;
+        }
+    }
+    return QString();
+}
+
+// Controls whose text is data the window fills (sums, counts, times, paths,
+// the platform line), whatever their kind.
+bool isDataControl(const QWidget *w)
+{
+    static const QStringList names = {
+        QStringLiteral("LblVremeIn"),     QStringLiteral("LblVremeOut"),    QStringLiteral("LblVremeInOut"),
+        QStringLiteral("LblStatus"),      QStringLiteral("List1"),          QStringLiteral("LblPutanja"),
+        QStringLiteral("TxtPathBase"),    QStringLiteral("LblPlatform"),    QStringLiteral("LblVersion"),
+        QStringLiteral("LblProductName"), QStringLiteral("LblObavestenje"), QStringLiteral("LblOznaka"),
+        QStringLiteral("LblLog"),         QStringLiteral("LblPregled"),     QStringLiteral("qt_msgbox_label")};
+    return w->property(DataLabelProperty).toBool() || names.contains(w->objectName(), Qt::CaseInsensitive);
+}
+
+// A caption says something in words: "<", ">>", "...", "0.00" or "146"
+// are no text to translate.
+bool hasWords(const QString &text)
+{
+    for (const QChar c : text)
+        if (c.isLetter())
+            return true;
+    return false;
+}
+
+// A control's caption key: the captioned kinds by their objectName.
+bool isCaptioned(QWidget *w)
+{
+    if (w->objectName().isEmpty() || isDataControl(w))
+        return false;
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return hasWords(b->text());
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return hasWords(g->title());
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->pixmap().isNull() && hasWords(l->text());
+    return hasWords(w->toolTip());
+}
+
+void setCaption(QWidget *window, QWidget *w, const QString &text)
+{
+    if (w == window && !qobject_cast<QGroupBox *>(w))
+        w->setWindowTitle(text);
+    else if (auto *b = qobject_cast<QAbstractButton *>(w))
+        b->setText(text);
+    else if (auto *g = qobject_cast<QGroupBox *>(w))
+        g->setTitle(text);
+    else if (auto *l = qobject_cast<QLabel *>(w))
+        l->setText(text);
+    else
+        w->setToolTip(text);
+}
+
+// The main window: the menu captions from the menu tree's keys.  "Options"
+// borrows Item6 for the setup dialog's message, so every menu reads its key
+// even where two items share one.
+void applyMenus(QWidget *window, const KEAppIni &texts, QStringList &missing)
+{
+    auto apply = [&](const QString &name, const QString &key, auto setText) {
+        if (key.isEmpty())
+            return;
+        QString found;
+        const QString text = lookup(texts, {Main}, key, &found);
+        if (found.isEmpty())
+            missing << Main + u'/' + key;
+        setText(text);
+        (void)name;
+    };
+    for (const MenuDef &menu : mainMenuTree()) {
+        if (auto *m = window->findChild<QMenu *>(menu.name))
+            apply(menu.name, menu.textKey, [m](const QString &t) { m->setTitle(t); });
+        else if (auto *a = window->findChild<QAction *>(menu.name))
+            apply(menu.name, menu.textKey, [a](const QString &t) { a->setText(t); });
+        for (const MenuItemDef &item : menu.items) {
+            if (item.separator)
+                continue;
+            if (auto *a = window->findChild<QAction *>(item.name))
+                apply(item.name, item.textKey, [a](const QString &t) { a->setText(t); });
+        }
+    }
+}
+
+QWidget *findByKey(QWidget *window, const QString &key)
+{
+    if (window->objectName().compare(key, Qt::CaseInsensitive) == 0)
+        return window;
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (QWidget *w : all)
+        if (w->objectName().compare(key, Qt::CaseInsensitive) == 0)
+            return w;
+    return nullptr;
+}
+
+class TextsOnShow final : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Show && watched->isWidgetType()) {
+            auto *w = static_cast<QWidget *>(watched);
+            if (w->isWindow() && !w->property(AppliedProperty).toBool() && windowTextSection(w->objectName())) {
+                w->setProperty(AppliedProperty, true);
+                applyInterfaceTexts(w);
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+} // namespace
+
+const std::vector<WindowTextSection> &windowTextSections()
+{
+    static const std::vector<WindowTextSection> table = buildTable();
+    return table;
+}
+
+const WindowTextSection *windowTextSection(const QString &window)
+{
+    for (const WindowTextSection &entry : windowTextSections())
+        if (entry.window == window)
+            return &entry;
+    return nullptr;
+}
+
+QList<TextTarget> textTargets(QWidget *window)
+{
+    QList<TextTarget> out;
+    const WindowTextSection *entry = windowTextSection(window->objectName());
+    if (!entry)
+        return out;
+    if (!entry->captionKey.isEmpty())
+        out << TextTarget{entry->captionKey, true};
+    if (!entry->keys.isEmpty()) {
+        for (const QString &key : entry->keys)
+            if (findByKey(window, key))
+                out << TextTarget{key, false};
+        return out;
+    }
+    const QList<QWidget *> all = window->findChildren<QWidget *>();
+    for (QWidget *w : all) {
+        if (w->window() != window)
+            continue; // a window of its own reads its own texts
+        if (auto *tabs = qobject_cast<QTabWidget *>(w); tabs && !tabs->objectName().isEmpty()) {
+            for (int i = 0; i < tabs->count(); ++i)
+                out << TextTarget{tabs->objectName() + u'(' + QString::number(i) + u')', false};
+            continue;
+        }
+        if (isCaptioned(w) && !entry->data.contains(w->objectName(), Qt::CaseInsensitive))
+            out << TextTarget{w->objectName(), false};
+    }
+    return out;
+}
+
+QStringList applyInterfaceTexts(QWidget *window)
+{
+    QStringList missing;
+    const WindowTextSection *entry = windowTextSection(window->objectName());
+    if (!entry || !runContext().TextsAvailable)
+        return missing;
+    const KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
+    const QString section = entry->sections.value(0);
+    for (const TextTarget &target : textTargets(window)) {
+        if (target.windowCaption) {
+            const QString caption = texts.GetIniValue(FormCaptions, target.key, QString());
+            if (caption.isEmpty())
+                missing << FormCaptions + u'/' + target.key;
+            window->setWindowTitle(caption);
+            continue;
+        }
+        QString found;
+        const QString text = lookup(texts, entry->sections, target.key, &found);
+        if (found.isEmpty())
+            missing << section + u'/' + target.key;
+        const int open = target.key.indexOf(u'(');
+        if (open > 0 && target.key.endsWith(u')')) {
+            auto *tabs = qobject_cast<QTabWidget *>(findByKey(window, target.key.left(open)));
+            const int index = target.key.mid(open + 1, target.key.size() - open - 2).toInt();
+            if (tabs && index >= 0 && index < tabs->count())
+                tabs->setTabText(index, text);
+            continue;
+        }
+        if (QWidget *w = findByKey(window, target.key))
+            setCaption(window, w, text);
+    }
+    if (window->objectName() == QLatin1String("FrmMain"))
+        applyMenus(window, texts, missing);
+    missing.removeDuplicates();
+    return missing;
+}
+
+void installInterfaceTexts()
+{
+    static QPointer<TextsOnShow> filter;
+    if (filter || !qApp)
+        return;
+    filter = new TextsOnShow(qApp);
+    qApp->installEventFilter(filter);
+}
+
+QString shippedLanguageFile(const QString &language)
+{
+    return QStringLiteral(":/language/") + language.toLower() + QStringLiteral(".ini");
+}
+
+bool chooseLanguage(const QString &language, QString *error)
+{
+    const QString target = AppFolder::file(QStringLiteral("language.ini"));
+    const QString name = language.trimmed().toLower();
+    if (name == QLatin1String("serbian") || name == QLatin1String("srpski")) {
+        if (QFile::exists(target) && !QFile::remove(target)) {
+            if (error)
+                *error = QStringLiteral("Cannot remove ") + target;
+            return false;
+        }
+        return true;
+    }
+    QFile source(shippedLanguageFile(name));
+    if (!source.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("Unknown language: ") + language + QStringLiteral(" (english or serbian)");
+        return false;
+    }
+    const QByteArray bytes = source.readAll();
+    QFile out(target);
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
+        if (error)
+            *error = QStringLiteral("Cannot write ") + target;
+        return false;
+    }
+    return true;
+}
+
+} // namespace velmora

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QWidget;
+
+namespace velmora {
+
+// The interface texts of language.ini, applied by objectName.  One table
+// names, for every window of the program, its key in "FormCaptions" and the
+// sections its controls read, in the order they are tried: the window's own
+// section first, then the sections it borrows from (the report windows
+// share "Izvestaj", several windows borrow a few keys of "Main").
+struct WindowTextSection
+{
+    QString window;       // the window's objectName
+    QString captionKey;   // key in "FormCaptions"; empty: the caption is not translated
+    QStringList sections; // own section first
+    // Controls named here are captioned with these keys; with no list the
+    // window's own captioned controls are (buttons, check boxes, group
+    // boxes, tab pages, caption labels and tips).
+    QStringList keys;
+    // Controls of the window whose text is data, not a caption.
+    QStringList data = {};
+};
+
+const std::vector<WindowTextSection> &windowTextSections();
+// The entry of a window, or nullptr when it has none.
+const WindowTextSection *windowTextSection(const QString &window);
+
+// One caption of a window: where it goes and what it reads.
+struct TextTarget
+{
+    QString key; // control key in the window's section, or the window's FormCaptions key
+    bool windowCaption = false;
+};
+
+// The captioned controls of a window that the texts replace, by their keys.
+QList<TextTarget> textTargets(QWidget *window);
+
+// Applies language.ini to the window and its controls when interface texts
+// are available: caption = FormCaptions/<window key>, each control's caption
+// or tip = its key, read with an empty default from the first of the
+// window's sections that has it and applied as read.  Returns the keys the
+// file lacks ("Section/Key"), empty when nothing is missing.
+QStringList applyInterfaceTexts(QWidget *window);
+
+// Applies the texts to every window of the table as it is first shown, so
+// that each window reads them when it loads.  Call once after the
+// QApplication exists.
+void installInterfaceTexts();
+
+// The shipped English interface (a resource); --language english writes it
+// as the application folder's language.ini.
+QString shippedLanguageFile(const QString &language);
+// Installs the named interface: "english" writes language.ini into the
+// application folder, "serbian" removes it (the built-in texts).  False with
+// a reason when the language is unknown or the file cannot be written.
+bool chooseLanguage(const QString &language, QString *error);
+
+} // namespace velmora

@@ -1,0 +1,395 @@
+// The English interface: the shipped file holds every numbered message the
+// sources look up and every caption key of the windows' table; the running
+// program over a demo folder, with that file as its language.ini, opens
+// every window of the picture list with all its captions found; the main
+// window's menus and one window per subsystem read English; without the
+// file the built-in Serbian stays, and a key the file lacks empties its
+// control.
+//
+// VELMORA_TEXTS_DUMP=FILE runs the windows without language.ini and writes
+// their caption keys with the built-in texts to FILE (a start for a new
+// translation).
+#include "shotlist.h"
+
+#include "desk/application.h"
+#include "desk/demofolder.h"
+#include "desk/desktexts.h"
+#include "desk/networkinput.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/frmmain.h"
+#include "foundation/interfacetexts.h"
+#include "foundation/keappini.h"
+#include "foundation/mainwindowbinding.h"
+#include "foundation/mainwindowrules.h"
+#include "foundation/menurights.h"
+#include "foundation/runcontext.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QDirIterator>
+#include <QGroupBox>
+#include <QLabel>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <map>
+#include <memory>
+#include <set>
+
+using namespace velmora;
+
+namespace {
+
+const QString English = QStringLiteral(VELMORA_SOURCE_DIR "/data/language/english.ini");
+
+class QuietSink final : public ErrorSink
+{
+public:
+    void showMessage(const QString &, const QString &text) override { messages << text; }
+    QStringList messages;
+};
+
+// The numbers the sources look up: the lookups themselves and the helpers
+// that pass a number on (the layout diagnosis, the two-part texts).
+std::set<int> messageNumbersInSources()
+{
+    static const QRegularExpression call(
+        QStringLiteral(R"(\b(?:MessageOr|MessageText|message|around)\(\s*(\d+)(?:\s*,\s*(\d+))?)"));
+    std::set<int> numbers;
+    QDirIterator it(QStringLiteral(VELMORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        QFile f(it.next());
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        const QString text = QString::fromUtf8(f.readAll());
+        for (auto m = call.globalMatch(text); m.hasNext();) {
+            const auto match = m.next();
+            numbers.insert(match.captured(1).toInt());
+            // around(first, second, ...): both are numbers of texts.
+            if (match.captured(0).startsWith(QLatin1String("around")) && !match.captured(2).isEmpty())
+                numbers.insert(match.captured(2).toInt());
+        }
+    }
+    return numbers;
+}
+
+QString controlText(QWidget *w)
+{
+    if (auto *b = qobject_cast<QAbstractButton *>(w))
+        return b->text();
+    if (auto *g = qobject_cast<QGroupBox *>(w))
+        return g->title();
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->text();
+    return w->toolTip();
+}
+
+QString targetText(QWidget *window, const TextTarget &t)
+{
+    if (t.windowCaption)
+        return window->windowTitle();
+    const int open = t.key.indexOf(u'(');
+    if (open > 0) {
+        auto *tabs = window->findChild<QTabWidget *>(t.key.left(open));
+        return tabs ? tabs->tabText(t.key.mid(open + 1, t.key.size() - open - 2).toInt()) : QString();
+    }
+    for (QWidget *w : window->findChildren<QWidget *>())
+        if (w->objectName().compare(t.key, Qt::CaseInsensitive) == 0)
+            return controlText(w);
+    return QString();
+}
+
+} // namespace
+
+class InterfaceTextsTest : public QObject
+{
+    Q_OBJECT
+
+    QTemporaryDir m_dir;
+    QuietSink m_sink;
+    std::unique_ptr<Application> m_app;
+    std::unique_ptr<NetworkInput> m_net;
+    std::unique_ptr<FrmMain> m_main;
+    KEAppIni m_english{English};
+
+    QString english(const QString &section, const QString &key) const
+    {
+        return m_english.GetIniValue(section, key, QString());
+    }
+
+    // A built window of the picture list, by its objectName.
+    QWidget *buildWindow(const QString &name)
+    {
+        ShotContext context{*m_app, *m_main, QString()};
+        for (const Shot &shot : shotList()) {
+            QWidget *w = shot.build(context);
+            if (w->objectName() == name)
+                return w;
+            if (w != m_main.get())
+                delete w;
+        }
+        return nullptr;
+    }
+
+    void dump(const QString &path)
+    {
+        std::map<QString, std::map<QString, QString>> sections;
+        ShotContext context{*m_app, *m_main, QString()};
+        for (const Shot &shot : shotList()) {
+            QWidget *w = shot.build(context);
+            w->show();
+            QCoreApplication::processEvents();
+            if (const WindowTextSection *entry = windowTextSection(w->objectName())) {
+                for (const TextTarget &t : textTargets(w))
+                    sections[t.windowCaption ? QStringLiteral("FormCaptions") : entry->sections.value(0)][t.key] =
+                        targetText(w, t);
+            } else {
+                sections[QStringLiteral("?")][w->objectName()] = w->windowTitle();
+            }
+            if (w != m_main.get()) {
+                w->hide();
+                delete w;
+            }
+        }
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QTextStream out(&f);
+        for (const auto &[section, keys] : sections) {
+            out << "[" << section << "]\n";
+            for (const auto &[key, text] : keys)
+                out << key << "=" << QString(text).replace(u'\n', QStringLiteral("\\n")) << "\n";
+            out << "\n";
+        }
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        AppFolder::init(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        QString log;
+        QTextStream out(&log);
+        QCOMPARE(
+            initDemoFolder(QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), QString(), 200, out),
+            0);
+        const bool dumping = qEnvironmentVariableIsSet("VELMORA_TEXTS_DUMP");
+        if (!dumping) {
+            QString error;
+            QVERIFY2(chooseLanguage(QStringLiteral("english"), &error), qPrintable(error));
+        }
+        installInterfaceTexts();
+        setErrorSink(&m_sink);
+        m_app = std::make_unique<Application>();
+        m_app->context().DecimalSeparator = u',';
+        m_net = std::make_unique<NetworkInput>(*m_app);
+        m_net->install();
+        m_main = std::make_unique<FrmMain>();
+        bindMainWindow(*m_app, *m_net, *m_main);
+        QCOMPARE(m_app->startUp(), Application::StartResult::Running);
+        m_app->context().ShowErrorBoxes = false;
+        m_main->show();
+        QVERIFY(dumping || runContext().TextsAvailable);
+        if (dumping) {
+            dump(qEnvironmentVariable("VELMORA_TEXTS_DUMP"));
+            QSKIP("texts written");
+        }
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_app)
+            m_app->shutDown(0);
+        m_main.reset();
+        m_net.reset();
+        m_app.reset();
+        setErrorSink(nullptr);
+    }
+
+    // Every numbered message the program looks up has its English text, short
+    // enough for the settings store to read whole.
+    void everyMessageNumberHasItsText()
+    {
+        const std::set<int> numbers = messageNumbersInSources();
+        QVERIFY2(numbers.size() > 100, "the lookups in the sources were not found");
+        QStringList missing;
+        for (int n : numbers) {
+            const QString text = english(QStringLiteral("Poruke"), QStringLiteral("Massage") + QString::number(n));
+            if (text.isEmpty() || text.size() > KEAppIni::MaxValueLength)
+                missing << QString::number(n);
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("messages missing or too long: ") + missing.join(u' ')));
+    }
+
+    // Every key of the windows' table and of the menu tree is in the file.
+    void everyTableKeyIsInTheFile()
+    {
+        QStringList missing;
+        for (const WindowTextSection &entry : windowTextSections()) {
+            if (!entry.captionKey.isEmpty() && english(QStringLiteral("FormCaptions"), entry.captionKey).isEmpty())
+                missing << QStringLiteral("FormCaptions/") + entry.captionKey;
+            for (const QString &key : entry.keys)
+                if (english(entry.sections.value(0), key).isEmpty())
+                    missing << entry.sections.value(0) + u'/' + key;
+        }
+        for (const MenuDef &menu : mainMenuTree()) {
+            if (!menu.textKey.isEmpty() && english(QStringLiteral("Main"), menu.textKey).isEmpty())
+                missing << QStringLiteral("Main/") + menu.textKey;
+            for (const MenuItemDef &item : menu.items)
+                if (!item.textKey.isEmpty() && english(QStringLiteral("Main"), item.textKey).isEmpty())
+                    missing << QStringLiteral("Main/") + item.textKey;
+        }
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
+    }
+
+    // Every window of the picture list opens with all its captions in the
+    // file, and so do the keys the windows look up themselves.
+    void everyWindowOpensWithoutAMissingText()
+    {
+        clearMissingInterfaceTexts();
+        QStringList missing;
+        QStringList untranslated;
+        ShotContext context{*m_app, *m_main, QString()};
+        for (const Shot &shot : shotList()) {
+            QWidget *w = shot.build(context);
+            w->show();
+            QCoreApplication::processEvents();
+            const QString name = w->objectName();
+            if (!windowTextSection(name))
+                untranslated << name;
+            for (const QString &key : applyInterfaceTexts(w))
+                missing << name + QStringLiteral(": ") + key;
+            if (w != m_main.get()) {
+                w->hide();
+                delete w;
+            }
+        }
+        for (const QString &key : missingInterfaceTexts())
+            missing << QStringLiteral("looked up: ") + key;
+        QVERIFY2(untranslated.isEmpty(),
+                 qPrintable(QStringLiteral("windows without texts: ") + untranslated.join(u' ')));
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u'\n')));
+    }
+
+    // The main window's menus read English once the texts are known at
+    // start-up, and so does the status line's banner.
+    void mainWindowMenusAndBannerInEnglish()
+    {
+        for (const MenuDef &menu : mainMenuTree()) {
+            if (auto *m = m_main->findChild<QMenu *>(menu.name))
+                QCOMPARE(m->title(), english(QStringLiteral("Main"), menu.textKey));
+            for (const MenuItemDef &item : menu.items) {
+                if (item.separator || item.textKey.isEmpty())
+                    continue;
+                QAction *a = m_main->findChild<QAction *>(item.name);
+                QVERIFY2(a, qPrintable(item.name));
+                QCOMPARE(a->text(), english(QStringLiteral("Main"), item.textKey));
+            }
+        }
+        QCOMPARE(m_main->findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->text(),
+                 QStringLiteral("&Report of calls made"));
+        // The banner alternates with the input on the status line; a record
+        // just booked holds the line for a while.
+        const QString banner = english(QStringLiteral("Poruke"), QStringLiteral("Massage144"));
+        QCOMPARE(statusBanner(), banner);
+        auto *status = m_main->findChild<QLabel *>(QStringLiteral("LblLog"));
+        QVERIFY(status);
+        bool shown = false;
+        for (int i = 0; i < 40 && !shown; ++i) {
+            m_main->refreshStatus();
+            shown = status->text().trimmed() == banner;
+        }
+        QVERIFY2(shown, qPrintable(status->text()));
+    }
+
+    // One window of every subsystem, built as the program builds it, reads
+    // its caption and a control's caption in English.
+    void oneWindowPerSubsystemInEnglish_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("records: layout") << "FrmParametri"
+                                         << ""
+                                         << "Exchange parameters";
+        QTest::newRow("tariff: calendar") << "FrmKalendar"
+                                          << ""
+                                          << "Velmora: Calendar";
+        QTest::newRow("desk: cabins") << "FrmGovornice"
+                                      << ""
+                                      << "Pay-phone cabins";
+        QTest::newRow("reports: outgoing") << "FrmIzvestaj"
+                                           << ""
+                                           << "Report of calls made";
+        QTest::newRow("foundation: about") << "FrmAbout"
+                                           << ""
+                                           << "About Velmora";
+    }
+
+    void oneWindowPerSubsystemInEnglish()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, expected);
+        QWidget *w = buildWindow(window);
+        QVERIFY2(w, qPrintable(window));
+        w->show();
+        QCoreApplication::processEvents();
+        const QString shown = control.isEmpty() ? w->windowTitle() : targetText(w, TextTarget{control, false});
+        QCOMPARE(shown, expected);
+        // No caption of the window kept its Serbian text where the file has
+        // an English one.
+        for (const TextTarget &t : textTargets(w)) {
+            if (t.windowCaption)
+                continue;
+            const WindowTextSection *entry = windowTextSection(window);
+            QString wanted;
+            for (const QString &section : entry->sections)
+                if (wanted = english(section, t.key); !wanted.isEmpty())
+                    break;
+            QCOMPARE(targetText(w, t), wanted);
+        }
+        if (w != m_main.get())
+            delete w;
+    }
+
+    // Without language.ini the built-in Serbian stays; a key the file lacks
+    // leaves its control empty, as read.
+    void builtInTextsAndAMissingKey()
+    {
+        const QString file = AppFolder::file(QStringLiteral("language.ini"));
+        QWidget *w = buildWindow(QStringLiteral("FrmGovornice"));
+        QVERIFY(w);
+        const QList<TextTarget> targets = textTargets(w);
+        QVERIFY(targets.size() > 2);
+        const QString serbianCaption = w->windowTitle();
+
+        m_app->context().TextsAvailable = false;
+        QVERIFY(applyInterfaceTexts(w).isEmpty());
+        QCOMPARE(w->windowTitle(), serbianCaption);
+
+        m_app->context().TextsAvailable = true;
+        const TextTarget control = targets.last();
+        QVERIFY(KEAppIni(file).DeleteIniValue(QStringLiteral("Govornice"), control.key, file));
+        const QStringList missing = applyInterfaceTexts(w);
+        QCOMPARE(missing, QStringList{QStringLiteral("Govornice/") + control.key});
+        QCOMPARE(targetText(w, control), QString());
+        QCOMPARE(w->windowTitle(), english(QStringLiteral("FormCaptions"), QStringLiteral("FrmGovornice")));
+        delete w;
+        QString error;
+        QVERIFY(chooseLanguage(QStringLiteral("english"), &error));
+        QVERIFY(!chooseLanguage(QStringLiteral("klingon"), &error));
+        QVERIFY(error.contains(QLatin1String("klingon")));
+        QVERIFY(chooseLanguage(QStringLiteral("serbian"), &error));
+        QVERIFY(!QFile::exists(file));
+        QVERIFY(chooseLanguage(QStringLiteral("english"), &error));
+    }
+};
+
+QTEST_MAIN(InterfaceTextsTest)
+#include "interfacetexts_test.moc"
