@@ -15,6 +15,9 @@ namespace {
 
 using RowCounts = std::map<QString, qint64>;
 
+// Pages copied between two looks at the progress (4 MB with 4 KB pages).
+constexpr int PagesPerStep = 1024;
+
 // One raw engine handle, closed when it goes.
 class Handle final
 {
@@ -127,7 +130,8 @@ OpenError openKeyed(Handle &db, const QString &path, const QString &key, int fla
 
 } // namespace
 
-BackupResult backupDatabase(const QString &sourcePath, const QString &key, const QString &target, bool readOnlySource)
+BackupResult backupDatabase(const QString &sourcePath, const QString &key, const QString &target, bool readOnlySource,
+                            const BackupProgress &progress)
 {
     Handle source;
     QString error;
@@ -158,12 +162,30 @@ BackupResult backupDatabase(const QString &sourcePath, const QString &key, const
         sqlite3_backup *backup = sqlite3_backup_init(copy.get(), "main", source.get(), "main");
         int rc = SQLITE_ERROR;
         QString message;
+        bool cancelled = false;
         if (backup) {
-            rc = sqlite3_backup_step(backup, -1);
+            // The source's read transaction stays open across the steps,
+            // so every step reads the same snapshot.
+            do {
+                rc = sqlite3_backup_step(backup, PagesPerStep);
+                if (progress && (rc == SQLITE_OK || rc == SQLITE_DONE)) {
+                    const int total = sqlite3_backup_pagecount(backup);
+                    cancelled = !progress(total - sqlite3_backup_remaining(backup), total);
+                }
+            } while (rc == SQLITE_OK && !cancelled);
             sqlite3_backup_finish(backup);
             message = copy.error();
         } else {
             message = copy.error();
+        }
+        if (cancelled) {
+            copy.close();
+            source.exec("ROLLBACK");
+            source.close();
+            removeWithCompanions(temporary);
+            BackupResult result = failure(0, QStringLiteral("Backup cancelled"));
+            result.cancelled = true;
+            return result;
         }
         if (rc == SQLITE_DONE) {
             // The copy is a file on its own: no write-ahead log beside it.

@@ -4,6 +4,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 
 namespace velmora::db {
@@ -15,6 +16,7 @@ namespace velmora::db {
 struct BackupResult
 {
     bool ok = false;
+    bool cancelled = false;
     OpenError openError = OpenError::None;
     int code = 0;
     QString message;
@@ -35,7 +37,12 @@ struct BackupResult
 //
 // readOnlySource opens the source for reading only, so a chosen copy of
 // the data is never changed by looking at it.
+//
+// The copy is taken a step of pages at a time; `progress` (may be empty)
+// hears the pages done and the pages in all after every step and may
+// return false to stop: a stopped copy leaves no file.
+using BackupProgress = std::function<bool(int done, int total)>;
 BackupResult backupDatabase(const QString &sourcePath, const QString &key, const QString &target,
-                            bool readOnlySource = false);
+                            bool readOnlySource = false, const BackupProgress &progress = {});
 
 } // namespace velmora::db

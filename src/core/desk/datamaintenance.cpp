@@ -135,10 +135,11 @@ QString dialogFolder()
     return info.isDir() ? location : info.absolutePath();
 }
 
-db::BackupResult take(const QString &databasePath, const QString &key, const QString &target)
+db::BackupResult take(const QString &databasePath, const QString &key, const QString &target,
+                      const db::BackupProgress &progress)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
-    return db::backupDatabase(databasePath, key, target);
+    return db::backupDatabase(databasePath, key, target, false, progress);
 }
 
 } // namespace backup
@@ -179,7 +180,7 @@ QStringList blockedMenus()
             QStringLiteral("MnuIgnorisani"), QStringLiteral("MnuCompactDataBase")};
 }
 
-Switch open(const QString &chosen, const QString &databasePath, const QString &key)
+Switch open(const QString &chosen, const QString &databasePath, const QString &key, const db::BackupProgress &progress)
 {
     Switch result;
     const QString chosenPath = QFileInfo(chosen).absoluteFilePath();
@@ -189,7 +190,11 @@ Switch open(const QString &chosen, const QString &databasePath, const QString &k
     // Checked under a name of its own, so a refused file leaves the working
     // copy of an earlier choice as it was.
     const QString checked = copyPath() + QStringLiteral(".check");
-    const db::BackupResult copied = db::backupDatabase(chosenPath, key, checked, true);
+    const db::BackupResult copied = db::backupDatabase(chosenPath, key, checked, true, progress);
+    if (copied.cancelled) {
+        result.cancelled = true;
+        return result;
+    }
     if (!copied.ok) {
         result.message = notAppropriateMessage();
         result.detail = copied.message;

@@ -75,7 +75,8 @@ QString defaultName(const QDateTime &now);
 // folder().
 QString dialogFolder();
 // The consistent, verified copy (see db::backupDatabase).
-db::BackupResult take(const QString &databasePath, const QString &key, const QString &target);
+db::BackupResult take(const QString &databasePath, const QString &key, const QString &target,
+                      const db::BackupProgress &progress = {});
 } // namespace backup
 
 // Earlier-data mode ("Raniji Podaci"): the report windows read a chosen
@@ -104,11 +105,13 @@ struct Switch
     bool earlier = false; // the mode after the switch
     QString message;      // for the operator when !ok
     QString detail;       // the engine's words, for the log
+    bool cancelled = false;
 };
 // Switches to the chosen copy.  The current database chosen again keeps
 // current-data mode.  A file the key does not open, that is no database or
 // that has no table Log leaves the mode as it was.
-Switch open(const QString &chosen, const QString &databasePath, const QString &key);
+Switch open(const QString &chosen, const QString &databasePath, const QString &key,
+            const db::BackupProgress &progress = {});
 // Back to the current data.
 Switch close();
 } // namespace earlierdata

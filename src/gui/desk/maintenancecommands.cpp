@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QProgressDialog>
 #include <QTimer>
 
 namespace velmora {
@@ -114,11 +115,18 @@ void MaintenanceCommands::toggleEarlierData()
 
 void MaintenanceCommands::showEarlierData(const QString &chosen)
 {
-    earlierdata::Switch result;
-    {
-        WaitCursor wait;
-        result = earlierdata::open(chosen, runContext().DatabasePath, db::CallDatabase::configuredPassword());
-    }
+    QProgressDialog steps(earlierdata::menuCaption(false), QObject::tr("Odu&stani"), 0, 0, &m_main);
+    steps.setWindowModality(Qt::WindowModal);
+    steps.setMinimumDuration(500);
+    const earlierdata::Switch result = earlierdata::open(
+        chosen, runContext().DatabasePath, db::CallDatabase::configuredPassword(), [&steps](int done, int total) {
+            steps.setMaximum(total);
+            steps.setValue(done);
+            return !steps.wasCanceled();
+        });
+    steps.reset();
+    if (result.cancelled)
+        return;
     if (!result.ok) {
         UpisiGresku(QStringLiteral("FrmMain MnuRanijiPodaci_Click"), result.message, result.detail);
         m_tell(result.message);

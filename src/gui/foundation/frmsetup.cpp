@@ -20,6 +20,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressDialog>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTabWidget>
@@ -439,11 +440,18 @@ void FrmSetup::backup()
 
 bool FrmSetup::backupTo(const QString &target)
 {
-    db::BackupResult result;
-    {
-        WaitCursor wait;
-        result = backup::take(m_links.databasePath, m_links.databaseKey, target);
-    }
+    QProgressDialog steps(tr("Backup Database"), tr("Odu&stani"), 0, 0, this);
+    steps.setWindowModality(Qt::WindowModal);
+    steps.setMinimumDuration(500);
+    const db::BackupResult result =
+        backup::take(m_links.databasePath, m_links.databaseKey, target, [&steps](int done, int total) {
+            steps.setMaximum(total);
+            steps.setValue(done);
+            return !steps.wasCanceled();
+        });
+    steps.reset();
+    if (result.cancelled)
+        return false;
     if (result.ok)
         m_tell(tr("Rezervna kopija baze podataka je sačuvana:") + QStringLiteral("\r\n") +
                QDir::toNativeSeparators(target));

@@ -161,6 +161,34 @@ TEST_F(DataMaintenanceTest, BackupWhileAnotherConnectionBooksHoldsEveryCommitted
     EXPECT_EQ(wrong.open(target, QStringLiteral("other")), db::OpenError::WrongKey) << "the copy stays encrypted";
 }
 
+TEST_F(DataMaintenanceTest, BackupGoesInStepsAndAStoppedOneLeavesNoFile)
+{
+    db::Transaction t(m_db);
+    for (int i = 0; i < 3000; ++i)
+        call(m_db, Today.addDays(-(i % 300)));
+    t.commit();
+    const QString database = path(QStringLiteral("telefon.mdb"));
+    const QString target = path(QStringLiteral("Backup/steps.mdb"));
+    QList<int> seen;
+    int total = 0;
+    db::BackupResult result = backup::take(database, QStringLiteral("k"), target, [&](int done, int all) {
+        seen << done;
+        total = all;
+        return true;
+    });
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    ASSERT_FALSE(seen.isEmpty());
+    EXPECT_EQ(seen.last(), total);
+    EXPECT_EQ(result.rows.at(QStringLiteral("Log")), 3000);
+
+    QFile::remove(target);
+    result = backup::take(database, QStringLiteral("k"), target, [](int, int) { return false; });
+    EXPECT_FALSE(result.ok);
+    EXPECT_TRUE(result.cancelled);
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
+}
+
 TEST_F(DataMaintenanceTest, BackupOfAFileThatDoesNotOpenLeavesNoCopy)
 {
     QFile text(path(QStringLiteral("notes.mdb")));
