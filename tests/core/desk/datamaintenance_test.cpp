@@ -189,6 +189,35 @@ TEST_F(DataMaintenanceTest, BackupGoesInStepsAndAStoppedOneLeavesNoFile)
     EXPECT_FALSE(QFileInfo::exists(target + QStringLiteral(".part")));
 }
 
+TEST_F(DataMaintenanceTest, CallsCommittedBetweenTheStepsStayOutOfTheCopy)
+{
+    {
+        db::Transaction t(m_db);
+        for (int i = 0; i < 40000; ++i)
+            call(m_db, Today.addDays(-(i % 300)));
+        t.commit();
+    }
+    const QString database = path(QStringLiteral("telefon.mdb"));
+    db::Connection booking;
+    ASSERT_EQ(booking.open(database, QStringLiteral("k")), db::OpenError::None);
+    int steps = 0;
+    const db::BackupResult result =
+        backup::take(database, QStringLiteral("k"), path(QStringLiteral("copy.mdb")), [&](int, int) {
+            // A reading instance books while the copy is being taken.
+            if (steps++ == 0) {
+                db::Transaction t(booking);
+                for (int i = 0; i < 5; ++i)
+                    call(booking, Today);
+                t.commit();
+            }
+            return true;
+        });
+    ASSERT_TRUE(result.ok) << result.message.toStdString();
+    EXPECT_GT(steps, 1) << "the copy went in more than one step";
+    EXPECT_EQ(result.rows.at(QStringLiteral("Log")), 40000);
+    EXPECT_EQ(count(m_db, QStringLiteral("Log")), 40005);
+}
+
 TEST_F(DataMaintenanceTest, BackupOfAFileThatDoesNotOpenLeavesNoCopy)
 {
     QFile text(path(QStringLiteral("notes.mdb")));
