@@ -67,6 +67,10 @@ private slots:
             {"MnuPriceGateWay", "FrmCenovnikGateWay"},
             {"MnuRetroAktivno", "FrmRetroaktivno"},
             {"MnuTest", "FrmTest"},
+            {"mnuSetup", "FrmSetup"},
+            {"mnusorce", "DataPort"},
+            {"MnuAccount", "FrmAccountCode"},
+            {"mnubrisanje", "FrameBrisanjePodataka"},
         };
         for (const auto &row : rows)
             QTest::newRow(row[0]) << QString::fromLatin1(row[0]) << QString::fromLatin1(row[1]);
