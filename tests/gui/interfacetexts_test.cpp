@@ -23,6 +23,7 @@
 #include "foundation/mainwindowbinding.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/menurights.h"
+#include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
 
 #include <QAbstractButton>
@@ -356,6 +357,20 @@ private slots:
         }
         if (w != m_main.get())
             delete w;
+    }
+
+    // A report window over an earlier copy of the database keeps its mark
+    // after the English caption.
+    void earlierDataMarkFollowsTheEnglishCaption()
+    {
+        QWidget *w = buildWindow(QStringLiteral("FrmStanje"));
+        QVERIFY(w);
+        applyReportLook(*w, QStringLiteral("Stanja na racunu"), true);
+        QVERIFY(applyInterfaceTexts(w).isEmpty());
+        QCOMPARE(w->windowTitle(), english(QStringLiteral("FormCaptions"), QStringLiteral("FrmStanje")) +
+                                       QStringLiteral("  [") +
+                                       english(QStringLiteral("Poruke"), QStringLiteral("Massage150")) + u']');
+        delete w;
     }
 
     // Without language.ini the built-in Serbian stays; a key the file lacks

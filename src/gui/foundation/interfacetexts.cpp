@@ -8,6 +8,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QDir>
 #include <QFile>
 #include <QGroupBox>
 #include <QLabel>
@@ -328,7 +329,7 @@ QStringList applyInterfaceTexts(QWidget *window)
             const QString caption = texts.GetIniValue(FormCaptions, target.key, QString());
             if (caption.isEmpty())
                 missing << FormCaptions + u'/' + target.key;
-            window->setWindowTitle(caption);
+            window->setWindowTitle(caption + window->property(CaptionSuffixProperty).toString());
             continue;
         }
         QString found;
@@ -385,6 +386,7 @@ bool chooseLanguage(const QString &language, QString *error)
         return false;
     }
     const QByteArray bytes = source.readAll();
+    QDir().mkpath(AppFolder::path());
     QFile out(target);
     if (!out.open(QIODevice::WriteOnly | QIODevice::Truncate) || out.write(bytes) != bytes.size() || !out.flush()) {
         if (error)

@@ -31,6 +31,10 @@ const std::vector<WindowTextSection> &windowTextSections();
 // The entry of a window, or nullptr when it has none.
 const WindowTextSection *windowTextSection(const QString &window);
 
+// A window's text that follows its caption whatever language it reads
+// (the earlier-data mark of the report windows).
+inline constexpr const char *CaptionSuffixProperty = "velmoraCaptionSuffix";
+
 // One caption of a window: where it goes and what it reads.
 struct TextTarget
 {

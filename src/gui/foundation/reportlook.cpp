@@ -1,5 +1,6 @@
 #include "foundation/reportlook.h"
 
+#include "foundation/interfacetexts.h"
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/settingkeys.h"
@@ -10,9 +11,11 @@ namespace velmora {
 
 void applyReportLook(QWidget &window, const QString &caption, bool earlierData)
 {
-    window.setWindowTitle(earlierData ? caption + QStringLiteral("  [") +
-                                            MessageOr(150, QStringLiteral("Rezervna kopija")) + u']'
-                                      : caption);
+    const QString suffix =
+        earlierData ? QStringLiteral("  [") + MessageOr(150, QStringLiteral("Rezervna kopija")) + u']' : QString();
+    window.setWindowTitle(caption + suffix);
+    // The interface texts replace the caption and keep the mark.
+    window.setProperty(CaptionSuffixProperty, suffix);
     const SettingKey &key = earlierData ? keys::startup::BackColourEarlierData : keys::startup::BackColour;
     RgbColour colour;
     if (!parseStoredColour(key.text(), colour))
