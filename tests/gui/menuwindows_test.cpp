@@ -109,6 +109,13 @@ private slots:
                  qPrintable(QStringLiteral("%1 did not open %2 (modal: %3)").arg(item, window, modalName)));
 
         if (opened && opened->isWindow()) {
+            // A second click brings the open window forward, never a second one.
+            action->trigger();
+            int visible = 0;
+            for (QWidget *w : QApplication::topLevelWidgets())
+                visible += w->objectName() == window && w->isVisible();
+            QCOMPARE(visible, 1);
+            opened = shown(window, main);
             QPointer<QWidget> guard = opened;
             opened->close();
             opened->deleteLater();

@@ -20,17 +20,6 @@
 
 namespace velmora {
 
-namespace {
-
-template <class W> void bringForward(W *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
 BillFrameOptions roomBillOptions(Application &app)
 {
     BillFrameOptions options;

@@ -8,26 +8,17 @@
 #include "foundation/windowcommands.h"
 
 #include <QFileInfo>
-#include <QPointer>
-
-#include <memory>
 
 namespace velmora {
 
 void registerShiftCommands(WindowCommands &commands, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    // One window: a second click brings the open one forward.
-    auto window = std::make_shared<QPointer<FrmSmena>>();
-    commands.add(QStringLiteral("mnuSmena"), [main, window] {
-        if (!*window) {
-            const QString path = earlierdata::reportDatabasePath();
-            *window = new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(), main);
-            (*window)->show();
-        }
-        (*window)->raise();
-        (*window)->activateWindow();
-    });
+    commands.add(QStringLiteral("mnuSmena"), singleWindow([main]() -> QWidget * {
+                     const QString path = earlierdata::reportDatabasePath();
+                     return new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
+                                         main);
+                 }));
 }
 
 } // namespace velmora

@@ -5,14 +5,36 @@
 #include "desk/operatorbinding.h"
 #include "desk/roomcommands.h"
 #include "desk/shiftcommands.h"
-#include "reports/groupreportcommands.h"
 #include "reports/exportcommands.h"
+#include "reports/groupreportcommands.h"
 #include "reports/reportcommands.h"
-#include "tariff/pricelistcommands.h"
 #include "tariff/linecalendarcommands.h"
+#include "tariff/pricelistcommands.h"
 #include "tariff/repricingcommands.h"
 
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
+
 namespace velmora {
+
+void bringForward(QWidget *window)
+{
+    window->show();
+    window->raise();
+    window->activateWindow();
+}
+
+WindowCommands::Command singleWindow(std::function<QWidget *()> make)
+{
+    auto window = std::make_shared<QPointer<QWidget>>();
+    return [window, make = std::move(make)] {
+        if (!*window)
+            *window = make();
+        bringForward(*window);
+    };
+}
 
 void WindowCommands::add(const QString &itemName, Command command)
 {

@@ -6,6 +6,8 @@
 
 #include <functional>
 
+class QWidget;
+
 namespace velmora {
 
 class Application;
@@ -48,6 +50,14 @@ struct WindowContext
     // The network record input, for the windows that change its connection.
     NetworkSession *network = nullptr;
 };
+
+// Shows a window and brings it to the front.
+void bringForward(QWidget *window);
+
+// A command that keeps one window of its kind: the first run makes it with
+// `make`, a later run brings the open one forward (one that was closed and
+// deleted itself is made again).
+WindowCommands::Command singleWindow(std::function<QWidget *()> make);
 
 // Every window's command, registered into the main window's commands.  A
 // new window adds its registration here and nowhere else.

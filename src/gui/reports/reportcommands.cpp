@@ -16,28 +16,10 @@
 
 namespace velmora {
 
-namespace {
-
-// One window per command: a second click brings the open one forward.
-template <typename Make> WindowCommands::Command single(Make make)
-{
-    auto window = std::make_shared<QPointer<QWidget>>();
-    return [window, make] {
-        if (!*window) {
-            *window = make();
-            (*window)->show();
-        }
-        (*window)->raise();
-        (*window)->activateWindow();
-    };
-}
-
-} // namespace
-
 void registerReportCommands(WindowCommands &commands, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("MnuIzvestaj"), single([main]() -> QWidget * {
+    commands.add(QStringLiteral("MnuIzvestaj"), singleWindow([main]() -> QWidget * {
                      const QString path = earlierdata::reportDatabasePath();
                      return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
                                             QFileInfo(path).absolutePath(), main);
@@ -52,22 +34,22 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
         (*incoming)->show();
         (*incoming)->activateWindow();
     });
-    commands.add(QStringLiteral("MnuInternalCalls"), single([main]() -> QWidget * {
+    commands.add(QStringLiteral("MnuInternalCalls"), singleWindow([main]() -> QWidget * {
                      return makeFrmInterni(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
                                            main);
                  }));
     // Deleting a file hides its menu entry until the file is written again.
-    commands.add(QStringLiteral("MnuNepoznati"), single([main]() -> QWidget * {
+    commands.add(QStringLiteral("MnuNepoznati"), singleWindow([main]() -> QWidget * {
                      LogFileWindow *w = makeFrmNepoznati(main);
                      QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
                      return w;
                  }));
-    commands.add(QStringLiteral("MnuIgnorisani"), single([main]() -> QWidget * {
+    commands.add(QStringLiteral("MnuIgnorisani"), singleWindow([main]() -> QWidget * {
                      LogFileWindow *w = makeFrmIgnorisani(main);
                      QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
                      return w;
                  }));
-    commands.add(QStringLiteral("mnuPoruke"), single([main]() -> QWidget * {
+    commands.add(QStringLiteral("mnuPoruke"), singleWindow([main]() -> QWidget * {
                      return makeFrmMassages(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
                                             main);
                  }));

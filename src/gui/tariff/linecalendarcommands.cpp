@@ -8,28 +8,21 @@
 #include "tariff/frmsaobracaj.h"
 
 #include <QDate>
-#include <QPointer>
 
 #include <functional>
-#include <memory>
 
 namespace velmora {
 
 namespace {
 
-// One window per command: a second click brings the open one forward.
+// One window per command, deleted when closed.
 template <typename Window> WindowCommands::Command single(std::function<Window *()> make)
 {
-    auto open = std::make_shared<QPointer<Window>>();
-    return [open, make = std::move(make)] {
-        if (!*open) {
-            *open = make();
-            (*open)->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        (*open)->show();
-        (*open)->raise();
-        (*open)->activateWindow();
-    };
+    return singleWindow([make = std::move(make)] {
+        Window *window = make();
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
 }
 
 } // namespace

@@ -7,27 +7,18 @@
 #include "tariff/frmtarifnezone.h"
 #include "tariff/frmupdate.h"
 
-#include <QPointer>
-
-#include <memory>
-
 namespace velmora {
 
 namespace {
 
-// One modeless window of a kind: a second click brings the open one forward.
+// One modeless window of a kind, deleted when closed.
 template <typename Window> WindowCommands::Command opener(Application *app, FrmMain *main)
 {
-    auto window = std::make_shared<QPointer<Window>>();
-    return [app, main, window] {
-        if (!*window) {
-            *window = new Window(*app->mainConnection(), main);
-            (*window)->setAttribute(Qt::WA_DeleteOnClose);
-        }
-        (*window)->show();
-        (*window)->raise();
-        (*window)->activateWindow();
-    };
+    return singleWindow([app, main] {
+        auto *window = new Window(*app->mainConnection(), main);
+        window->setAttribute(Qt::WA_DeleteOnClose);
+        return window;
+    });
 }
 
 } // namespace

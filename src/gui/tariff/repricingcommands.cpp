@@ -10,10 +10,7 @@
 #include "tariff/frmretroaktivno.h"
 #include "tariff/frmtest.h"
 
-#include <QPointer>
-
 #include <functional>
-#include <memory>
 
 namespace velmora {
 
@@ -41,16 +38,10 @@ namespace {
 template <typename Window>
 WindowCommands::Command single(Application *app, const QString &item, std::function<Window *()> make)
 {
-    auto open = std::make_shared<QPointer<Window>>();
-    return [open, app, item, make = std::move(make)] {
+    return [app, item, open = singleWindow(std::move(make))] {
         const OperatorSession &op = app->operatorSession();
-        if (!menuRights(op.rights(), runContext().ReadingInstance, op.name()).value(item, true))
-            return;
-        if (!*open)
-            *open = make();
-        (*open)->show();
-        (*open)->raise();
-        (*open)->activateWindow();
+        if (menuRights(op.rights(), runContext().ReadingInstance, op.name()).value(item, true))
+            open();
     };
 }
 
