@@ -3,6 +3,8 @@
 // zero or negative sum, no cabin) with aligned amounts, "Ok" paying exactly
 // the chosen room's unpaid calls and printing its bill (read back from the
 // PDF), "Pogledaj" and "Odustani".
+#include "roomwindowfixture.h"
+
 #include "db/database.h"
 #include "db/schema.h"
 #include "desk/framestamparacuna.h"
@@ -27,48 +29,15 @@
 using namespace velmora;
 using velmora::test::pdfText;
 
-namespace {
-const QString Key = QStringLiteral("kljuc");
-}
-
-class FrameStampaRacunaTest : public QObject
+class FrameStampaRacunaTest : public QObject, private test::RoomWindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
-    db::Connection m_conn;
-
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
-    void call(const char *room, const char *number, double price, bool paid = false)
-    {
-        m_conn
-            .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
-                                    "VALUES ('2024-03-20 10:00:00', '201', ?, '01', ?, '00:01:00', ?, '1', ?)"))
-            .bind(1, QString::fromLatin1(room))
-            .bind(2, QString::fromLatin1(number))
-            .bind(3, Money::fromDouble(price))
-            .bindBool(4, paid)
-            .run();
-    }
-    QStringList unpaidNumbers()
-    {
-        QStringList out;
-        auto q = m_conn.prepare(QStringLiteral("SELECT Broj FROM Log WHERE naplaceno = 0 ORDER BY ID"));
-        while (q.next())
-            out << q.text(0);
-        return out;
-    }
     BillFrameOptions options(const QString &pdf = QString())
     {
-        BillFrameOptions o;
-        o.databasePath = dbPath();
-        o.key = Key;
-        o.templateFolder = m_dir->path();
+        BillFrameOptions o = billOptions(pdf);
         o.cabinExtensions = {QStringLiteral("1300")};
-        o.destination = reports::ReportDestination::Pdf;
-        o.pdfFile = pdf;
         return o;
     }
     static QStringList entries(QListWidget &list)
@@ -82,15 +51,7 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit().ShowErrorBoxes = false;
-        QVERIFY(db::createDatabase(dbPath(), Key));
-        QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
-        QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+        QVERIFY(openRooms());
         call("12", "0111111111", 10.5);
         call("12", "0112222222", 2.25);
         call("12", "0113333333", 100, true);
@@ -100,12 +61,7 @@ private slots:
         call("1300", "0117777777", 50);
     }
 
-    void cleanup()
-    {
-        m_conn.close();
-        m_run.reset();
-        m_dir.reset();
-    }
+    void cleanup() { closeRooms(); }
 
     void okPaysTheChosenRoomAndPrintsItsBill()
     {
@@ -120,7 +76,7 @@ private slots:
 
         list->setCurrentRow(1);
         QCOMPARE(frame.ok(), QString());
-        QCOMPARE(unpaidNumbers(), (QStringList{"0114444444", "0115555555", "0116666666", "0117777777"}));
+        QCOMPARE(numbers("naplaceno = 0"), (QStringList{"0114444444", "0115555555", "0116666666", "0117777777"}));
         const QString text = pdfText(pdf);
         QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
         for (const char *expected : {"0111111111", "0112222222", "10.50", "2.25"})
@@ -150,7 +106,7 @@ private slots:
         const QString error = frame.ok();
         QVERIFY(!error.isEmpty());
         QCOMPARE(boxText, error);
-        QCOMPARE(unpaidNumbers().size(), 6);
+        QCOMPARE(numbers("naplaceno = 0").size(), 6);
         auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 0);
@@ -175,7 +131,7 @@ private slots:
         QCOMPARE(frame.selectedRoom(), QString());
         // Nothing selected: "Ok" does nothing.
         QCOMPARE(frame.ok(), QString());
-        QCOMPARE(unpaidNumbers().size(), 6);
+        QCOMPARE(numbers("naplaceno = 0").size(), 6);
     }
 };
 

@@ -2,6 +2,8 @@
 // row per room with unpaid calls (zero and negative sums too, paid calls
 // left out), the total, the printed list read back from its PDF, the
 // marking of exactly the unpaid calls, and the look over earlier data.
+#include "roomwindowfixture.h"
+
 #include "db/calldatabase.h"
 #include "db/database.h"
 #include "db/schema.h"
@@ -25,31 +27,11 @@
 using namespace velmora;
 using velmora::test::pdfText;
 
-namespace {
-const QString Key = QStringLiteral("kljuc");
-}
-
-class FrmNenaplacenoTest : public QObject
+class FrmNenaplacenoTest : public QObject, private test::RoomWindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
-    db::Connection m_conn;
-
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
-    void call(const char *room, const char *number, double price, bool paid)
-    {
-        m_conn
-            .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
-                                    "VALUES ('2024-03-20 10:00:00', '201', ?, '01', ?, '00:01:00', ?, '1', ?)"))
-            .bind(1, QString::fromLatin1(room))
-            .bind(2, QString::fromLatin1(number))
-            .bind(3, Money::fromDouble(price))
-            .bindBool(4, paid)
-            .run();
-    }
     static QStringList gridRows(QTableWidget &grid)
     {
         QStringList out;
@@ -57,26 +39,11 @@ private:
             out << grid.item(r, 0)->text() + u'|' + grid.item(r, 1)->text() + u'|' + grid.item(r, 2)->text();
         return out;
     }
-    QStringList markedNumbers()
-    {
-        QStringList out;
-        auto q = m_conn.prepare(QStringLiteral("SELECT Broj FROM Log WHERE stampa <> 0 ORDER BY ID"));
-        while (q.next())
-            out << q.text(0);
-        return out;
-    }
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit().ShowErrorBoxes = false;
-        QVERIFY(db::createDatabase(dbPath(), Key));
-        QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+        QVERIFY(openRooms(false));
         call("12", "0111111111", 10.5, false);
         call("12", "0112222222", 2.25, false);
         call("12", "0113333333", 100, true);
@@ -85,12 +52,7 @@ private slots:
         call("40", "0116666666", 3, true);
     }
 
-    void cleanup()
-    {
-        m_conn.close();
-        m_run.reset();
-        m_dir.reset();
-    }
+    void cleanup() { closeRooms(); }
 
     void listsUnpaidRoomsAndPrintsThem()
     {
@@ -108,7 +70,7 @@ private slots:
 
         const QString pdf = m_dir->filePath(QStringLiteral("nenaplaceno.pdf"));
         QCOMPARE(w->print(reports::ReportDestination::Pdf, pdf), QString());
-        QCOMPARE(markedNumbers(), (QStringList{"0111111111", "0112222222", "0114444444", "0115555555"}));
+        QCOMPARE(numbers("stampa <> 0"), (QStringList{"0111111111", "0112222222", "0114444444", "0115555555"}));
         const QString text = pdfText(pdf);
         QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
         for (const char *expected : {"0111111111", "0112222222", "0114444444", "0115555555", "1,234.50", "10.50"})

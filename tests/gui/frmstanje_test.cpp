@@ -3,6 +3,8 @@
 // thousand of them on the printed statement too), rows clicked into a
 // partial bill and out again, the partial bill paying exactly its calls,
 // and moving the room's calls after the question — "No" changes nothing.
+#include "roomwindowfixture.h"
+
 #include "db/database.h"
 #include "db/schema.h"
 #include "desk/frmstanje.h"
@@ -28,51 +30,11 @@
 using namespace velmora;
 using velmora::test::pdfText;
 
-namespace {
-const QString Key = QStringLiteral("kljuc");
-}
-
-class FrmStanjeTest : public QObject
+class FrmStanjeTest : public QObject, private test::RoomWindowFixture
 {
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
-    db::Connection m_conn;
-
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
-    void call(const QString &room, const QString &number, double price, const QString &line = QStringLiteral("01"),
-              bool paid = false)
-    {
-        m_conn
-            .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
-                                    "VALUES ('2024-03-20 10:00:00', '201', ?, ?, ?, '00:01:00', ?, '1', ?)"))
-            .bind(1, room)
-            .bind(2, line)
-            .bind(3, number)
-            .bind(4, Money::fromDouble(price))
-            .bindBool(5, paid)
-            .run();
-    }
-    QStringList numbers(const char *where)
-    {
-        QStringList out;
-        auto q = m_conn.prepare(QStringLiteral("SELECT Broj FROM Log WHERE %1 ORDER BY ID").arg(QLatin1String(where)));
-        while (q.next())
-            out << q.text(0);
-        return out;
-    }
-    BillFrameOptions options(const QString &pdf)
-    {
-        BillFrameOptions o;
-        o.databasePath = dbPath();
-        o.key = Key;
-        o.templateFolder = m_dir->path();
-        o.destination = reports::ReportDestination::Pdf;
-        o.pdfFile = pdf;
-        return o;
-    }
     template <class T> static T *child(QWidget &w, const char *name)
     {
         return w.findChild<T *>(QString::fromLatin1(name));
@@ -81,33 +43,21 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit().ShowErrorBoxes = false;
-        QVERIFY(db::createDatabase(dbPath(), Key));
-        QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
-        QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
+        QVERIFY(openRooms());
         m_conn.exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp) VALUES ('01', '011555000', 1)"));
         call(QStringLiteral("12"), QStringLiteral("0111111111"), 10.5);
-        call(QStringLiteral("12"), QStringLiteral("0112222222"), 2.25, QStringLiteral("09")); // line not registered
+        call(QStringLiteral("12"), QStringLiteral("0112222222"), 2.25, false,
+             QStringLiteral("09")); // line not registered
         call(QStringLiteral("12"), QStringLiteral("0113333333"), 4);
-        call(QStringLiteral("12"), QStringLiteral("0119999999"), 100, QStringLiteral("01"), true);
+        call(QStringLiteral("12"), QStringLiteral("0119999999"), 100, true);
         call(QStringLiteral("7"), QStringLiteral("0114444444"), 1234.5);
     }
 
-    void cleanup()
-    {
-        m_conn.close();
-        m_run.reset();
-        m_dir.reset();
-    }
+    void cleanup() { closeRooms(); }
 
     void statementShowsEveryUnpaidCallAndItsTotal()
     {
-        FrmStanje window(m_conn, options(QString()));
+        FrmStanje window(m_conn, billOptions());
         QSignalSpy chosen(&window, &FrmStanje::roomChosen);
         window.showRoom(QStringLiteral("12"));
         window.show();
@@ -126,7 +76,7 @@ private slots:
         QCOMPARE(rooms->count(), 2);
 
         // An empty choice shows the first room with unpaid calls.
-        FrmStanje first(m_conn, options(QString()));
+        FrmStanje first(m_conn, billOptions());
         first.showRoom(QString());
         QCOMPARE(first.room(), QStringLiteral("12"));
     }
@@ -140,7 +90,7 @@ private slots:
             tx.commit();
         }
         const QString pdf = m_dir->filePath(QStringLiteral("stanje.pdf"));
-        FrmStanje window(m_conn, options(pdf));
+        FrmStanje window(m_conn, billOptions(pdf));
         window.showRoom(QStringLiteral("30"));
         QCOMPARE(window.statement().calls().size(), 1000);
         QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("100.00"));
@@ -155,7 +105,7 @@ private slots:
     void partialBillTakesExactlyTheClickedCalls()
     {
         const QString pdf = m_dir->filePath(QStringLiteral("delimicni.pdf"));
-        FrmStanje window(m_conn, options(pdf));
+        FrmStanje window(m_conn, billOptions(pdf));
         window.showRoom(QStringLiteral("12"));
         window.show();
         auto *area = child<QWidget>(window, "FrameRacun");
@@ -194,7 +144,7 @@ private slots:
 
     void moveAsksFirstAndNoChangesNothing()
     {
-        FrmStanje window(m_conn, options(QString()));
+        FrmStanje window(m_conn, billOptions());
         QStringList questions;
         bool answer = false;
         window.setQuestionAsker([&](const QString &q) {

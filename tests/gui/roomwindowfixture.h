@@ -1,0 +1,92 @@
+#pragma once
+
+// The set-up shared by the tests of the room windows: a temporary
+// application folder with its settings file, a real encrypted call
+// database with the shipped report templates beside it, and calls booked
+// to rooms.
+
+#include "db/database.h"
+#include "db/schema.h"
+#include "desk/framestamparacuna.h"
+#include "foundation/appfolder.h"
+#include "foundation/keappini.h"
+#include "foundation/money.h"
+#include "foundation/runcontext.h"
+#include "reports/defaulttemplates.h"
+
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+namespace velmora::test {
+
+class RoomWindowFixture
+{
+protected:
+    static inline const QString Key = QStringLiteral("kljuc");
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<RunContextOwner> m_run;
+    db::Connection m_conn;
+
+    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+
+    // `templates` false leaves the folder without report templates.
+    bool openRooms(bool templates = true)
+    {
+        m_dir = std::make_unique<QTemporaryDir>();
+        if (!m_dir->isValid())
+            return false;
+        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_run = std::make_unique<RunContextOwner>();
+        m_run->edit().ShowErrorBoxes = false;
+        if (templates && !reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty())
+            return false;
+        return db::createDatabase(dbPath(), Key) && m_conn.open(dbPath(), Key) == db::OpenError::None;
+    }
+    void closeRooms()
+    {
+        m_conn.close();
+        m_run.reset();
+        m_dir.reset();
+    }
+
+    // A call of extension 201 booked to the room on the line.
+    void call(const QString &room, const QString &number, double price, bool paid = false,
+              const QString &line = QStringLiteral("01"))
+    {
+        m_conn
+            .prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno) "
+                                    "VALUES ('2024-03-20 10:00:00', '201', ?, ?, ?, '00:01:00', ?, '1', ?)"))
+            .bind(1, room)
+            .bind(2, line)
+            .bind(3, number)
+            .bind(4, Money::fromDouble(price))
+            .bindBool(5, paid)
+            .run();
+    }
+    // The numbers of the calls that meet the condition, in booking order.
+    QStringList numbers(const char *where)
+    {
+        QStringList out;
+        auto q = m_conn.prepare(QStringLiteral("SELECT Broj FROM Log WHERE %1 ORDER BY ID").arg(QLatin1String(where)));
+        while (q.next())
+            out << q.text(0);
+        return out;
+    }
+    // Bills and statements written to the PDF file.
+    BillFrameOptions billOptions(const QString &pdf = QString())
+    {
+        BillFrameOptions o;
+        o.databasePath = dbPath();
+        o.key = Key;
+        o.templateFolder = m_dir->path();
+        o.destination = reports::ReportDestination::Pdf;
+        o.pdfFile = pdf;
+        return o;
+    }
+};
+
+} // namespace velmora::test
