@@ -8,7 +8,8 @@
 //
 // VELMORA_TEXTS_DUMP=FILE runs the windows without language.ini and writes
 // their caption keys with the built-in texts to FILE (a start for a new
-// translation).
+// translation), and under "unnamed <window>" the captions that have no name
+// the texts could find them by.
 #include "shotlist.h"
 
 #include "desk/application.h"
@@ -145,6 +146,14 @@ class InterfaceTextsTest : public QObject
             QWidget *w = shot.build(context);
             w->show();
             QCoreApplication::processEvents();
+            for (QWidget *c : w->findChildren<QWidget *>()) {
+                if (!c->objectName().isEmpty() || c->window() != w)
+                    continue;
+                const QString text = controlText(c);
+                if (!text.isEmpty() &&
+                    (qobject_cast<QLabel *>(c) || qobject_cast<QAbstractButton *>(c) || qobject_cast<QGroupBox *>(c)))
+                    sections[QStringLiteral("unnamed ") + w->objectName()][text] = c->metaObject()->className();
+            }
             if (const WindowTextSection *entry = windowTextSection(w->objectName())) {
                 for (const TextTarget &t : textTargets(w))
                     sections[t.windowCaption ? QStringLiteral("FormCaptions") : entry->sections.value(0)][t.key] =

@@ -14,6 +14,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
 #include <QTabWidget>
 
 namespace velmora {
@@ -44,38 +45,17 @@ QStringList list(std::initializer_list<const char *> names)
 // the menu tree).
 QStringList mainKeys()
 {
-    return list({"lblKabina",
-                 "lblSvega",
-                 "lblTotal",
-                 "lblTekucaSmena",
-                 "lblNaplaceno",
-                 "lblimeoperater",
-                 "lbllozinkaoperater",
-                 "lblstaripassword",
-                 "lblnovipassword",
-                 "lblpotvrdapassword",
-                 "lblbrisipozive",
-                 "lblcenaracun",
-                 "lblsobaracun",
-                 "lbltelracun",
-                 "FrameOperater",
-                 "FramePassword",
-                 "Framebrisanjepodataka",
-                 "Framestamparacuna",
-                 "CheckOdlazni",
-                 "CheckDolazni",
-                 "CheckInterni",
-                 "cmdresetsmena",
-                 "cmdaddoperater",
-                 "cmdbrisioperater",
-                 "cmdIzmenioperater",
-                 "cmdSnimioperater",
-                 "cmdkrajoperater",
-                 "cmdokbrisanje",
-                 "cmdcancelbrisanje",
-                 "cmdracunok",
-                 "cmdcancelracun",
-                 "cmdpogledajracun"});
+    return list({"lblKabina",         "lblSvega",           "lblTotal",
+                 "lblTekucaSmena",    "lblNaplaceno",       "LblUtroseno",
+                 "lblimeoperater",    "lbllozinkaoperater", "lblstaripassword",
+                 "lblnovipassword",   "lblpotvrdapassword", "lblbrisipozive",
+                 "lblcenaracun",      "lblsobaracun",       "lbltelracun",
+                 "FrameOperater",     "FramePassword",      "Framebrisanjepodataka",
+                 "Framestamparacuna", "CheckOdlazni",       "CheckDolazni",
+                 "CheckInterni",      "cmdresetsmena",      "cmdaddoperater",
+                 "cmdbrisioperater",  "cmdIzmenioperater",  "cmdSnimioperater",
+                 "cmdkrajoperater",   "cmdokbrisanje",      "cmdcancelbrisanje",
+                 "cmdracunok",        "cmdcancelracun",     "cmdpogledajracun"});
 }
 
 std::vector<WindowTextSection> buildTable()
@@ -287,6 +267,39 @@ const WindowTextSection *windowTextSection(const QString &window)
     return nullptr;
 }
 
+namespace {
+
+// The key of a caption label that has no name of its own but names the
+// field it leads to: "Lbl" and the field's name without its kind prefix
+// (the label of TxtPozivniZnak reads LblPozivniZnak).
+QString buddyKey(const QLabel *label)
+{
+    const QWidget *buddy = label->buddy();
+    if (!buddy || buddy->objectName().isEmpty())
+        return QString();
+    static const QRegularExpression prefix(
+        QStringLiteral("^(Txt|Text|Cmb|Combo|Chk|Check|Opt|Option|Lst|List|Spin|Dtp|Dt|Msk|Mask|Grid)(?=[A-Z0-9_])"));
+    QString rest = buddy->objectName();
+    rest.remove(prefix);
+    return QStringLiteral("Lbl") + rest;
+}
+
+// Names the caption labels that lead to a named field, once, so that the
+// texts (and the pictures) find them by name like every other control.
+void nameBuddyLabels(QWidget *window)
+{
+    const QList<QLabel *> labels = window->findChildren<QLabel *>();
+    for (QLabel *label : labels) {
+        if (!label->objectName().isEmpty() || label->window() != window || !hasWords(label->text()))
+            continue;
+        const QString key = buddyKey(label);
+        if (!key.isEmpty() && !findByKey(window, key))
+            label->setObjectName(key);
+    }
+}
+
+} // namespace
+
 QList<TextTarget> textTargets(QWidget *window)
 {
     QList<TextTarget> out;
@@ -301,6 +314,7 @@ QList<TextTarget> textTargets(QWidget *window)
                 out << TextTarget{key, false};
         return out;
     }
+    nameBuddyLabels(window);
     const QList<QWidget *> all = window->findChildren<QWidget *>();
     for (QWidget *w : all) {
         if (w->window() != window)
