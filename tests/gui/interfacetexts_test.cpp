@@ -28,6 +28,7 @@
 #include "foundation/runcontext.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QAction>
 #include <QDirIterator>
 #include <QGroupBox>
@@ -60,7 +61,8 @@ public:
 std::set<int> messageNumbersInSources()
 {
     static const QRegularExpression call(
-        QStringLiteral(R"(\b(?:MessageOr|MessageText|message|around)\(\s*(\d+)(?:\s*,\s*(\d+))?)"));
+        QStringLiteral(R"(\b(?:MessageOr|MessageText|message|around)\(\s*(\d+)(?:\s*,\s*(\d+))?)"
+                       R"(|\b(?:text|reportAutoTarif)\(\s*(\d+)\s*,\s*(?:QStringLiteral|u?\x22))"));
     std::set<int> numbers;
     QDirIterator it(QStringLiteral(VELMORA_SOURCE_DIR "/src"), {QStringLiteral("*.cpp"), QStringLiteral("*.h")},
                     QDir::Files, QDirIterator::Subdirectories);
@@ -71,6 +73,11 @@ std::set<int> messageNumbersInSources()
         const QString text = QString::fromUtf8(f.readAll());
         for (auto m = call.globalMatch(text); m.hasNext();) {
             const auto match = m.next();
+            // A helper that takes the number with its built-in wording.
+            if (!match.captured(3).isEmpty()) {
+                numbers.insert(match.captured(3).toInt());
+                continue;
+            }
             numbers.insert(match.captured(1).toInt());
             // around(first, second, ...): both are numbers of texts.
             if (match.captured(0).startsWith(QLatin1String("around")) && !match.captured(2).isEmpty())
@@ -366,6 +373,25 @@ private slots:
         }
         if (w != m_main.get())
             delete w;
+    }
+
+    // The outgoing report's grid headings are numbered messages.
+    void reportGridHeadingsInEnglish()
+    {
+        QWidget *w = buildWindow(QStringLiteral("FrmIzvestaj"));
+        QVERIFY(w);
+        QStringList headings;
+        for (QAbstractItemView *view : w->findChildren<QAbstractItemView *>()) {
+            if (!view->model())
+                continue;
+            for (int c = 0; c < view->model()->columnCount(); ++c)
+                headings << view->model()->headerData(c, Qt::Horizontal).toString();
+        }
+        for (const char *number : {"Massage35", "Massage43", "Massage45", "Massage47"})
+            QVERIFY2(headings.contains(english(QStringLiteral("Poruke"), QString::fromLatin1(number))),
+                     qPrintable(headings.join(u'|')));
+        QVERIFY(!headings.contains(QStringLiteral("Datum")));
+        delete w;
     }
 
     // A report window over an earlier copy of the database keeps its mark

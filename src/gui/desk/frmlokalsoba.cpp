@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "desk/lokalsoba.h"
 #include "foundation/errors.h"
+#include "foundation/logs.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -57,7 +58,8 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
 
     m_grid = new QTableWidget(0, 3, this);
     m_grid->setObjectName(QStringLiteral("GridLokalSoba"));
-    m_grid->setHorizontalHeaderLabels({QString(), QStringLiteral("Lokal"), QStringLiteral("Soba")});
+    m_grid->setHorizontalHeaderLabels(
+        {QString(), MessageOr(43, QStringLiteral("Lokal")), MessageOr(44, QStringLiteral("Soba"))});
     m_grid->verticalHeader()->hide();
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);

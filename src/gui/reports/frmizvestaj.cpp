@@ -92,6 +92,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
     options.exchangeType = m_exchangeType;
     options.earlierData = m_earlierData;
     options.reportSum = keys::startup::ReportSum.text();
+    options.messageText = [](qint16 number, const QString &builtIn) { return MessageOr(number, builtIn); };
     Startup_Load();
     m_model = std::make_unique<OutgoingReportModel>(m_conn, options, m_lists.accounts);
     m_names = std::make_unique<DestinationNames>(m_conn);

@@ -3,6 +3,7 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
+#include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
@@ -67,8 +68,9 @@ FrmIzvestajGrupni::FrmIzvestajGrupni(const QString &databasePath, const QString 
     buildControls();
     grid()->setObjectName(QStringLiteral("GridDetalj"));
     grid()->setSelectionBehavior(QAbstractItemView::SelectItems);
-    m_detail->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("Lokal"), QStringLiteral("Zaduženje Lokala"), QStringLiteral("Odabrano")});
+    m_detail->setHorizontalHeaderLabels({QString(), MessageOr(43, QStringLiteral("Lokal")),
+                                         MessageOr(303, QStringLiteral("Zaduženje Lokala")),
+                                         MessageOr(304, QStringLiteral("Odabrano"))});
     setModel(m_detail.get(), {400, 800, 2400, 0});
 
     if (m_conn.open(databasePath, key) != db::OpenError::None) {
@@ -116,7 +118,7 @@ void FrmIzvestajGrupni::buildControls()
     m_gridGrupa = new QTableWidget(0, 3, this);
     m_gridGrupa->setObjectName(QStringLiteral("GridGrupa"));
     m_gridGrupa->setHorizontalHeaderLabels(
-        {QString(), QStringLiteral("Grupa lokala"), QStringLiteral("Zaduženje Grupe")});
+        {QString(), MessageOr(305, QStringLiteral("Grupa lokala")), MessageOr(306, QStringLiteral("Zaduženje Grupe"))});
     m_gridGrupa->verticalHeader()->hide();
     m_gridGrupa->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_gridGrupa->setSelectionBehavior(QAbstractItemView::SelectRows);

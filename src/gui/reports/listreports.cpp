@@ -2,6 +2,7 @@
 
 #include "db/dialect.h"
 #include "foundation/dates.h"
+#include "foundation/logs.h"
 #include "reports/listreportwindow.h"
 
 namespace velmora {
@@ -36,12 +37,12 @@ ListReportWindow *makeFrmInterni(const QString &databasePath, const QString &key
                           QStringLiteral("Datum"),
                           QStringLiteral("Datum DESC")};
     c.headers = {QString(),
-                 QStringLiteral("Datum"),
-                 QStringLiteral("Lokal"),
-                 QStringLiteral("Soba"),
-                 QStringLiteral("Birani Lokal"),
-                 QStringLiteral("Soba"),
-                 QStringLiteral("Trajanje")};
+                 MessageOr(35, QStringLiteral("Datum")),
+                 MessageOr(43, QStringLiteral("Lokal")),
+                 MessageOr(44, QStringLiteral("Soba")),
+                 MessageOr(301, QStringLiteral("Birani Lokal")),
+                 MessageOr(44, QStringLiteral("Soba")),
+                 MessageOr(34, QStringLiteral("Trajanje"))};
     c.cell = [](const QVariantList &row, int number, int column, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole)
             return alignment(column == 1 ? Qt::AlignLeft : Qt::AlignHCenter);
@@ -82,8 +83,8 @@ ListReportWindow *makeFrmMassages(const QString &databasePath, const QString &ke
         QStringLiteral("Datum DESC, %1 * 60 + %2 DESC")
             .arg(db::Dialect::val(db::Dialect::left(QStringLiteral("Vreme"), 2)),
                  db::Dialect::val(QStringLiteral("substr(Vreme, 4)")))};
-    c.headers = {QString(), QStringLiteral("Datum"), QStringLiteral("Vreme"), QStringLiteral("Lokal"),
-                 QStringLiteral("Poruka")};
+    c.headers = {QString(), MessageOr(35, QStringLiteral("Datum")), MessageOr(41, QStringLiteral("Vreme")),
+                 MessageOr(43, QStringLiteral("Lokal")), MessageOr(302, QStringLiteral("Poruka"))};
     c.cell = [](const QVariantList &row, int number, int column, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole)
             return alignment(column == 1 || column == 4 ? Qt::AlignLeft : Qt::AlignHCenter);
