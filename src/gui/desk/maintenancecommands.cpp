@@ -31,17 +31,6 @@
 
 namespace velmora {
 
-namespace {
-
-template <typename W> void bringForward(W *window)
-{
-    window->show();
-    window->raise();
-    window->activateWindow();
-}
-
-} // namespace
-
 MaintenanceCommands::MaintenanceCommands(Application &app, FrmMain &main, NetworkSession *network)
     : QObject(&main), m_app(app), m_main(main), m_network(network)
 {
