@@ -102,6 +102,8 @@ QString targetText(QWidget *window, const TextTarget &t)
 {
     if (t.windowCaption)
         return window->windowTitle();
+    if (t.unnamed)
+        return controlText(t.unnamed);
     const int open = t.key.indexOf(u'(');
     if (open > 0) {
         auto *tabs = window->findChild<QTabWidget *>(t.key.left(open));
@@ -163,8 +165,9 @@ class InterfaceTextsTest : public QObject
             }
             if (const WindowTextSection *entry = windowTextSection(w->objectName())) {
                 for (const TextTarget &t : textTargets(w))
-                    sections[t.windowCaption ? QStringLiteral("FormCaptions") : entry->sections.value(0)][t.key] =
-                        targetText(w, t);
+                    sections[t.windowCaption ? QStringLiteral("FormCaptions")
+                             : t.unnamed     ? UnnamedTextsSection
+                                             : entry->sections.value(0)][t.key] = targetText(w, t);
             } else {
                 sections[QStringLiteral("?")][w->objectName()] = w->windowTitle();
             }
@@ -366,7 +369,8 @@ private slots:
                 continue;
             const WindowTextSection *entry = windowTextSection(window);
             QString wanted;
-            for (const QString &section : entry->sections)
+            const QStringList sections = t.unnamed ? QStringList{UnnamedTextsSection} : entry->sections;
+            for (const QString &section : sections)
                 if (wanted = english(section, t.key); !wanted.isEmpty())
                     break;
             QCOMPARE(targetText(w, t), wanted);
@@ -401,7 +405,8 @@ private slots:
         QWidget *w = buildWindow(QStringLiteral("FrmStanje"));
         QVERIFY(w);
         applyReportLook(*w, QStringLiteral("Stanja na racunu"), true);
-        QVERIFY(applyInterfaceTexts(w).isEmpty());
+        const QStringList missing = applyInterfaceTexts(w);
+        QVERIFY2(missing.isEmpty(), qPrintable(missing.join(u' ')));
         QCOMPARE(w->windowTitle(), english(QStringLiteral("FormCaptions"), QStringLiteral("FrmStanje")) +
                                        QStringLiteral("  [") +
                                        english(QStringLiteral("Poruke"), QStringLiteral("Massage150")) + u']');
@@ -424,7 +429,11 @@ private slots:
         QCOMPARE(w->windowTitle(), serbianCaption);
 
         m_app->context().TextsAvailable = true;
-        const TextTarget control = targets.last();
+        TextTarget control;
+        for (const TextTarget &t : targets)
+            if (!t.windowCaption && !t.unnamed)
+                control = t;
+        QVERIFY(!control.key.isEmpty());
         QVERIFY(KEAppIni(file).DeleteIniValue(QStringLiteral("Govornice"), control.key, file));
         const QStringList missing = applyInterfaceTexts(w);
         QCOMPARE(missing, QStringList{QStringLiteral("Govornice/") + control.key});

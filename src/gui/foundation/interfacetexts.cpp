@@ -30,6 +30,8 @@ const char *const AppliedProperty = "velmoraTextsApplied";
 // A label whose objectName a program sets but whose text is data (a sum, a
 // record, a name): the texts never replace it.
 const char *const DataLabelProperty = "velmoraDataLabel";
+// The built-in text of a captioned control (the key of one without a name).
+const char *const BuiltInTextProperty = "velmoraBuiltInText";
 // Stands for "missing or empty" in a lookup: empty counts as missing.
 const QString Missing = QStringLiteral("\x01");
 
@@ -178,6 +180,41 @@ bool isCaptioned(QWidget *w)
     return hasWords(w->toolTip());
 }
 
+QString captionOf(const QWidget *w)
+{
+    if (auto *b = qobject_cast<const QAbstractButton *>(w))
+        return b->text();
+    if (auto *g = qobject_cast<const QGroupBox *>(w))
+        return g->title();
+    if (auto *l = qobject_cast<const QLabel *>(w))
+        return l->text();
+    return QString();
+}
+
+// A caption with words that has no name: buttons, group boxes and plain
+// caption labels (not a picture, not rich text such as a list).
+bool isUnnamedCaption(QWidget *w)
+{
+    if (auto *l = qobject_cast<QLabel *>(w))
+        return l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()) &&
+               hasWords(l->text());
+    if (qobject_cast<QAbstractButton *>(w) || qobject_cast<QGroupBox *>(w))
+        return hasWords(captionOf(w));
+    return false;
+}
+
+// The key of a caption without a name: its built-in text on one line
+// ("\n" for a line break), trimmed as the file's keys are.  Empty when the
+// text cannot be a key of the file.
+QString unnamedKey(const QString &text)
+{
+    QString key = text.trimmed();
+    key.replace(u'\n', QStringLiteral("\\n"));
+    if (key.contains(u'=') || key.startsWith(u'[') || key.startsWith(u';'))
+        return QString();
+    return key;
+}
+
 void setCaption(QWidget *window, QWidget *w, const QString &text)
 {
     if (w == window && !qobject_cast<QGroupBox *>(w))
@@ -324,8 +361,25 @@ QList<TextTarget> textTargets(QWidget *window)
                 out << TextTarget{tabs->objectName() + u'(' + QString::number(i) + u')', false};
             continue;
         }
-        if (isCaptioned(w) && !entry->data.contains(w->objectName(), Qt::CaseInsensitive))
+        // A control found captioned once stays a target: a key the file
+        // lacks leaves it empty, and a later pass must still name it.
+        const QVariant builtIn = w->property(BuiltInTextProperty);
+        const bool named = !w->objectName().isEmpty();
+        if (!builtIn.isValid()) {
+            const bool captioned = named ? isCaptioned(w) && !entry->data.contains(w->objectName(), Qt::CaseInsensitive)
+                                         : isUnnamedCaption(w);
+            if (!captioned)
+                continue;
+            w->setProperty(BuiltInTextProperty, captionOf(w));
+        }
+        if (named) {
             out << TextTarget{w->objectName(), false};
+        } else {
+            // The built-in text is the key, kept for the next pass.
+            const QString key = unnamedKey(w->property(BuiltInTextProperty).toString());
+            if (!key.isEmpty())
+                out << TextTarget{key, false, w};
+        }
     }
     return out;
 }
@@ -344,6 +398,13 @@ QStringList applyInterfaceTexts(QWidget *window)
             if (caption.isEmpty())
                 missing << FormCaptions + u'/' + target.key;
             window->setWindowTitle(caption + window->property(CaptionSuffixProperty).toString());
+            continue;
+        }
+        if (target.unnamed) {
+            const QString text = texts.GetIniValue(UnnamedTextsSection, target.key, QString());
+            if (text.isEmpty())
+                missing << UnnamedTextsSection + u'/' + target.key;
+            setCaption(window, target.unnamed, text);
             continue;
         }
         QString found;

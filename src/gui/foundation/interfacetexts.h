@@ -40,7 +40,13 @@ struct TextTarget
 {
     QString key; // control key in the window's section, or the window's FormCaptions key
     bool windowCaption = false;
+    // A caption without a name (a heading, a hint, a field's unit): keyed
+    // by its built-in text in the shared section "Texts".
+    QWidget *unnamed = nullptr;
 };
+
+// The section of the captions that have no name of their own.
+inline const QString UnnamedTextsSection = QStringLiteral("Texts");
 
 // The captioned controls of a window that the texts replace, by their keys.
 QList<TextTarget> textTargets(QWidget *window);
