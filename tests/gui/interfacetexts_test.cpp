@@ -109,9 +109,12 @@ QString targetText(QWidget *window, const TextTarget &t)
         auto *tabs = window->findChild<QTabWidget *>(t.key.left(open));
         return tabs ? tabs->tabText(t.key.mid(open + 1, t.key.size() - open - 2).toInt()) : QString();
     }
-    for (QWidget *w : window->findChildren<QWidget *>())
-        if (w->objectName().compare(t.key, Qt::CaseInsensitive) == 0)
+    const WindowTextSection *entry = windowTextSection(window->objectName());
+    for (QWidget *w : window->findChildren<QWidget *>()) {
+        const QString key = entry ? entry->aliases.value(w->objectName(), w->objectName()) : w->objectName();
+        if (key.compare(t.key, Qt::CaseInsensitive) == 0)
             return controlText(w);
+    }
     return QString();
 }
 

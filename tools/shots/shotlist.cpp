@@ -2,20 +2,22 @@
 
 #include "db/calldatabase.h"
 #include "desk/application.h"
+#include "desk/framebrisanjepodataka.h"
+#include "desk/frameoperater.h"
+#include "desk/framepassword.h"
+#include "desk/frmaccountcode.h"
 #include "desk/frmgovornice.h"
 #include "desk/frmlogin.h"
 #include "desk/frmlokalsoba.h"
 #include "desk/frmnenaplaceno.h"
-#include "desk/framebrisanjepodataka.h"
-#include "desk/frmaccountcode.h"
 #include "desk/frmsmena.h"
 #include "desk/frmstanje.h"
 #include "desk/roomcommands.h"
 #include "foundation/appfolder.h"
 #include "foundation/dataport.h"
 #include "foundation/frmmain.h"
-#include "foundation/frmsetup.h"
 #include "foundation/frmnovabaza.h"
+#include "foundation/frmsetup.h"
 #include "foundation/splash.h"
 #include "records/frmparametri.h"
 #include "records/recordlayout.h"
@@ -35,13 +37,13 @@
 #include "tariff/frmlinije.h"
 #include "tariff/frmretroaktivno.h"
 #include "tariff/frmsaobracaj.h"
-#include "tariff/frmtest.h"
 #include "tariff/frmtarifnezone.h"
+#include "tariff/frmtest.h"
 #include "tariff/frmupdate.h"
 #include "tariff/pricelistpreview.h"
 #include "tariff/pricelisttable.h"
-#include "tariff/tariffzones.h"
 #include "tariff/repricingcommands.h"
+#include "tariff/tariffzones.h"
 
 #include <QDate>
 #include <QFileInfo>
@@ -92,6 +94,13 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * {
             // The frame as it stands in the main window, pictured on its own.
             return new FrameStampaRacuna(*c.app.mainConnection(), roomBillOptions(c.app));
+        }},
+        // The operator and password frames of the main window, on their own.
+        {[](ShotContext &c) -> QWidget * {
+            return new FrameOperater(*c.app.mainConnection(), c.app.operatorSession());
+        }},
+        {[](ShotContext &c) -> QWidget * {
+            return new FramePassword(*c.app.mainConnection(), c.app.operatorSession());
         }},
         {[](ShotContext &c) -> QWidget * {
             auto *window = new FrmStanje(*c.app.mainConnection(), roomBillOptions(c.app), &c.mainWindow);
@@ -173,18 +182,18 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * {
             Application *app = &c.app;
-            return new FrmRetroaktivno(*app->mainConnection(), [app] { return pipelinePricing(*app); },
-                                       &c.mainWindow);
+            return new FrmRetroaktivno(
+                *app->mainConnection(), [app] { return pipelinePricing(*app); }, &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             Application *app = &c.app;
-            return new FrmTest(*app->mainConnection(), [app] { return pipelinePricing(*app); }, &c.mainWindow);
+            return new FrmTest(
+                *app->mainConnection(), [app] { return pipelinePricing(*app); }, &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             // A line need as a busy month gives it.
             return new FormGrafikon({412, 305, 188, 74, 21, 3}, {41.1f, 30.4f, 18.7f, 7.4f, 2.1f, 0.3f},
-                                    QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"), nullptr,
-                                    &c.mainWindow);
+                                    QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"), nullptr, &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * { return new FrmAccountCode(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {

@@ -118,13 +118,15 @@ std::vector<WindowTextSection> buildTable()
     t.push_back(WindowTextSection{QStringLiteral("FrameStampaRacuna"),
                                   QString(),
                                   {Main},
-                                  list({"Framestamparacuna", "lblcenaracun", "lblsobaracun", "lbltelracun",
-                                        "cmdracunok", "cmdcancelracun", "cmdpogledajracun"})});
-    t.push_back(WindowTextSection{QStringLiteral("FrameBrisanjePodataka"),
-                                  QString(),
-                                  {Main},
-                                  list({"Framebrisanjepodataka", "lblbrisipozive", "CheckOdlazni", "CheckDolazni",
-                                        "CheckInterni", "cmdokbrisanje", "cmdcancelbrisanje"})});
+                                  {},
+                                  {},
+                                  {{QStringLiteral("CmdOk"), QStringLiteral("cmdracunok")},
+                                   {QStringLiteral("CmdOdustani"), QStringLiteral("cmdcancelracun")},
+                                   {QStringLiteral("CmdPogledaj"), QStringLiteral("cmdpogledajracun")}}});
+    t.push_back(WindowTextSection{QStringLiteral("FrameOperater"), QString(), {Main}, {}});
+    t.push_back(WindowTextSection{QStringLiteral("FramePassword"), QString(), {Main}, {}});
+    t.push_back(WindowTextSection{QStringLiteral("FrameBrisanjePodataka"), QString(), {Main}, {}});
+    t.back().data = list({"Label1", "Label3", "Label4"}); // the counts of the calls to delete
     t.push_back(own("FrmNovaBaza", "FrmNovaBaza", "NovaBaza"));
     t.push_back(own("FormGrafikon", "FormGrafikon", "Grafikon"));
     return t;
@@ -373,7 +375,7 @@ QList<TextTarget> textTargets(QWidget *window)
             w->setProperty(BuiltInTextProperty, captionOf(w));
         }
         if (named) {
-            out << TextTarget{w->objectName(), false};
+            out << TextTarget{entry->aliases.value(w->objectName(), w->objectName()), false};
         } else {
             // The built-in text is the key, kept for the next pass.
             const QString key = unnamedKey(w->property(BuiltInTextProperty).toString());
@@ -419,7 +421,11 @@ QStringList applyInterfaceTexts(QWidget *window)
                 tabs->setTabText(index, text);
             continue;
         }
-        if (QWidget *w = findByKey(window, target.key))
+        QWidget *w = findByKey(window, target.key);
+        for (auto it = entry->aliases.cbegin(); !w && it != entry->aliases.cend(); ++it)
+            if (it.value().compare(target.key, Qt::CaseInsensitive) == 0)
+                w = findByKey(window, it.key());
+        if (w)
             setCaption(window, w, text);
     }
     if (window->objectName() == QLatin1String("FrmMain"))

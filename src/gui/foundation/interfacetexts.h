@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QStringList>
 
@@ -25,6 +26,8 @@ struct WindowTextSection
     QStringList keys;
     // Controls of the window whose text is data, not a caption.
     QStringList data = {};
+    // Controls whose key differs from their objectName (objectName -> key).
+    QHash<QString, QString> aliases = {};
 };
 
 const std::vector<WindowTextSection> &windowTextSections();
