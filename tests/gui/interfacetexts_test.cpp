@@ -330,6 +330,23 @@ private slots:
         QVERIFY2(shown, qPrintable(status->text()));
     }
 
+    // A frame that opens inside the main window reads its texts as it is
+    // shown there.
+    void billFrameInsideTheMainWindowInEnglish()
+    {
+        // The demo is no hotel: the command itself, as the menu item runs it.
+        m_main->commands().run(QStringLiteral("mnuracun"));
+        auto *frame = m_main->findChild<QWidget *>(QStringLiteral("FrameStampaRacuna"));
+        QVERIFY(frame && frame->isVisible());
+        QCOMPARE(frame->findChild<QAbstractButton *>(QStringLiteral("CmdOk"))->text(),
+                 english(QStringLiteral("Main"), QStringLiteral("cmdracunok")));
+        bool heading = false;
+        for (QLabel *l : frame->findChildren<QLabel *>())
+            heading = heading || l->text() == english(QStringLiteral("Texts"), QStringLiteral("Stampanje racuna"));
+        QVERIFY(heading);
+        frame->hide();
+    }
+
     // One window of every subsystem, built as the program builds it, reads
     // its caption and a control's caption in English.
     void oneWindowPerSubsystemInEnglish_data()

@@ -281,7 +281,8 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
-            if (w->isWindow() && !w->property(AppliedProperty).toBool() && windowTextSection(w->objectName())) {
+            // Windows, and the frames that stand inside the main window.
+            if (!w->property(AppliedProperty).toBool() && windowTextSection(w->objectName())) {
                 w->setProperty(AppliedProperty, true);
                 applyInterfaceTexts(w);
             }
@@ -356,7 +357,7 @@ QList<TextTarget> textTargets(QWidget *window)
     nameBuddyLabels(window);
     const QList<QWidget *> all = window->findChildren<QWidget *>();
     for (QWidget *w : all) {
-        if (w->window() != window)
+        if (w->window() != window->window())
             continue; // a window of its own reads its own texts
         if (auto *tabs = qobject_cast<QTabWidget *>(w); tabs && !tabs->objectName().isEmpty()) {
             for (int i = 0; i < tabs->count(); ++i)
