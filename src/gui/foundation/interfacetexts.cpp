@@ -27,9 +27,6 @@ const QString Izvestaj = QStringLiteral("Izvestaj");
 // Marks a window whose texts were applied: a window reads them once, when
 // it loads.
 const char *const AppliedProperty = "velmoraTextsApplied";
-// A label whose objectName a program sets but whose text is data (a sum, a
-// record, a name): the texts never replace it.
-const char *const DataLabelProperty = "velmoraDataLabel";
 // The built-in text of a captioned control (the key of one without a name).
 const char *const BuiltInTextProperty = "velmoraBuiltInText";
 // Stands for "missing or empty" in a lookup: empty counts as missing.
@@ -155,7 +152,7 @@ bool isDataControl(const QWidget *w)
         QStringLiteral("TxtPathBase"),    QStringLiteral("LblPlatform"),    QStringLiteral("LblVersion"),
         QStringLiteral("LblProductName"), QStringLiteral("LblObavestenje"), QStringLiteral("LblOznaka"),
         QStringLiteral("LblLog"),         QStringLiteral("LblPregled"),     QStringLiteral("qt_msgbox_label")};
-    return w->property(DataLabelProperty).toBool() || names.contains(w->objectName(), Qt::CaseInsensitive);
+    return w->property(DataTextProperty).toBool() || names.contains(w->objectName(), Qt::CaseInsensitive);
 }
 
 // A caption says something in words: "<", ">>", "...", "0.00" or "146"
@@ -197,6 +194,8 @@ QString captionOf(const QWidget *w)
 // caption labels (not a picture, not rich text such as a list).
 bool isUnnamedCaption(QWidget *w)
 {
+    if (w->property(DataTextProperty).toBool())
+        return false;
     if (auto *l = qobject_cast<QLabel *>(w))
         return l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()) &&
                hasWords(l->text());
@@ -231,12 +230,12 @@ void setCaption(QWidget *window, QWidget *w, const QString &text)
         w->setToolTip(text);
 }
 
-// The main window: the menu captions from the menu tree's keys.  "Options"
-// borrows Item6 for the setup dialog's message, so every menu reads its key
-// even where two items share one.
+// The main window: the menu captions from the menu tree's keys, applied
+// as read.  Items without a key (MnuExport, MnuInternalCalls) keep their
+// built-in captions.
 void applyMenus(QWidget *window, const KEAppIni &texts, QStringList &missing)
 {
-    auto apply = [&](const QString &name, const QString &key, auto setText) {
+    auto apply = [&](const QString &key, auto setText) {
         if (key.isEmpty())
             return;
         QString found;
@@ -244,18 +243,17 @@ void applyMenus(QWidget *window, const KEAppIni &texts, QStringList &missing)
         if (found.isEmpty())
             missing << Main + u'/' + key;
         setText(text);
-        (void)name;
     };
     for (const MenuDef &menu : mainMenuTree()) {
         if (auto *m = window->findChild<QMenu *>(menu.name))
-            apply(menu.name, menu.textKey, [m](const QString &t) { m->setTitle(t); });
+            apply(menu.textKey, [m](const QString &t) { m->setTitle(t); });
         else if (auto *a = window->findChild<QAction *>(menu.name))
-            apply(menu.name, menu.textKey, [a](const QString &t) { a->setText(t); });
+            apply(menu.textKey, [a](const QString &t) { a->setText(t); });
         for (const MenuItemDef &item : menu.items) {
             if (item.separator)
                 continue;
             if (auto *a = window->findChild<QAction *>(item.name))
-                apply(item.name, item.textKey, [a](const QString &t) { a->setText(t); });
+                apply(item.textKey, [a](const QString &t) { a->setText(t); });
         }
     }
 }

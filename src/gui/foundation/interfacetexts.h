@@ -34,6 +34,10 @@ const std::vector<WindowTextSection> &windowTextSections();
 // The entry of a window, or nullptr when it has none.
 const WindowTextSection *windowTextSection(const QString &window);
 
+// Set to true on a named control whose text is data (a sum, a record, a
+// name): the texts never replace it.
+inline constexpr const char *DataTextProperty = "velmoraDataText";
+
 // A window's text that follows its caption whatever language it reads
 // (the earlier-data mark of the report windows).
 inline constexpr const char *CaptionSuffixProperty = "velmoraCaptionSuffix";
