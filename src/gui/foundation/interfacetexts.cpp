@@ -80,6 +80,9 @@ std::vector<WindowTextSection> buildTable()
     t.push_back(own("FrmGovornice", "FrmGovornice", "Govornice"));
     t.push_back(own("FrmLinije", "FrmLinije", "Linije"));
     t.push_back(own("FrmAccountCode", "FrmAccountCode", "AccountCode"));
+    // The labels of the name (Text1) and of the code (Text2).
+    t.back().aliases = {{QStringLiteral("Lbl1"), QStringLiteral("label1")},
+                        {QStringLiteral("Lbl2"), QStringLiteral("label2")}};
     t.push_back(own("FrmLokalSoba", "FrmLokalSoba", "LokalSoba"));
     t.push_back(own("FrmKalendar", "FrmKalendar", "Kalendar"));
     t.push_back(own("FrmSaobracaj", "FrmSaobracaj", "Saobracaj"));
@@ -108,6 +111,14 @@ std::vector<WindowTextSection> buildTable()
                                   QStringLiteral("FrmCOOdabir"),
                                   QStringList{QStringLiteral("COOdabir"), QStringLiteral("FrmCOOdabir"), Main},
                                   {}});
+    // The choosers' buttons read Command1 to Command4 in the order they are
+    // listed: mark all, clear all marks, apply, cancel.
+    const QHash<QString, QString> chooserKeys = {{QStringLiteral("CmdSelectAll"), QStringLiteral("Command1")},
+                                                 {QStringLiteral("CmdClearAll"), QStringLiteral("Command2")},
+                                                 {QStringLiteral("CmdApply"), QStringLiteral("Command3")},
+                                                 {QStringLiteral("CmdCancel"), QStringLiteral("Command4")}};
+    t.back().aliases = chooserKeys;
+    t[t.size() - 2].aliases = chooserKeys;
     t.push_back(own("FrmAbout", "FrmAbout", "About"));
     t.push_back(own("FrmSplash", "", "Splash"));
     t.push_back(own("PriceListPreview", "PriceListPreview", "PriceListPreview"));
