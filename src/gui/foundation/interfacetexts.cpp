@@ -74,7 +74,15 @@ std::vector<WindowTextSection> buildTable()
     std::vector<WindowTextSection> t;
     t.push_back(WindowTextSection{QStringLiteral("FrmMain"), QString(), {Main}, mainKeys()});
     t.push_back(own("FrmSetup", "FrmSetup", "Setup"));
+    // Labels named after their fields, read by the keys the file gives them.
+    t.back().aliases = {{QStringLiteral("LblPozivni"), QStringLiteral("lblpozivniznak")},
+                        {QStringLiteral("LblPathBase"), QStringLiteral("lblbazapodataka")},
+                        {QStringLiteral("LblPozivMedjunarodni"), QStringLiteral("LblIzlazMedjunarodni")},
+                        {QStringLiteral("LblZastareliDan"), QStringLiteral("LblZastareliPozivi")},
+                        {QStringLiteral("LblIncomingCallMarker"), QStringLiteral("LblOznakaDolaznogPoziva")},
+                        {QStringLiteral("CheckIntercomCalls"), QStringLiteral("CheckInternalCalls")}};
     t.push_back(own("DataPort", "FrmDataPort", "DataPort"));
+    t.back().aliases = {{QStringLiteral("LblPeriodOcitavanja"), QStringLiteral("LblPeriod")}};
     t.push_back(own("frmLogin", "frmLogin", "Login"));
     t.push_back(own("FrmParametri", "FrmParametri", "Parametri"));
     t.push_back(own("FrmGovornice", "FrmGovornice", "Govornice"));
