@@ -50,17 +50,6 @@ bool StatementModel::toggle(const StatementCall &call)
     return true;
 }
 
-int StatementModel::columnWidthTwips(int column) const
-{
-    const bool partial = m_kind == Kind::PartialBill;
-    static constexpr int Widths[ColumnCount] = {400, 1400, 800, 500, 500, 350, 1400, 550, 750, 790, 0};
-    if (column == Dialled && partial)
-        return 1350;
-    if (column == Price && partial)
-        return 800;
-    return column >= 0 && column < ColumnCount ? Widths[column] : 0;
-}
-
 int StatementModel::rowCount(const QModelIndex &parent) const
 {
     return parent.isValid() ? 0 : int(m_calls.size());

@@ -27,8 +27,6 @@ public:
     // Adds the call, or takes it out when it is already there; true when
     // it was added.
     bool toggle(const StatementCall &call);
-    // Column widths in twips, as the grids have always had them.
-    int columnWidthTwips(int column) const;
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;
     int columnCount(const QModelIndex &parent = QModelIndex()) const override;

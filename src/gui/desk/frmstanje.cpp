@@ -28,9 +28,6 @@ namespace {
 
 const QString Window = QStringLiteral("FrmStanje");
 
-// A twip is a fifteenth of a pixel on the screens the widths were made for.
-constexpr int TwipsPerPixel = 15;
-
 QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
     auto *b = new QPushButton(caption, parent);
@@ -48,11 +45,14 @@ QTableView *makeGrid(const char *name, StatementModel *model, QWidget *parent)
     grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
     grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->horizontalHeader()->setStretchLastSection(false);
-    for (int c = 0; c < StatementModel::ColumnCount; ++c)
-        grid->setColumnWidth(c, model->columnWidthTwips(c) / TwipsPerPixel);
+    grid->setWordWrap(false);
+    // One line per call: the columns are as wide as their texts, the
+    // dialled number takes what is left.
+    QHeaderView *header = grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    header->setSectionResizeMode(QHeaderView::ResizeToContents);
     grid->setColumnHidden(StatementModel::Id, true);
-    grid->horizontalHeader()->setSectionResizeMode(StatementModel::Dialled, QHeaderView::Stretch);
+    header->setSectionResizeMode(StatementModel::Dialled, QHeaderView::Stretch);
     return grid;
 }
 
