@@ -117,19 +117,7 @@ FrmRetroaktivno::FrmRetroaktivno(db::Connection &conn, std::function<BookedCallP
     m_update->setEnabled(false);
     connect(m_update, &QPushButton::clicked, this, &FrmRetroaktivno::UpisiIzmene);
 
-    try {
-        m_cmbPaket->addItems(packageNames(m_conn));
-    } catch (const db::DbError &e) {
-        ShowMessage(QStringLiteral("Form Load ") + QString::number(e.code()) + u' ' + e.message());
-    }
-    m_label11->hide();
-    m_cmbPaket->hide();
-    connect(m_cmbTarifa, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_label11->setVisible(index == 1);
-        m_cmbPaket->setVisible(index == 1);
-        PrikaziPromene();
-    });
-    connect(m_cmbPaket, &QComboBox::currentIndexChanged, this, [this] { PrikaziPromene(); });
+    bindTariffChoice(m_conn, m_cmbTarifa, m_label11, m_cmbPaket, [this] { PrikaziPromene(); });
     connect(period(), &PeriodFrame::periodChanged, this, &FrmRetroaktivno::PrikaziPromene);
 
     const QDate today = QDate::currentDate();

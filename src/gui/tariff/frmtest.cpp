@@ -112,21 +112,7 @@ FrmTest::FrmTest(db::Connection &conn, std::function<BookedCallPricing()> pricin
         box->insertWidget(box->indexOf(grid()) + 1, band);
     connect(grid()->horizontalHeader(), &QHeaderView::sectionResized, this, &FrmTest::placeTotals);
 
-    try {
-        m_combo1->addItems(packageNames(m_conn));
-        if (m_combo1->count() > 0)
-            m_combo1->setCurrentIndex(0);
-    } catch (const db::DbError &e) {
-        ShowMessage(QStringLiteral("Form Load ") + QString::number(e.code()) + u' ' + e.message());
-    }
-    m_label11->hide();
-    m_combo1->hide();
-    connect(m_cmbTarifa, &QComboBox::currentIndexChanged, this, [this](int index) {
-        m_label11->setVisible(index == 1);
-        m_combo1->setVisible(index == 1);
-        Refresh();
-    });
-    connect(m_combo1, &QComboBox::currentIndexChanged, this, [this] { Refresh(); });
+    bindTariffChoice(m_conn, m_cmbTarifa, m_label11, m_combo1, [this] { Refresh(); });
     connect(period(), &PeriodFrame::periodChanged, this, &FrmTest::Refresh);
 
     const QDate today = QDate::currentDate();

@@ -1,13 +1,35 @@
 #include "tariff/repricingmodels.h"
 
+#include "db/database.h"
+#include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "tariff/duration.h"
 
 #include <QBrush>
 #include <QColor>
+#include <QComboBox>
+#include <QLabel>
 
 namespace velmora {
+
+void bindTariffChoice(db::Connection &conn, QComboBox *tariff, QLabel *label, QComboBox *packages,
+                      const std::function<void()> &changed)
+{
+    try {
+        packages->addItems(packageNames(conn));
+    } catch (const db::DbError &e) {
+        ShowMessage(QStringLiteral("Form Load ") + QString::number(e.code()) + u' ' + e.message());
+    }
+    label->hide();
+    packages->hide();
+    QObject::connect(tariff, &QComboBox::currentIndexChanged, packages, [label, packages, changed](int index) {
+        label->setVisible(index == 1);
+        packages->setVisible(index == 1);
+        changed();
+    });
+    QObject::connect(packages, &QComboBox::currentIndexChanged, packages, [changed] { changed(); });
+}
 
 namespace {
 

@@ -5,9 +5,24 @@
 
 #include <QAbstractTableModel>
 
+#include <functional>
 #include <vector>
 
+class QComboBox;
+class QLabel;
+
 namespace velmora {
+
+namespace db {
+class Connection;
+}
+
+// The tariff choice of the re-pricing and analysis windows: the second
+// entry of `tariff` is a package, chosen in `packages` (filled from the
+// database), which shows with its label only then; every change of either
+// runs `changed`.
+void bindTariffChoice(db::Connection &conn, QComboBox *tariff, QLabel *label, QComboBox *packages,
+                      const std::function<void()> &changed);
 
 // The grid of the re-pricing window: changed calls first, tinted.
 class RepricingModel final : public QAbstractTableModel
