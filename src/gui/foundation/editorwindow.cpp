@@ -347,6 +347,17 @@ void EditorWindow::showText(QLineEdit *edit, const QString &text)
     edit->setText(text);
 }
 
+QLabel *EditorWindow::valueLabel(const QString &objectName, QWidget *parent)
+{
+    auto *label = new QLabel(parent);
+    label->setObjectName(objectName);
+    label->setTextFormat(Qt::PlainText);
+    label->setFrameShape(QFrame::Panel);
+    label->setFrameShadow(QFrame::Sunken);
+    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")));
+    return label;
+}
+
 void EditorWindow::decimalField(QLineEdit *edit)
 {
     connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {

@@ -137,6 +137,9 @@ protected:
     static void reportFailure(const QString &label, const std::exception &e);
     // "." and "," typed into a number field become the run's decimal separator.
     static void decimalField(QLineEdit *edit);
+    // A value the window works out (a guide price, a zone's interval), in a
+    // sunken panel.
+    static QLabel *valueLabel(const QString &objectName, QWidget *parent);
     // Limits what is typed into a field to a column's size (0: no limit).
     static void limitField(QLineEdit *edit, int limit);
     // Shows a stored text whole, also one longer than the field's limit

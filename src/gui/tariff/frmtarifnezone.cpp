@@ -29,17 +29,6 @@ QLineEdit *lineEdit(const QString &name, QWidget *parent)
     return edit;
 }
 
-QLabel *valueLabel(const QString &name, QWidget *parent)
-{
-    auto *label = new QLabel(parent);
-    label->setObjectName(name);
-    label->setTextFormat(Qt::PlainText);
-    label->setFrameShape(QFrame::Panel);
-    label->setFrameShadow(QFrame::Sunken);
-    label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")));
-    return label;
-}
-
 } // namespace
 
 FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
