@@ -13,6 +13,7 @@
 #include "foundation/runcontext.h"
 
 #include <QAbstractItemModel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -123,6 +124,24 @@ template <typename T> T *child(QWidget &w, const char *name)
     if (!c)
         qFatal("no control %s", name);
     return c;
+}
+
+// An editor window over the connection whose questions are written to
+// `asked` and answered with `answer` (read when asked).
+template <typename Window>
+std::unique_ptr<Window> openEditor(db::Connection &conn, QStringList &asked, const bool &answer)
+{
+    auto w = std::make_unique<Window>(conn);
+    w->setQuestionAsker([&asked, &answer](const QString &q) {
+        asked << q;
+        return answer;
+    });
+    return w;
+}
+
+inline void type(QWidget &w, const char *name, const QString &text)
+{
+    child<QLineEdit>(w, name)->setText(text);
 }
 
 } // namespace velmora::testing

@@ -23,16 +23,7 @@ private:
     QStringList m_asked;
     bool m_answer = true;
 
-    std::unique_ptr<FrmCenovnikGateWay> open()
-    {
-        auto w = std::make_unique<FrmCenovnikGateWay>(m_s->conn);
-        w->setQuestionAsker([this](const QString &q) {
-            m_asked << q;
-            return m_answer;
-        });
-        return w;
-    }
-    static void type(QWidget &w, const char *name, const QString &text) { child<QLineEdit>(w, name)->setText(text); }
+    std::unique_ptr<FrmCenovnikGateWay> open() { return openEditor<FrmCenovnikGateWay>(m_s->conn, m_asked, m_answer); }
     static void choosePackage(QWidget &w, const QString &name)
     {
         auto *combo = child<QComboBox>(w, "CmbTarifniPaket");

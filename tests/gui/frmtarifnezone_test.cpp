@@ -22,16 +22,7 @@ private:
     QStringList m_asked;
     bool m_answer = true;
 
-    std::unique_ptr<FrmTarifneZone> open()
-    {
-        auto w = std::make_unique<FrmTarifneZone>(m_s->conn);
-        w->setQuestionAsker([this](const QString &q) {
-            m_asked << q;
-            return m_answer;
-        });
-        return w;
-    }
-    static void type(QWidget &w, const char *name, const QString &text) { child<QLineEdit>(w, name)->setText(text); }
+    std::unique_ptr<FrmTarifneZone> open() { return openEditor<FrmTarifneZone>(m_s->conn, m_asked, m_answer); }
     QStringList zones()
     {
         return m_s->query("SELECT IDTAR, naztar, SecPoImp, SecPoImpSlabSaobracaj, MinVreme, SlabSaobracaj "

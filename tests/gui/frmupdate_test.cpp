@@ -27,17 +27,8 @@ private:
     QStringList m_asked;
     bool m_answer = true;
 
-    std::unique_ptr<FrmUpdate> open()
-    {
-        auto w = std::make_unique<FrmUpdate>(m_s->conn);
-        w->setQuestionAsker([this](const QString &q) {
-            m_asked << q;
-            return m_answer;
-        });
-        return w;
-    }
+    std::unique_ptr<FrmUpdate> open() { return openEditor<FrmUpdate>(m_s->conn, m_asked, m_answer); }
     static QString label(QWidget &w, const char *name) { return child<QLabel>(w, name)->text(); }
-    static void type(QWidget &w, const char *name, const QString &text) { child<QLineEdit>(w, name)->setText(text); }
     QStringList priceList()
     {
         return m_s->query("SELECT Pozivni, Naziv, OznakaTarife, StartPrice FROM Tarifiranje ORDER BY Pozivni");
