@@ -4,6 +4,7 @@
 #include "foundation/errors.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "reports/columntotals.h"
 #include "reports/defaulttemplates.h"
 #include "reports/periodframe.h"
 #include "reports/reportdata.h"
@@ -12,8 +13,6 @@
 #include <QDate>
 #include <QFileInfo>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QIdentityProxyModel>
 #include <QLabel>
 #include <QProgressBar>
@@ -51,9 +50,6 @@ public:
         }
     }
 };
-
-const int kTotalColumns[] = {OccupancyModel::OutTime, OccupancyModel::OutCount, OccupancyModel::InTime,
-                             OccupancyModel::InCount, OccupancyModel::InOutTime};
 
 QString dayText(const QDate &day)
 {
@@ -104,9 +100,15 @@ OccupancyWindow::OccupancyWindow(OccupancyKind kind, const QString &databasePath
         twips << OccupancyModel::columnWidth(c, kind);
     setModel(colours, twips);
     grid()->setAlternatingRowColors(false);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
-        box->insertWidget(box->indexOf(grid()) + 1, makeTotalsBand());
-    connect(grid()->horizontalHeader(), &QHeaderView::sectionResized, this, &OccupancyWindow::placeTotals);
+    // Each total stands centred under its column, whatever the columns' widths.
+    m_band = new ColumnTotals(grid(), QStringLiteral("SVEGA:"),
+                              {{"LblVremeOut", OccupancyModel::OutTime},
+                               {"LblCountOut", OccupancyModel::OutCount},
+                               {"LblVremeIn", OccupancyModel::InTime},
+                               {"LblCountIn", OccupancyModel::InCount},
+                               {"LblVremeInOut", OccupancyModel::InOutTime}},
+                              Qt::AlignCenter, this);
+    m_band->setObjectName(QStringLiteral("FrameSvega"));
 
     auto *see = addPrintButton("CmdSee", QStringLiteral("&Pregled"), QStringLiteral("Pregled izveštaja"));
     auto *print = addPrintButton("CmdPrint", QStringLiteral("&Stampanje izvestaja"));
@@ -128,39 +130,9 @@ OccupancyWindow::OccupancyWindow(OccupancyKind kind, const QString &databasePath
 
 OccupancyWindow::~OccupancyWindow() = default;
 
-QWidget *OccupancyWindow::makeTotalsBand()
+QList<QLabel *> OccupancyWindow::totalLabels() const
 {
-    auto *band = new QWidget(this);
-    band->setObjectName(QStringLiteral("FrameSvega"));
-    auto *row = new QHBoxLayout(band);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_svega = new QLabel(QStringLiteral("SVEGA:"), band);
-    m_svega->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_svega);
-    const char *names[] = {"LblVremeOut", "LblCountOut", "LblVremeIn", "LblCountIn", "LblVremeInOut"};
-    for (const char *name : names) {
-        auto *label = new QLabel(band);
-        label->setObjectName(QString::fromLatin1(name));
-        label->setTextFormat(Qt::PlainText);
-        label->setAlignment(Qt::AlignCenter);
-        label->setFrameShape(QFrame::Panel);
-        label->setFrameShadow(QFrame::Sunken);
-        row->addWidget(label);
-        m_totals << label;
-    }
-    row->addStretch(1);
-    return band;
-}
-
-// Each total stands centred under its column, whatever the columns' widths.
-void OccupancyWindow::placeTotals()
-{
-    QHeaderView *header = grid()->horizontalHeader();
-    m_svega->setFixedWidth(grid()->frameWidth() + header->sectionViewportPosition(OccupancyModel::OutTime));
-    for (int i = 0; i < m_totals.size(); ++i)
-        m_totals[i]->setFixedWidth(qMax(0, header->sectionSize(kTotalColumns[i])));
-    // The hidden IN seconds column sits between the OUT and IN totals.
+    return m_band->totals();
 }
 
 void OccupancyWindow::showPass(const QString &text)
@@ -210,12 +182,12 @@ void OccupancyWindow::RefreshOccupancy()
     if (!read)
         result = {};
     m_model->setOccupancy(result);
-    m_totals[0]->setText(DurationText(result.total.outSeconds));
-    m_totals[1]->setText(CountText(result.total.outCount));
-    m_totals[2]->setText(DurationText(result.total.inSeconds));
-    m_totals[3]->setText(CountText(result.total.inCount));
-    m_totals[4]->setText(DurationText(result.total.seconds()));
-    placeTotals();
+    m_band->total(0)->setText(DurationText(result.total.outSeconds));
+    m_band->total(1)->setText(CountText(result.total.outCount));
+    m_band->total(2)->setText(DurationText(result.total.inSeconds));
+    m_band->total(3)->setText(CountText(result.total.inCount));
+    m_band->total(4)->setText(DurationText(result.total.seconds()));
+    m_band->place();
 }
 
 QString OccupancyWindow::print(ReportDestination destination, const QString &pdfFile)

@@ -11,6 +11,8 @@ class QPushButton;
 
 namespace velmora {
 
+class ColumnTotals;
+
 // The occupancy windows: how long each outside line (FrmIntervalCOLine) or
 // extension (FrmIntervalBusy) spent in outgoing and incoming calls in a
 // period, with the numbers of calls, the totals under the grid and the
@@ -28,7 +30,7 @@ public:
 
     reports::OccupancyModel *model() const { return m_model; }
     // The totals under OUT time, OUT calls, IN time, IN calls and IN/OUT.
-    QList<QLabel *> totalLabels() const { return m_totals; }
+    QList<QLabel *> totalLabels() const;
 
     // Reads the period's occupancy into the grid and the totals.
     void RefreshOccupancy();
@@ -37,8 +39,6 @@ public:
     QString print(reports::ReportDestination destination, const QString &pdfFile = QString());
 
 private:
-    QWidget *makeTotalsBand();
-    void placeTotals();
     void showPass(const QString &text);
 
     reports::OccupancyKind m_kind;
@@ -47,8 +47,7 @@ private:
     db::Connection m_conn;
     reports::OccupancyModel *m_model = nullptr;
     reports::ReportEngine m_engine;
-    QList<QLabel *> m_totals;
-    QLabel *m_svega = nullptr;
+    ColumnTotals *m_band = nullptr;
     QProgressBar *m_progress = nullptr;
 };
 

@@ -5,6 +5,7 @@
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "reports/columntotals.h"
 #include "reports/periodframe.h"
 #include "tariff/repricingmodels.h"
 
@@ -13,8 +14,6 @@
 #include <QCoreApplication>
 #include <QDate>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -90,27 +89,11 @@ FrmRetroaktivno::FrmRetroaktivno(db::Connection &conn, std::function<BookedCallP
         twips << RepricingModel::columnWidth(c);
     setModel(m_model, twips);
 
-    auto *band = new QWidget(this);
-    auto *row = new QHBoxLayout(band);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_totalsGap = new QWidget(band);
-    row->addWidget(m_totalsGap);
-    m_label3 = new QLabel(band);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label4 = new QLabel(band);
-    m_label4->setObjectName(QStringLiteral("Label4"));
-    for (QLabel *l : {m_label3, m_label4}) {
-        l->setTextFormat(Qt::PlainText);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        row->addWidget(l);
-    }
-    row->addStretch(1);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
-        box->insertWidget(box->indexOf(grid()) + 1, band);
-    connect(grid()->horizontalHeader(), &QHeaderView::sectionResized, this, &FrmRetroaktivno::placeTotals);
+    m_totals =
+        new ColumnTotals(grid(), QString(), {{"Label3", RepricingModel::Cena}, {"Label4", RepricingModel::NovaCena}},
+                         Qt::AlignRight | Qt::AlignVCenter, this);
+    m_label3 = m_totals->total(0);
+    m_label4 = m_totals->total(1);
 
     m_update = addPrintButton("CmdUpdate", QStringLiteral("&Upiši Izmene"),
                               QStringLiteral("Upisuje nove cene svih izmenjenih poziva"));
@@ -263,17 +246,7 @@ void FrmRetroaktivno::showTotals(Money oldTotal, Money newTotal)
 {
     m_label3->setText(oldTotal.toString());
     m_label4->setText(newTotal.toString());
-    placeTotals();
-}
-
-// The totals stand under the old and new price columns.
-void FrmRetroaktivno::placeTotals()
-{
-    QHeaderView *header = grid()->horizontalHeader();
-    m_totalsGap->setFixedWidth(grid()->frameWidth() +
-                               std::max(0, header->sectionViewportPosition(RepricingModel::Cena)));
-    m_label3->setFixedWidth(std::max(0, header->sectionSize(RepricingModel::Cena)));
-    m_label4->setFixedWidth(std::max(0, header->sectionSize(RepricingModel::NovaCena)));
+    m_totals->place();
 }
 
 void FrmRetroaktivno::closeEvent(QCloseEvent *event)

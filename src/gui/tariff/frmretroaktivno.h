@@ -14,6 +14,7 @@ class QPushButton;
 
 namespace velmora {
 
+class ColumnTotals;
 class RepricingModel;
 
 namespace db {
@@ -47,7 +48,6 @@ protected:
 private:
     std::optional<RepricingQuery> currentQuery();
     void showTotals(Money oldTotal, Money newTotal);
-    void placeTotals();
     void setWorking(bool working);
 
     db::Connection &m_conn;
@@ -62,7 +62,7 @@ private:
     QLabel *m_obavest = nullptr;
     QLabel *m_label3 = nullptr;
     QLabel *m_label4 = nullptr;
-    QWidget *m_totalsGap = nullptr;
+    ColumnTotals *m_totals = nullptr;
     QProgressBar *m_progress = nullptr;
     QPushButton *m_update = nullptr;
     QPushButton *m_cancel = nullptr;

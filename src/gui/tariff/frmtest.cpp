@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/errors.h"
+#include "reports/columntotals.h"
 #include "reports/formgrafikon.h"
 #include "reports/periodframe.h"
 #include "tariff/repricingmodels.h"
@@ -10,8 +11,6 @@
 #include <QComboBox>
 #include <QDate>
 #include <QGridLayout>
-#include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -88,29 +87,12 @@ FrmTest::FrmTest(db::Connection &conn, std::function<BookedCallPricing()> pricin
         twips << AnalysisModel::columnWidth(c);
     setModel(m_model, twips);
 
-    auto *band = new QWidget(this);
-    auto *row = new QHBoxLayout(band);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(0);
-    m_totalsGap = new QLabel(QStringLiteral("UKUPNO "), band);
-    static_cast<QLabel *>(m_totalsGap)->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    row->addWidget(m_totalsGap);
-    m_label3 = new QLabel(band);
-    m_label3->setObjectName(QStringLiteral("Label3"));
-    m_label4 = new QLabel(band);
-    m_label4->setObjectName(QStringLiteral("Label4"));
+    m_totals = new ColumnTotals(grid(), QStringLiteral("UKUPNO "),
+                                {{"Label3", AnalysisModel::Cena}, {"Label4", AnalysisModel::NovaCena}},
+                                Qt::AlignRight | Qt::AlignVCenter, this);
+    m_label3 = m_totals->total(0);
+    m_label4 = m_totals->total(1);
     m_label4->setStyleSheet(QStringLiteral("color: blue;"));
-    for (QLabel *l : {m_label3, m_label4}) {
-        l->setTextFormat(Qt::PlainText);
-        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        l->setFrameShape(QFrame::Panel);
-        l->setFrameShadow(QFrame::Sunken);
-        row->addWidget(l);
-    }
-    row->addStretch(1);
-    if (auto *box = qobject_cast<QVBoxLayout *>(layout()))
-        box->insertWidget(box->indexOf(grid()) + 1, band);
-    connect(grid()->horizontalHeader(), &QHeaderView::sectionResized, this, &FrmTest::placeTotals);
 
     bindTariffChoice(m_conn, m_cmbTarifa, m_label11, m_combo1, [this] { Refresh(); });
     connect(period(), &PeriodFrame::periodChanged, this, &FrmTest::Refresh);
@@ -156,7 +138,7 @@ void FrmTest::Refresh()
     setCountText(QString::number(m_analysis.calls.size()));
     m_label3->setText(m_analysis.bookedTotal.toString());
     m_label4->setText(m_analysis.pricedTotal.toString());
-    placeTotals();
+    m_totals->place();
     if (m_model->rowCount() > 0)
         grid()->selectRow(0);
     showChart();
@@ -175,15 +157,6 @@ void FrmTest::showChart()
     // The focus goes back to the analysis.
     activateWindow();
     raise();
-}
-
-void FrmTest::placeTotals()
-{
-    QHeaderView *header = grid()->horizontalHeader();
-    m_totalsGap->setFixedWidth(grid()->frameWidth() +
-                               std::max(0, header->sectionViewportPosition(AnalysisModel::Cena)));
-    m_label3->setFixedWidth(std::max(0, header->sectionSize(AnalysisModel::Cena)));
-    m_label4->setFixedWidth(std::max(0, header->sectionSize(AnalysisModel::NovaCena)));
 }
 
 void FrmTest::closeEvent(QCloseEvent *event)

@@ -16,6 +16,7 @@ class QPlainTextEdit;
 namespace velmora {
 
 class AnalysisModel;
+class ColumnTotals;
 
 namespace db {
 class Connection;
@@ -43,7 +44,6 @@ protected:
 
 private:
     void showChart();
-    void placeTotals();
 
     db::Connection &m_conn;
     std::function<BookedCallPricing()> m_pricing;
@@ -55,7 +55,7 @@ private:
     QLabel *m_label11 = nullptr;
     QLabel *m_label3 = nullptr;
     QLabel *m_label4 = nullptr;
-    QWidget *m_totalsGap = nullptr;
+    ColumnTotals *m_totals = nullptr;
     QPointer<FormGrafikon> m_chart;
 };
 
