@@ -43,18 +43,24 @@ QString dayText(const QDateTime &dt)
     return dt.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
+template <typename Row> std::vector<LineMoney> linesOf(const std::vector<Row> &rows, const BookedCallPricing *how)
+{
+    std::vector<LineMoney> lines;
+    lines.reserve(rows.size());
+    for (const Row &r : rows) {
+        const BookedLine *b = how ? how->line(r.co) : nullptr;
+        lines.push_back(b ? LineMoney{b->CenaImp, b->Start} : LineMoney{});
+    }
+    return lines;
+}
+
 } // namespace
 
 void RepricingModel::setRows(std::vector<RepricedCall> rows, const BookedCallPricing *how)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_lines.clear();
-    m_lines.reserve(m_rows.size());
-    for (const RepricedCall &r : m_rows) {
-        const BookedLine *b = how ? how->line(r.co) : nullptr;
-        m_lines.push_back(b ? LineMoney{b->CenaImp, b->Start} : LineMoney{});
-    }
+    m_lines = linesOf(m_rows, how);
     endResetModel();
 }
 
@@ -148,12 +154,7 @@ void AnalysisModel::setCalls(std::vector<AnalysedCall> calls, const BookedCallPr
 {
     beginResetModel();
     m_calls = std::move(calls);
-    m_lines.clear();
-    m_lines.reserve(m_calls.size());
-    for (const AnalysedCall &c : m_calls) {
-        const BookedLine *b = how ? how->line(c.co) : nullptr;
-        m_lines.emplace_back(b ? b->CenaImp : Money(), b ? b->Start : Money());
-    }
+    m_lines = linesOf(m_calls, how);
     endResetModel();
 }
 
@@ -203,9 +204,9 @@ QVariant AnalysisModel::data(const QModelIndex &index, int role) const
     case NovaCena:
         return c.priced ? c.priced->toString() : QString();
     case LinePrice:
-        return m_lines[size_t(index.row())].first.toString();
+        return m_lines[size_t(index.row())].price.toString();
     case LineStart:
-        return m_lines[size_t(index.row())].second.toString();
+        return m_lines[size_t(index.row())].start.toString();
     default:
         return {};
     }

@@ -24,6 +24,14 @@ class Connection;
 void bindTariffChoice(db::Connection &conn, QComboBox *tariff, QLabel *label, QComboBox *packages,
                       const std::function<void()> &changed);
 
+// The pulse price and start fee of each row's line, as the grids show
+// them (zero for a line the pricing does not know).
+struct LineMoney
+{
+    Money price;
+    Money start;
+};
+
 // The grid of the re-pricing window: changed calls first, tinted.
 class RepricingModel final : public QAbstractTableModel
 {
@@ -62,11 +70,6 @@ public:
     static int columnWidth(int column);
 
 private:
-    struct LineMoney
-    {
-        Money price;
-        Money start;
-    };
     std::vector<RepricedCall> m_rows;
     std::vector<LineMoney> m_lines;
 };
@@ -109,7 +112,7 @@ public:
 
 private:
     std::vector<AnalysedCall> m_calls;
-    std::vector<std::pair<Money, Money>> m_lines;
+    std::vector<LineMoney> m_lines;
 };
 
 } // namespace velmora
