@@ -34,10 +34,19 @@ function(velmora_core_library subsystem)
   target_link_libraries(${_target} PUBLIC Qt6::Core ${ARG_DEPENDS})
 endfunction()
 
-# velmora_core_test(<subsystem> DEPENDS ...): one GoogleTest executable per
-# folder tests/core/<subsystem>, linked to core only.
+# velmora_core_test(<subsystem> DEPENDS ... [ENGINES] [PG_FILTER <gtest filter>]):
+# one GoogleTest executable per folder tests/core/<subsystem>, linked to core
+# only.  ENGINES registers the suite a second time, as "pg.<Suite>.<Test>",
+# with VELMORA_TEST_ENGINE=postgresql: those runs use the PostgreSQL server
+# named by the PGHOST/PGPORT/PGUSER/PGDATABASE that ctest runs with (scripts/test
+# starts one).  PG_FILTER (implies ENGINES) registers only the matching tests,
+# e.g. "RoomBills*:Cabins*".  Every fixture makes its own schema, so the two
+# runs need no lock between them.
 function(velmora_core_test subsystem)
-  cmake_parse_arguments(ARG "" "" "DEPENDS" ${ARGN})
+  cmake_parse_arguments(ARG "ENGINES" "PG_FILTER" "DEPENDS" ${ARGN})
+  if(ARG_UNPARSED_ARGUMENTS)
+    message(FATAL_ERROR "velmora_core_test(${subsystem}): unknown arguments ${ARG_UNPARSED_ARGUMENTS}")
+  endif()
   file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.cpp
                                       ${CMAKE_CURRENT_SOURCE_DIR}/${subsystem}/*.h)
   if(NOT _sources)
@@ -53,8 +62,21 @@ function(velmora_core_test subsystem)
       VELMORA_TEST_DATA_DIR="${PROJECT_SOURCE_DIR}/tests/data"
       VELMORA_SOURCE_DIR="${PROJECT_SOURCE_DIR}"
       VELMORA_BINARY_DIR="${CMAKE_BINARY_DIR}")
+  # One property value per ENVIRONMENT*: gtest_discover_tests flattens a
+  # ";"-separated value into separate arguments.
   gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen")
+                       PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                  ENVIRONMENT_MODIFICATION "VELMORA_TEST_ENGINE=unset:")
+  if(ARG_ENGINES OR ARG_PG_FILTER)
+    set(_filter)
+    if(ARG_PG_FILTER)
+      set(_filter TEST_FILTER "${ARG_PG_FILTER}")
+    endif()
+    gtest_discover_tests(${_target} DISCOVERY_TIMEOUT 60 TEST_PREFIX "pg." ${_filter}
+                         TEST_LIST ${_target}_PG_TESTS
+                         PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen"
+                                    ENVIRONMENT_MODIFICATION "VELMORA_TEST_ENGINE=set:postgresql")
+  endif()
 endfunction()
 
 # velmora_gui_test(<file.cpp>): one QtTest executable per file in tests/gui.
