@@ -1,5 +1,7 @@
 #include "db/database.h"
 
+#include "db/pgengine.h"
+
 #include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
@@ -55,11 +57,39 @@ bool isPlainDatabase(const QString &path)
     return plain;
 }
 
+// Application functions the statements call under the same names on both
+// engines.  velmora_val(x): the leading number of a text, 0 when there is
+// none (the server has the same function in SQL).
+void leadingNumber(sqlite3_context *context, int argc, sqlite3_value **argv)
+{
+    Q_UNUSED(argc);
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
+    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"));
+    const auto match = number.match(QString::fromUtf8(text).trimmed());
+    sqlite3_result_double(context, match.hasMatch() ? match.captured(0).toDouble() : 0.0);
+}
+
 } // namespace
+
+bool isServerLocation(const QString &location)
+{
+    const QString text = location.trimmed();
+    if (text.startsWith(QLatin1String("postgresql://"), Qt::CaseInsensitive) ||
+        text.startsWith(QLatin1String("postgres://"), Qt::CaseInsensitive))
+        return true;
+    // "key=value" pairs: a file path never starts with one of the keys.
+    static const QRegularExpression pairs(QStringLiteral("^(host|hostaddr|dbname|port|user|service)\\s*=\\s*\\S"));
+    return pairs.match(text).hasMatch();
+}
 
 struct Connection::Cache
 {
     std::map<QString, std::unique_ptr<Statement>> statements;
+    int versionTable = -1; // server: whether the change counter exists (-1 not asked)
 };
 
 Connection::Connection() = default;
@@ -79,6 +109,16 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
     close();
     m_lastError.clear();
     m_path = path;
+
+    if (isServerLocation(path)) {
+        auto session = std::make_shared<pg::Session>();
+        if (!session->open(path, m_serverPassword, m_busyTimeoutMs, &m_lastError))
+            return OpenError::Other;
+        m_pg = std::move(session);
+        m_pg->setProgress(m_keepGoing);
+        m_cache = std::make_unique<Cache>();
+        return OpenError::None;
+    }
 
     const QFileInfo info(path);
     if (!info.exists() && !create) {
@@ -121,6 +161,8 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
     const QByteArray keyBytes = key.toUtf8();
     sqlite3_key(db, keyBytes.constData(), int(keyBytes.size()));
     sqlite3_busy_timeout(db, m_busyTimeoutMs);
+    sqlite3_create_function_v2(db, "velmora_val", 1, SQLITE_UTF8 | SQLITE_DETERMINISTIC, nullptr, leadingNumber,
+                               nullptr, nullptr, nullptr);
 
     // The first read decrypts page 1: a wrong key fails here and nothing
     // has been written to the file yet.
@@ -156,9 +198,18 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
     return OpenError::None;
 }
 
+bool Connection::isOpen() const
+{
+    return m_db != nullptr || m_pg != nullptr;
+}
+
 void Connection::close()
 {
     m_cache.reset();
+    if (m_pg) {
+        m_pg->close();
+        m_pg.reset();
+    }
     if (m_db) {
         // close_v2 waits for statements still held by callers.
         sqlite3_close_v2(m_db);
@@ -169,6 +220,10 @@ void Connection::close()
 void Connection::setProgressHandler(std::function<bool()> keepGoing, int steps)
 {
     m_keepGoing = std::move(keepGoing);
+    if (m_pg) {
+        m_pg->setProgress(m_keepGoing);
+        return;
+    }
     if (!m_db)
         return;
     if (!m_keepGoing) {
@@ -186,6 +241,10 @@ void Connection::setProgressHandler(std::function<bool()> keepGoing, int steps)
 
 void Connection::exec(const QString &sql)
 {
+    if (m_pg) {
+        m_pg->exec(sql);
+        return;
+    }
     if (!m_db)
         throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
     char *message = nullptr;
@@ -199,6 +258,8 @@ void Connection::exec(const QString &sql)
 
 Statement Connection::prepare(const QString &sql)
 {
+    if (m_pg)
+        return Statement(this, std::make_unique<pg::Query>(m_pg, sql));
     if (!m_db)
         throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
     sqlite3_stmt *stmt = nullptr;
@@ -216,7 +277,7 @@ Statement Connection::prepare(const QString &sql)
 
 Statement &Connection::cached(const QString &sql)
 {
-    if (!m_db)
+    if (!isOpen())
         throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
     auto &slot = m_cache->statements[sql];
     if (!slot)
@@ -228,16 +289,71 @@ Statement &Connection::cached(const QString &sql)
 
 qint64 Connection::lastInsertId() const
 {
+    if (m_pg)
+        return m_pg->lastInsertId();
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
 int Connection::changes() const
 {
+    if (m_pg)
+        return m_pg->changes();
     return m_db ? sqlite3_changes(m_db) : 0;
+}
+
+QString Connection::quoteName(const QString &name) const
+{
+    return quoteIdentifier(m_pg ? name.toLower() : name);
+}
+
+bool Connection::inTransaction() const
+{
+    if (m_pg)
+        return m_pg->inTransaction();
+    return m_db && !sqlite3_get_autocommit(m_db);
+}
+
+void Connection::beginTransaction()
+{
+    if (m_pg)
+        m_pg->begin();
+    else
+        exec(QStringLiteral("BEGIN IMMEDIATE"));
+}
+
+int Connection::schemaVersion()
+{
+    if (m_pg) {
+        if (!m_pg->hasTable(QStringLiteral("velmora_schema")))
+            return 0;
+        Statement q = prepare(QStringLiteral("SELECT max(version) FROM velmora_schema"));
+        return q.next() ? int(q.integer(0)) : 0;
+    }
+    Statement q = prepare(QStringLiteral("PRAGMA user_version"));
+    return q.next() ? int(q.integer(0)) : 0;
+}
+
+void Connection::setSchemaVersion(int version)
+{
+    if (m_pg) {
+        exec(QStringLiteral("CREATE TABLE IF NOT EXISTS velmora_schema (version INTEGER NOT NULL)"));
+        exec(QStringLiteral("DELETE FROM velmora_schema"));
+        prepare(QStringLiteral("INSERT INTO velmora_schema (version) VALUES (?)")).bind(1, version).run();
+        return;
+    }
+    // The step number is ours, never outside text.
+    exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
+}
+
+bool Connection::holdReaderLock()
+{
+    return m_pg ? m_pg->tryHoldLock(QStringLiteral("reader")) : true;
 }
 
 QStringList Connection::tables()
 {
+    if (m_pg)
+        return m_pg->tables();
     QStringList names;
     Statement q = prepare(QStringLiteral("SELECT name FROM sqlite_master WHERE type = 'table' AND name NOT LIKE "
                                          "'sqlite\\_%' ESCAPE '\\' ORDER BY name"));
@@ -258,7 +374,7 @@ bool Connection::NedostajeKolona(const QString &table, const QString &column)
     if (!PostojiTabela(table))
         ShowMessage(table + QLatin1Char(' ') + MessageOr(143, QStringLiteral("Kreirajte Tabelu")));
     // A missing table makes the query fail, which goes to the caller's handler.
-    Statement q = prepare(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoteIdentifier(table)));
+    Statement q = prepare(QStringLiteral("SELECT * FROM %1 LIMIT 1").arg(quoteName(table)));
     for (int i = 0; i < q.columnCount(); ++i) {
         if (q.columnName(i).compare(column, Qt::CaseInsensitive) == 0)
             return false;
@@ -268,6 +384,8 @@ bool Connection::NedostajeKolona(const QString &table, const QString &column)
 
 QString Connection::declaredType(const QString &table, const QString &column)
 {
+    if (m_pg)
+        return m_pg->declaredType(table, column);
     Statement q = prepare(QStringLiteral("PRAGMA table_info(%1)").arg(quoteIdentifier(table)));
     while (q.next()) {
         if (q.text(1).compare(column, Qt::CaseInsensitive) == 0)
@@ -285,6 +403,8 @@ int Connection::declaredWidth(const QString &table, const QString &column)
 
 void Connection::rekey(const QString &newKey)
 {
+    if (m_pg)
+        throw DbError(SQLITE_MISUSE, QStringLiteral("A database server keeps its own passwords"));
     if (!m_db)
         throw DbError(SQLITE_MISUSE, QStringLiteral("The database is not open"));
     if (newKey.isEmpty())
@@ -306,8 +426,14 @@ void Connection::rekey(const QString &newKey)
 qint64 Connection::dataVersion()
 {
     // Asked before every priced call: keep the statement prepared, and reset
-    // it at once so it never holds a read snapshot open between calls.
-    Statement &q = cached(QStringLiteral("PRAGMA data_version"));
+    // it at once so it never holds a read snapshot open between calls.  A
+    // server counts the changes to the price lists in a table of its own.
+    if (m_pg && m_cache->versionTable < 0)
+        m_cache->versionTable = m_pg->hasTable(QStringLiteral("velmora_data_version")) ? 1 : 0;
+    if (m_pg && m_cache->versionTable == 0)
+        return 0;
+    Statement &q =
+        cached(m_pg ? QStringLiteral("SELECT n FROM velmora_data_version") : QStringLiteral("PRAGMA data_version"));
     const qint64 version = q.next() ? q.integer(0) : 0;
     q.reset();
     return version;
@@ -317,6 +443,8 @@ qint64 Connection::dataVersion()
 
 Statement::Statement(Connection *conn, sqlite3_stmt *stmt) : m_conn(conn), m_stmt(stmt) {}
 
+Statement::Statement(Connection *conn, std::unique_ptr<pg::Query> query) : m_conn(conn), m_pg(std::move(query)) {}
+
 Statement::~Statement()
 {
     if (m_stmt && m_ownsStmt)
@@ -324,7 +452,7 @@ Statement::~Statement()
 }
 
 Statement::Statement(Statement &&other) noexcept
-    : m_conn(other.m_conn), m_stmt(other.m_stmt), m_ownsStmt(other.m_ownsStmt)
+    : m_conn(other.m_conn), m_stmt(other.m_stmt), m_pg(std::move(other.m_pg)), m_ownsStmt(other.m_ownsStmt)
 {
     other.m_stmt = nullptr;
 }
@@ -336,6 +464,7 @@ Statement &Statement::operator=(Statement &&other) noexcept
             sqlite3_finalize(m_stmt);
         m_conn = other.m_conn;
         m_stmt = other.m_stmt;
+        m_pg = std::move(other.m_pg);
         m_ownsStmt = other.m_ownsStmt;
         other.m_stmt = nullptr;
     }
@@ -354,19 +483,35 @@ Statement &Statement::bind(int index, const QString &text)
 {
     if (text.isNull())
         return bindNull(index);
-    const QByteArray utf8 = text.toUtf8();
+    return bindText(index, text.toUtf8());
+}
+
+Statement &Statement::bindText(int index, const QByteArray &utf8)
+{
+    if (m_pg) {
+        m_pg->bind(index, utf8);
+        return *this;
+    }
     check(sqlite3_bind_text(m_stmt, index, utf8.constData(), int(utf8.size()), SQLITE_TRANSIENT));
     return *this;
 }
 
 Statement &Statement::bind(int index, qint64 value)
 {
+    if (m_pg) {
+        m_pg->bind(index, QByteArray::number(value));
+        return *this;
+    }
     check(sqlite3_bind_int64(m_stmt, index, value));
     return *this;
 }
 
 Statement &Statement::bind(int index, double value)
 {
+    if (m_pg) {
+        m_pg->bind(index, QByteArray::number(value, 'g', 17));
+        return *this;
+    }
     check(sqlite3_bind_double(m_stmt, index, value));
     return *this;
 }
@@ -390,13 +535,18 @@ Statement &Statement::bindBool(int index, bool value)
 
 Statement &Statement::bindNull(int index)
 {
+    if (m_pg) {
+        m_pg->bind(index, std::nullopt);
+        return *this;
+    }
     check(sqlite3_bind_null(m_stmt, index));
     return *this;
 }
 
-static int parameterIndex(sqlite3_stmt *stmt, const char *name)
+static int parameterIndex(const Statement &st, sqlite3_stmt *stmt, const pg::Query *query, const char *name)
 {
-    const int index = sqlite3_bind_parameter_index(stmt, name);
+    Q_UNUSED(st);
+    const int index = query ? query->parameterIndex(QByteArray(name)) : sqlite3_bind_parameter_index(stmt, name);
     if (index == 0)
         throw DbError(SQLITE_RANGE, QStringLiteral("No parameter %1").arg(QString::fromUtf8(name)));
     return index;
@@ -404,22 +554,22 @@ static int parameterIndex(sqlite3_stmt *stmt, const char *name)
 
 Statement &Statement::bind(const char *name, const QString &text)
 {
-    return bind(parameterIndex(m_stmt, name), text);
+    return bind(parameterIndex(*this, m_stmt, m_pg.get(), name), text);
 }
 
 Statement &Statement::bind(const char *name, qint64 value)
 {
-    return bind(parameterIndex(m_stmt, name), value);
+    return bind(parameterIndex(*this, m_stmt, m_pg.get(), name), value);
 }
 
 Statement &Statement::bind(const char *name, Money value)
 {
-    return bind(parameterIndex(m_stmt, name), value);
+    return bind(parameterIndex(*this, m_stmt, m_pg.get(), name), value);
 }
 
 Statement &Statement::bind(const char *name, const QDateTime &value)
 {
-    return bind(parameterIndex(m_stmt, name), value);
+    return bind(parameterIndex(*this, m_stmt, m_pg.get(), name), value);
 }
 
 Statement &Statement::bindAll(const QVariantList &values)
@@ -467,7 +617,10 @@ Statement &Statement::bindAll(const QVariantList &values)
             break;
         case QMetaType::QByteArray: {
             const QByteArray bytes = v.toByteArray();
-            check(sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
+            if (m_pg)
+                m_pg->bind(index, QByteArray("\\x") + bytes.toHex());
+            else
+                check(sqlite3_bind_blob(m_stmt, index, bytes.constData(), int(bytes.size()), SQLITE_TRANSIENT));
             break;
         }
         default:
@@ -480,6 +633,8 @@ Statement &Statement::bindAll(const QVariantList &values)
 
 bool Statement::next()
 {
+    if (m_pg)
+        return m_pg->next();
     if (!m_stmt)
         throw DbError(SQLITE_MISUSE, QStringLiteral("Statement not prepared"));
     const int rc = sqlite3_step(m_stmt);
@@ -494,6 +649,8 @@ bool Statement::next()
 
 int Statement::run()
 {
+    if (m_pg)
+        return m_pg->run();
     while (next()) {
     }
     const int changed = sqlite3_changes(sqlite3_db_handle(m_stmt));
@@ -504,6 +661,11 @@ int Statement::run()
 
 void Statement::reset()
 {
+    if (m_pg) {
+        m_pg->reset();
+        m_pg->clearBindings();
+        return;
+    }
     if (!m_stmt)
         return;
     sqlite3_reset(m_stmt);
@@ -512,11 +674,15 @@ void Statement::reset()
 
 int Statement::columnCount() const
 {
+    if (m_pg)
+        return m_pg->columnCount();
     return m_stmt ? sqlite3_column_count(m_stmt) : 0;
 }
 
 QString Statement::columnName(int index) const
 {
+    if (m_pg)
+        return m_pg->columnName(index);
     return QString::fromUtf8(sqlite3_column_name(m_stmt, index));
 }
 
@@ -540,11 +706,15 @@ int Statement::indexOf(const QString &name) const
 
 bool Statement::isNull(int index) const
 {
+    if (m_pg)
+        return m_pg->isNull(index);
     return sqlite3_column_type(m_stmt, index) == SQLITE_NULL;
 }
 
 QString Statement::text(int index) const
 {
+    if (m_pg)
+        return m_pg->isNull(index) ? QString() : QString::fromUtf8(m_pg->raw(index));
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
     if (!data)
         return QString();
@@ -553,11 +723,15 @@ QString Statement::text(int index) const
 
 qint64 Statement::integer(int index) const
 {
+    if (m_pg)
+        return m_pg->integer(index);
     return sqlite3_column_int64(m_stmt, index);
 }
 
 double Statement::real(int index) const
 {
+    if (m_pg)
+        return m_pg->real(index);
     return sqlite3_column_double(m_stmt, index);
 }
 
@@ -565,6 +739,11 @@ Money Statement::money(int index) const
 {
     // Amounts are stored as ten-thousandths; arithmetic in SQL may turn them
     // into a real count of ten-thousandths, which rounds by the currency rule.
+    if (m_pg) {
+        if (m_pg->isFractional(index))
+            return Money::fromUnits(qint64(roundHalfEven(m_pg->real(index), 0)));
+        return Money::fromUnits(m_pg->integer(index));
+    }
     if (sqlite3_column_type(m_stmt, index) == SQLITE_FLOAT)
         return Money::fromUnits(qint64(roundHalfEven(sqlite3_column_double(m_stmt, index), 0)));
     return Money::fromUnits(sqlite3_column_int64(m_stmt, index));
@@ -579,11 +758,15 @@ QDateTime Statement::dateTime(int index) const
 
 bool Statement::truth(int index) const
 {
+    if (m_pg)
+        return m_pg->integer(index) != 0;
     return sqlite3_column_int64(m_stmt, index) != 0;
 }
 
 QVariant Statement::value(int index) const
 {
+    if (m_pg)
+        return m_pg->value(index);
     switch (sqlite3_column_type(m_stmt, index)) {
     case SQLITE_INTEGER:
         return QVariant::fromValue(qint64(sqlite3_column_int64(m_stmt, index)));
@@ -602,6 +785,8 @@ QVariant Statement::value(int index) const
 
 QString Statement::declaredType(int index) const
 {
+    if (m_pg)
+        return m_pg->declaredType(index);
     const char *type = sqlite3_column_decltype(m_stmt, index);
     return type ? QString::fromUtf8(type) : QString();
 }
@@ -614,8 +799,8 @@ int g_savepointCounter = 0;
 
 Transaction::Transaction(Connection &conn) : m_conn(conn)
 {
-    if (sqlite3_get_autocommit(conn.handle())) {
-        conn.exec(QStringLiteral("BEGIN IMMEDIATE"));
+    if (!conn.inTransaction()) {
+        conn.beginTransaction();
     } else {
         m_savepoint = QStringLiteral("velmora_sp%1").arg(++g_savepointCounter);
         conn.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
@@ -628,7 +813,7 @@ Transaction::~Transaction()
         return;
     try {
         if (m_savepoint.isEmpty()) {
-            if (!sqlite3_get_autocommit(m_conn.handle()))
+            if (m_conn.inTransaction())
                 m_conn.exec(QStringLiteral("ROLLBACK"));
         } else {
             m_conn.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_savepoint);

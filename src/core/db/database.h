@@ -16,6 +16,19 @@ struct sqlite3_stmt;
 
 namespace velmora::db {
 
+namespace pg {
+class Session;
+class Query;
+} // namespace pg
+
+// Where the call database lives: an encrypted file (one machine) or a
+// PostgreSQL server (several desks).
+enum class Engine { SqlCipher, PostgreSql };
+
+// True when the location is a PostgreSQL connection string
+// ("postgresql://..." or "host=... dbname=...") rather than a file path.
+bool isServerLocation(const QString &location);
+
 // Why opening the call database failed; start-up maps these to its numbered
 // messages (3045 locked/in use, 3356 opened exclusively elsewhere, ...).
 enum class OpenError {
@@ -45,7 +58,9 @@ private:
 
 class Statement;
 
-// One connection to the encrypted call database.
+// One connection to the call database: the encrypted file or, when the
+// location is a connection string, a PostgreSQL server.  The program's
+// statements are written once; the differences stay in this layer.
 class Connection final
 {
 public:
@@ -62,7 +77,12 @@ public:
     // NotADatabase; a file of whole pages that the key does not decrypt is
     // WrongKey.  A lock held exclusively elsewhere (or a running compaction)
     // is Locked.  A failed open writes nothing to the file.
+    // On a server the key is not used: the server's password comes from the
+    // standard password file (or PGPASSWORD), or from setServerPassword().
     OpenError open(const QString &path, const QString &key, bool create = false);
+    // The password for a server connection; never part of the location.
+    void setServerPassword(const QString &password) { m_serverPassword = password; }
+    Engine engine() const { return m_pg ? Engine::PostgreSql : Engine::SqlCipher; }
     // How long a statement waits for another connection's lock (default
     // 5000 ms); set before open() to bound the wait of the first access.
     void setBusyTimeout(int milliseconds) { m_busyTimeoutMs = milliseconds; }
@@ -70,7 +90,7 @@ public:
     // open() reports Locked while it is held.
     static QString compactionLockPath(const QString &databasePath);
     void close();
-    bool isOpen() const { return m_db != nullptr; }
+    bool isOpen() const;
     QString path() const { return m_path; }
     QString lastErrorText() const { return m_lastError; }
 
@@ -95,9 +115,27 @@ public:
     // Declared text width of a column: "TEXT(20)" -> 20; 0 when none.
     int declaredWidth(const QString &table, const QString &column);
 
+    // A name quoted for the statement text (a server folds unquoted names
+    // to lower case, and so do we).
+    QString quoteName(const QString &name) const;
+
+    // True between BEGIN and COMMIT/ROLLBACK.
+    bool inTransaction() const;
+    // Starts a writing transaction: one writer at a time on either engine,
+    // so what a transaction reads stays what it writes over.
+    void beginTransaction();
+    // The number of the last schema step applied to this database.
+    int schemaVersion();
+    void setSchemaVersion(int version);
+    // The reading instance of a site holds this for its life.  On a server
+    // it is a lock in the database (a lock file cannot guard other
+    // machines); on a file it always succeeds (the instance lock file does).
+    bool holdReaderLock();
+
     // Password change: re-encrypts the file with the new key.
     void rekey(const QString &newKey);
-    // Counter that changes when another connection committed a change.
+    // Counter that changes when another connection committed a change to the
+    // price lists (on a file: to anything).
     qint64 dataVersion();
 
     // While set, a running statement calls keepGoing() about every `steps`
@@ -106,10 +144,14 @@ public:
     // window keep its events going and offer a cancel during a long query.
     void setProgressHandler(std::function<bool()> keepGoing, int steps = 20000);
 
+    // The file engine's handle (backup, compaction); null on a server.
     sqlite3 *handle() const { return m_db; }
 
 private:
+    friend class Statement;
     sqlite3 *m_db = nullptr;
+    std::shared_ptr<pg::Session> m_pg;
+    QString m_serverPassword;
     QString m_path;
     QString m_lastError;
     int m_busyTimeoutMs = 5000;
@@ -126,6 +168,7 @@ class Statement final
 public:
     Statement() = default;
     Statement(Connection *conn, sqlite3_stmt *stmt);
+    Statement(Connection *conn, std::unique_ptr<pg::Query> query);
     ~Statement();
     Statement(Statement &&other) noexcept;
     Statement &operator=(Statement &&other) noexcept;
@@ -179,14 +222,16 @@ public:
     // Declared type of a result column ("TEXT(20)"), empty for expressions.
     QString declaredType(int index) const;
 
-    bool isValid() const { return m_stmt != nullptr; }
+    bool isValid() const { return m_stmt != nullptr || m_pg != nullptr; }
 
 private:
     int indexOf(const QString &name) const;
     void check(int rc) const;
+    Statement &bindText(int index, const QByteArray &utf8);
 
     Connection *m_conn = nullptr;
     sqlite3_stmt *m_stmt = nullptr;
+    std::unique_ptr<pg::Query> m_pg;
     bool m_ownsStmt = true;
     friend class Connection;
 };

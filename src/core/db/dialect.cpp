@@ -24,8 +24,9 @@ QString Dialect::ifNull(const QString &expr, const QString &fallback)
 
 QString Dialect::val(const QString &expr)
 {
-    // CAST to a number reads the leading numeric part of a text, like Val.
-    return QStringLiteral("CAST(trim(%1) AS REAL)").arg(expr);
+    // The leading number of a text, like Val: a function of our own on both
+    // engines (a server refuses to cast a text that is not all number).
+    return QStringLiteral("velmora_val(%1)").arg(expr);
 }
 
 QString Dialect::datePart(const QString &part, const QString &expr)

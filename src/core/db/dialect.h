@@ -4,11 +4,15 @@
 
 namespace velmora::db {
 
-// SQL fragments for the functions and types the call statements rely on,
-// written once per engine.  Arguments are column names or other SQL
-// expressions of our own code; values from outside are still bound as
-// parameters.  Only the SQLite dialect exists today; a PostgreSQL one slots
-// in behind the same names.
+// SQL fragments for the functions and types the call statements rely on.
+// Arguments are column names or other SQL expressions of our own code;
+// values from outside are still bound as parameters.  Each fragment runs
+// unchanged on both engines: the date parts use strftime(), which the
+// PostgreSQL engine installs as a function of the same name, and val() a
+// function of our own on both.  The column types are written in SQLite's
+// words; the PostgreSQL engine maps them when a table is defined (TEXT(n)
+// to varchar(n) with byte order, INTEGER to bigint, REAL to double
+// precision, the counter to an identity column).
 struct Dialect final
 {
     // trim(expr): leading and trailing blanks removed.

@@ -89,10 +89,22 @@ const char *const IndexStatements[] = {
     "CREATE INDEX IF NOT EXISTS InternalCall_Destination ON InternalCall (Destination)",
 };
 
-int userVersion(Connection &conn)
+// A server counts the changes to the price lists, so a desk notices that
+// another desk edited them (the file engine has its own counter).
+void installChangeCounter(Connection &conn)
 {
-    Statement q = conn.prepare(QStringLiteral("PRAGMA user_version"));
-    return q.next() ? int(q.integer(0)) : 0;
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS velmora_data_version (n INTEGER NOT NULL)"));
+    Statement have = conn.prepare(QStringLiteral("SELECT count(*) FROM velmora_data_version"));
+    if (have.next() && have.integer(0) == 0)
+        conn.exec(QStringLiteral("INSERT INTO velmora_data_version (n) VALUES (1)"));
+    conn.exec(QStringLiteral("CREATE OR REPLACE FUNCTION velmora_count_change() RETURNS trigger LANGUAGE plpgsql AS "
+                             "$f$ BEGIN UPDATE velmora_data_version SET n = n + 1; RETURN NULL; END $f$"));
+    for (const char *table : {"Direktne", "Tarif", "Tarifiranje", "Poziv", "PozivGateway", "Kalendar", "Praznici",
+                              "Govornice", "LokalSoba", "Account"}) {
+        conn.exec(QStringLiteral("CREATE OR REPLACE TRIGGER %1_changed AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE "
+                                 "ON %1 FOR EACH STATEMENT EXECUTE FUNCTION velmora_count_change()")
+                      .arg(QLatin1String(table)));
+    }
 }
 
 // Schema step 1: every table of the call database, its indexes and the one
@@ -113,7 +125,8 @@ void step1(Connection &conn)
 // Schema step 2: where the journal of received text is booked up to.
 void step2(Connection &conn)
 {
-    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS PrijemniDnevnik (ID INTEGER PRIMARY KEY, Pozicija INTEGER NOT NULL)"));
+    conn.exec(QStringLiteral(
+        "CREATE TABLE IF NOT EXISTS PrijemniDnevnik (ID INTEGER PRIMARY KEY, Pozicija INTEGER NOT NULL)"));
 }
 
 // Schema step 3: what the call reports filter, sum, list and mark by.
@@ -164,17 +177,40 @@ void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
     static const Step steps[SchemaVersion] = {step1, step2, step3};
-    for (int version = userVersion(conn); version < SchemaVersion; ++version) {
+    for (int version = conn.schemaVersion(); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);
-        // The step number is ours, never outside text.
-        conn.exec(QStringLiteral("PRAGMA user_version = %1").arg(version + 1));
+        if (version + 1 == SchemaVersion && conn.engine() == Engine::PostgreSql)
+            installChangeCounter(conn);
+        conn.setSchemaVersion(version + 1);
         transaction.commit();
     }
 }
 
 bool createDatabase(const QString &path, const QString &key)
 {
+    if (isServerLocation(path)) {
+        // A server database is made by its administrator; ours are the
+        // tables, and only in an empty one: an existing database is never
+        // written over.
+        Connection conn;
+        if (conn.open(path, key) != OpenError::None) {
+            ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), 0, conn.lastErrorText());
+            return false;
+        }
+        try {
+            if (!conn.tables().isEmpty()) {
+                ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), 0,
+                            QStringLiteral("The database already holds tables"));
+                return false;
+            }
+            createSchema(conn);
+        } catch (const DbError &e) {
+            ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), e.code(), e.message());
+            return false;
+        }
+        return true;
+    }
     if (QFileInfo::exists(path)) {
         ReportError(QStringLiteral("Database"), QStringLiteral("createDatabase"), 0,
                     QStringLiteral("The file already exists: %1").arg(path));

@@ -4,7 +4,6 @@
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 
-#include <sqlcipher/sqlite3.h>
 
 #include <QDateTime>
 #include <QDir>
@@ -100,7 +99,7 @@ void BillingLink::schedule(int delayMs)
 
 bool BillingLink::inTransaction() const
 {
-    return m_calls.handle() && sqlite3_get_autocommit(m_calls.handle()) == 0;
+    return m_calls.inTransaction();
 }
 
 void BillingLink::collectNewRows()

@@ -128,10 +128,7 @@ TariffIndex &TariffCache::indexFor(db::Connection &conn)
 
     qint64 version = -1;
     try {
-        // Asked before every priced call, so the pragma stays prepared.
-        db::Statement &st = conn.cached(QStringLiteral("PRAGMA data_version"));
-        version = st.next() ? st.integer(0) : -1;
-        st.reset();
+        version = conn.dataVersion();
     } catch (const db::DbError &e) {
         ReportErrorLabel(QStringLiteral("Function TariffCache"), e.code(), e.message());
     }

@@ -48,6 +48,7 @@ protected:
 
 TEST_F(CallDatabaseTest, OpensTheConfiguredFileWithTheDefaultPassword)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the password and compaction of the encrypted file
     CallDatabase db;
     EXPECT_EQ(CallDatabase::configuredPath(), AppFolder::file(QStringLiteral("telefon.mdb")));
     ASSERT_EQ(db.open(), OpenError::None);
@@ -69,6 +70,7 @@ TEST_F(CallDatabaseTest, OpensTheConfiguredFileWithTheDefaultPassword)
 
 TEST_F(CallDatabaseTest, PasswordChangeReencryptsAndIsStored)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the password and compaction of the encrypted file
     CallDatabase db;
     ASSERT_EQ(db.open(), OpenError::None);
     db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
@@ -86,6 +88,7 @@ TEST_F(CallDatabaseTest, PasswordChangeReencryptsAndIsStored)
 
 TEST_F(CallDatabaseTest, CompactionKeepsEveryRowAndTheKey)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the password and compaction of the encrypted file
     CallDatabase db;
     ASSERT_EQ(db.open(), OpenError::None);
     fill(db.main());
@@ -115,6 +118,7 @@ TEST_F(CallDatabaseTest, CompactionKeepsEveryRowAndTheKey)
 
 TEST_F(CallDatabaseTest, CompactionOfAFileInUseLeavesItAlone)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the password and compaction of the encrypted file
     {
         CallDatabase db;
         ASSERT_EQ(db.open(), OpenError::None);
@@ -142,6 +146,7 @@ TEST_F(CallDatabaseTest, CompactionOfAFileInUseLeavesItAlone)
 
 TEST_F(CallDatabaseTest, InterruptedCompactionLeavesAUsableDatabase)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the password and compaction of the encrypted file
     {
         CallDatabase db;
         ASSERT_EQ(db.open(), OpenError::None);
@@ -164,6 +169,7 @@ TEST_F(CallDatabaseTest, InterruptedCompactionLeavesAUsableDatabase)
 
 TEST_F(CallDatabaseTest, OpenReportsLockedWhileCompactionHoldsTheFile)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the password and compaction of the encrypted file
     QLockFile marker(Connection::compactionLockPath(dbPath()));
     ASSERT_TRUE(marker.tryLock(0));
     // The marker belongs to a live process; here, this one.

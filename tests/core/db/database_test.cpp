@@ -33,15 +33,17 @@ protected:
 TEST_F(DatabaseTest, ValuesRoundTripLiterallyAndTheFileIsEncrypted)
 {
     const QString number = QStringLiteral("0113'45\"%;-- DROP TABLE Log; 987654321");
-    createWithCall(dbPath(), number);
+    createWithCall(dbLocation(), number);
 
-    const QByteArray bytes = fileBytes(dbPath());
-    ASSERT_FALSE(bytes.isEmpty());
-    EXPECT_FALSE(bytes.contains("987654321"));
-    EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    if (!velmora::test::onServer()) {
+        const QByteArray bytes = fileBytes(dbLocation());
+        ASSERT_FALSE(bytes.isEmpty());
+        EXPECT_FALSE(bytes.contains("987654321"));
+        EXPECT_FALSE(bytes.startsWith("SQLite format 3"));
+    }
 
     Connection conn;
-    ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+    ASSERT_EQ(conn.open(dbLocation(), Key), OpenError::None);
     Statement q = conn.prepare(QStringLiteral("SELECT * FROM Log WHERE Broj = ?"));
     q.bind(1, number);
     ASSERT_TRUE(q.next());
@@ -64,20 +66,22 @@ TEST_F(DatabaseTest, ValuesRoundTripLiterallyAndTheFileIsEncrypted)
 
 TEST_F(DatabaseTest, OpenErrorsLeaveTheFileUntouched)
 {
-    createWithCall(dbPath(), QStringLiteral("123"));
-    const QByteArray before = fileBytes(dbPath());
+    VELMORA_FILE_ENGINE_ONLY();
+    createWithCall(dbLocation(), QStringLiteral("123"));
+    const QByteArray before = fileBytes(dbLocation());
 
-    QFile text(dbPath(QStringLiteral("notes.mdb")));
+    QFile text(dbLocation(QStringLiteral("notes.mdb")));
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("This is a text file, not a database.\r\n");
     text.close();
-    QFile empty(dbPath(QStringLiteral("empty.mdb")));
+    QFile empty(dbLocation(QStringLiteral("empty.mdb")));
     ASSERT_TRUE(empty.open(QIODevice::WriteOnly));
     empty.close();
     {
         // A plain, unencrypted database is not ours either.
         sqlite3 *plain = nullptr;
-        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbPath(QStringLiteral("plain.mdb"))).constData(), &plain), SQLITE_OK);
+        ASSERT_EQ(sqlite3_open(QFile::encodeName(dbLocation(QStringLiteral("plain.mdb"))).constData(), &plain),
+                  SQLITE_OK);
         EXPECT_EQ(sqlite3_exec(plain, "CREATE TABLE t (x)", nullptr, nullptr, nullptr), SQLITE_OK);
         sqlite3_close(plain);
     }
@@ -97,23 +101,24 @@ TEST_F(DatabaseTest, OpenErrorsLeaveTheFileUntouched)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.file.toStdString() + " / " + c.key.toStdString());
-        const QByteArray bytesBefore = fileBytes(dbPath(c.file));
+        const QByteArray bytesBefore = fileBytes(dbLocation(c.file));
         Connection conn;
-        EXPECT_EQ(conn.open(dbPath(c.file), c.key), c.expected);
+        EXPECT_EQ(conn.open(dbLocation(c.file), c.key), c.expected);
         EXPECT_FALSE(conn.isOpen());
         EXPECT_FALSE(conn.lastErrorText().isEmpty());
-        EXPECT_EQ(fileBytes(dbPath(c.file)), bytesBefore);
-        EXPECT_FALSE(QFile::exists(dbPath(c.file) + QStringLiteral("-wal")));
+        EXPECT_EQ(fileBytes(dbLocation(c.file)), bytesBefore);
+        EXPECT_FALSE(QFile::exists(dbLocation(c.file) + QStringLiteral("-wal")));
     }
-    EXPECT_FALSE(QFile::exists(dbPath(QStringLiteral("missing.mdb"))));
-    EXPECT_EQ(fileBytes(dbPath()), before);
+    EXPECT_FALSE(QFile::exists(dbLocation(QStringLiteral("missing.mdb"))));
+    EXPECT_EQ(fileBytes(dbLocation()), before);
 }
 
 TEST_F(DatabaseTest, ExclusiveHolderGivesLocked)
 {
-    createWithCall(dbPath(), QStringLiteral("1"));
+    VELMORA_FILE_ENGINE_ONLY();
+    createWithCall(dbLocation(), QStringLiteral("1"));
     Connection holder;
-    ASSERT_EQ(holder.open(dbPath(), Key), OpenError::None);
+    ASSERT_EQ(holder.open(dbLocation(), Key), OpenError::None);
     holder.exec(QStringLiteral("PRAGMA locking_mode=EXCLUSIVE"));
     holder.exec(QStringLiteral("BEGIN EXCLUSIVE"));
     holder.exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('2')"));
@@ -121,18 +126,18 @@ TEST_F(DatabaseTest, ExclusiveHolderGivesLocked)
 
     Connection other;
     other.setBusyTimeout(100);
-    EXPECT_EQ(other.open(dbPath(), Key), OpenError::Locked);
+    EXPECT_EQ(other.open(dbLocation(), Key), OpenError::Locked);
     holder.close();
-    EXPECT_EQ(other.open(dbPath(), Key), OpenError::None);
+    EXPECT_EQ(other.open(dbLocation(), Key), OpenError::None);
 }
 
 TEST_F(DatabaseTest, SecondConnectionSeesCommittedWritesOnly)
 {
-    createWithCall(dbPath(), QStringLiteral("1"));
+    createWithCall(dbLocation(), QStringLiteral("1"));
     Connection main;
     Connection second;
-    ASSERT_EQ(main.open(dbPath(), Key), OpenError::None);
-    ASSERT_EQ(second.open(dbPath(), Key), OpenError::None);
+    ASSERT_EQ(main.open(dbLocation(), Key), OpenError::None);
+    ASSERT_EQ(second.open(dbLocation(), Key), OpenError::None);
     auto count = [&] {
         Statement q = second.prepare(QStringLiteral("SELECT count(*) FROM Log"));
         return q.next() ? q.integer(0) : -1;
@@ -145,15 +150,17 @@ TEST_F(DatabaseTest, SecondConnectionSeesCommittedWritesOnly)
         t.commit();
     }
     EXPECT_EQ(count(), 2);
-    EXPECT_NE(second.dataVersion(), version);
+    if (!velmora::test::onServer()) { // the server counts price-list changes only
+        EXPECT_NE(second.dataVersion(), version);
+    }
     EXPECT_EQ(main.lastInsertId(), 2);
 }
 
 TEST_F(DatabaseTest, NestedTransactionRollsBackOnlyItsOwnRows)
 {
-    createWithCall(dbPath(), QStringLiteral("1"));
+    createWithCall(dbLocation(), QStringLiteral("1"));
     Connection conn;
-    ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+    ASSERT_EQ(conn.open(dbLocation(), Key), OpenError::None);
     auto insert = [&](const char *n) {
         Statement &s = conn.cached(QStringLiteral("INSERT INTO Log (Broj) VALUES (?)"));
         s.bind(1, n);
@@ -186,9 +193,9 @@ TEST_F(DatabaseTest, NestedTransactionRollsBackOnlyItsOwnRows)
 
 TEST_F(DatabaseTest, FailingStatementThrowsWithEngineMessage)
 {
-    createWithCall(dbPath(), QStringLiteral("1"));
+    createWithCall(dbLocation(), QStringLiteral("1"));
     Connection conn;
-    ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+    ASSERT_EQ(conn.open(dbLocation(), Key), OpenError::None);
     try {
         conn.exec(QStringLiteral("SELECT nope FROM Log"));
         FAIL() << "no error";
@@ -205,19 +212,24 @@ TEST_F(DatabaseTest, FailingStatementThrowsWithEngineMessage)
 
 TEST_F(DatabaseTest, BindAllAndRekey)
 {
-    createWithCall(dbPath(), QStringLiteral("1"));
+    createWithCall(dbLocation(), QStringLiteral("1"));
     {
         Connection conn;
-        ASSERT_EQ(conn.open(dbPath(), Key), OpenError::None);
+        ASSERT_EQ(conn.open(dbLocation(), Key), OpenError::None);
         conn.prepare(QStringLiteral("INSERT INTO Log (Broj, Cena, Datum, naplaceno) VALUES (?, ?, ?, ?)"))
             .bindAll({QStringLiteral("x"), QVariant::fromValue(Money::fromUnits(-5)),
                       QDateTime(QDate(2025, 1, 2), QTime(3, 4, 5)), false})
             .run();
-        conn.rekey(QStringLiteral("novi'ključ"));
+        if (velmora::test::onServer())
+            EXPECT_THROW(conn.rekey(QStringLiteral("novi'ključ")), DbError);
+        else
+            conn.rekey(QStringLiteral("novi'ključ"));
     }
     Connection conn;
-    EXPECT_EQ(conn.open(dbPath(), Key), OpenError::WrongKey);
-    ASSERT_EQ(conn.open(dbPath(), QStringLiteral("novi'ključ")), OpenError::None);
+    if (!velmora::test::onServer()) {
+        EXPECT_EQ(conn.open(dbLocation(), Key), OpenError::WrongKey);
+    }
+    ASSERT_EQ(conn.open(dbLocation(), QStringLiteral("novi'ključ")), OpenError::None);
     Statement q = conn.prepare(QStringLiteral("SELECT Cena, Datum, naplaceno FROM Log WHERE Broj = 'x'"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.money(0), Money::fromUnits(-5));

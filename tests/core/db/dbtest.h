@@ -1,5 +1,6 @@
 #pragma once
 
+#include "enginesupport.h"
 #include "testsupport.h"
 
 #include "db/database.h"
@@ -13,6 +14,12 @@ class DbTest : public velmora::test::AppFolderTest
 {
 protected:
     QString dbPath(const QString &name = QStringLiteral("telefon.mdb")) const { return path(name); }
+    // The database's location on the engine under test (the file, or a
+    // schema of its own on the test server).
+    QString dbLocation(const QString &name = QStringLiteral("telefon.mdb")) const
+    {
+        return velmora::test::location(path(name));
+    }
 
     static QByteArray fileBytes(const QString &path)
     {

@@ -21,8 +21,8 @@ protected:
     void SetUp() override
     {
         DbTest::SetUp();
-        ASSERT_TRUE(createDatabase(dbPath(), Key));
-        ASSERT_EQ(m_conn.open(dbPath(), Key), OpenError::None);
+        ASSERT_TRUE(createDatabase(dbLocation(), Key));
+        ASSERT_EQ(m_conn.open(dbLocation(), Key), OpenError::None);
     }
 
     // The stored definition of every table and index but the staging table.
@@ -30,7 +30,14 @@ protected:
     {
         std::map<QString, QString> snapshot;
         Statement q = m_conn.prepare(
-            QStringLiteral("SELECT name, sql FROM sqlite_master WHERE tbl_name <> 'TableStampa' AND sql IS NOT NULL"));
+            velmora::test::onServer()
+                ? QStringLiteral("SELECT table_name || '.' || column_name, data_type || COALESCE(CAST("
+                                 "character_maximum_length AS text), '') FROM information_schema.columns WHERE "
+                                 "table_schema = current_schema() AND table_name <> 'tablestampa' UNION ALL "
+                                 "SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                 "AND tablename <> 'tablestampa'")
+                : QStringLiteral(
+                      "SELECT name, sql FROM sqlite_master WHERE tbl_name <> 'TableStampa' AND sql IS NOT NULL"));
         while (q.next())
             snapshot[q.text(0)] = q.text(1);
         return snapshot;
@@ -106,11 +113,15 @@ TEST_F(SchemaTest, FreshDatabaseHasEveryTableWithItsDeclaredTypes)
 
     for (const char *index : {"Log_Datum", "Log_Soba_naplaceno", "Log_CO", "Log_smena", "Incoming_Datum",
                               "Kalendar_Datum", "Tarifiranje_Pozivni", "Direktne_Linija"}) {
-        Statement q = m_conn.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
+        Statement q = m_conn.prepare(
+            velmora::test::onServer()
+                ? QStringLiteral(
+                      "SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(?)")
+                : QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
         q.bind(1, QString::fromLatin1(index));
         EXPECT_TRUE(q.next()) << index;
     }
-    EXPECT_EQ(scalar(QStringLiteral("PRAGMA user_version")), SchemaVersion);
+    EXPECT_EQ(m_conn.schemaVersion(), SchemaVersion);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Vlasnik")), 1);
 
     // Counters hand out keys and the layer reads them back.
@@ -123,7 +134,7 @@ TEST_F(SchemaTest, FreshDatabaseHasEveryTableWithItsDeclaredTypes)
     // Running the steps again is a no-op; an existing file is never replaced.
     createSchema(m_conn);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Vlasnik")), 1);
-    EXPECT_FALSE(createDatabase(dbPath(), Key));
+    EXPECT_FALSE(createDatabase(dbLocation(), Key));
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Log")), 1);
 }
 
@@ -133,7 +144,8 @@ TEST_F(SchemaTest, UpToDateFileOnlyGetsAFreshStagingTable)
     m_conn.exec(QStringLiteral("INSERT INTO Log (CO, Lokal) VALUES ('05', '101')"));
     settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("PDVProcenat"), QStringLiteral("18"));
     const auto before = schemaSnapshot();
-    const qint64 version = scalar(QStringLiteral("PRAGMA schema_version"));
+    const bool onFile = !velmora::test::onServer();
+    const qint64 version = onFile ? scalar(QStringLiteral("PRAGMA schema_version")) : 0;
 
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
@@ -143,7 +155,9 @@ TEST_F(SchemaTest, UpToDateFileOnlyGetsAFreshStagingTable)
         EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Log")), 1);
     }
     // Only the staging table was dropped and created, twice.
-    EXPECT_EQ(scalar(QStringLiteral("PRAGMA schema_version")), version + 4);
+    if (onFile) {
+        EXPECT_EQ(scalar(QStringLiteral("PRAGMA schema_version")), version + 4);
+    }
     EXPECT_EQ(
         settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("CustomPrintIncoming"), QStringLiteral("x")),
         "0");
@@ -153,6 +167,7 @@ TEST_F(SchemaTest, UpToDateFileOnlyGetsAFreshStagingTable)
 
 TEST_F(SchemaTest, MissingLinePriceColumnsAreAddedAndFilled)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // upgrades of files made by earlier versions
     m_conn.exec(QStringLiteral("INSERT INTO Direktne (Linija, Broj) VALUES ('01', '0113333333')"));
     dropColumns(QStringLiteral("Direktne"), {QStringLiteral("CenaImp"), QStringLiteral("FaktorCene")});
     ASSERT_TRUE(m_conn.NedostajeKolona(QStringLiteral("Direktne"), QStringLiteral("CenaImp")));
@@ -171,6 +186,7 @@ TEST_F(SchemaTest, MissingLinePriceColumnsAreAddedAndFilled)
 
 TEST_F(SchemaTest, WiderExtensionInLogWidensEveryExtensionColumn)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // upgrades of files made by earlier versions
     m_conn.exec(
         QStringLiteral("INSERT INTO Incoming (Datum, Lokal, CO) VALUES ('2024-01-02 10:00:00', '12345', '07')"));
     m_conn.exec(QStringLiteral("INSERT INTO Incoming (Datum, Lokal, CO) VALUES ('2024-01-03 10:00:00', '2', '08')"));
@@ -202,6 +218,7 @@ TEST_F(SchemaTest, WiderExtensionInLogWidensEveryExtensionColumn)
 
 TEST_F(SchemaTest, OldFileIsBroughtUpToDate)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // upgrades of files made by earlier versions
     // A file as an older program left it: no call keys, narrow outside lines
     // with blanks, the old prefix table, no off-peak pulse length, no calendar.
     m_conn.exec(QStringLiteral("INSERT INTO Log (CO, Broj) VALUES (' 05 ', 'a')"));
@@ -258,6 +275,7 @@ TEST_F(SchemaTest, OldFileIsBroughtUpToDate)
 
 TEST_F(SchemaTest, NumericPulsesSettingConvertsTheColumnWithoutCounting)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // upgrades of files made by earlier versions
     m_conn.exec(QStringLiteral("INSERT INTO Log (Impuls, Broj) VALUES ('12', 'a')"));
     EXPECT_FALSE(UpdateTables(m_conn));
     EXPECT_EQ(m_conn.declaredType(QStringLiteral("Log"), QStringLiteral("Impuls")), QStringLiteral("TEXT(10)"));
@@ -273,6 +291,7 @@ TEST_F(SchemaTest, NumericPulsesSettingConvertsTheColumnWithoutCounting)
 
 TEST_F(SchemaTest, FailingStatementIsReportedAndTheUpgradeGoesOn)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // upgrades of files made by earlier versions
     m_conn.exec(QStringLiteral("DROP TABLE Temp"));
     dropColumns(QStringLiteral("Direktne"), {QStringLiteral("CenaImp")});
 
@@ -288,7 +307,7 @@ TEST(DialectTest, FragmentsEvaluateLikeTheJetFunctions)
 {
     QTemporaryDir dir;
     Connection conn;
-    ASSERT_EQ(conn.open(dir.filePath(QStringLiteral("d.db")), Key, true), OpenError::None);
+    ASSERT_EQ(conn.open(velmora::test::location(dir.filePath(QStringLiteral("d.db"))), Key, true), OpenError::None);
     const QString v = QStringLiteral(":v");
     const struct
     {

@@ -5,6 +5,7 @@
 // window does (stampa marks, TableStampa, the note).
 
 #include "db/database.h"
+#include "enginesupport.h"
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/money.h"
@@ -45,7 +46,7 @@ protected:
     void TearDown() override { m_db.close(); }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
-    QString dbPath() const { return path(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return location(path(QStringLiteral("telefon.mdb"))); }
 
     void addCall(const CallRow &c)
     {

@@ -3,6 +3,7 @@
 // A temporary application folder holding a fresh encrypted call database;
 // only for suites that link the database layer.
 
+#include "enginesupport.h"
 #include "testsupport.h"
 
 #include "db/database.h"
@@ -18,7 +19,7 @@ protected:
         AppFolderTest::SetUp();
         if (HasFatalFailure())
             return;
-        const QString file = path(QStringLiteral("telefon.mdb"));
+        const QString file = dbLocation();
         ASSERT_TRUE(db::createDatabase(file, QStringLiteral("k")));
         ASSERT_EQ(m_db.open(file, QStringLiteral("k")), db::OpenError::None);
     }
@@ -27,6 +28,9 @@ protected:
         m_db.close();
         AppFolderTest::TearDown();
     }
+
+    // The call database's location (a file, or a schema on the test server).
+    QString dbLocation() const { return location(path(QStringLiteral("telefon.mdb"))); }
 
     db::Connection m_db;
 };

@@ -1,0 +1,866 @@
+#include "db/pgengine.h"
+
+#include "db/database.h"
+
+#include <libpq-fe.h>
+
+#include <QRegularExpression>
+
+#include <sys/select.h>
+
+#include <memory>
+
+namespace velmora::db::pg {
+
+namespace {
+
+// The file engine's result codes the callers test (sqlite3.h).
+constexpr int CodeError = 1;
+constexpr int CodeBusy = 5;
+constexpr int CodeReadOnly = 8;
+constexpr int CodeInterrupt = 9;
+constexpr int CodeIoError = 10;
+constexpr int CodeFull = 13;
+constexpr int CodeTooBig = 18;
+constexpr int CodeConstraint = 19;
+constexpr int CodeMisuse = 21;
+constexpr int CodeRange = 25;
+
+// Advisory lock keys: the first number says which lock, the second is the
+// schema, so several call databases (schemas) on one server never wait on
+// each other.
+constexpr int WriterLock = 0x56454c01;    // one writing transaction at a time
+constexpr int ReaderLock = 0x56454c02;    // one reading instance per site
+constexpr int FunctionsLock = 0x56454c03; // installing the helper functions
+
+// Oids of the built-in types the layer reads.
+constexpr unsigned BoolOid = 16;
+constexpr unsigned ByteaOid = 17;
+constexpr unsigned Int8Oid = 20;
+constexpr unsigned Int2Oid = 21;
+constexpr unsigned Int4Oid = 23;
+constexpr unsigned TextOid = 25;
+constexpr unsigned OidOid = 26;
+constexpr unsigned Float4Oid = 700;
+constexpr unsigned Float8Oid = 701;
+constexpr unsigned NumericOid = 1700;
+
+struct ResultDeleter
+{
+    void operator()(PGresult *r) const { PQclear(r); }
+};
+using Result = std::unique_ptr<PGresult, ResultDeleter>;
+
+bool isWordByte(char c)
+{
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_' ||
+           (static_cast<unsigned char>(c) >= 0x80);
+}
+
+bool startsDefinition(const QString &sql)
+{
+    static const QRegularExpression definition(QStringLiteral("^\\s*(CREATE|ALTER)\\s+TABLE\\b"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return definition.match(sql).hasMatch();
+}
+
+// The helpers the statements of the program call under the same names on
+// both engines: strftime() for the date parts and velmora_val() for the
+// leading number of a text.  Stored date-times are "YYYY-MM-DD HH:MM:SS";
+// anything else gives NULL, as the file engine's strftime does.
+const char *const FunctionsSql = R"SQL(
+CREATE OR REPLACE FUNCTION strftime(fmt text, t text) RETURNS text
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
+  SELECT CASE WHEN t IS NULL OR t !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' THEN NULL
+    WHEN fmt = '%Y' THEN substr(t, 1, 4)
+    WHEN fmt = '%m' THEN substr(t, 6, 2)
+    WHEN fmt = '%d' THEN substr(t, 9, 2)
+    WHEN fmt = '%H' THEN CASE WHEN length(t) >= 13 THEN substr(t, 12, 2) ELSE '00' END
+    WHEN fmt = '%M' THEN CASE WHEN length(t) >= 16 THEN substr(t, 15, 2) ELSE '00' END
+    WHEN fmt = '%S' THEN CASE WHEN length(t) >= 19 THEN substr(t, 18, 2) ELSE '00' END
+    WHEN fmt = '%j' THEN to_char(CAST(substr(t, 1, 10) AS date), 'DDD')
+    WHEN fmt = '%w' THEN CAST(CAST(extract(dow FROM CAST(substr(t, 1, 10) AS date)) AS integer) AS text)
+    ELSE NULL END
+$f$;
+CREATE OR REPLACE FUNCTION velmora_val(x text) RETURNS double precision
+LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
+  SELECT CASE WHEN x IS NULL THEN NULL ELSE COALESCE(CAST(substring(trim(x) FROM
+    '^[+-]?(?:[0-9]+\.?[0-9]*|\.[0-9]+)(?:[eE][+-]?[0-9]+)?') AS double precision), 0) END
+$f$;
+CREATE OR REPLACE FUNCTION last_insert_rowid() RETURNS bigint
+LANGUAGE sql VOLATILE AS $f$ SELECT lastval() $f$;
+)SQL";
+
+} // namespace
+
+Translated translate(const QString &sql)
+{
+    const QByteArray in = sql.toUtf8();
+    Translated out;
+    out.sql.reserve(in.size() + 16);
+    int autoNumber = 0;
+    const int n = int(in.size());
+    for (int i = 0; i < n;) {
+        const char c = in.at(i);
+        if (c == '\'' || c == '"') {
+            // A quoted text or name, with the quote doubled inside.
+            int j = i + 1;
+            while (j < n) {
+                if (in.at(j) == c) {
+                    if (j + 1 < n && in.at(j + 1) == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            out.sql.append(in.mid(i, j + 1 - i));
+            i = j + 1;
+        } else if (c == '-' && i + 1 < n && in.at(i + 1) == '-') {
+            const int end = in.indexOf('\n', i);
+            const int stop = end < 0 ? n : end;
+            out.sql.append(in.mid(i, stop - i));
+            i = stop;
+        } else if (c == '/' && i + 1 < n && in.at(i + 1) == '*') {
+            const int end = in.indexOf("*/", i + 2);
+            const int stop = end < 0 ? n : end + 2;
+            out.sql.append(in.mid(i, stop - i));
+            i = stop;
+        } else if (c == '?') {
+            int j = i + 1;
+            while (j < n && in.at(j) >= '0' && in.at(j) <= '9')
+                ++j;
+            int number = 0;
+            if (j > i + 1) {
+                number = in.mid(i + 1, j - i - 1).toInt();
+                autoNumber = qMax(autoNumber, number);
+            } else {
+                number = ++autoNumber;
+            }
+            out.parameterCount = qMax(out.parameterCount, number);
+            out.sql.append('$').append(QByteArray::number(number));
+            i = j;
+        } else if (c == ':' && i + 1 < n && i > 0 && in.at(i - 1) != ':' && in.at(i + 1) != ':' &&
+                   isWordByte(in.at(i + 1)) && !(in.at(i + 1) >= '0' && in.at(i + 1) <= '9')) {
+            int j = i + 1;
+            while (j < n && isWordByte(in.at(j)))
+                ++j;
+            const QByteArray name = in.mid(i, j - i);
+            int number = out.named.value(name, 0);
+            if (number == 0) {
+                number = ++autoNumber;
+                out.named.insert(name, number);
+            }
+            out.parameterCount = qMax(out.parameterCount, number);
+            out.sql.append('$').append(QByteArray::number(number));
+            i = j;
+        } else if (isWordByte(c)) {
+            int j = i + 1;
+            while (j < n && isWordByte(in.at(j)))
+                ++j;
+            const QByteArray word = in.mid(i, j - i);
+            if (word.compare("LIKE", Qt::CaseInsensitive) == 0)
+                out.sql.append("ILIKE");
+            else
+                out.sql.append(word);
+            i = j;
+        } else {
+            out.sql.append(c);
+            ++i;
+        }
+    }
+    return out;
+}
+
+// The declared widths of a table definition's text columns, which the
+// program cuts its values to; the server keeps them as column comments
+// because its columns, like the file's, take a text of any length.
+QStringList widthComments(const QString &sql)
+{
+    static const QRegularExpression create(
+        QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?(\\w+)\"?\\s*\\((.*)\\)\\s*$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression add(
+        QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\"?(\\w+)\"?\\s+ADD\\s+(?:COLUMN\\s+)?(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression column(QStringLiteral("^\\s*\"?(\\w+)\"?\\s+TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString table;
+    QStringList definitions;
+    if (const auto m = create.match(sql); m.hasMatch()) {
+        table = m.captured(1);
+        // Split at the commas outside parentheses.
+        const QString body = m.captured(2);
+        int depth = 0;
+        int start = 0;
+        for (int i = 0; i < body.size(); ++i) {
+            const QChar c = body.at(i);
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            else if (c == u',' && depth == 0) {
+                definitions << body.mid(start, i - start);
+                start = i + 1;
+            }
+        }
+        definitions << body.mid(start);
+    } else if (const auto a = add.match(sql); a.hasMatch()) {
+        table = a.captured(1);
+        definitions << a.captured(2);
+    }
+    QStringList comments;
+    for (const QString &definition : definitions) {
+        const auto m = column.match(definition);
+        if (m.hasMatch())
+            comments << QStringLiteral("COMMENT ON COLUMN %1.%2 IS 'TEXT(%3)'")
+                            .arg(table.toLower(), m.captured(1).toLower(), m.captured(2));
+    }
+    return comments;
+}
+
+QString translateDefinition(const QString &sql)
+{
+    if (!startsDefinition(sql))
+        return sql;
+    static const QRegularExpression counter(QStringLiteral("\\bINTEGER\\s+PRIMARY\\s+KEY\\s+AUTOINCREMENT\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression textWidth(QStringLiteral("\\bTEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression plainText(QStringLiteral("\\bTEXT\\b(?!\\s*\\()"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression integer(QStringLiteral("\\bINTEGER\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression real(QStringLiteral("\\bREAL\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString out = sql;
+    // Texts compare and sort byte by byte, as in the file engine.
+    out.replace(counter, QStringLiteral("BIGINT GENERATED BY DEFAULT AS IDENTITY PRIMARY KEY"));
+    out.replace(plainText, QStringLiteral("text COLLATE \"C\""));
+    out.replace(textWidth, QStringLiteral("text COLLATE \"C\""));
+    out.replace(integer, QStringLiteral("bigint"));
+    out.replace(real, QStringLiteral("double precision"));
+    static const QRegularExpression create(QStringLiteral("^\\s*CREATE\\s+TABLE\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    if (create.match(sql).hasMatch() && !sql.contains(QStringLiteral("PRIMARY KEY"), Qt::CaseInsensitive) &&
+        !sql.contains(QStringLiteral(" AS SELECT"), Qt::CaseInsensitive)) {
+        const int close = out.lastIndexOf(QLatin1Char(')'));
+        if (close > 0)
+            out.insert(close, QStringLiteral(", rowid bigint GENERATED BY DEFAULT AS IDENTITY"));
+    }
+    return out;
+}
+
+int resultCode(const QByteArray &sqlState, bool connectionLost)
+{
+    if (connectionLost || sqlState.startsWith("08"))
+        return CodeIoError;
+    if (sqlState == "40001" || sqlState == "40P01" || sqlState == "55P03" || sqlState == "55006")
+        return CodeBusy;
+    if (sqlState == "57014")
+        return CodeInterrupt;
+    if (sqlState == "25006")
+        return CodeReadOnly;
+    if (sqlState == "53100")
+        return CodeFull;
+    if (sqlState == "22001")
+        return CodeTooBig;
+    if (sqlState.startsWith("23"))
+        return CodeConstraint;
+    return CodeError;
+}
+
+// ------------------------------------------------------------------ Session
+
+Session::~Session()
+{
+    close();
+}
+
+bool Session::open(const QString &connection, const QString &password, int lockTimeoutMs, QString *error)
+{
+    close();
+    const QByteArray conninfo = connection.trimmed().toUtf8();
+    char *parseError = nullptr;
+    PQconninfoOption *options = PQconninfoParse(conninfo.constData(), &parseError);
+    if (!options) {
+        *error = parseError ? QString::fromUtf8(parseError).trimmed() : QStringLiteral("Bad connection string");
+        PQfreemem(parseError);
+        return false;
+    }
+    bool holdsPassword = false;
+    for (PQconninfoOption *o = options; o->keyword; ++o) {
+        if (qstrcmp(o->keyword, "password") == 0 && o->val && *o->val)
+            holdsPassword = true;
+    }
+    PQconninfoFree(options);
+    if (holdsPassword) {
+        *error = QStringLiteral("The connection string must not hold the password: keep it in the password file "
+                                "or the program's database server password setting");
+        return false;
+    }
+
+    const QByteArray pass = password.toUtf8();
+    std::vector<const char *> keys{"application_name", "connect_timeout", "dbname", "client_encoding"};
+    std::vector<const char *> values{"Velmora", "10", conninfo.constData(), "UTF8"};
+    if (!pass.isEmpty()) {
+        keys.push_back("password");
+        values.push_back(pass.constData());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    m_conn = PQconnectdbParams(keys.data(), values.data(), 1);
+    if (!m_conn || PQstatus(m_conn) != CONNECTION_OK) {
+        *error = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("out of memory");
+        close();
+        return false;
+    }
+    // The server's notices ("already exists, skipping") are not errors.
+    PQsetNoticeProcessor(
+        m_conn, [](void *, const char *) {}, nullptr);
+    try {
+        exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
+        // The helpers are made once per schema; two programs starting at
+        // once must not both replace them.
+        Result have(PQexec(m_conn, "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
+                                   "WHERE n.nspname = current_schema() AND p.proname IN ('strftime', 'velmora_val', "
+                                   "'last_insert_rowid')"));
+        if (PQresultStatus(have.get()) != PGRES_TUPLES_OK)
+            fail(have.release());
+        if (QByteArray(PQgetvalue(have.get(), 0, 0)).toInt() < 3) {
+            exec(QStringLiteral("BEGIN"));
+            exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))").arg(FunctionsLock));
+            exec(QString::fromUtf8(FunctionsSql));
+            exec(QStringLiteral("COMMIT"));
+        }
+    } catch (const DbError &e) {
+        *error = e.message();
+        close();
+        return false;
+    }
+    return true;
+}
+
+void Session::close()
+{
+    if (m_conn) {
+        PQfinish(m_conn);
+        m_conn = nullptr;
+    }
+    m_unprepare.clear();
+    m_countersLoaded = false;
+    m_counters.clear();
+    ++m_generation;
+}
+
+void Session::fail(PGresult *result)
+{
+    const Result owned(result);
+    const bool lost = !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
+    QByteArray state;
+    QString message;
+    if (result) {
+        if (const char *s = PQresultErrorField(result, PG_DIAG_SQLSTATE))
+            state = s;
+        if (const char *m = PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY))
+            message = QString::fromUtf8(m);
+    }
+    if (message.isEmpty())
+        message = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("No connection");
+    if (!state.isEmpty())
+        message += QStringLiteral(" [%1]").arg(QString::fromLatin1(state));
+    throw DbError(resultCode(state, lost), message);
+}
+
+void Session::ensureConnected()
+{
+    if (!m_conn)
+        throw DbError(CodeMisuse, QStringLiteral("The database is not open"));
+    if (PQstatus(m_conn) == CONNECTION_OK)
+        return;
+    // The server went away: connect again (the session's prepared
+    // statements are gone with it).
+    PQreset(m_conn);
+    ++m_generation;
+    m_unprepare.clear();
+    if (PQstatus(m_conn) != CONNECTION_OK)
+        throw DbError(CodeIoError, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+}
+
+PGresult *Session::wait(bool singleCommand)
+{
+    PGresult *last = nullptr;
+    PGresult *failure = nullptr;
+    bool cancelled = false;
+    for (;;) {
+        if (m_keepGoing) {
+            while (PQisBusy(m_conn)) {
+                const int socket = PQsocket(m_conn);
+                if (socket < 0)
+                    break;
+                fd_set readable;
+                FD_ZERO(&readable);
+                FD_SET(socket, &readable);
+                timeval timeout{0, 50000};
+                ::select(socket + 1, &readable, nullptr, nullptr, &timeout);
+                if (!PQconsumeInput(m_conn))
+                    break;
+                if (!cancelled && PQisBusy(m_conn) && !m_keepGoing()) {
+                    cancelled = true;
+                    if (PGcancel *cancel = PQgetCancel(m_conn)) {
+                        char buffer[256];
+                        PQcancel(cancel, buffer, sizeof buffer);
+                        PQfreeCancel(cancel);
+                    }
+                }
+            }
+        }
+        PGresult *r = PQgetResult(m_conn);
+        if (!r)
+            break;
+        const ExecStatusType status = PQresultStatus(r);
+        if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE || status == PGRES_NONFATAL_ERROR) {
+            if (failure)
+                PQclear(r);
+            else
+                failure = r;
+            continue;
+        }
+        if (last)
+            PQclear(last);
+        last = r;
+    }
+    Q_UNUSED(singleCommand);
+    if (failure) {
+        if (last)
+            PQclear(last);
+        fail(failure);
+    }
+    if (!last)
+        fail(nullptr);
+    return last;
+}
+
+void Session::dropForgotten()
+{
+    if (m_unprepare.isEmpty() || PQtransactionStatus(m_conn) != PQTRANS_IDLE)
+        return;
+    QByteArray sql;
+    for (const QString &name : std::exchange(m_unprepare, {}))
+        sql += "DEALLOCATE " + name.toLatin1() + ";";
+    PQclear(PQexec(m_conn, sql.constData()));
+}
+
+PGresult *Session::run(const std::vector<std::optional<QByteArray>> &values, const QByteArray &preparedName)
+{
+    ensureConnected();
+    std::vector<const char *> pointers;
+    pointers.reserve(values.size());
+    for (const auto &v : values)
+        pointers.push_back(v ? v->constData() : nullptr);
+    // Outside a transaction a statement that lost a deadlock or a
+    // serialization check is simply run again.
+    const bool autocommit = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
+    for (int attempt = 0;; ++attempt) {
+        const int sent = PQsendQueryPrepared(m_conn, preparedName.constData(), int(values.size()), pointers.data(),
+                                             nullptr, nullptr, 0);
+        if (!sent)
+            fail(nullptr);
+        try {
+            return wait(true);
+        } catch (const DbError &e) {
+            if (!autocommit || attempt >= 3 || e.code() != CodeBusy || !e.message().contains(QLatin1String("[40")))
+                throw;
+        }
+    }
+}
+
+void Session::prepare(const QByteArray &name, const QByteArray &sql, int parameterCount)
+{
+    ensureConnected();
+    dropForgotten();
+    // The server infers each parameter's type from where it stands; one it
+    // cannot place (a bare "? IS NULL", "? || 'x'") is taken as text, which
+    // is what the file engine would make of it.
+    std::vector<unsigned> types(size_t(parameterCount), 0);
+    for (int attempt = 0; attempt <= parameterCount; ++attempt) {
+        Result r(PQprepare(m_conn, name.constData(), sql.constData(), parameterCount,
+                           types.empty() ? nullptr : types.data()));
+        if (PQresultStatus(r.get()) == PGRES_COMMAND_OK)
+            return;
+        const char *state = PQresultErrorField(r.get(), PG_DIAG_SQLSTATE);
+        const char *message = PQresultErrorField(r.get(), PG_DIAG_MESSAGE_PRIMARY);
+        static const QRegularExpression parameter(QStringLiteral("parameter \\$(\\d+)"));
+        const auto match = parameter.match(QString::fromUtf8(message ? message : ""));
+        const int index = match.hasMatch() ? match.captured(1).toInt() : 0;
+        if (qstrcmp(state, "42P18") != 0 || index < 1 || index > parameterCount || types[size_t(index - 1)] != 0)
+            fail(r.release());
+        types[size_t(index - 1)] = TextOid;
+    }
+}
+
+PGresult *Session::describe(const QByteArray &name)
+{
+    ensureConnected();
+    PGresult *r = PQdescribePrepared(m_conn, name.constData());
+    if (PQresultStatus(r) != PGRES_COMMAND_OK)
+        fail(r);
+    return r;
+}
+
+QByteArray Session::nextStatementName()
+{
+    return QByteArray("velmora_s") + QByteArray::number(++m_statementCounter);
+}
+
+void Session::forget(const QByteArray &preparedName)
+{
+    if (m_conn)
+        m_unprepare << QString::fromLatin1(preparedName);
+}
+
+void Session::exec(const QString &sql)
+{
+    ensureConnected();
+    const bool definition = startsDefinition(sql);
+    const QByteArray utf8 = translateDefinition(sql).toUtf8();
+    if (!PQsendQuery(m_conn, utf8.constData()))
+        fail(nullptr);
+    PQclear(wait(false));
+    if (definition) {
+        m_countersLoaded = false;
+        for (const QString &comment : widthComments(sql))
+            exec(comment);
+    }
+}
+
+bool Session::inTransaction() const
+{
+    return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
+}
+
+void Session::begin()
+{
+    // Writers take turns, as on the file engine: every transaction holds
+    // the schema's writer lock, so what it reads stays what it writes over,
+    // and two desks never collect the same call.  A desk that waits longer
+    // than the lock timeout gets "busy" and tries again later.
+    exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    try {
+        exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))").arg(WriterLock));
+    } catch (const DbError &) {
+        PQclear(PQexec(m_conn, "ROLLBACK"));
+        throw;
+    }
+}
+
+bool Session::tryHoldLock(const QString &name)
+{
+    Q_UNUSED(name);
+    ensureConnected();
+    Result r(PQexec(m_conn, QStringLiteral("SELECT pg_try_advisory_lock(%1, hashtext(current_schema()))")
+                                .arg(ReaderLock)
+                                .toLatin1()
+                                .constData()));
+    if (PQresultStatus(r.get()) != PGRES_TUPLES_OK)
+        fail(r.release());
+    return qstrcmp(PQgetvalue(r.get(), 0, 0), "t") == 0;
+}
+
+QStringList Session::tables()
+{
+    Query q(shared_from_this(), QStringLiteral("SELECT table_name FROM information_schema.tables WHERE table_schema = "
+                                               "current_schema() AND table_type = 'BASE TABLE' AND table_name NOT LIKE "
+                                               "'velmora\\_%' ORDER BY table_name"));
+    QStringList names;
+    while (q.next())
+        names << QString::fromUtf8(q.raw(0));
+    return names;
+}
+
+QString Session::declaredType(const QString &table, const QString &column)
+{
+    Query q(shared_from_this(),
+            QStringLiteral("SELECT format_type(atttypid, atttypmod), col_description(attrelid, attnum) FROM "
+                           "pg_attribute WHERE attrelid = to_regclass(lower(?)) AND attname = lower(?) AND "
+                           "attnum > 0 AND NOT attisdropped"));
+    q.bind(1, table.toUtf8());
+    q.bind(2, column.toUtf8());
+    if (!q.next())
+        return QString();
+    return typeName(QString::fromUtf8(q.raw(0)), QString::fromUtf8(q.raw(1)));
+}
+
+bool Session::hasTable(const QString &table)
+{
+    Query q(shared_from_this(), QStringLiteral("SELECT to_regclass(lower(?)) IS NOT NULL"));
+    q.bind(1, table.toUtf8());
+    return q.next() && q.integer(0) != 0;
+}
+
+QString Session::typeName(const QString &type, const QString &comment)
+{
+    if (comment.startsWith(QLatin1String("TEXT(")))
+        return comment;
+    static const QRegularExpression varchar(QStringLiteral("^character varying\\((\\d+)\\)$"));
+    if (const auto m = varchar.match(type); m.hasMatch())
+        return QStringLiteral("TEXT(%1)").arg(m.captured(1));
+    if (type == u"text" || type.startsWith(QLatin1String("character")))
+        return QStringLiteral("TEXT");
+    if (type == u"bigint" || type == u"integer" || type == u"smallint")
+        return QStringLiteral("INTEGER");
+    if (type == u"double precision" || type == u"real" || type == u"numeric")
+        return QStringLiteral("REAL");
+    return type.toUpper();
+}
+
+void Session::loadCounters()
+{
+    m_counters.clear();
+    Query q(shared_from_this(),
+            QStringLiteral("SELECT table_name, column_name FROM information_schema.columns WHERE "
+                           "table_schema = current_schema() AND is_identity = 'YES' ORDER BY column_name"));
+    while (q.next()) {
+        const QString table = QString::fromUtf8(q.raw(0)).toLower();
+        const QString column = QString::fromUtf8(q.raw(1));
+        // The table's own key wins over the rowid kept for its order.
+        if (!m_counters.contains(table) || m_counters.value(table) == u"rowid")
+            m_counters.insert(table, column);
+    }
+    m_countersLoaded = true;
+}
+
+QString Session::counterColumn(const QString &table)
+{
+    if (!m_countersLoaded)
+        loadCounters();
+    return m_counters.value(table.toLower());
+}
+
+// -------------------------------------------------------------------- Query
+
+Query::Query(std::shared_ptr<Session> session, const QString &sql) : m_session(std::move(session))
+{
+    QString text = translateDefinition(sql).trimmed();
+    while (text.endsWith(QLatin1Char(';')))
+        text.chop(1);
+    static const QRegularExpression insert(QStringLiteral("^INSERT\\s+INTO\\s+\"?([A-Za-z_][A-Za-z0-9_]*)\"?"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    const auto match = insert.match(text);
+    if (match.hasMatch() && !text.contains(QStringLiteral("RETURNING"), Qt::CaseInsensitive)) {
+        const QString key = m_session->counterColumn(match.captured(1));
+        if (!key.isEmpty()) {
+            text += QStringLiteral(" RETURNING ") + key;
+            m_returningKey = true;
+        }
+    }
+    m_translated = translate(text);
+    m_values.assign(size_t(m_translated.parameterCount), std::nullopt);
+    // Prepared on the server at once, so a statement that cannot run fails
+    // here, as on the file engine, and every run reuses the plan.
+    prepareOnServer();
+}
+
+Query::~Query()
+{
+    PQclear(m_result);
+    PQclear(m_description);
+    if (!m_preparedName.isEmpty() && m_preparedGeneration == m_session->generation())
+        m_session->forget(m_preparedName);
+}
+
+void Query::prepareOnServer()
+{
+    m_preparedName = m_session->nextStatementName();
+    m_session->prepare(m_preparedName, m_translated.sql, m_translated.parameterCount);
+    m_preparedGeneration = m_session->generation();
+}
+
+const PGresult *Query::shape() const
+{
+    if (m_result)
+        return m_result;
+    if (!m_description)
+        m_description = m_session->describe(m_preparedName);
+    return m_description;
+}
+
+int Query::parameterIndex(const QByteArray &name) const
+{
+    return m_translated.named.value(name, 0);
+}
+
+void Query::bind(int index, std::optional<QByteArray> value)
+{
+    if (index < 1 || index > int(m_values.size()))
+        throw DbError(CodeRange, QStringLiteral("No parameter %1").arg(index));
+    m_values[size_t(index - 1)] = std::move(value);
+}
+
+void Query::clearBindings()
+{
+    for (auto &v : m_values)
+        v.reset();
+}
+
+void Query::execute()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+    m_session->ensureConnected();
+    // A connection made again lost the plans of the old one.
+    if (m_preparedGeneration != m_session->generation())
+        prepareOnServer();
+    m_result = m_session->run(m_values, m_preparedName);
+    m_executed = true;
+    const char *status = PQcmdStatus(m_result);
+    if (qstrncmp(status, "INSERT", 6) == 0 || qstrncmp(status, "UPDATE", 6) == 0 || qstrncmp(status, "DELETE", 6) == 0)
+        m_session->setChanges(QByteArray(PQcmdTuples(m_result)).toInt());
+    if (m_returningKey && PQntuples(m_result) > 0)
+        m_session->setLastInsertId(QByteArray(PQgetvalue(m_result, PQntuples(m_result) - 1, 0)).toLongLong());
+}
+
+bool Query::next()
+{
+    if (!m_executed)
+        execute();
+    if (m_returningKey)
+        return false;
+    if (m_row >= PQntuples(m_result)) {
+        // Stepping a finished statement runs it again, as the file engine does.
+        execute();
+    }
+    ++m_row;
+    return m_row < PQntuples(m_result);
+}
+
+int Query::run()
+{
+    if (!m_executed)
+        execute();
+    const char *status = PQcmdStatus(m_result);
+    const bool changesRows =
+        qstrncmp(status, "INSERT", 6) == 0 || qstrncmp(status, "UPDATE", 6) == 0 || qstrncmp(status, "DELETE", 6) == 0;
+    const int changed = changesRows ? QByteArray(PQcmdTuples(m_result)).toInt() : m_session->changes();
+    reset();
+    return changed;
+}
+
+void Query::reset()
+{
+    PQclear(m_result);
+    m_result = nullptr;
+    m_row = -1;
+    m_executed = false;
+}
+
+int Query::columnCount() const
+{
+    const PGresult *r = shape();
+    return r ? PQnfields(r) : 0;
+}
+
+QString Query::columnName(int index) const
+{
+    const PGresult *r = shape();
+    return r ? QString::fromUtf8(PQfname(r, index)) : QString();
+}
+
+bool Query::isNull(int index) const
+{
+    return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || index < 0 || index >= PQnfields(m_result) ||
+           PQgetisnull(m_result, m_row, index);
+}
+
+QByteArray Query::raw(int index) const
+{
+    if (isNull(index))
+        return QByteArray();
+    return QByteArray(PQgetvalue(m_result, m_row, index), PQgetlength(m_result, m_row, index));
+}
+
+qint64 Query::integer(int index) const
+{
+    const QByteArray text = raw(index);
+    if (text.isEmpty())
+        return 0;
+    bool ok = false;
+    const qint64 whole = text.toLongLong(&ok);
+    if (ok)
+        return whole;
+    if (text == "t")
+        return 1;
+    if (text == "f")
+        return 0;
+    return qint64(text.toDouble());
+}
+
+double Query::real(int index) const
+{
+    const QByteArray text = raw(index);
+    if (text == "t")
+        return 1.0;
+    return text.toDouble();
+}
+
+bool Query::isFractional(int index) const
+{
+    if (isNull(index))
+        return false;
+    const unsigned type = PQftype(m_result, index);
+    if (type == Float4Oid || type == Float8Oid)
+        return true;
+    if (type == NumericOid) {
+        const QByteArray text = raw(index);
+        return text.contains('.') || text.contains('e') || text.contains('E');
+    }
+    return false;
+}
+
+QVariant Query::value(int index) const
+{
+    if (isNull(index))
+        return QVariant();
+    const QByteArray text = raw(index);
+    switch (PQftype(m_result, index)) {
+    case Int2Oid:
+    case Int4Oid:
+    case Int8Oid:
+    case OidOid:
+        return QVariant::fromValue(text.toLongLong());
+    case BoolOid:
+        return QVariant::fromValue(qint64(text == "t" ? 1 : 0));
+    case Float4Oid:
+    case Float8Oid:
+        return QVariant::fromValue(text.toDouble());
+    case NumericOid:
+        if (isFractional(index))
+            return QVariant::fromValue(text.toDouble());
+        return QVariant::fromValue(text.toLongLong());
+    case ByteaOid: {
+        size_t length = 0;
+        unsigned char *bytes = PQunescapeBytea(reinterpret_cast<const unsigned char *>(text.constData()), &length);
+        const QByteArray blob(reinterpret_cast<const char *>(bytes), qsizetype(length));
+        PQfreemem(bytes);
+        return QVariant::fromValue(blob);
+    }
+    default:
+        return QVariant::fromValue(QString::fromUtf8(text));
+    }
+}
+
+QString Query::declaredType(int index) const
+{
+    const PGresult *r = shape();
+    if (!r || PQftable(r, index) == 0)
+        return QString(); // an expression, not a column
+    Query q(m_session, QStringLiteral("SELECT format_type(atttypid, atttypmod), col_description(attrelid, attnum) "
+                                      "FROM pg_attribute WHERE attrelid = ? AND attnum = ?"));
+    q.bind(1, QByteArray::number(PQftable(r, index)));
+    q.bind(2, QByteArray::number(PQftablecol(r, index)));
+    if (!q.next())
+        return QString();
+    return Session::typeName(QString::fromUtf8(q.raw(0)), QString::fromUtf8(q.raw(1)));
+}
+
+} // namespace velmora::db::pg

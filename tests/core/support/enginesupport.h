@@ -1,0 +1,90 @@
+#pragma once
+
+// Which database engine a core suite runs on.  ctest runs the database,
+// booking, pipeline and report suites twice: as they are (the encrypted
+// file) and with VELMORA_TEST_ENGINE=postgresql against the throw-away
+// server that scripts/test starts (PGHOST, PGPORT, PGUSER, PGDATABASE).
+// On the server every test gets a schema of its own, so tests run side by
+// side without seeing each other's rows.
+
+#include "db/database.h"
+
+#include <QCoreApplication>
+#include <QHash>
+#include <QRandomGenerator>
+
+#include <gtest/gtest.h>
+
+namespace velmora::test {
+
+inline bool onServer()
+{
+    return qgetenv("VELMORA_TEST_ENGINE") == "postgresql";
+}
+
+// The connection string of the test server's database, from libpq's
+// variables; empty (and the test failed) when they are missing.
+inline QString serverBase()
+{
+    const QByteArray host = qgetenv("PGHOST");
+    const QByteArray port = qgetenv("PGPORT");
+    const QByteArray name = qgetenv("PGDATABASE");
+    if (host.isEmpty() || port.isEmpty() || name.isEmpty()) {
+        ADD_FAILURE() << "VELMORA_TEST_ENGINE=postgresql but PGHOST, PGPORT or PGDATABASE is not set: "
+                         "run the suite through scripts/test, which starts the test server";
+        return QString();
+    }
+    QString base = QStringLiteral("host=%1 port=%2 dbname=%3")
+                       .arg(QString::fromLocal8Bit(host), QString::fromLocal8Bit(port), QString::fromLocal8Bit(name));
+    const QByteArray user = qgetenv("PGUSER");
+    if (!user.isEmpty())
+        base += QStringLiteral(" user=") + QString::fromLocal8Bit(user);
+    return base;
+}
+
+// A new empty schema on the test server; the connection string selects it.
+inline QString newServerSchema()
+{
+    const QString base = serverBase();
+    if (base.isEmpty())
+        return QString();
+    const QString schema = QStringLiteral("t_%1_%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(QRandomGenerator::global()->generate() & 0xffffff);
+    db::Connection admin;
+    if (admin.open(base, QString()) != db::OpenError::None) {
+        ADD_FAILURE() << "The PostgreSQL test server does not answer: " << admin.lastErrorText().toStdString();
+        return QString();
+    }
+    try {
+        admin.exec(QStringLiteral("DROP SCHEMA IF EXISTS %1 CASCADE").arg(schema));
+        admin.exec(QStringLiteral("CREATE SCHEMA %1").arg(schema));
+    } catch (const db::DbError &e) {
+        ADD_FAILURE() << "Cannot make a test schema: " << e.message().toStdString();
+        return QString();
+    }
+    return base + QStringLiteral(" options=-csearch_path=") + schema;
+}
+
+// Where a test's call database lives: the file itself, or on the server a
+// schema of its own, the same one for every use of that file name.
+inline QString location(const QString &filePath)
+{
+    if (!onServer())
+        return filePath;
+    static QHash<QString, QString> schemas;
+    auto it = schemas.find(filePath);
+    if (it == schemas.end())
+        it = schemas.insert(filePath, newServerSchema());
+    return it.value();
+}
+
+} // namespace velmora::test
+
+// For a test of the encrypted file itself (keys, file shape, locks,
+// compaction, backup): on the server there is nothing of it to test.
+#define VELMORA_FILE_ENGINE_ONLY()                                                                                     \
+    do {                                                                                                               \
+        if (::velmora::test::onServer())                                                                               \
+            GTEST_SKIP() << "a property of the encrypted file";                                                        \
+    } while (false)
