@@ -1,6 +1,8 @@
 // Replays a mixed exchange feed of 100,000 records through the headless
-// record driver into a fresh encrypted call database, against a bare
-// encrypted insert of the same rows in one transaction.
+// record driver into a fresh call database, against a bare insert of the
+// same rows in one transaction.  Each runs on the encrypted file
+// ("/sqlcipher") and on a PostgreSQL server ("/postgresql", in a schema of
+// its own that is dropped afterwards; benchserver.h says which server).
 
 #include "db/database.h"
 #include "db/schema.h"
@@ -9,6 +11,7 @@
 #include "records/recorddriver.h"
 #include "records/recordlayout.h"
 
+#include "benchserver.h"
 #include "benchsupport.h"
 
 #include <QCoreApplication>
@@ -16,7 +19,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <atomic>
 #include <memory>
+#include <string>
 
 using namespace velmora;
 
@@ -71,13 +76,17 @@ QString mixedFeed()
     return feed;
 }
 
+enum class Engine { SqlCipher, PostgreSql };
+
 struct Installation
 {
     RunContextOwner run;
     QTemporaryDir dir;
     db::Connection db;
+    QString server;       // base connection string; empty on the file
+    QString serverSchema; // this installation's schema on the server
 
-    Installation()
+    explicit Installation(Engine engine)
     {
         bench::preparePanasonicFolder(dir, run.edit());
         for (const char *k :
@@ -85,9 +94,17 @@ struct Installation
             settings().SetIniValue(QStringLiteral("Startup"), QString::fromLatin1(k), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("StringZaIgnorisanje"),
                                QStringLiteral("LOGO,TEST"));
-        const QString path = dir.filePath(QStringLiteral("telefon.db"));
-        db::createDatabase(path, QStringLiteral("k"));
-        db.open(path, QStringLiteral("k"));
+        QString location = dir.filePath(QStringLiteral("telefon.db"));
+        if (engine == Engine::PostgreSql) {
+            static std::atomic<int> counter{0};
+            server = bench::serverBase();
+            serverSchema = QStringLiteral("bench_ingest_%1_%2").arg(QCoreApplication::applicationPid()).arg(++counter);
+            location = bench::freshServerSchema(server, serverSchema);
+        }
+        if (!db::createDatabase(location, QStringLiteral("k")))
+            throw db::DbError(0, QStringLiteral("cannot create the call database at %1").arg(location));
+        if (db.open(location, QStringLiteral("k")) != db::OpenError::None)
+            throw db::DbError(0, db.lastErrorText());
         db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
         db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z1', 'Zona 1', 30)"));
         db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z2', 'Zona 2', 12)"));
@@ -102,15 +119,52 @@ struct Installation
                 .bind(2, QStringLiteral("0%1").arg(l))
                 .run();
     }
+
+    ~Installation()
+    {
+        db.close();
+        if (!serverSchema.isEmpty()) {
+            try {
+                bench::dropServerSchema(server, serverSchema);
+            } catch (const db::DbError &e) {
+                std::fprintf(stderr, "schema %s left on the server: %s\n", qPrintable(serverSchema), e.what());
+            }
+        }
+    }
 };
 
-void BM_PipelineReplay(benchmark::State &state)
+// False (and the benchmark skipped) when the engine cannot be measured.
+bool engineAvailable(benchmark::State &state, Engine engine)
 {
+    if (engine == Engine::PostgreSql && bench::serverBase().isEmpty()) {
+        state.SkipWithError(bench::NoServerMessage);
+        return false;
+    }
+    return true;
+}
+
+// A fresh installation, or null after the benchmark was marked failed.
+std::unique_ptr<Installation> install(benchmark::State &state, Engine engine)
+{
+    try {
+        return std::make_unique<Installation>(engine);
+    } catch (const db::DbError &e) {
+        state.SkipWithError(e.what());
+        return nullptr;
+    }
+}
+
+void BM_PipelineReplay(benchmark::State &state, Engine engine)
+{
+    if (!engineAvailable(state, engine))
+        return;
     const QString feed = mixedFeed();
     qint64 booked = 0;
     for (auto _ : state) {
         state.PauseTiming();
-        auto inst = std::make_unique<Installation>();
+        auto inst = install(state, engine);
+        if (!inst)
+            break;
         RecordDriver driver(inst->db);
         driver.start();
         const bool journal = state.range(0) != 0;
@@ -135,11 +189,15 @@ void BM_PipelineReplay(benchmark::State &state)
 
 // The same rows written directly: one transaction, one cached statement per
 // table, values bound.
-void BM_BareEncryptedInsert(benchmark::State &state)
+void BM_BareInsert(benchmark::State &state, Engine engine)
 {
+    if (!engineAvailable(state, engine))
+        return;
     for (auto _ : state) {
         state.PauseTiming();
-        auto inst = std::make_unique<Installation>();
+        auto inst = install(state, engine);
+        if (!inst)
+            break;
         state.ResumeTiming();
         db::Transaction tx(inst->db);
         for (int i = 0; i < kRecords; ++i) {
@@ -202,14 +260,33 @@ void BM_BareEncryptedInsert(benchmark::State &state)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
-} // namespace
+// Wall time, not this process's CPU time: on the server most of the work is
+// the server's.
+void registerBenchmarks()
+{
+    const std::pair<Engine, const char *> engines[] = {{Engine::SqlCipher, "sqlcipher"},
+                                                       {Engine::PostgreSql, "postgresql"}};
+    for (const auto &[engine, name] : engines)
+        benchmark::RegisterBenchmark((std::string("BM_BareInsert/") + name).c_str(), BM_BareInsert, engine)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+    for (const auto &[engine, name] : engines)
+        benchmark::RegisterBenchmark((std::string("BM_PipelineReplay/") + name).c_str(), BM_PipelineReplay, engine)
+            ->ArgName("journal")
+            ->Arg(0)
+            ->Arg(1)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(3);
+}
 
-BENCHMARK(BM_BareEncryptedInsert)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_PipelineReplay)->ArgName("journal")->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(3);
+} // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
+    registerBenchmarks();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
