@@ -133,6 +133,12 @@ OpenError openKeyed(Handle &db, const QString &path, const QString &key, int fla
 BackupResult backupDatabase(const QString &sourcePath, const QString &key, const QString &target, bool readOnlySource,
                             const BackupProgress &progress)
 {
+    if (isServerLocation(sourcePath)) {
+        BackupResult result;
+        result.message = QStringLiteral("The database is on a PostgreSQL server: its backups are the server's "
+                                        "(pg_dump, or the server's own backup)");
+        return result;
+    }
     Handle source;
     QString error;
     const int sourceFlags = readOnlySource ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE;

@@ -11,6 +11,10 @@ namespace velmora::db {
 
 QString CallDatabase::configuredPath()
 {
+    // A connection string names a server and is used as it stands.
+    const QString stored = keys::startup::DatabaseLocation.text();
+    if (isServerLocation(stored))
+        return stored.trimmed();
     return keys::startup::DatabaseLocation.path();
 }
 
@@ -38,6 +42,10 @@ OpenError CallDatabase::open(const QString &path, const QString &password)
     close();
     m_path = path;
     m_password = password;
+    // The server's own password, kept apart from the location.
+    const QString serverPassword = keys::startup::DatabaseServerPassword.text();
+    m_main.setServerPassword(serverPassword);
+    m_second.setServerPassword(serverPassword);
     OpenError error = m_main.open(path, password);
     if (error == OpenError::None) {
         error = m_second.open(path, password);

@@ -52,6 +52,9 @@ CompactionResult failure(int code, const QString &message, OpenError openError =
 
 CompactionResult compactDatabase(const QString &path, const QString &key)
 {
+    if (isServerLocation(path))
+        return failure(0, QStringLiteral("The database is on a PostgreSQL server, which reclaims space itself "
+                                         "(VACUUM); there is no file to compact"));
     Connection source;
     source.setBusyTimeout(1000);
     if (const OpenError error = source.open(path, key); error != OpenError::None)

@@ -441,6 +441,8 @@ qint64 Connection::dataVersion()
 
 // ---------------------------------------------------------------- Statement
 
+Statement::Statement() = default;
+
 Statement::Statement(Connection *conn, sqlite3_stmt *stmt) : m_conn(conn), m_stmt(stmt) {}
 
 Statement::Statement(Connection *conn, std::unique_ptr<pg::Query> query) : m_conn(conn), m_pg(std::move(query)) {}

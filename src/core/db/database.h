@@ -121,6 +121,11 @@ public:
 
     // True between BEGIN and COMMIT/ROLLBACK.
     bool inTransaction() const;
+    // True when a failing statement inside a transaction undoes only
+    // itself (the file engine).  On a server a failure spoils the whole
+    // transaction, so work that must survive one failing statement takes a
+    // savepoint (a nested Transaction) around it.
+    bool statementFailureKeepsTransaction() const { return !m_pg; }
     // Starts a writing transaction: one writer at a time on either engine,
     // so what a transaction reads stays what it writes over.
     void beginTransaction();
@@ -166,7 +171,7 @@ private:
 class Statement final
 {
 public:
-    Statement() = default;
+    Statement();
     Statement(Connection *conn, sqlite3_stmt *stmt);
     Statement(Connection *conn, std::unique_ptr<pg::Query> query);
     ~Statement();

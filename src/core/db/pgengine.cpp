@@ -173,10 +173,12 @@ Translated translate(const QString &sql)
     return out;
 }
 
-// The declared widths of a table definition's text columns, which the
-// program cuts its values to; the server keeps them as column comments
-// because its columns, like the file's, take a text of any length.
-QStringList widthComments(const QString &sql)
+// Each column's name as the program wrote it and its declared type
+// ("Broj TEXT(30)"), kept as the column's comment: the server folds names
+// to lower case and its text columns, like the file's, take a text of any
+// length, while the program cuts its values to the declared width and
+// shows and writes the names (exports) as they were declared.
+QStringList columnComments(const QString &sql)
 {
     static const QRegularExpression create(
         QStringLiteral("^\\s*CREATE\\s+TABLE\\s+(?:IF\\s+NOT\\s+EXISTS\\s+)?\"?(\\w+)\"?\\s*\\((.*)\\)\\s*$"),
@@ -184,8 +186,9 @@ QStringList widthComments(const QString &sql)
     static const QRegularExpression add(
         QStringLiteral("^\\s*ALTER\\s+TABLE\\s+\"?(\\w+)\"?\\s+ADD\\s+(?:COLUMN\\s+)?(.*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression column(QStringLiteral("^\\s*\"?(\\w+)\"?\\s+TEXT\\s*\\(\\s*(\\d+)\\s*\\)"),
-                                           QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression column(
+        QStringLiteral("^\\s*\"?(\\w+)\"?\\s+(TEXT\\s*\\(\\s*\\d+\\s*\\)|TEXT|INTEGER|REAL)"),
+        QRegularExpression::CaseInsensitiveOption);
     QString table;
     QStringList definitions;
     if (const auto m = create.match(sql); m.hasMatch()) {
@@ -213,9 +216,13 @@ QStringList widthComments(const QString &sql)
     QStringList comments;
     for (const QString &definition : definitions) {
         const auto m = column.match(definition);
-        if (m.hasMatch())
-            comments << QStringLiteral("COMMENT ON COLUMN %1.%2 IS 'TEXT(%3)'")
-                            .arg(table.toLower(), m.captured(1).toLower(), m.captured(2));
+        if (!m.hasMatch())
+            continue;
+        QString type = m.captured(2).toUpper();
+        type.remove(QLatin1Char(' '));
+        // Names and types are the program's own words, never outside text.
+        comments << QStringLiteral("COMMENT ON COLUMN %1.\"%2\" IS '%3 %4'")
+                        .arg(table.toLower(), m.captured(1).toLower(), m.captured(1), type);
     }
     return comments;
 }
@@ -349,6 +356,7 @@ void Session::close()
     m_unprepare.clear();
     m_countersLoaded = false;
     m_counters.clear();
+    m_columnNames.clear();
     ++m_generation;
 }
 
@@ -528,8 +536,10 @@ void Session::exec(const QString &sql)
     PQclear(wait(false));
     if (definition) {
         m_countersLoaded = false;
-        for (const QString &comment : widthComments(sql))
-            exec(comment);
+        const QStringList comments = columnComments(sql);
+        if (!comments.isEmpty())
+            exec(comments.join(QLatin1Char(';')));
+        m_columnNames.clear();
     }
 }
 
@@ -597,10 +607,34 @@ bool Session::hasTable(const QString &table)
     return q.next() && q.integer(0) != 0;
 }
 
+QString Session::declaredName(unsigned table, int column, const QString &serverName)
+{
+    if (table == 0)
+        return serverName;
+    auto it = m_columnNames.find(table);
+    if (it == m_columnNames.end()) {
+        QHash<int, QString> names;
+        Query q(shared_from_this(), QStringLiteral("SELECT attnum, col_description(attrelid, attnum) FROM "
+                                                   "pg_attribute WHERE attrelid = ? AND attnum > 0"));
+        q.bind(1, QByteArray::number(table));
+        while (q.next()) {
+            const QString comment = QString::fromUtf8(q.raw(1));
+            const int space = comment.indexOf(QLatin1Char(' '));
+            if (space > 0)
+                names.insert(int(q.integer(0)), comment.left(space));
+        }
+        it = m_columnNames.insert(table, names);
+    }
+    const QString declared = it.value().value(column);
+    // An alias keeps its own name.
+    return declared.compare(serverName, Qt::CaseInsensitive) == 0 ? declared : serverName;
+}
+
 QString Session::typeName(const QString &type, const QString &comment)
 {
-    if (comment.startsWith(QLatin1String("TEXT(")))
-        return comment;
+    const int space = comment.indexOf(QLatin1Char(' '));
+    if (space > 0)
+        return comment.mid(space + 1);
     static const QRegularExpression varchar(QStringLiteral("^character varying\\((\\d+)\\)$"));
     if (const auto m = varchar.match(type); m.hasMatch())
         return QStringLiteral("TEXT(%1)").arg(m.captured(1));
@@ -763,7 +797,9 @@ int Query::columnCount() const
 QString Query::columnName(int index) const
 {
     const PGresult *r = shape();
-    return r ? QString::fromUtf8(PQfname(r, index)) : QString();
+    if (!r)
+        return QString();
+    return m_session->declaredName(PQftable(r, index), PQftablecol(r, index), QString::fromUtf8(PQfname(r, index)));
 }
 
 bool Query::isNull(int index) const

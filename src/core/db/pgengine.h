@@ -116,6 +116,9 @@ public:
     QStringList tables();
     QString declaredType(const QString &table, const QString &column);
     bool hasTable(const QString &table);
+    // A result column's name as the table declared it ("Cena", not "cena"),
+    // unless the statement gave it an alias.
+    QString declaredName(unsigned table, int column, const QString &serverName);
     // A column's type in the file engine's words ("TEXT(20)", "INTEGER").
     static QString typeName(const QString &serverType, const QString &comment);
     // The key column of a table with a counter ("ID", "IDRec"), empty if none.
@@ -152,7 +155,8 @@ private:
     quint64 m_generation = 1; // changes when the connection was made again
     QStringList m_unprepare;  // prepared names to drop once idle
     bool m_countersLoaded = false;
-    QHash<QString, QString> m_counters; // lower-case table -> key column
+    QHash<QString, QString> m_counters;                 // lower-case table -> key column
+    QHash<unsigned, QHash<int, QString>> m_columnNames; // table oid -> column number -> declared name
 };
 
 } // namespace velmora::db::pg

@@ -309,6 +309,20 @@ Application::StartResult Application::startUp()
     openDatabase();
     if (m_mustEnd || (m_headless && m_databaseFailed))
         return StartResult::MustEnd;
+    // On a database server one instance reads the exchange for the whole
+    // site, whatever machine it runs on: the lock lives in the database.
+    if (s.ReadingInstance && !m_databaseFailed && m_db.main().engine() == db::Engine::PostgreSql) {
+        bool held = false;
+        runStep([&] { held = m_db.main().holdReaderLock(); });
+        if (!held) {
+            UpisiGresku(Window + QStringLiteral(" Form_Load"),
+                        QStringLiteral("Druga instanca već čita centralu za ovu bazu; ova radi kao klijent"));
+            s.ReadingInstance = false;
+            m_serialInput = false;
+            if (m_headless)
+                return StartResult::MustEnd;
+        }
+    }
     // Billing link, test feed, stale calls.
     if (!keys::run::ExtraConnection.isMissing())
         runHook(m_steps.openBillingLink);

@@ -1,5 +1,6 @@
 #include "desk/setupsettings.h"
 
+#include "db/calldatabase.h"
 #include "db/database.h"
 #include "foundation/appfolder.h"
 #include "foundation/autostart.h"
@@ -78,7 +79,7 @@ SetupValues SetupValues::load()
     v.networkInput = startup::ServerTcpPort.on();
     v.deleteStale = startup::DeleteStaleCalls.on();
     v.staleDays = startup::StaleCallDays.text();
-    v.databasePath = startup::DatabaseLocation.path();
+    v.databasePath = db::CallDatabase::configuredPath();
     return v;
 }
 
@@ -196,7 +197,7 @@ SetupSaveResult saveSetup(const SetupValues &v, db::Connection *conn, RunContext
                               QStringLiteral("Cannot write %1").arg(AutoStart::entryPath(AppFolder::executableName())));
 
         step = QStringLiteral("Lokacija");
-        if (!v.databasePath.trimmed().isEmpty() && v.databasePath.trimmed() != startup::DatabaseLocation.path()) {
+        if (!v.databasePath.trimmed().isEmpty() && v.databasePath.trimmed() != db::CallDatabase::configuredPath()) {
             startup::DatabaseLocation.write(v.databasePath.trimmed());
             result.databasePathChanged = true;
         }

@@ -38,6 +38,9 @@ inline constexpr FlagKey TcpSendEnterLastLine{"Startup", "TCP_SendEnter_LastLine
 // Database.
 inline constexpr AppFileKey DatabaseLocation{"Startup", "lokacija", "telefon.mdb"};
 inline constexpr SettingKey DatabasePassword{"Startup", "DatabasePassword", "k71-m"};
+// The password of a PostgreSQL location ("Startup"/"lokacija" holding a
+// connection string); empty: libpq's password file or PGPASSWORD.
+inline constexpr SettingKey DatabaseServerPassword{"Startup", "DatabaseServerPassword", ""};
 // Folder of the last export file, with its trailing separator.
 inline constexpr SettingKey ExportFolder{"Startup", "InitDir", ""};
 // Program and window.

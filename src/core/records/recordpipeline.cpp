@@ -214,12 +214,14 @@ void RecordPipeline::ObradaRazgovora()
             m_booking.WriteIgnored(record + QStringLiteral("\tponovo poslat posle ponovnog povezivanja; već knjižen"));
         else
             try {
-                // A record that writes one row needs no savepoint: a failing
-                // statement is undone by the engine alone.  One that may write
-                // several gets one, so it is stored whole or not at all.
+                // A record that writes one row needs no savepoint where a
+                // failing statement is undone by the engine alone.  One that
+                // may write several gets one, so it is stored whole or not at
+                // all; so does every record on a server, where a failing
+                // statement would spoil the whole pass.
                 CallRecord call = readCallRecord(record, m_layout.layout());
                 std::optional<db::Transaction> one;
-                if (writesSeveralRows(call, ps))
+                if (writesSeveralRows(call, ps) || !m_db.statementFailureKeepsTransaction())
                     one.emplace(m_db);
                 step = processRecord(call, ps);
                 if (one)

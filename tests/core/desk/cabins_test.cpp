@@ -8,6 +8,10 @@
 #include "desk/cabins.h"
 #include "desk/cabinsettings.h"
 
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 using namespace velmora;
 using velmora::testing::panasonicLine;
 
@@ -154,6 +158,67 @@ TEST_F(CabinsTest, ChargeAndClearMarksTheCallsPaidAndEmptiesTheRow)
     EXPECT_EQ(m_cabins->row(0).shift, Money::fromWhole(13));
 }
 
+// The reading instance books cabin calls while a desk (another process
+// with its own connection) charges the cabin again and again: every call
+// is charged once, and none stays open once paid or is lost on the way.
+TEST_F(CabinsTest, ADeskChargingWhileTheReaderBooksKeepsEveryCallOnce)
+{
+    constexpr int Calls = 40;
+    const QString where = dbLocation();
+    const QList<Cabin> table = driver().pipeline().cabins();
+    int done[2];
+    int result[2];
+    ASSERT_EQ(::pipe(done), 0);
+    ASSERT_EQ(::pipe(result), 0);
+    const pid_t desk = ::fork();
+    ASSERT_GE(desk, 0);
+    if (desk == 0) {
+        int charged = -1;
+        db::Connection conn;
+        conn.setBusyTimeout(20000);
+        if (conn.open(where, QStringLiteral("k")) == db::OpenError::None) {
+            charged = 0;
+            Cabins cabins(conn);
+            cabins.setToday([] { return kToday; });
+            cabins.load(table);
+            ::fcntl(done[0], F_SETFL, O_NONBLOCK);
+            char finished = 0;
+            bool last = false;
+            while (!last) {
+                last = ::read(done[0], &finished, 1) == 1;
+                cabins.OsveziGovornice();
+                for (int ids : cabins.chargeAndClear(0))
+                    charged += ids;
+                ::usleep(15000);
+            }
+        }
+        conn.close();
+        const bool written = ::write(result[1], &charged, sizeof charged) == sizeof charged;
+        ::_exit(written ? 0 : 1);
+    }
+    for (int i = 0; i < Calls; ++i) {
+        feed(cabinCall(QStringLiteral("1300")));
+        ::usleep(5000);
+    }
+    const char finished = 1;
+    ASSERT_EQ(::write(done[1], &finished, 1), 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(desk, &status, 0), desk);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    int charged = 0;
+    ASSERT_EQ(::read(result[0], &charged, sizeof charged), ssize_t(sizeof charged));
+    for (int fd : {done[0], done[1], result[0], result[1]})
+        ::close(fd);
+
+    EXPECT_EQ(charged, Calls);
+    EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*), SUM(naplaceno) FROM Log WHERE Lokal = '1300'")),
+              QList<QVariantList>({{Calls, Calls}}));
+    EXPECT_EQ(count(QStringLiteral("Temp")), 0);
+    m_cabins->OsveziGovornice();
+    EXPECT_EQ(m_cabins->row(0).open, Money());
+    EXPECT_EQ(open()->row(0).total, Money::fromWhole(13 * Calls));
+}
+
 TEST_F(CabinsTest, TransferMovesTheCallsToTheRoomUnpaid)
 {
     QList<BillingCopy> sent;
@@ -206,7 +271,8 @@ TEST_F(CabinsTest, AFailedChargeLeavesTheCallsOpenAndUnpaid)
     openCalls(60);
     m_cabins = open();
     // The Temp delete fails after both id batches were marked paid.
-    exec(QStringLiteral("CREATE TRIGGER NoDelete BEFORE DELETE ON Temp BEGIN SELECT RAISE(ABORT, 'disk'); END"));
+    test::refuseWhen(m_db, QStringLiteral("NoDelete"), QStringLiteral("DELETE"), QStringLiteral("Temp"), QString(),
+                     QStringLiteral("disk"));
     EXPECT_TRUE(m_cabins->chargeAndClear(0).isEmpty());
     EXPECT_FALSE(m_cabins->transferToRoom(0, QStringLiteral("7")).done);
     EXPECT_EQ(rows(QStringLiteral("SELECT COUNT(*) FROM Log WHERE naplaceno = 1 OR Soba = '7'")),
@@ -240,7 +306,7 @@ TEST_F(CabinsTest, TheCabinListLineIsCutToTheTempColumn)
 TEST_F(CabinsTest, AClientInstanceFollowsTempOnEveryTick)
 {
     AppFolder::init(path(QStringLiteral("VelmoraClient")), m_dir.path());
-    set(QStringLiteral("Startup"), QStringLiteral("lokacija"), path(QStringLiteral("telefon.mdb")));
+    set(QStringLiteral("Startup"), QStringLiteral("lokacija"), dbLocation());
     set(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QStringLiteral("k"));
     Application app;
     app.setHeadless(true);

@@ -9,6 +9,11 @@
 #include "desk/roombills.h"
 #include "desk/roomstatement.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+
 namespace velmora {
 namespace {
 
@@ -123,7 +128,7 @@ TEST_F(RoomBillsTest, TwoDesksCannotCollectTheSameCall)
     call("12", 10.5);
     call("12", 2);
     db::Connection other;
-    ASSERT_EQ(other.open(path(QStringLiteral("telefon.mdb")), QStringLiteral("k")), db::OpenError::None);
+    ASSERT_EQ(other.open(dbLocation(), QStringLiteral("k")), db::OpenError::None);
     const QDateTime at(QDate(2024, 3, 20), QTime(18, 0));
     int secondRendered = 0;
     EXPECT_EQ(RoomBills(m_db).pay(QStringLiteral("12"), at, [] { return true; }), 2);
@@ -131,6 +136,71 @@ TEST_F(RoomBillsTest, TwoDesksCannotCollectTheSameCall)
     EXPECT_EQ(RoomBills(other).pay(QStringLiteral("12"), at, [&] { return ++secondRendered > 0; }), 0);
     EXPECT_EQ(RoomBills(other).payCalls({1, 2}, at, [&] { return ++secondRendered > 0; }), 0);
     EXPECT_EQ(secondRendered, 0);
+}
+
+// Two desks (two processes, each with its own connection) bill the same
+// room at the same moment: every call is charged by exactly one of them.
+TEST_F(RoomBillsTest, TwoDesksBillingAtOnceChargeEachCallOnce)
+{
+    constexpr int Calls = 120;
+    {
+        db::Transaction t(m_db);
+        for (int i = 0; i < Calls; ++i)
+            call("12", 1.25);
+        t.commit();
+    }
+    const QString where = dbLocation();
+    int start[2];
+    int results[2];
+    ASSERT_EQ(::pipe(start), 0);
+    ASSERT_EQ(::pipe(results), 0);
+    pid_t desks[2];
+    for (pid_t &desk : desks) {
+        desk = ::fork();
+        ASSERT_GE(desk, 0);
+        if (desk == 0) {
+            // The desk: its own connection, waits for the start, bills, reports.
+            char go = 0;
+            db::Connection conn;
+            conn.setBusyTimeout(20000);
+            int paid = -1;
+            if (conn.open(where, QStringLiteral("k")) == db::OpenError::None && ::read(start[0], &go, 1) == 1) {
+                try {
+                    paid = RoomBills(conn).pay(QStringLiteral("12"), QDateTime(QDate(2024, 3, 20), QTime(18, 0)), [] {
+                        ::usleep(150000); // printing the bill, while the other desk asks
+                        return true;
+                    });
+                } catch (...) {
+                    paid = -2;
+                }
+            }
+            conn.close();
+            const bool written = ::write(results[1], &paid, sizeof paid) == sizeof paid;
+            ::_exit(written ? 0 : 1);
+        }
+    }
+    const char go[2] = {1, 1};
+    ASSERT_EQ(::write(start[1], go, 2), 2);
+    int total = 0;
+    QList<int> counts;
+    for (pid_t desk : desks) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(desk, &status, 0), desk);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        int paid = 0;
+        ASSERT_EQ(::read(results[0], &paid, sizeof paid), ssize_t(sizeof paid));
+        counts << paid;
+        total += paid;
+    }
+    for (int fd : {start[0], start[1], results[0], results[1]})
+        ::close(fd);
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (QList<int>{0, Calls}));
+    EXPECT_EQ(total, Calls);
+    auto q = m_db.prepare(QStringLiteral("SELECT count(*), sum(naplaceno) FROM Log WHERE Soba = '12'"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), Calls);
+    EXPECT_EQ(q.integer(1), Calls);
 }
 
 TEST_F(RoomBillsTest, PartialBillPaysTheChosenCallsStillUnpaid)

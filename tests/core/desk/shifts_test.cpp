@@ -170,8 +170,8 @@ TEST_F(ShiftsTest, ACloseThatFailsHalfWayChangesNothing)
     const QStringList before = shiftRows();
     // The failure strikes after the shift rows and the call assignment were
     // written: at the marking of the report rows.
-    m_db.exec(QStringLiteral("CREATE TRIGGER fail_marking BEFORE UPDATE OF stampa ON Log "
-                             "BEGIN SELECT RAISE(ABORT, 'disk I/O error'); END"));
+    test::refuseWhen(m_db, QStringLiteral("fail_marking"), QStringLiteral("UPDATE OF stampa"), QStringLiteral("Log"),
+                     QString(), QStringLiteral("disk I/O error"));
 
     Shifts shifts(m_db);
     const std::optional<OpenShift> open = shifts.openShift();
@@ -183,7 +183,7 @@ TEST_F(ShiftsTest, ACloseThatFailsHalfWayChangesNothing)
     EXPECT_TRUE(call(marked).stampa);
 
     // Mended, the same close goes through.
-    m_db.exec(QStringLiteral("DROP TRIGGER fail_marking"));
+    test::dropRefusal(m_db, QStringLiteral("fail_marking"), QStringLiteral("Log"));
     const std::optional<ClosedShift> closed = shifts.close(*open, QStringLiteral("Ana"), T1);
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->number, 1);

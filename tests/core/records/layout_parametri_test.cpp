@@ -2,6 +2,7 @@
 #include "layout_support.h"
 
 #include "db/database.h"
+#include "enginesupport.h"
 #include "records/datereaders.h"
 #include "records/parametri.h"
 #include "records/recordlayout.h"
@@ -18,7 +19,8 @@ protected:
     void SetUp() override
     {
         LayoutFolderTest::SetUp();
-        ASSERT_EQ(m_db.open(m_dir.filePath(QStringLiteral("telefon.mdb")), QStringLiteral("test"), true),
+        ASSERT_EQ(m_db.open(velmora::test::location(m_dir.filePath(QStringLiteral("telefon.mdb"))),
+                            QStringLiteral("test"), true),
                   db::OpenError::None);
         // The two tables the loader reads; Log.Lokal narrower than the
         // default extension columns.

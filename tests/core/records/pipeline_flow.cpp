@@ -474,8 +474,8 @@ TEST_F(PipelineTest, DiagnosisReportsTheFirstMismatchAndDisarmsOnAGoodRecord)
 
 TEST_F(PipelineTest, AFailingStatementLosesOnlyItsOwnRecord)
 {
-    exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON Log WHEN NEW.Lokal = '666' "
-                        "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
+    test::refuseWhen(m_db, QStringLiteral("refuse"), QStringLiteral("INSERT"), QStringLiteral("Log"),
+                     QStringLiteral("NEW.Lokal = '666'"), QStringLiteral("refused"));
     feed(outgoingLine(QStringLiteral("1200")) + kCrLf + outgoingLine(QStringLiteral("666")) + kCrLf +
          outgoingLine(QStringLiteral("1201")) + kCrLf);
     auto q = m_db.prepare(QStringLiteral("SELECT Lokal FROM Log ORDER BY ID"));

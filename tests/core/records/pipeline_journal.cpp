@@ -208,6 +208,7 @@ TEST_F(JournalTest, AHalfRecordAtADisconnectIsJoinedOrReplacedButNeverLost)
 
 TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClears)
 {
+    VELMORA_FILE_ENGINE_ONLY(); // the file's page limit stands in for a full disk
     driver();
     attach();
     received().append(calls(0, 5));
@@ -233,5 +234,41 @@ TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClea
     exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     pass();
     EXPECT_EQ(count(QStringLiteral("Log")), 2005);
+    EXPECT_EQ(fileText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("Upis u bazu ponovo radi")), 1);
+}
+
+// On a database server: the server ends the session in the middle of the
+// work (a restart, a dropped network).  The pass fails as a storage fault,
+// its records wait, and the next pass connects again and books each once.
+TEST_F(JournalTest, ALostServerConnectionKeepsEveryRecordAndBooksEachOnce)
+{
+    if (!test::onServer())
+        GTEST_SKIP() << "a connection to a database server";
+    driver();
+    attach();
+    received().append(calls(0, 5));
+    pass();
+    ASSERT_EQ(count(QStringLiteral("Log")), 5);
+
+    db::Connection admin;
+    ASSERT_EQ(admin.open(dbLocation(), QStringLiteral("k")), db::OpenError::None);
+    auto session = m_db.prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(session.next());
+    auto end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+    end.bind(1, session.integer(0));
+    ASSERT_TRUE(end.next());
+    ASSERT_TRUE(end.truth(0));
+
+    const QString text = calls(5, 105);
+    received().append(text);
+    driver().pipeline().ObradaRazgovora();
+    EXPECT_EQ(received(), text);
+    const QString errors = fileText(QStringLiteral("ErrorLog.txt"));
+    EXPECT_EQ(errors.count(QStringLiteral("FunctionObrada Razgovora")), 1) << errors.toStdString();
+
+    pass();
+    EXPECT_TRUE(received().isEmpty());
+    EXPECT_EQ(count(QStringLiteral("Log")), 105);
+    EXPECT_EQ(distinctNumbers(), 105);
     EXPECT_EQ(fileText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("Upis u bazu ponovo radi")), 1);
 }

@@ -155,7 +155,9 @@ TEST_F(CallExportTest, CsvReadsBackWithPythonsCsvModule)
     o.header = true;
     o.numbering = true;
     // A line break inside a value as well.
-    m_db.exec(QStringLiteral("UPDATE Log SET Trajanje = 'dva' || char(13) || char(10) || 'reda' WHERE Lokal = '101'"));
+    m_db.prepare(QStringLiteral("UPDATE Log SET Trajanje = ? WHERE Lokal = '101'"))
+        .bind(1, QStringLiteral("dva\r\nreda"))
+        .run();
     exportBytes(o, QStringLiteral("out.csv"));
     const QJsonDocument read = python(QStringLiteral("import csv, json, sys\n"
                                                      "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"

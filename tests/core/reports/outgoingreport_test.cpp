@@ -560,9 +560,7 @@ TEST_F(OutgoingReportTest, SchemaStepAddsTheReportIndexesToAnOlderFile)
     const auto present = [&] {
         QStringList found;
         for (const QString &name : indexes) {
-            Statement q = m_db.prepare(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"));
-            q.bind(1, name);
-            if (q.next())
+            if (test::hasIndex(m_db, name))
                 found << name;
         }
         return found;
@@ -570,13 +568,11 @@ TEST_F(OutgoingReportTest, SchemaStepAddsTheReportIndexesToAnOlderFile)
     EXPECT_EQ(present(), indexes);
     for (const QString &name : indexes)
         m_db.exec(QStringLiteral("DROP INDEX %1").arg(name));
-    run("PRAGMA user_version = 2");
+    m_db.setSchemaVersion(2);
     db::createSchema(m_db);
     EXPECT_EQ(present(), indexes);
     db::createSchema(m_db);
-    Statement version = m_db.prepare(QStringLiteral("PRAGMA user_version"));
-    ASSERT_TRUE(version.next());
-    EXPECT_EQ(version.integer(0), db::SchemaVersion);
+    EXPECT_EQ(m_db.schemaVersion(), db::SchemaVersion);
     // The working-hours test still gives the same calls through the index.
     OutgoingReportFilter f = march();
     f.outsideWorkingHours = false;

@@ -224,10 +224,8 @@ TEST_F(RepricingTest, FailureHalfWayLeavesEveryPriceAsItWas)
     const RepricingPreview p = preview(march());
     ASSERT_EQ(p.changes().size(), 3u);
     // The second of the three writes fails in the engine.
-    m_db.prepare(QStringLiteral("CREATE TRIGGER fail_write BEFORE UPDATE OF Cena ON Log WHEN OLD.ID = %1 "
-                                "BEGIN SELECT RAISE(ABORT, 'forced'); END")
-                     .arg(p.changes().at(1).id))
-        .run();
+    test::refuseWhen(m_db, QStringLiteral("fail_write"), QStringLiteral("UPDATE OF Cena"), QStringLiteral("Log"),
+                     QStringLiteral("OLD.ID = %1").arg(p.changes().at(1).id), QStringLiteral("forced"));
     EXPECT_THROW(writeRepricing(m_db, pricing(), march(), p.changes()), db::DbError);
     EXPECT_EQ(allPrices(), before);
 }

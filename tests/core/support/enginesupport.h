@@ -79,6 +79,45 @@ inline QString location(const QString &filePath)
     return it.value();
 }
 
+// Makes the engine refuse a row change with `message` while `condition`
+// (over NEW./OLD.; empty: always) holds, to test how the program meets a
+// failing statement.  `event` is "INSERT", "DELETE" or "UPDATE OF <column>".
+inline void refuseWhen(db::Connection &conn, const QString &name, const QString &event, const QString &table,
+                       const QString &condition, const QString &message)
+{
+    if (conn.engine() == db::Engine::SqlCipher) {
+        conn.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 %4 BEGIN SELECT RAISE(ABORT, '%5'); END")
+                      .arg(name, event, table, condition.isEmpty() ? QString() : QStringLiteral("WHEN ") + condition,
+                           message));
+        return;
+    }
+    conn.exec(QStringLiteral("CREATE FUNCTION %1_refuse() RETURNS trigger LANGUAGE plpgsql AS $f$ BEGIN "
+                             "IF %2 THEN RAISE EXCEPTION '%3'; END IF; "
+                             "IF TG_OP = 'DELETE' THEN RETURN OLD; END IF; RETURN NEW; END $f$")
+                  .arg(name, condition.isEmpty() ? QStringLiteral("TRUE") : condition, message));
+    conn.exec(QStringLiteral("CREATE TRIGGER %1 BEFORE %2 ON %3 FOR EACH ROW EXECUTE FUNCTION %1_refuse()")
+                  .arg(name, event, table));
+}
+
+inline void dropRefusal(db::Connection &conn, const QString &name, const QString &table)
+{
+    if (conn.engine() == db::Engine::SqlCipher)
+        conn.exec(QStringLiteral("DROP TRIGGER %1").arg(name));
+    else
+        conn.exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
+}
+
+// True when the database has an index of that name.
+inline bool hasIndex(db::Connection &conn, const QString &name)
+{
+    db::Statement q = conn.prepare(
+        conn.engine() == db::Engine::SqlCipher
+            ? QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?")
+            : QStringLiteral("SELECT 1 FROM pg_indexes WHERE schemaname = current_schema() AND indexname = lower(?)"));
+    q.bind(1, name);
+    return q.next();
+}
+
 } // namespace velmora::test
 
 // For a test of the encrypted file itself (keys, file shape, locks,

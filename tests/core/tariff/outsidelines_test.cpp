@@ -226,7 +226,8 @@ TEST_F(OutsideLinesTest, RemoveIsAllOrNothing)
     addCall(QStringLiteral("Log"), QStringLiteral("01"));
     addCall(QStringLiteral("Incoming"), QStringLiteral("01"));
     // The incoming calls cannot be deleted: the line and its outgoing calls stay.
-    exec(QStringLiteral("CREATE TRIGGER keep BEFORE DELETE ON Incoming BEGIN SELECT RAISE(ABORT, 'kept'); END"));
+    refuseWhen(m_conn, QStringLiteral("keep"), QStringLiteral("DELETE"), QStringLiteral("Incoming"), QString(),
+               QStringLiteral("kept"));
     EXPECT_THROW(OutsideLines(m_conn).remove(QStringLiteral("01")), db::DbError);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Direktne")), 1);
     EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM Log")), 1);

@@ -105,7 +105,8 @@ TEST_F(TariffDatabaseTest, EditsCountFromTheNextPricedCall)
 
     // Another connection to the same file changes a zone and adds a prefix.
     db::Connection editor;
-    ASSERT_EQ(editor.open(path(QStringLiteral("telefon.mdb")), QStringLiteral("test-key")), db::OpenError::None);
+    ASSERT_EQ(editor.open(location(path(QStringLiteral("telefon.mdb"))), QStringLiteral("test-key")),
+              db::OpenError::None);
     exec(editor, QStringLiteral("UPDATE Tarif SET SecPoImp = ? WHERE IDTAR = ?"), {15.0, QStringLiteral("Z2")});
     EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 4);
     exec(editor,
@@ -134,7 +135,8 @@ TEST_F(TariffDatabaseTest, BatchReadsTheDataVersionOnce)
     ASSERT_GT(loadSampleTariffs(m_conn, SampleFile), 0);
     const LineParams line;
     db::Connection editor;
-    ASSERT_EQ(editor.open(path(QStringLiteral("telefon.mdb")), QStringLiteral("test-key")), db::OpenError::None);
+    ASSERT_EQ(editor.open(location(path(QStringLiteral("telefon.mdb"))), QStringLiteral("test-key")),
+              db::OpenError::None);
     {
         TariffCache::Batch batch(m_conn);
         EXPECT_EQ(price(line, QStringLiteral("0641234"), QStringLiteral("00:01'00")).impulses, 2);

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/schema.h"
+#include "enginesupport.h"
 #include "tariff/pricing.h"
 #include "tariff/tariffindex.h"
 #include "testsupport.h"
@@ -23,7 +24,7 @@ protected:
     // Opens (creating when needed) an encrypted call database in the folder.
     void openDatabase(db::Connection &conn, const QString &name = QStringLiteral("telefon.mdb"))
     {
-        ASSERT_EQ(conn.open(path(name), QStringLiteral("test-key"), true), db::OpenError::None)
+        ASSERT_EQ(conn.open(location(path(name)), QStringLiteral("test-key"), true), db::OpenError::None)
             << conn.lastErrorText().toStdString();
         db::createSchema(conn);
     }
@@ -60,8 +61,17 @@ inline PackageRow packageRow(int group, const QString &idPoz, int from, int to, 
 }
 
 // Monday 2024-07-01 and the days after it.
-inline QDate monday() { return QDate(2024, 7, 1); }
-inline QDate saturday() { return QDate(2024, 7, 6); }
-inline QDate sunday() { return QDate(2024, 7, 7); }
+inline QDate monday()
+{
+    return QDate(2024, 7, 1);
+}
+inline QDate saturday()
+{
+    return QDate(2024, 7, 6);
+}
+inline QDate sunday()
+{
+    return QDate(2024, 7, 7);
+}
 
 } // namespace velmora::test
