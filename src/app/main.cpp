@@ -5,6 +5,7 @@
 #include "acquisition/timer1.h"
 #include "desk/application.h"
 #include "desk/commandline.h"
+#include "desk/copydatabase.h"
 #include "desk/demofolder.h"
 #include "desk/instancelock.h"
 #include "desk/networkinput.h"
@@ -103,7 +104,8 @@ int main(int argc, char **argv)
         return 2;
     }
 
-    const bool noWindow = cl.headless || cl.initDemo || cl.reportSummary || cl.newDatabase;
+    const bool noWindow =
+        cl.headless || cl.initDemo || cl.reportSummary || cl.newDatabase || !cl.copyDatabaseTo.isEmpty();
     const bool report = !cl.report.name.isEmpty();
     std::unique_ptr<QCoreApplication> qapp;
     if (report) {
@@ -134,6 +136,8 @@ int main(int argc, char **argv)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
     if (cl.newDatabase)
         return newDatabaseCommand(out, err);
+    if (!cl.copyDatabaseTo.isEmpty())
+        return copyDatabaseCommand(cl.copyDatabaseTo, out, err);
     if (report) {
         RunContextOwner run;
         run.edit().ShowErrorBoxes = false;

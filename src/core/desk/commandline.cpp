@@ -12,11 +12,20 @@ QString *valueOf(CommandLine &cl, const QString &option)
 {
     ReportRequest &r = cl.report;
     const std::pair<const char *, QString *> options[] = {
-        {"--home", &cl.home},    {"--demo-feed", &cl.demoFeed}, {"--language", &cl.language},
-        {"--report", &r.name},   {"--from", &r.from},           {"--to", &r.to},
-        {"--pdf", &r.pdf},       {"--extension", &r.extension}, {"--line", &r.line},
-        {"--room", &r.room},     {"--account", &r.account},     {"--dialled", &r.dialled},
+        {"--home", &cl.home},
+        {"--demo-feed", &cl.demoFeed},
+        {"--language", &cl.language},
+        {"--report", &r.name},
+        {"--from", &r.from},
+        {"--to", &r.to},
+        {"--pdf", &r.pdf},
+        {"--extension", &r.extension},
+        {"--line", &r.line},
+        {"--room", &r.room},
+        {"--account", &r.account},
+        {"--dialled", &r.dialled},
         {"--except", &r.except},
+        {"--copy-database-to", &cl.copyDatabaseTo},
     };
     for (const auto &[name, value] : options) {
         if (option == QLatin1String(name))
@@ -110,6 +119,12 @@ QString CommandLine::helpText(const QString &executableName)
                           "  --new-database    create an empty database with a new random key at the\n"
                           "                    configured path (Startup/lokacija, else telefon.mdb in\n"
                           "                    DIR) and end; an existing file is never touched\n"
+                          "  --copy-database-to CONNECTION\n"
+                          "                    copy the configured encrypted database into an empty\n"
+                          "                    PostgreSQL database (postgresql://HOST/DB or\n"
+                          "                    \"host=HOST dbname=DB\"; the password in ~/.pgpass or\n"
+                          "                    PGPASSWORD, never in CONNECTION), verify the counts,\n"
+                          "                    then make the settings name it, and end\n"
                           "  --report-summary  print the booked calls per type and the total price\n"
                           "  --report outgoing --from DD.MM.YYYY --to DD.MM.YYYY --pdf FILE [--detail]\n"
                           "      [--extension EXT] [--line NUMBER] [--room ROOM] [--account NAME]\n"
