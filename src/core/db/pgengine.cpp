@@ -533,7 +533,10 @@ void Session::exec(const QString &sql)
     const QByteArray utf8 = translateDefinition(sql).toUtf8();
     if (!PQsendQuery(m_conn, utf8.constData()))
         fail(nullptr);
-    PQclear(wait(false));
+    const Result result(wait(false));
+    const char *status = PQcmdStatus(result.get());
+    if (qstrncmp(status, "INSERT", 6) == 0 || qstrncmp(status, "UPDATE", 6) == 0 || qstrncmp(status, "DELETE", 6) == 0)
+        m_changes = QByteArray(PQcmdTuples(result.get())).toInt();
     if (definition) {
         m_countersLoaded = false;
         const QStringList comments = columnComments(sql);

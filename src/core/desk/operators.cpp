@@ -35,7 +35,8 @@ QList<OperatorEntry> Operators::list() const
     QList<OperatorEntry> rows;
     if (!hasTable())
         return rows;
-    db::Statement q = m_conn.prepare(QStringLiteral("SELECT username, vaznost FROM users"));
+    // In the order they were added, on either engine.
+    db::Statement q = m_conn.prepare(QStringLiteral("SELECT username, vaznost FROM users ORDER BY rowid"));
     while (q.next())
         rows.append({q.text(0), rightsOf(q, 1)});
     return rows;

@@ -82,7 +82,8 @@ void RecordPipeline::loadCabins()
 {
     QList<Cabin> cabins;
     try {
-        auto q = m_db.prepare(QStringLiteral("SELECT * FROM Govornice"));
+        // In the order of the rows, on either engine (the cabins' places).
+        auto q = m_db.prepare(QStringLiteral("SELECT * FROM Govornice ORDER BY rowid"));
         const bool hasStart = q.columnIndex(QStringLiteral("CenaPrvogimpulsa")) >= 0;
         while (q.next() && cabins.size() < 5) {
             Cabin c;

@@ -1,5 +1,6 @@
 // How a statement written for the file engine is made ready for the server:
 // parameters, LIKE, table definitions, and the result codes callers test.
+#include "db/database.h"
 #include "db/pgengine.h"
 
 #include <gtest/gtest.h>
