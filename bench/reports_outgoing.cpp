@@ -9,7 +9,7 @@
 // Goals: first page of a month < 300 ms, count and total of a year < 1 s,
 // extension with prefix list < 300 ms.
 #include "benchsupport.h"
-#include "reportdatabase.h"
+#include "reportdatabaseserver.h"
 
 #include "foundation/appfolder.h"
 #include "reports/outgoingreportmodel.h"
