@@ -67,10 +67,39 @@ void leadingNumber(sqlite3_context *context, int argc, sqlite3_value **argv)
         sqlite3_result_null(context);
         return;
     }
+    // The longest leading "[+-]digits[.digits][e[+-]digits]" after blanks.
     const auto *text = reinterpret_cast<const char *>(sqlite3_value_text(argv[0]));
-    static const QRegularExpression number(QStringLiteral("^[+-]?(?:[0-9]+\\.?[0-9]*|\\.[0-9]+)(?:[eE][+-]?[0-9]+)?"));
-    const auto match = number.match(QString::fromUtf8(text).trimmed());
-    sqlite3_result_double(context, match.hasMatch() ? match.captured(0).toDouble() : 0.0);
+    const int size = sqlite3_value_bytes(argv[0]);
+    int i = 0;
+    while (i < size && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+        ++i;
+    const int start = i;
+    const auto digits = [&] {
+        const int from = i;
+        while (i < size && text[i] >= '0' && text[i] <= '9')
+            ++i;
+        return i > from;
+    };
+    if (i < size && (text[i] == '+' || text[i] == '-'))
+        ++i;
+    bool any = digits();
+    if (i < size && text[i] == '.') {
+        ++i;
+        any = digits() || any;
+    }
+    if (!any) {
+        sqlite3_result_double(context, 0.0);
+        return;
+    }
+    int end = i;
+    if (i < size && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < size && (text[i] == '+' || text[i] == '-'))
+            ++i;
+        if (digits())
+            end = i;
+    }
+    sqlite3_result_double(context, QByteArray(text + start, end - start).toDouble());
 }
 
 } // namespace
