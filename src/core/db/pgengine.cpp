@@ -67,11 +67,16 @@ bool startsDefinition(const QString &sql)
 // The helpers the statements of the program call under the same names on
 // both engines: strftime() for the date parts and velmora_val() for the
 // leading number of a text.  Stored date-times are "YYYY-MM-DD HH:MM:SS";
-// anything else gives NULL, as the file engine's strftime does.
+// a text too short for a date gives NULL, as the file engine's strftime
+// does.  strftime is a plain expression the planner inlines, and with the
+// format a constant it folds to one substr(): it runs for every call of a
+// period.  The comment carries the helpers' version, so a newer program
+// replaces older ones.
+constexpr const char *FunctionsVersion = "velmora helpers 2";
 const char *const FunctionsSql = R"SQL(
 CREATE OR REPLACE FUNCTION strftime(fmt text, t text) RETURNS text
 LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
-  SELECT CASE WHEN t IS NULL OR t !~ '^[0-9]{4}-[0-9]{2}-[0-9]{2}' THEN NULL
+  SELECT CASE WHEN length(t) < 10 OR substr(t, 5, 1) <> '-' THEN NULL
     WHEN fmt = '%Y' THEN substr(t, 1, 4)
     WHEN fmt = '%m' THEN substr(t, 6, 2)
     WHEN fmt = '%d' THEN substr(t, 9, 2)
@@ -89,6 +94,9 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
 $f$;
 CREATE OR REPLACE FUNCTION last_insert_rowid() RETURNS bigint
 LANGUAGE sql VOLATILE AS $f$ SELECT lastval() $f$;
+COMMENT ON FUNCTION strftime(text, text) IS 'velmora helpers 2';
+COMMENT ON FUNCTION velmora_val(text) IS 'velmora helpers 2';
+COMMENT ON FUNCTION last_insert_rowid() IS 'velmora helpers 2';
 )SQL";
 
 } // namespace
@@ -328,9 +336,14 @@ bool Session::open(const QString &connection, const QString &password, int lockT
         exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
         // The helpers are made once per schema; two programs starting at
         // once must not both replace them.
-        Result have(PQexec(m_conn, "SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace "
-                                   "WHERE n.nspname = current_schema() AND p.proname IN ('strftime', 'velmora_val', "
-                                   "'last_insert_rowid')"));
+        // The program's statements are short: compiling them costs more than
+        // it saves.
+        exec(QStringLiteral("SET jit = off"));
+        const QByteArray ask = QByteArray("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
+                                          "p.pronamespace WHERE n.nspname = current_schema() AND "
+                                          "obj_description(p.oid, 'pg_proc') = '") +
+                               FunctionsVersion + "'";
+        Result have(PQexec(m_conn, ask.constData()));
         if (PQresultStatus(have.get()) != PGRES_TUPLES_OK)
             fail(have.release());
         if (QByteArray(PQgetvalue(have.get(), 0, 0)).toInt() < 3) {
@@ -357,6 +370,10 @@ void Session::close()
     m_countersLoaded = false;
     m_counters.clear();
     m_columnNames.clear();
+    m_deferred.clear();
+    m_elided.clear();
+    m_transactionOpen = false;
+    m_transactionLost = false;
     ++m_generation;
 }
 
@@ -383,15 +400,28 @@ void Session::ensureConnected()
 {
     if (!m_conn)
         throw DbError(CodeMisuse, QStringLiteral("The database is not open"));
+    if (m_transactionLost)
+        throw DbError(CodeIoError, QStringLiteral("The connection to the database server was lost during a "
+                                                  "transaction; its work was undone"));
     if (PQstatus(m_conn) == CONNECTION_OK)
         return;
     // The server went away: connect again (the session's prepared
-    // statements are gone with it).
+    // statements are gone with it).  A transaction that was open is gone
+    // too: until the caller rolls it back, nothing may run as if it were
+    // still open, and its commit must fail.
+    m_transactionLost = m_transactionOpen;
+    m_transactionOpen = false;
+    m_deferred.clear();
+    m_elided.clear();
     PQreset(m_conn);
     ++m_generation;
     m_unprepare.clear();
     if (PQstatus(m_conn) != CONNECTION_OK)
         throw DbError(CodeIoError, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed());
+    if (m_transactionLost)
+        throw DbError(CodeIoError, QStringLiteral("The connection to the database server was lost during a "
+                                                  "transaction; its work was undone"));
+    PQclear(PQexec(m_conn, "SET jit = off"));
 }
 
 PGresult *Session::wait(bool singleCommand)
@@ -465,6 +495,8 @@ PGresult *Session::run(const std::vector<std::optional<QByteArray>> &values, con
     pointers.reserve(values.size());
     for (const auto &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
+    if (!m_deferred.isEmpty())
+        return runPipelined(pointers, preparedName);
     // Outside a transaction a statement that lost a deadlock or a
     // serialization check is simply run again.
     const bool autocommit = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
@@ -482,10 +514,84 @@ PGresult *Session::run(const std::vector<std::optional<QByteArray>> &values, con
     }
 }
 
+PGresult *Session::runPipelined(const std::vector<const char *> &values, const QByteArray &preparedName)
+{
+    // The savepoint commands waiting for this statement go with it in one
+    // round trip.
+    const QList<QByteArray> deferred = std::exchange(m_deferred, {});
+    bool sent = PQenterPipelineMode(m_conn) == 1;
+    for (const QByteArray &command : deferred)
+        sent = sent && PQsendQueryParams(m_conn, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
+    sent = sent && PQsendQueryPrepared(m_conn, preparedName.constData(), int(values.size()), values.data(), nullptr,
+                                       nullptr, 0) == 1;
+    sent = sent && PQpipelineSync(m_conn) == 1;
+    PGresult *failure = nullptr;
+    PGresult *last = nullptr;
+    if (sent) {
+        // Each command's results end with a null; the sync ends them all.
+        int command = 0;
+        int nulls = 0;
+        for (;;) {
+            PGresult *r = PQgetResult(m_conn);
+            if (!r) {
+                ++command;
+                if (PQstatus(m_conn) == CONNECTION_BAD || ++nulls > deferred.size() + 2)
+                    break;
+                continue;
+            }
+            const ExecStatusType status = PQresultStatus(r);
+            if (status == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+                if (failure)
+                    PQclear(r);
+                else
+                    failure = r;
+            } else if (command == deferred.size() && status != PGRES_PIPELINE_ABORTED) {
+                PQclear(last);
+                last = r;
+            } else {
+                PQclear(r);
+            }
+        }
+    }
+    if (!PQexitPipelineMode(m_conn) && !failure) {
+        // Results still pending: the connection cannot be trusted.
+        PQclear(last);
+        last = nullptr;
+        PQreset(m_conn);
+        ++m_generation;
+        m_transactionLost = m_transactionOpen;
+        m_transactionOpen = false;
+    }
+    if (failure) {
+        PQclear(last);
+        fail(failure);
+    }
+    if (!sent || !last)
+        fail(nullptr);
+    return last;
+}
+
+void Session::flushDeferred()
+{
+    if (m_deferred.isEmpty())
+        return;
+    const QByteArray commands = std::exchange(m_deferred, {}).join(";");
+    if (!PQsendQuery(m_conn, commands.constData()))
+        fail(nullptr);
+    PQclear(wait(false));
+}
+
 void Session::prepare(const QByteArray &name, const QByteArray &sql, int parameterCount)
 {
     ensureConnected();
     dropForgotten();
+    // A statement the server refuses spoils an open transaction: the
+    // savepoints it may have to return to are made first.
+    flushDeferred();
     // The server infers each parameter's type from where it stands; one it
     // cannot place (a bare "? IS NULL", "? || 'x'") is taken as text, which
     // is what the file engine would make of it.
@@ -509,6 +615,7 @@ void Session::prepare(const QByteArray &name, const QByteArray &sql, int paramet
 PGresult *Session::describe(const QByteArray &name)
 {
     ensureConnected();
+    flushDeferred();
     PGresult *r = PQdescribePrepared(m_conn, name.constData());
     if (PQresultStatus(r) != PGRES_COMMAND_OK)
         fail(r);
@@ -526,11 +633,77 @@ void Session::forget(const QByteArray &preparedName)
         m_unprepare << QString::fromLatin1(preparedName);
 }
 
+bool Session::deferSavepointCommand(const QString &sql)
+{
+    // Savepoints open and close around every booked record: they wait and
+    // go with the next statement, so a record costs one round trip.  One
+    // that nothing ran in is never sent at all.
+    static const QRegularExpression command(
+        QStringLiteral("^(SAVEPOINT|RELEASE SAVEPOINT|ROLLBACK TO SAVEPOINT) (\\w+)$"));
+    const auto m = command.match(sql);
+    if (!m.hasMatch())
+        return false;
+    const QByteArray name = m.captured(2).toLatin1();
+    const QByteArray open = "SAVEPOINT " + name;
+    const QString verb = m.captured(1);
+    if (verb == u"SAVEPOINT") {
+        m_deferred.append(open);
+        return true;
+    }
+    if (verb == u"RELEASE SAVEPOINT") {
+        if (m_elided.remove(name))
+            return true;
+        if (!m_deferred.isEmpty() && m_deferred.last() == open)
+            m_deferred.removeLast();
+        else
+            m_deferred.append(sql.toLatin1());
+        return true;
+    }
+    // ROLLBACK TO: a savepoint never sent has nothing to undo.
+    if (const qsizetype at = m_deferred.indexOf(open); at >= 0) {
+        for (qsizetype i = at; i < m_deferred.size(); ++i) {
+            if (m_deferred.at(i).startsWith("SAVEPOINT "))
+                m_elided.insert(m_deferred.at(i).mid(10));
+        }
+        m_deferred.resize(at);
+        return true;
+    }
+    // One that was sent: what waits is inside it and undone with it.
+    for (const QByteArray &waiting : std::exchange(m_deferred, {})) {
+        if (waiting.startsWith("SAVEPOINT "))
+            m_elided.insert(waiting.mid(10));
+    }
+    return false;
+}
+
 void Session::exec(const QString &sql)
 {
+    if (sql == u"ROLLBACK") {
+        m_deferred.clear();
+        m_elided.clear();
+        m_transactionOpen = false;
+        if (m_transactionLost || (m_conn && PQstatus(m_conn) != CONNECTION_OK)) {
+            // The server undid the transaction when the connection broke;
+            // the next statement connects again.
+            m_transactionLost = false;
+            return;
+        }
+    }
+    if (m_transactionOpen && !m_transactionLost && deferSavepointCommand(sql))
+        return;
     ensureConnected();
+    const bool ends = sql == u"COMMIT" || sql == u"ROLLBACK";
+    if (ends) {
+        // The end of the transaction releases every savepoint.
+        m_deferred.clear();
+        m_elided.clear();
+    }
     const bool definition = startsDefinition(sql);
-    const QByteArray utf8 = translateDefinition(sql).toUtf8();
+    QByteArray utf8 = translateDefinition(sql).toUtf8();
+    if (!m_deferred.isEmpty())
+        utf8 = std::exchange(m_deferred, {}).join(";") + ";" + utf8;
+    if (ends)
+        m_transactionOpen = false;
     if (!PQsendQuery(m_conn, utf8.constData()))
         fail(nullptr);
     const Result result(wait(false));
@@ -548,6 +721,8 @@ void Session::exec(const QString &sql)
 
 bool Session::inTransaction() const
 {
+    if (m_transactionLost)
+        return true;
     return m_conn && PQtransactionStatus(m_conn) != PQTRANS_IDLE && PQtransactionStatus(m_conn) != PQTRANS_UNKNOWN;
 }
 
@@ -558,9 +733,11 @@ void Session::begin()
     // and two desks never collect the same call.  A desk that waits longer
     // than the lock timeout gets "busy" and tries again later.
     exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
+    m_transactionOpen = true;
     try {
         exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))").arg(WriterLock));
     } catch (const DbError &) {
+        m_transactionOpen = false;
         PQclear(PQexec(m_conn, "ROLLBACK"));
         throw;
     }

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QHash>
+#include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -144,6 +146,9 @@ public:
 private:
     PGresult *wait(bool singleCommand);
     void dropForgotten();
+    PGresult *runPipelined(const std::vector<const char *> &values, const QByteArray &preparedName);
+    bool deferSavepointCommand(const QString &sql);
+    void flushDeferred();
     [[noreturn]] void fail(PGresult *result);
     void loadCounters();
 
@@ -155,6 +160,10 @@ private:
     quint64 m_generation = 1; // changes when the connection was made again
     QStringList m_unprepare;  // prepared names to drop once idle
     bool m_countersLoaded = false;
+    QList<QByteArray> m_deferred; // savepoint commands that go with the next statement
+    QSet<QByteArray> m_elided;    // savepoints never sent, undone before they were needed
+    bool m_transactionOpen = false;
+    bool m_transactionLost = false;                     // the connection broke inside a transaction
     QHash<QString, QString> m_counters;                 // lower-case table -> key column
     QHash<unsigned, QHash<int, QString>> m_columnNames; // table oid -> column number -> declared name
 };

@@ -238,3 +238,61 @@ TEST_F(DatabaseTest, BindAllAndRekey)
 }
 
 } // namespace
+
+namespace {
+
+// On a server: the connection breaks inside a transaction.  What the
+// transaction wrote is gone with it, so nothing may go on as if it were
+// open and its commit must fail rather than report success; after the
+// rollback the connection is made again and works.
+TEST_F(DatabaseTest, AConnectionLostInATransactionNeverCommitsHalfOfIt)
+{
+    if (!velmora::test::onServer())
+        GTEST_SKIP() << "a connection to a database server";
+    createWithCall(dbLocation(), QStringLiteral("1"));
+    Connection conn;
+    ASSERT_EQ(conn.open(dbLocation(), Key), OpenError::None);
+    Connection admin;
+    ASSERT_EQ(admin.open(dbLocation(), Key), OpenError::None);
+    Statement pid = conn.prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid.next());
+    const qint64 session = pid.integer(0);
+    auto insert = [&](const char *number) {
+        conn.cached(QStringLiteral("INSERT INTO Log (Broj) VALUES (?)")).bind(1, number).run();
+    };
+    {
+        Transaction t(conn);
+        insert("before");
+        {
+            Transaction inner(conn); // a savepoint waiting for its first statement
+            Statement end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+            end.bind(1, session);
+            ASSERT_TRUE(end.next());
+            try {
+                insert("after");
+                FAIL() << "a statement ran on a broken connection";
+            } catch (const DbError &e) {
+                EXPECT_EQ(e.code(), 10) << e.message().toStdString(); // an I/O fault: the pass waits
+            }
+        }
+        EXPECT_TRUE(conn.inTransaction());
+        EXPECT_THROW(insert("later"), DbError);
+        EXPECT_THROW(t.commit(), DbError);
+    }
+    EXPECT_FALSE(conn.inTransaction());
+    Statement q = conn.prepare(QStringLiteral("SELECT Broj FROM Log ORDER BY ID"));
+    QStringList numbers;
+    while (q.next())
+        numbers << q.text(0);
+    EXPECT_EQ(numbers, QStringList{QStringLiteral("1")});
+    {
+        Transaction t(conn);
+        insert("again");
+        t.commit();
+    }
+    Statement count = admin.prepare(QStringLiteral("SELECT count(*) FROM Log"));
+    ASSERT_TRUE(count.next());
+    EXPECT_EQ(count.integer(0), 2);
+}
+
+} // namespace
