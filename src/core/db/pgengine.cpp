@@ -1,6 +1,7 @@
 #include "db/pgengine.h"
 
 #include "db/database.h"
+#include "foundation/logs.h"
 
 #include <libpq-fe.h>
 
@@ -422,6 +423,13 @@ void Session::ensureConnected()
         throw DbError(CodeIoError, QStringLiteral("The connection to the database server was lost during a "
                                                   "transaction; its work was undone"));
     PQclear(PQexec(m_conn, "SET jit = off"));
+    // The reading instance's lock went with the old session.
+    if (m_holdsReaderLock && !takeReaderLock()) {
+        m_holdsReaderLock = false;
+        UpisiGresku(
+            QStringLiteral("Database"),
+            QStringLiteral("Posle ponovnog povezivanja sa serverom druga instanca drži pravo čitanja centrale"));
+    }
 }
 
 PGresult *Session::wait(bool singleCommand)
@@ -747,6 +755,12 @@ bool Session::tryHoldLock(const QString &name)
 {
     Q_UNUSED(name);
     ensureConnected();
+    m_holdsReaderLock = takeReaderLock();
+    return m_holdsReaderLock;
+}
+
+bool Session::takeReaderLock()
+{
     Result r(PQexec(m_conn, QStringLiteral("SELECT pg_try_advisory_lock(%1, hashtext(current_schema()))")
                                 .arg(ReaderLock)
                                 .toLatin1()

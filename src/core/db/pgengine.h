@@ -149,6 +149,7 @@ private:
     PGresult *runPipelined(const std::vector<const char *> &values, const QByteArray &preparedName);
     bool deferSavepointCommand(const QString &sql);
     void flushDeferred();
+    bool takeReaderLock();
     [[noreturn]] void fail(PGresult *result);
     void loadCounters();
 
@@ -164,6 +165,7 @@ private:
     QSet<QByteArray> m_elided;    // savepoints never sent, undone before they were needed
     bool m_transactionOpen = false;
     bool m_transactionLost = false;                     // the connection broke inside a transaction
+    bool m_holdsReaderLock = false;                     // this session took the reading instance's lock
     QHash<QString, QString> m_counters;                 // lower-case table -> key column
     QHash<unsigned, QHash<int, QString>> m_columnNames; // table oid -> column number -> declared name
 };

@@ -295,4 +295,32 @@ TEST_F(DatabaseTest, AConnectionLostInATransactionNeverCommitsHalfOfIt)
     EXPECT_EQ(count.integer(0), 2);
 }
 
+// On a server the reading instance's lock is a session lock: it is taken
+// again when the connection is made again, and freed when the reader ends.
+TEST_F(DatabaseTest, TheReadersLockComesBackWithItsConnection)
+{
+    if (!velmora::test::onServer())
+        GTEST_SKIP() << "a lock in a database server";
+    createWithCall(dbLocation(), QStringLiteral("1"));
+    Connection reader;
+    Connection other;
+    Connection admin;
+    for (Connection *c : {&reader, &other, &admin})
+        ASSERT_EQ(c->open(dbLocation(), Key), OpenError::None);
+    EXPECT_TRUE(reader.holdReaderLock());
+    EXPECT_FALSE(other.holdReaderLock());
+
+    Statement pid = reader.prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    ASSERT_TRUE(pid.next());
+    Statement end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+    end.bind(1, pid.integer(0));
+    ASSERT_TRUE(end.next());
+    EXPECT_THROW(reader.exec(QStringLiteral("SELECT 1")), DbError); // the break shows
+    reader.exec(QStringLiteral("SELECT 1"));                        // connected again
+    EXPECT_FALSE(other.holdReaderLock());
+
+    reader.close();
+    EXPECT_TRUE(other.holdReaderLock());
+}
+
 } // namespace
