@@ -71,12 +71,13 @@ bool startsDefinition(const QString &sql)
 // a text too short for a date gives NULL, as the file engine's strftime
 // does.  strftime is a plain expression the planner inlines, and with the
 // format a constant it folds to one substr(): it runs for every call of a
-// period.  The comment carries the helpers' version, so a newer program
+// period.  It is STABLE, as the date casts in it are: an IMMUTABLE one
+// would not be inlined.  The comment carries the helpers' version, so a newer program
 // replaces older ones.
-constexpr const char *FunctionsVersion = "velmora helpers 2";
+constexpr const char *FunctionsVersion = "velmora helpers 3";
 const char *const FunctionsSql = R"SQL(
 CREATE OR REPLACE FUNCTION strftime(fmt text, t text) RETURNS text
-LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
+LANGUAGE sql STABLE PARALLEL SAFE AS $f$
   SELECT CASE WHEN length(t) < 10 OR substr(t, 5, 1) <> '-' THEN NULL
     WHEN fmt = '%Y' THEN substr(t, 1, 4)
     WHEN fmt = '%m' THEN substr(t, 6, 2)
@@ -95,9 +96,9 @@ LANGUAGE sql IMMUTABLE PARALLEL SAFE AS $f$
 $f$;
 CREATE OR REPLACE FUNCTION last_insert_rowid() RETURNS bigint
 LANGUAGE sql VOLATILE AS $f$ SELECT lastval() $f$;
-COMMENT ON FUNCTION strftime(text, text) IS 'velmora helpers 2';
-COMMENT ON FUNCTION velmora_val(text) IS 'velmora helpers 2';
-COMMENT ON FUNCTION last_insert_rowid() IS 'velmora helpers 2';
+COMMENT ON FUNCTION strftime(text, text) IS 'velmora helpers 3';
+COMMENT ON FUNCTION velmora_val(text) IS 'velmora helpers 3';
+COMMENT ON FUNCTION last_insert_rowid() IS 'velmora helpers 3';
 )SQL";
 
 } // namespace
