@@ -336,11 +336,11 @@ bool Session::open(const QString &connection, const QString &password, int lockT
         m_conn, [](void *, const char *) {}, nullptr);
     try {
         exec(QStringLiteral("SET lock_timeout = %1").arg(qMax(1, lockTimeoutMs)));
-        // The helpers are made once per schema; two programs starting at
-        // once must not both replace them.
         // The program's statements are short: compiling them costs more than
         // it saves.
         exec(QStringLiteral("SET jit = off"));
+        // The helpers are made once per schema (and again by a newer
+        // program); two programs starting at once must not both replace them.
         const QByteArray ask = QByteArray("SELECT count(*) FROM pg_proc p JOIN pg_namespace n ON n.oid = "
                                           "p.pronamespace WHERE n.nspname = current_schema() AND "
                                           "obj_description(p.oid, 'pg_proc') = '") +
@@ -376,6 +376,7 @@ void Session::close()
     m_elided.clear();
     m_transactionOpen = false;
     m_transactionLost = false;
+    m_holdsReaderLock = false;
     ++m_generation;
 }
 
@@ -433,7 +434,7 @@ void Session::ensureConnected()
     }
 }
 
-PGresult *Session::wait(bool singleCommand)
+PGresult *Session::wait()
 {
     PGresult *last = nullptr;
     PGresult *failure = nullptr;
@@ -476,7 +477,6 @@ PGresult *Session::wait(bool singleCommand)
             PQclear(last);
         last = r;
     }
-    Q_UNUSED(singleCommand);
     if (failure) {
         if (last)
             PQclear(last);
@@ -515,7 +515,7 @@ PGresult *Session::run(const std::vector<std::optional<QByteArray>> &values, con
         if (!sent)
             fail(nullptr);
         try {
-            return wait(true);
+            return wait();
         } catch (const DbError &e) {
             if (!autocommit || attempt >= 3 || e.code() != CodeBusy || !e.message().contains(QLatin1String("[40")))
                 throw;
@@ -591,7 +591,7 @@ void Session::flushDeferred()
     const QByteArray commands = std::exchange(m_deferred, {}).join(";");
     if (!PQsendQuery(m_conn, commands.constData()))
         fail(nullptr);
-    PQclear(wait(false));
+    PQclear(wait());
 }
 
 void Session::prepare(const QByteArray &name, const QByteArray &sql, int parameterCount)
@@ -715,7 +715,7 @@ void Session::exec(const QString &sql)
         m_transactionOpen = false;
     if (!PQsendQuery(m_conn, utf8.constData()))
         fail(nullptr);
-    const Result result(wait(false));
+    const Result result(wait());
     const char *status = PQcmdStatus(result.get());
     if (qstrncmp(status, "INSERT", 6) == 0 || qstrncmp(status, "UPDATE", 6) == 0 || qstrncmp(status, "DELETE", 6) == 0)
         m_changes = QByteArray(PQcmdTuples(result.get())).toInt();

@@ -144,7 +144,7 @@ public:
     void setChanges(int n) { m_changes = n; }
 
 private:
-    PGresult *wait(bool singleCommand);
+    PGresult *wait();
     void dropForgotten();
     PGresult *runPipelined(const std::vector<const char *> &values, const QByteArray &preparedName);
     bool deferSavepointCommand(const QString &sql);
