@@ -85,7 +85,8 @@ TEST(CommandLine, BadOptionsAreReported)
 TEST(CommandLine, HelpListsTheOptions)
 {
     const QString help = CommandLine::helpText(QStringLiteral("Velmora"));
-    for (const char *option : {"/s", "/t", "--home", "--headless", "--help", "--init-demo", "--report-summary"})
+    for (const char *option : {"/s", "/t", "--home", "--headless", "--help", "--init-demo", "--report-summary",
+                               "--new-database", "--copy-database-to"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 
