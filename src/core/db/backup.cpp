@@ -1,5 +1,6 @@
 #include "db/backup.h"
 
+#include "db/keyedopen.h"
 #include "db/tablerebuild.h"
 
 #include <sqlcipher/sqlite3.h>
@@ -109,23 +110,7 @@ OpenError openKeyed(Handle &db, const QString &path, const QString &key, int fla
         return OpenError::None;
     error = db.error();
     db.close();
-    switch (rc & 0xff) {
-    case SQLITE_NOTADB: {
-        // Readable without a key: a plain file, not one of ours.
-        Handle plain;
-        const bool isPlain = plain.open(path, SQLITE_OPEN_READONLY) == SQLITE_OK &&
-                             plain.exec("SELECT count(*) FROM sqlite_master") == SQLITE_OK;
-        const qint64 size = QFileInfo(path).size();
-        if (isPlain || size == 0 || size % 512 != 0)
-            return OpenError::NotADatabase;
-        return OpenError::WrongKey;
-    }
-    case SQLITE_BUSY:
-    case SQLITE_LOCKED:
-        return OpenError::Locked;
-    default:
-        return OpenError::Other;
-    }
+    return keyedOpenFailure(rc, path);
 }
 
 } // namespace

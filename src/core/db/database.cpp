@@ -1,5 +1,6 @@
 #include "db/database.h"
 
+#include "db/keyedopen.h"
 #include "db/pgengine.h"
 
 #include "foundation/dates.h"
@@ -103,6 +104,21 @@ void leadingNumber(sqlite3_context *context, int argc, sqlite3_value **argv)
 }
 
 } // namespace
+
+OpenError keyedOpenFailure(int resultCode, const QString &path)
+{
+    switch (resultCode & 0xff) {
+    case SQLITE_NOTADB:
+        if (isPlainDatabase(path) || classifyBySize(QFileInfo(path)) != OpenError::None)
+            return OpenError::NotADatabase;
+        return OpenError::WrongKey;
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return OpenError::Locked;
+    default:
+        return OpenError::Other;
+    }
+}
 
 bool isServerLocation(const QString &location)
 {
@@ -208,19 +224,10 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
     if (rc != SQLITE_OK) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
-        switch (rc & 0xff) {
-        case SQLITE_NOTADB:
-            if (isPlainDatabase(path)) {
-                m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
-                return OpenError::NotADatabase;
-            }
-            return OpenError::WrongKey;
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            return OpenError::Locked;
-        default:
-            return OpenError::Other;
-        }
+        const OpenError error = keyedOpenFailure(rc, path);
+        if (error == OpenError::NotADatabase)
+            m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
+        return error;
     }
     m_db = db;
     m_cache = std::make_unique<Cache>();
@@ -745,7 +752,7 @@ bool Statement::isNull(int index) const
 QString Statement::text(int index) const
 {
     if (m_pg)
-        return m_pg->isNull(index) ? QString() : QString::fromUtf8(m_pg->raw(index));
+        return m_pg->text(index);
     const auto *data = reinterpret_cast<const char *>(sqlite3_column_text(m_stmt, index));
     if (!data)
         return QString();

@@ -991,16 +991,28 @@ int Query::columnCount() const
 
 QString Query::columnName(int index) const
 {
-    const PGresult *r = shape();
-    if (!r)
-        return QString();
-    return m_session->declaredName(PQftable(r, index), PQftablecol(r, index), QString::fromUtf8(PQfname(r, index)));
+    // Asked for every value read by name: the statement's names are worked
+    // out once, as they stay the same from run to run.
+    if (m_names.isEmpty()) {
+        const PGresult *r = shape();
+        const int count = r ? PQnfields(r) : 0;
+        for (int i = 0; i < count; ++i)
+            m_names << m_session->declaredName(PQftable(r, i), PQftablecol(r, i), QString::fromUtf8(PQfname(r, i)));
+    }
+    return m_names.value(index);
 }
 
 bool Query::isNull(int index) const
 {
     return !m_result || m_row < 0 || m_row >= PQntuples(m_result) || index < 0 || index >= PQnfields(m_result) ||
            PQgetisnull(m_result, m_row, index);
+}
+
+QString Query::text(int index) const
+{
+    if (isNull(index))
+        return QString();
+    return QString::fromUtf8(PQgetvalue(m_result, m_row, index), PQgetlength(m_result, m_row, index));
 }
 
 QByteArray Query::raw(int index) const

@@ -68,6 +68,7 @@ public:
     int columnCount() const;
     QString columnName(int index) const;
     bool isNull(int index) const;
+    QString text(int index) const; // null when the value is
     QByteArray raw(int index) const;
     qint64 integer(int index) const;
     double real(int index) const;
@@ -89,6 +90,7 @@ private:
     quint64 m_preparedGeneration = 0;
     PGresult *m_result = nullptr;
     mutable PGresult *m_description = nullptr;
+    mutable QStringList m_names; // the result columns' names, worked out once
     int m_row = -1;
     bool m_executed = false;
 };

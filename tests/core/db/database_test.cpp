@@ -254,9 +254,8 @@ TEST_F(DatabaseTest, AConnectionLostInATransactionNeverCommitsHalfOfIt)
     ASSERT_EQ(conn.open(dbLocation(), Key), OpenError::None);
     Connection admin;
     ASSERT_EQ(admin.open(dbLocation(), Key), OpenError::None);
-    Statement pid = conn.prepare(QStringLiteral("SELECT pg_backend_pid()"));
-    ASSERT_TRUE(pid.next());
-    const qint64 session = pid.integer(0);
+    const qint64 session = velmora::test::serverSession(conn);
+    ASSERT_NE(session, 0);
     auto insert = [&](const char *number) {
         conn.cached(QStringLiteral("INSERT INTO Log (Broj) VALUES (?)")).bind(1, number).run();
     };
@@ -265,9 +264,7 @@ TEST_F(DatabaseTest, AConnectionLostInATransactionNeverCommitsHalfOfIt)
         insert("before");
         {
             Transaction inner(conn); // a savepoint waiting for its first statement
-            Statement end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
-            end.bind(1, session);
-            ASSERT_TRUE(end.next());
+            ASSERT_TRUE(velmora::test::endServerSession(admin, session));
             try {
                 insert("after");
                 FAIL() << "a statement ran on a broken connection";
@@ -310,17 +307,14 @@ TEST_F(DatabaseTest, TheReadersLockComesBackWithItsConnection)
     EXPECT_TRUE(reader.holdReaderLock());
     EXPECT_FALSE(other.holdReaderLock());
 
-    Statement pid = reader.prepare(QStringLiteral("SELECT pg_backend_pid()"));
-    ASSERT_TRUE(pid.next());
-    Statement end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
-    end.bind(1, pid.integer(0));
-    ASSERT_TRUE(end.next());
+    ASSERT_TRUE(velmora::test::endServerSession(admin, velmora::test::serverSession(reader)));
     EXPECT_THROW(reader.exec(QStringLiteral("SELECT 1")), DbError); // the break shows
     reader.exec(QStringLiteral("SELECT 1"));                        // connected again
     EXPECT_FALSE(other.holdReaderLock());
 
     reader.close();
-    EXPECT_TRUE(other.holdReaderLock());
+    // The server frees the lock once the ended session's process is gone.
+    EXPECT_TRUE(velmora::test::waitFor([&] { return other.holdReaderLock(); }));
 }
 
 } // namespace

@@ -252,12 +252,7 @@ TEST_F(JournalTest, ALostServerConnectionKeepsEveryRecordAndBooksEachOnce)
 
     db::Connection admin;
     ASSERT_EQ(admin.open(dbLocation(), QStringLiteral("k")), db::OpenError::None);
-    auto session = m_db.prepare(QStringLiteral("SELECT pg_backend_pid()"));
-    ASSERT_TRUE(session.next());
-    auto end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
-    end.bind(1, session.integer(0));
-    ASSERT_TRUE(end.next());
-    ASSERT_TRUE(end.truth(0));
+    ASSERT_TRUE(test::endServerSession(admin, test::serverSession(m_db)));
 
     const QString text = calls(5, 105);
     received().append(text);

@@ -107,6 +107,22 @@ inline void dropRefusal(db::Connection &conn, const QString &name, const QString
         conn.exec(QStringLiteral("DROP TRIGGER %1 ON %2").arg(name, table));
 }
 
+// The server process behind a connection (0 when it cannot be asked).
+inline qint64 serverSession(db::Connection &conn)
+{
+    db::Statement q = conn.prepare(QStringLiteral("SELECT pg_backend_pid()"));
+    return q.next() ? q.integer(0) : 0;
+}
+
+// Ends a server session from another connection, as a restarted server or
+// a dropped network would; true when the server ended it.
+inline bool endServerSession(db::Connection &admin, qint64 session)
+{
+    db::Statement end = admin.prepare(QStringLiteral("SELECT pg_terminate_backend(?)"));
+    end.bind(1, session);
+    return end.next() && end.truth(0);
+}
+
 // True when the database has an index of that name.
 inline bool hasIndex(db::Connection &conn, const QString &name)
 {
