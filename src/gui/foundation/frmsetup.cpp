@@ -7,6 +7,7 @@
 #include "foundation/plaintext.h"
 #include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
+#include "foundation/selectonfocus.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
 
@@ -51,23 +52,6 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 {
     return named(new QPushButton(caption, parent), name);
 }
-
-// A text field selects its whole text when it gets the focus.
-class SelectOnFocus final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto *line = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, line, &QLineEdit::selectAll);
-        }
-        return false;
-    }
-};
 
 } // namespace
 

@@ -5,6 +5,7 @@
 #include "foundation/keappini.h"
 #include "foundation/plaintext.h"
 #include "foundation/runcontext.h"
+#include "foundation/selectonfocus.h"
 #include "foundation/settingkeys.h"
 #include "records/datereaders.h"
 #include "records/layoutproposal.h"
@@ -48,23 +49,6 @@ const char *const kRowCaptions[] = {"Datum",
 // of Text1 and the column.
 const std::pair<int, const char *> kCheckedPairs[] = {{4, "CO"},    {6, "Lokal"},     {8, "Transfer"},
                                                       {10, "Broj"}, {14, "Trajanje"}, {18, "AccCode"}};
-
-// Entering a position field selects its whole text.
-class SelectOnFocus final : public QObject
-{
-public:
-    using QObject::QObject;
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override
-    {
-        if (event->type() == QEvent::FocusIn) {
-            if (auto *edit = qobject_cast<QLineEdit *>(watched))
-                QTimer::singleShot(0, edit, &QLineEdit::selectAll);
-        }
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 // "         1         2" over "12345678901234567890": the tens above the
 // units, for a line of `width` columns.
