@@ -37,17 +37,18 @@ configure_file(${_pkg}/debian/changelog.in ${_gen}/changelog @ONLY)
 set(_gz_outputs)
 foreach(_name velmora.1 changelog)
   add_custom_command(OUTPUT ${_gen}/${_name}.gz
-                     COMMAND ${VELMORA_GZIP} -9nc ${_gen}/${_name} > ${_gen}/${_name}.gz
+                     COMMAND ${VELMORA_GZIP} -9nkf ${_gen}/${_name}
                      DEPENDS ${_gen}/${_name} VERBATIM)
   list(APPEND _gz_outputs ${_gen}/${_name}.gz)
 endforeach()
-# velmora-pbxsim(1) from the simulator's own --help.
+# velmora-pbxsim(1) from the simulator's own --help, read under its
+# installed name.
 add_custom_command(OUTPUT ${_gen}/velmora-pbxsim.1.gz
-                   COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen
-                           ${VELMORA_HELP2MAN} --no-info --no-discard-stderr
+                   COMMAND ${CMAKE_COMMAND} -E create_symlink $<TARGET_FILE:pbxsim> ${_gen}/velmora-pbxsim
+                   COMMAND ${VELMORA_HELP2MAN} --no-info --no-discard-stderr
                            --name "simulated telephone exchange for Velmora installers"
                            --version-string "velmora-pbxsim ${PROJECT_VERSION}"
-                           --output ${_gen}/velmora-pbxsim.1 $<TARGET_FILE:pbxsim>
+                           --output ${_gen}/velmora-pbxsim.1 ${_gen}/velmora-pbxsim
                    COMMAND ${VELMORA_GZIP} -9nf ${_gen}/velmora-pbxsim.1
                    DEPENDS pbxsim VERBATIM)
 add_custom_command(OUTPUT ${_gen}/velmora-client.1.gz
@@ -79,7 +80,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/data/icons/velmora.svg
 # Manual pages and documentation.
 install(FILES ${_gen}/velmora.1.gz ${_gen}/velmora-client.1.gz ${_gen}/velmora-pbxsim.1.gz
         DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${_pkg}/debian/copyright ${_gen}/changelog.gz DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${_pkg}/debian/copyright ${_gen}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/velmora)
 
 # The service and the report timer, where Debian 12 keeps package units.
 install(FILES ${_pkg}/velmora.service ${_pkg}/velmora-report.service ${_pkg}/velmora-report.timer
