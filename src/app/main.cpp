@@ -116,6 +116,12 @@ int main(int argc, char **argv)
     } else if (noWindow) {
         qapp = std::make_unique<QCoreApplication>(argc, argv);
     } else {
+        // Qt would end the process in its own words (and a core dump).
+        const QString noDisplay = CommandLine::missingDisplay();
+        if (!noDisplay.isEmpty()) {
+            err << noDisplay;
+            return 1;
+        }
         qapp = std::make_unique<QApplication>(argc, argv);
         installInterfaceTexts();
     }

@@ -49,7 +49,7 @@ QStringList stopBits()
 }
 QStringList newLines()
 {
-    return {QStringLiteral("CR LF"), QStringLiteral("CR"), QStringLiteral("LF CR")};
+    return {QStringLiteral("CR LF"), QStringLiteral("CR"), QStringLiteral("LF CR"), QStringLiteral("LF")};
 }
 QStringList readPeriods()
 {
@@ -88,6 +88,8 @@ QString newLineName(const QString &terminator)
         return QStringLiteral("CR LF");
     if (terminator == u"\n\r")
         return QStringLiteral("LF CR");
+    if (terminator == u"\n")
+        return QStringLiteral("LF");
     return QStringLiteral("CR");
 }
 
@@ -97,6 +99,8 @@ QString terminatorFor(const QString &name)
         return QStringLiteral("\r\n");
     if (name == u"LF CR")
         return QStringLiteral("\n\r");
+    if (name == u"LF")
+        return QStringLiteral("\n");
     return QStringLiteral("\r");
 }
 

@@ -57,6 +57,10 @@ NetworkSession::NetworkSession(RecordBuffer &received, QObject *parent) : QObjec
     m_socket2.setObjectName(QStringLiteral("TcpClient2"));
     m_loginTimer.setSingleShot(true);
     connect(&m_loginTimer, &QTimer::timeout, this, &NetworkSession::sendNextLoginLine);
+    m_reconnectTimer.setSingleShot(true);
+    connect(&m_reconnectTimer, &QTimer::timeout, this, &NetworkSession::reconnect);
+    m_idleTimer.setSingleShot(true);
+    connect(&m_idleTimer, &QTimer::timeout, this, &NetworkSession::onIdle);
     connect(&m_socket1, &QTcpSocket::readyRead, this, &NetworkSession::onDataArrival);
     connect(&m_socket1, &QTcpSocket::errorOccurred, this, &NetworkSession::onError);
     connect(&m_socket1, &QTcpSocket::disconnected, this, &NetworkSession::onDisconnected);
@@ -95,6 +99,7 @@ void NetworkSession::resetLoginState()
     // A new connection is a new session: it must be confirmed again.
     m_loginConfirmed = false;
     m_passwordPending = false;
+    m_loginRejectedLogged = false;
     m_loginQueue.clear();
     m_loginTimer.stop();
 }
@@ -107,17 +112,39 @@ void NetworkSession::open()
     if (m_host.isEmpty())
         m_host = firstLocalIPv4();
     m_port = quint16(keys::startup::TcpPort.text().toUInt());
+    m_idleMinutes = keys::startup::TcpIdleMinutes.integer();
     resetLoginState();
+    m_wanted = true;
+    m_reconnectDelayMs = 0;
+    m_reconnectTimer.stop();
     if (!m_host.isEmpty())
         m_socket1.connectToHost(m_host, m_port);
 }
 
 void NetworkSession::close()
 {
+    m_wanted = false;
+    m_reconnectTimer.stop();
+    m_idleTimer.stop();
     m_loginQueue.clear();
     m_loginTimer.stop();
     m_socket1.abort();
     m_socket2.abort();
+}
+
+void NetworkSession::drain(int boundMs)
+{
+    QElapsedTimer clock;
+    clock.start();
+    for (QTcpSocket *socket : {&m_socket1, &m_socket2}) {
+        // waitForReadyRead announces the text, and the arrival handler takes it.
+        while (socket->state() == QAbstractSocket::ConnectedState && clock.elapsed() < boundMs &&
+               (socket->bytesAvailable() > 0 ||
+                socket->waitForReadyRead(int(qMin<qint64>(50, boundMs - clock.elapsed()))))) {
+            if (socket->bytesAvailable() > 0)
+                socket == &m_socket1 ? onDataArrival() : onSecondDataArrival();
+        }
+    }
 }
 
 void NetworkSession::openSecond()
@@ -139,8 +166,16 @@ void NetworkSession::onConnected()
     // What arrives from now on is a new connection's text: an exchange may
     // send its last records again, or the whole of a record cut off.
     m_received.markConnectionStart(runContext().RecordTerminator);
+    m_decoder = LineDecoder();
     enableKeepAlive(m_socket1);
     m_connectedSince.start();
+    m_reconnectDelayMs = 0;
+    if (m_linkDown) {
+        m_linkDown = false;
+        logEvent(QStringLiteral(": Veza sa centralom ponovo uspostavljena"));
+        UpisiGresku(QStringLiteral("Socket1"), QStringLiteral("Veza sa centralom ponovo uspostavljena"));
+    }
+    restartIdleTimer();
     // A line session needs no confirmation from the exchange: logged in and
     // connected is as good as it gets.
     if (!m_eventProfile && m_loginDone)
@@ -153,15 +188,24 @@ void NetworkSession::logEvent(const QString &text)
     WriteRawLog(kLog1, logDateTime(QDateTime::currentDateTime()) + text);
 }
 
+namespace {
+
+// The "Message:" line of a refused login, or the first line of the answer.
+QString loginRefusal(const QString &text)
+{
+    const QStringList lines = text.split(u'\n');
+    for (const QString &line : lines) {
+        if (line.trimmed().startsWith(QLatin1String("Message:"), Qt::CaseInsensitive))
+            return line.trimmed().mid(8).trimmed();
+    }
+    return lines.value(0).trimmed();
+}
+
+} // namespace
+
 QString NetworkSession::decode(const QByteArray &bytes)
 {
-    QString text = m_decoder.decode(bytes);
-    if (m_decoder.hasError()) {
-        // Not UTF-8: the exchange writes its code page.
-        m_decoder.resetState();
-        text = decodeWindows1250(bytes);
-    }
-    return text;
+    return m_decoder.decode(bytes);
 }
 
 void NetworkSession::onDataArrival()
@@ -170,6 +214,7 @@ void NetworkSession::onDataArrival()
         const QByteArray bytes = m_socket1.readAll();
         if (bytes.isEmpty())
             return;
+        restartIdleTimer();
         const QString text = decode(bytes);
         const QString upper = text.toUpper();
         if (!m_eventProfile) {
@@ -197,6 +242,14 @@ void NetworkSession::onDataArrival()
             } else if (upper.contains(success)) {
                 m_loginConfirmed = true;
                 logEvent(QStringLiteral(": Dobio potvrdu Con_Succes"));
+            } else if (m_loginDone && upper.contains(QLatin1String("RESPONSE: ERROR")) && !m_loginRejectedLogged) {
+                // The exchange refused the name or the password; what it
+                // said, never what was sent.
+                m_loginRejectedLogged = true;
+                const QString said = loginRefusal(text);
+                logEvent(QStringLiteral(": Centrala je odbila prijavu (%1)").arg(said));
+                UpisiGresku(kLoginLabel, QStringLiteral("Centrala je odbila prijavu korisnika \"%1\": %2")
+                                             .arg(keys::startup::TcpLoginName.text(), said));
             }
         }
 
@@ -221,7 +274,7 @@ void NetworkSession::onSecondDataArrival()
         const QByteArray bytes = m_socket2.readAll();
         if (bytes.isEmpty())
             return;
-        const QString text = isValidUtf8(bytes) ? QString::fromUtf8(bytes) : decodeWindows1250(bytes);
+        const QString text = m_decoder2.decode(bytes);
         WriteRawLog(kLog2, bytes);
         m_received.append(text);
         emit bufferShown(m_received.text());
@@ -235,16 +288,65 @@ void NetworkSession::onError(QAbstractSocket::SocketError error)
     // The peer closing the connection is the close event, not a fault.
     if (error == QAbstractSocket::RemoteHostClosedError)
         return;
-    UpisiGresku(QStringLiteral("Socket1 Error"), m_socket1.errorString());
+    const QString reason = m_socket1.errorString();
     m_socket1.abort();
     resetLoginState();
     emit connectionStateChanged(false);
+    scheduleReconnect(QStringLiteral("Socket1 Error"), reason);
 }
 
 void NetworkSession::onDisconnected()
 {
     resetLoginState();
+    m_idleTimer.stop();
     emit connectionStateChanged(false);
+    scheduleReconnect(QStringLiteral("Socket1"),
+                      m_closing.isEmpty() ? QStringLiteral("centrala je zatvorila vezu") : m_closing);
+    m_closing.clear();
+}
+
+void NetworkSession::scheduleReconnect(const QString &label, const QString &reason)
+{
+    // Attempts that fail while the link is down are not logged again.
+    if (!m_linkDown) {
+        m_linkDown = true;
+        const QString text = QStringLiteral("Veza sa centralom prekinuta (%1); ponovno povezivanje").arg(reason);
+        logEvent(QStringLiteral(": ") + text);
+        UpisiGresku(label, text);
+    }
+    if (!m_wanted || m_host.isEmpty() || m_reconnectTimer.isActive())
+        return;
+    const int delay = m_reconnectDelayMs;
+    m_reconnectDelayMs = delay == 0 ? m_timing.reconnectFirstMs : qMin(delay * 2, m_timing.reconnectMaxMs);
+    m_reconnectTimer.start(delay);
+}
+
+void NetworkSession::reconnect()
+{
+    if (!m_wanted || m_socket1.state() != QAbstractSocket::UnconnectedState)
+        return;
+    resetLoginState();
+    m_socket1.connectToHost(m_host, m_port);
+}
+
+void NetworkSession::restartIdleTimer()
+{
+    if (m_idleMinutes > 0)
+        m_idleTimer.start(m_idleMinutes * m_timing.idleMinuteMs);
+}
+
+void NetworkSession::onIdle()
+{
+    if (!isConnected())
+        return;
+    const QString text =
+        QStringLiteral("Centrala ne šalje podatke %1 min; veza se zatvara i ponovo otvara").arg(m_idleMinutes);
+    logEvent(QStringLiteral(": ") + text);
+    UpisiGresku(QStringLiteral("Socket1"), text);
+    // The close is seen as a lost connection: it is made again at once.
+    m_closing = QStringLiteral("centrala ne šalje podatke");
+    m_socket1.abort();
+    m_closing.clear();
 }
 
 void NetworkSession::sendLine(const QString &text)
@@ -328,13 +430,17 @@ void NetworkSession::watchdog()
     m_watchdogRunning = true;
     emit connectionStateChanged(false);
     logEvent(QStringLiteral(": Zatvaram socket"));
+    m_closing = QStringLiteral("prijava nije potvrđena");
     m_socket1.abort();
+    m_closing.clear();
     resetLoginState();
     QTimer::singleShot(m_timing.reopenPauseMs, this, [this] {
         logEvent(QStringLiteral(": Otvoricu socket"));
-        resetLoginState();
-        if (!m_host.isEmpty())
+        // The reconnect after the close may already be under way.
+        if (!m_host.isEmpty() && m_socket1.state() == QAbstractSocket::UnconnectedState) {
+            resetLoginState();
             m_socket1.connectToHost(m_host, m_port);
+        }
         QTimer::singleShot(m_timing.connectedCheckMs, this, [this] {
             m_watchdogRunning = false;
             if (isConnected()) {

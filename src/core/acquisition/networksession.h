@@ -1,9 +1,10 @@
 #pragma once
 
+#include "foundation/textcodec.h"
+
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
-#include <QStringDecoder>
 #include <QStringList>
 #include <QTcpSocket>
 #include <QTimer>
@@ -18,12 +19,14 @@ class RecordBuffer;
 // connects TcpClient1, answers the exchange's login dialogue (the SMDR
 // prompts of the line profiles, or the manager-interface login of
 // "YEASTAR"), logs everything received to "LogCentrala1.txt" and appends it
-// to ReceiveBuffer.  The housekeeping timer calls watchdog() to reconnect a
-// lost session.  Waits are timers, never sleeps: the window keeps running
-// and the lines of a login still go out in their order.  Both sockets use
-// short TCP keep-alives, so an exchange that vanishes without closing (cable
-// pulled, powered off) ends in an error instead of a session that looks
-// connected for ever.
+// to ReceiveBuffer.  A connection the exchange closes, or that fails, is
+// made again at once and then after growing pauses (1, 2, 4 ... 30 s), the
+// loss and the return logged once each; the housekeeping timer's watchdog()
+// also drops a login that never completes.  With "Startup"/"TCPIdleMinutes"
+// set, a connection silent for that long is closed and made again.  Waits are timers, never sleeps: the window keeps
+// running and the lines of a login still go out in their order.  Both sockets use short TCP keep-alives, so an exchange
+// that vanishes without closing (cable pulled, powered off) ends in an error instead of a session that looks connected
+// for ever.
 class NetworkSession final : public QObject
 {
     Q_OBJECT
@@ -33,10 +36,13 @@ public:
     // Pauses of the dialogue; tests shorten them.
     struct Timing
     {
-        int passwordWaitMs = 1000;  // after "ENTER PASSWORD"
-        int loginPauseMs = 500;     // between the lines of the event login
-        int reopenPauseMs = 500;    // watchdog: close -> connect
-        int connectedCheckMs = 200; // watchdog: connect -> state test
+        int passwordWaitMs = 1000;   // after "ENTER PASSWORD"
+        int loginPauseMs = 500;      // between the lines of the event login
+        int reopenPauseMs = 500;     // watchdog: close -> connect
+        int connectedCheckMs = 200;  // watchdog: connect -> state test
+        int reconnectFirstMs = 1000; // the pause after a failed attempt, doubled
+        int reconnectMaxMs = 30000;  // up to this
+        int idleMinuteMs = 60000;    // one minute of "TCPIdleMinutes"
     };
 
     // Appends what the exchange sends to `received`.
@@ -75,6 +81,10 @@ public:
     void open();
     // Closing sequence.
     void close();
+    // Before close() at shutdown: reads what the kernel already accepted
+    // from the exchange, until nothing more comes for a moment or boundMs
+    // have passed, so a stop loses none of it.
+    void drain(int boundMs);
     // Reconnect watchdog (housekeeping tick).
     void watchdog();
 
@@ -120,6 +130,12 @@ private:
     void onConnected();
     // A login started on this connection less than the login timeout ago.
     bool loginInProgress() const;
+    // The connection is lost or could not be made: try again after the
+    // current pause (none the first time), logged once until it is back.
+    void scheduleReconnect(const QString &label, const QString &reason);
+    void reconnect();
+    void restartIdleTimer();
+    void onIdle();
     void resetLoginState();
     void sendLine(const QString &text);
     void sendNextLoginLine();
@@ -143,13 +159,22 @@ private:
     bool m_loginDone = true;
     bool m_loginConfirmed = false;
     bool m_passwordPending = false;
+    bool m_loginRejectedLogged = false;
     bool m_watchdogRunning = false;
+    bool m_wanted = false;   // open() and no close() since
+    bool m_linkDown = false; // a loss is logged and not yet its return
+    int m_reconnectDelayMs = 0;
+    int m_idleMinutes = 0;
+    QString m_closing; // why the program itself closes the connection
+    QTimer m_reconnectTimer;
+    QTimer m_idleTimer;
     int m_loginTimeoutMs = DefaultLoginTimeoutMs;
     QElapsedTimer m_connectedSince;
     QList<LoginLine> m_loginQueue;
     QTimer m_loginTimer;
     std::function<QString()> m_eventParser;
-    QStringDecoder m_decoder{QStringDecoder::Utf8};
+    LineDecoder m_decoder;
+    LineDecoder m_decoder2;
 };
 
 } // namespace velmora

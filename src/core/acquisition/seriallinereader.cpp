@@ -136,6 +136,17 @@ void SerialLineReader::close()
         m_port.close();
 }
 
+void SerialLineReader::drain(int boundMs)
+{
+    if (!m_port.isOpen() || m_testFeed.enabled())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    while (m_port.isOpen() && clock.elapsed() < boundMs &&
+           (m_port.bytesAvailable() > 0 || m_port.waitForReadyRead(int(qMin<qint64>(50, boundMs - clock.elapsed())))))
+        CitajSerijski();
+}
+
 void SerialLineReader::loadSettings()
 {
     m_echo = keys::run::TestFeedEcho.on();

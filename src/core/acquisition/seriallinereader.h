@@ -57,6 +57,9 @@ public:
     SerialOpenResult open();
     SerialOpenResult open(const QString &portSetting, const QString &settingsText, int threshold);
     void close();
+    // Before close() at shutdown: reads what the port already holds, until
+    // nothing more comes for a moment or boundMs have passed.
+    void drain(int boundMs);
     bool isOpen() const { return m_port.isOpen(); }
     QString portName() const { return m_port.portName(); }
     int threshold() const { return m_threshold; }

@@ -2,6 +2,7 @@
 
 #include "db/keyedopen.h"
 #include "db/tablerebuild.h"
+#include "foundation/appfolder.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -228,6 +229,7 @@ BackupResult backupDatabase(const QString &sourcePath, const QString &key, const
         removeWithCompanions(temporary);
         return failure(ec.value(), QString::fromStdString(ec.message()));
     }
+    syncFolderOf(target);
     BackupResult result;
     result.ok = true;
     result.rows = std::move(expected);

@@ -1,6 +1,7 @@
 #include "db/compaction.h"
 
 #include "db/tablerebuild.h"
+#include "foundation/appfolder.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -138,6 +139,7 @@ CompactionResult compactDatabase(const QString &path, const QString &key)
         removeWithCompanions(target);
         return failure(ec.value(), QString::fromStdString(ec.message()));
     }
+    syncFolderOf(path);
     CompactionResult result;
     result.ok = true;
     return result;

@@ -149,6 +149,30 @@ QString Connection::compactionLockPath(const QString &databasePath)
     return databasePath + QStringLiteral(".compact.lock");
 }
 
+namespace {
+
+// The earlier program kept its calls in an Access (Jet/ACE) file; its pages
+// are as large as ours, so only its signature tells it apart from a file
+// that the key does not open.  Read only where no connection of this process
+// can have the file open (a closed descriptor drops the engine's locks).
+bool isAccessFile(const QString &path)
+{
+    QFile file(path);
+    const QByteArray head = file.open(QIODevice::ReadOnly) ? file.read(32).mid(4) : QByteArray();
+    return head.startsWith("Standard Jet DB") || head.startsWith("Standard ACE DB");
+}
+
+QString notACallDatabase(const QString &path)
+{
+    if (isAccessFile(path))
+        return QStringLiteral("A database of the earlier program (Microsoft Access): this version does not read its "
+                              "data: %1")
+            .arg(path);
+    return QStringLiteral("Not an encrypted call database: %1").arg(path);
+}
+
+} // namespace
+
 OpenError Connection::open(const QString &path, const QString &key, bool create)
 {
     close();
@@ -185,7 +209,7 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
     if (info.exists() && !(create && info.size() == 0)) {
         const OpenError shape = classifyBySize(info);
         if (shape != OpenError::None) {
-            m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
+            m_lastError = notACallDatabase(path);
             return shape;
         }
     }
@@ -224,9 +248,13 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
     if (rc != SQLITE_OK) {
         m_lastError = QString::fromUtf8(sqlite3_errmsg(db));
         sqlite3_close_v2(db);
-        const OpenError error = keyedOpenFailure(rc, path);
+        OpenError error = keyedOpenFailure(rc, path);
+        // Read only now: no connection of this process can hold a file the
+        // key does not open, so this descriptor drops nobody's locks.
+        if (error == OpenError::WrongKey && isAccessFile(path))
+            error = OpenError::NotADatabase;
         if (error == OpenError::NotADatabase)
-            m_lastError = QStringLiteral("Not an encrypted call database: %1").arg(path);
+            m_lastError = notACallDatabase(path);
         return error;
     }
     m_db = db;

@@ -146,6 +146,17 @@ void step3(Connection &conn)
                   .arg(Dialect::left(QStringLiteral("Datum"), 10)));
 }
 
+// Schema step 4: a booked position for each journal of received text, by
+// the journal's identity, with where it stands in the journal file and the
+// folder and host the journal lives in.
+void step4(Connection &conn)
+{
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS DnevniciPrijema (ID %1, Oznaka %2 NOT NULL, "
+                             "Pozicija INTEGER NOT NULL, Pomak INTEGER, Mesto %3)")
+                  .arg(Dialect::counterKey(), Dialect::text(32), Dialect::text(255)));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS DnevniciPrijema_Oznaka ON DnevniciPrijema (Oznaka)"));
+}
+
 } // namespace
 
 QString createTableStatement(const QString &table)
@@ -176,7 +187,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1, step2, step3};
+    static const Step steps[SchemaVersion] = {step1, step2, step3, step4};
     for (int version = conn.schemaVersion(); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

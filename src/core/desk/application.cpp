@@ -1,7 +1,9 @@
 #include "application.h"
 
+#include "acquisition/dataport.h"
 #include "acquisition/seriallinereader.h"
 #include "acquisition/timer1.h"
+#include "db/schema.h"
 #include "desk/login.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
@@ -30,15 +32,6 @@ const QString Window = QStringLiteral("FrmMain");
 int secondsSinceMidnight(const QTime &t)
 {
     return int(std::lround(t.msecsSinceStartOfDay() / 1000.0));
-}
-
-QString terminatorFrom(const QString &setting)
-{
-    if (setting == QLatin1String("CR LF"))
-        return QStringLiteral("\r\n");
-    if (setting == QLatin1String("LF CR"))
-        return QStringLiteral("\n\r");
-    return QStringLiteral("\r");
 }
 
 } // namespace
@@ -190,16 +183,16 @@ void Application::readRunSettings()
     // Off-peak periods and the international prefix.
     runHook(m_steps.loadOffPeak);
     s.IntlPrefix = keys::startup::IntlPrefix.text().trimmed();
-    // Hotel mode (written as "0" when absent).
+    // Hotel mode (written as "0" when absent, once the start has its
+    // database: a start that fails writes nothing).
     runStep([&] {
-        // "X" marks a missing key, which is then written.
+        // "X" marks a missing key.
         const QString hotel = keys::startup::Hotel.textOr(QStringLiteral("X"));
-        if (hotel == QLatin1String("X"))
-            keys::startup::Hotel.write(false);
+        m_writeHotel = hotel == QLatin1String("X");
         m_hotel = hotel == QLatin1String("1");
     });
     // Record terminator.
-    s.RecordTerminator = terminatorFrom(keys::startup::NewLine.text());
+    s.RecordTerminator = dataport::terminatorFor(keys::startup::NewLine.text());
 }
 
 void Application::readDatabasePath()
@@ -236,8 +229,15 @@ void Application::openDatabase()
             }
             throw error;
         }
+        // A server database is empty the first time: its tables come
+        // before any step reads them.
+        if (m_db.main().engine() == db::Engine::PostgreSql && m_db.main().tables().isEmpty())
+            db::createSchema(m_db.main());
     });
-    keys::run::EarlierData.write(false);
+    // The settings are written only when the mode was on: a start that
+    // fails leaves the file as it was.
+    if (keys::run::EarlierData.on())
+        keys::run::EarlierData.write(false);
 }
 
 void Application::openShiftRow()
@@ -281,7 +281,11 @@ Application::StartResult Application::startUp()
     // Instance kind, error boxes, earlier-data mode off.
     s.ClientInstance = AppFolder::executableName().contains(QStringLiteral("Client"), Qt::CaseSensitive);
     s.ShowErrorBoxes = keys::startup::ShowErrorBoxes.on();
-    if (!keys::run::EarlierData.write(false)) {
+    // The earlier-data mode is switched off, written only when it was on;
+    // a settings file that no write could reach is reported all the same.
+    const QFileInfo ini(settings().AppIniFileName());
+    const bool writable = ini.exists() ? ini.isFile() && ini.isWritable() : QFileInfo(ini.absolutePath()).isWritable();
+    if (keys::run::EarlierData.on() ? !keys::run::EarlierData.write(false) : !writable) {
         UpisiGresku(Window + QStringLiteral(" Form_Load"),
                     QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName());
         if (m_headless)
@@ -309,6 +313,8 @@ Application::StartResult Application::startUp()
     openDatabase();
     if (m_mustEnd || (m_headless && m_databaseFailed))
         return StartResult::MustEnd;
+    if (m_writeHotel)
+        runStep([&] { keys::startup::Hotel.write(false); });
     // On a database server one instance reads the exchange for the whole
     // site, whatever machine it runs on: the lock lives in the database.
     if (s.ReadingInstance && !m_databaseFailed && m_db.main().engine() == db::Engine::PostgreSql) {

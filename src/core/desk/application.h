@@ -38,6 +38,10 @@ class Application final : public QObject
     Q_DISABLE_COPY_MOVE(Application)
 
 public:
+    // The closing sequence reads what the exchange already sent for at most
+    // this long before it closes the input.
+    static constexpr int FinalReadMs = 1000;
+
     // Steps of the start-up and closing sequence that belong to the window.
     enum class WindowStep {
         RemoveSystemClose, // IzlazPotvrda is "1": only the Exit menu closes
@@ -226,6 +230,7 @@ private:
     bool m_mustEnd = false;
     bool m_serialInput = false;
     bool m_hotel = false;
+    bool m_writeHotel = false; // the Hotel key is absent: written once the database opens
     bool m_bookIncoming = false;
     bool m_bookInternal = false;
     bool m_processingStopped = false;

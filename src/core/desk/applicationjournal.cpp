@@ -11,6 +11,9 @@
 #include "records/recordlayout.h"
 #include "records/recordpipeline.h"
 
+#include <QDir>
+#include <QSysInfo>
+
 namespace velmora {
 
 QString Application::receiveJournalPath()
@@ -26,23 +29,9 @@ void Application::attachReceiveJournal()
     runStep([&] {
         // A file made by an earlier version lacks the position table.
         db::createSchema(conn);
-        RecordBuffer &buffer = m_received;
-        const qint64 booked = db::readJournalPosition(conn);
-        const qsizetype pending = buffer.attachJournal(receiveJournalPath(), booked);
-        buffer.setPositionStore([&conn](qint64 position) {
-            try {
-                db::storeJournalPosition(conn, position);
-                return true;
-            } catch (const db::DbError &e) {
-                UpisiGresku(QStringLiteral("Prijem zapisa"), QString::number(e.code()) + e.message());
-                return false;
-            }
-        });
-        if (booked < 0) {
-            // A new database: the journal's pending text is what it lacks.
-            db::storeJournalPosition(conn, buffer.frontPosition());
-            buffer.setStoredPosition(buffer.frontPosition());
-        }
+        const qsizetype pending = db::attachReceiveJournal(
+            conn, m_received, receiveJournalPath(),
+            QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(AppFolder::path()), QSysInfo::machineHostName()));
         if (pending > 0)
             UpisiGresku(QStringLiteral("Prijem zapisa"),
                         QStringLiteral("Primljeni tekst koji pre prekida rada nije knjižen (%1 znakova) knjiži se sada")

@@ -103,6 +103,7 @@ void Application::installDefaultSteps()
     };
     m_steps.closeInput = [](Application &app) {
         app.timer1()->stop();
+        app.serialReader()->drain(FinalReadMs);
         app.serialReader()->close();
     };
 }

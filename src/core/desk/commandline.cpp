@@ -138,4 +138,20 @@ QString CommandLine::helpText(const QString &executableName)
         .arg(executableName);
 }
 
+QString CommandLine::missingDisplay()
+{
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM").section(u':', 0, 0);
+    const bool x11 = !qEnvironmentVariableIsEmpty("DISPLAY");
+    const bool wayland = !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+    const bool reachable = platform.isEmpty()                              ? x11 || wayland
+                           : platform == QLatin1String("xcb")              ? x11
+                           : platform.startsWith(QLatin1String("wayland")) ? wayland
+                                                                           : true;
+    if (reachable)
+        return QString();
+    return QStringLiteral("There is no display (DISPLAY and WAYLAND_DISPLAY are not set), so the window cannot "
+                          "open.\nVelmora --headless reads the exchange without a window; --report writes a report "
+                          "without one.\n");
+}
+
 } // namespace velmora

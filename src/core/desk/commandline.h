@@ -43,6 +43,9 @@ struct CommandLine
     static CommandLine parse(const QStringList &args);
     // The text printed by --help.
     static QString helpText(const QString &executableName);
+    // A windowed start needs a display: empty when Qt can reach one (or
+    // draws without one, QT_QPA_PLATFORM=offscreen), else what to print.
+    static QString missingDisplay();
 };
 
 } // namespace velmora

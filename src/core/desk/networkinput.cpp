@@ -40,6 +40,7 @@ void NetworkInput::install()
     steps.closeInput = [this, previous = steps.closeInput](Application &app) {
         if (previous)
             previous(app);
+        m_session->drain(Application::FinalReadMs);
         m_session->close();
     };
     steps.housekeepingTick = [this](Application &) { m_housekeeping->tick(); };

@@ -2,7 +2,11 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace velmora {
 
@@ -90,6 +94,17 @@ bool AppFolder::create()
     if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
         return false;
     return QDir().mkdir(folder, OwnerOnlyFolder) || QFileInfo(folder).isDir();
+}
+
+bool syncFolderOf(const QString &filePath)
+{
+    const QByteArray folder = QFile::encodeName(QFileInfo(filePath).absolutePath());
+    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::fsync(fd) == 0;
+    ::close(fd);
+    return ok;
 }
 
 } // namespace velmora

@@ -39,4 +39,9 @@ public:
     static bool create();
 };
 
+// After a file was renamed into place: makes the rename itself durable by
+// syncing the folder that holds `filePath`, so a power cut cannot bring
+// back the old file.  Returns false when the folder could not be synced.
+bool syncFolderOf(const QString &filePath);
+
 } // namespace velmora

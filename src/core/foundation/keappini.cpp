@@ -1,11 +1,14 @@
 #include "keappini.h"
 
 #include "appfolder.h"
+#include "logs.h"
 #include "textcodec.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QMutex>
 #include <QSaveFile>
+#include <QSet>
 #include <QStringList>
 
 namespace velmora {
@@ -25,6 +28,46 @@ struct Profile
     bool readable = true;
 };
 
+// A settings file holds a few kilobytes of short lines; one far larger is
+// damaged, and reading it at every look-up would stall the program.
+constexpr qint64 MaxFileBytes = 1024 * 1024;
+constexpr qsizetype MaxLineBytes = 4096;
+
+bool hasOverlongLine(const QByteArray &bytes)
+{
+    qsizetype start = 0;
+    while (start < bytes.size()) {
+        qsizetype end = bytes.indexOf('\n', start);
+        if (end < 0)
+            end = bytes.size();
+        if (end - start > MaxLineBytes)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// Said once for each file and size, not at every read.
+void reportDamagedFile(const QString &fileName, qint64 size)
+{
+    static QMutex mutex;
+    static QSet<QString> reported;
+    const QString key = fileName + u'\t' + QString::number(size);
+    {
+        QMutexLocker lock(&mutex);
+        if (reported.contains(key))
+            return;
+        reported.insert(key);
+    }
+    UpisiGresku(QStringLiteral("Podešavanja"),
+                QStringLiteral("Datoteka %1 (%2 bajtova) ima red duži od %3 znakova ili je veća od %4 bajtova: ne "
+                               "čita se i ne menja; važe podrazumevane vrednosti")
+                    .arg(fileName)
+                    .arg(size)
+                    .arg(MaxLineBytes)
+                    .arg(MaxFileBytes));
+}
+
 Profile load(const QString &fileName)
 {
     Profile p;
@@ -35,7 +78,13 @@ Profile load(const QString &fileName)
         p.readable = !QFileInfo::exists(fileName);
         return p;
     }
-    QByteArray bytes = f.readAll();
+    const qint64 size = f.size();
+    QByteArray bytes = size > MaxFileBytes ? QByteArray() : f.readAll();
+    if (size > MaxFileBytes || hasOverlongLine(bytes)) {
+        p.readable = false;
+        reportDamagedFile(fileName, size);
+        return p;
+    }
     if (bytes.startsWith("\xEF\xBB\xBF")) {
         p.utf8Bom = true;
         bytes.remove(0, 3);

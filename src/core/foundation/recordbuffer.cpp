@@ -1,10 +1,14 @@
 #include "foundation/recordbuffer.h"
 
+#include "foundation/appfolder.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <QUuid>
 
 #include <unistd.h>
 
@@ -12,10 +16,15 @@ namespace velmora {
 
 namespace {
 
-const QByteArray kMagic("VELMORA-JOURNAL 1 ");
 // Magic, two 20-digit numbers (position of the first pending byte, bytes of
-// history before it), a blank between them and a line end.
-constexpr qsizetype kHeaderSize = 18 + 20 + 1 + 20 + 1;
+// history before it), the journal's identity (32 hex digits) and a line end,
+// a blank between the fields.  A journal of the first version has no
+// identity; it is read, and written again in the current version.
+const QByteArray kMagic("VELMORA-JOURNAL 2 ");
+const QByteArray kMagicFirst("VELMORA-JOURNAL 1 ");
+constexpr qsizetype kIdentitySize = 32;
+constexpr qsizetype kHeaderSizeFirst = 18 + 20 + 1 + 20 + 1;
+constexpr qsizetype kHeaderSize = 18 + 20 + 1 + 20 + 1 + kIdentitySize + 1;
 // Records of the previous connection compared with a new one's first.
 constexpr qsizetype kPreviousRecords = 64;
 const QString kLabel = QStringLiteral("Prijem zapisa");
@@ -42,10 +51,75 @@ qint64 RecordBuffer::utf8Length(QStringView text)
 
 namespace {
 
-QByteArray header(qint64 base, qint64 history)
+QByteArray header(qint64 base, qint64 history, const QString &identity)
 {
     return kMagic + QByteArray::number(base).rightJustified(20, '0') + ' ' +
-           QByteArray::number(history).rightJustified(20, '0') + '\n';
+           QByteArray::number(history).rightJustified(20, '0') + ' ' + identity.toLatin1() + '\n';
+}
+
+bool isIdentity(QByteArrayView text)
+{
+    if (text.size() != kIdentitySize)
+        return false;
+    for (char c : text) {
+        if (!((c >= '0' && c <= '9') || (c >= 'a' && c <= 'f')))
+            return false;
+    }
+    return true;
+}
+
+// The header of a journal file: its numbers, its identity (empty in the
+// first version) and the size of the header; size 0 when the file has no
+// readable header.
+struct JournalHead
+{
+    qint64 base = 0;
+    qint64 history = 0;
+    QString identity;
+    qsizetype size = 0;
+};
+
+JournalHead readHead(QFile &file)
+{
+    JournalHead head;
+    const QByteArray bytes = file.peek(kHeaderSize);
+    const bool first = bytes.startsWith(kMagicFirst) && bytes.size() >= kHeaderSizeFirst;
+    if (!first && !(bytes.startsWith(kMagic) && bytes.size() == kHeaderSize))
+        return head;
+    const qsizetype size = first ? kHeaderSizeFirst : kHeaderSize;
+    if (bytes.at(size - 1) != '\n')
+        return head;
+    if (!first) {
+        const QByteArrayView identity = QByteArrayView(bytes).sliced(kMagic.size() + 42, kIdentitySize);
+        if (!isIdentity(identity))
+            return head;
+        head.identity = QString::fromLatin1(identity);
+    }
+    head.base = bytes.mid(kMagic.size(), 20).toLongLong();
+    head.history = bytes.mid(kMagic.size() + 21, 20).toLongLong();
+    head.size = size;
+    return head;
+}
+
+QString lineBreakName(const QString &terminator)
+{
+    return terminator == u"\r\n"   ? QStringLiteral("CR LF")
+           : terminator == u"\n\r" ? QStringLiteral("LF CR")
+           : terminator == u"\r"   ? QStringLiteral("CR")
+           : terminator == u"\n"   ? QStringLiteral("LF")
+                                   : terminator;
+}
+
+// The line break that ends the lines of `run` when it is not `terminator`:
+// one that stands there at least three times; empty when none does.
+QString otherLineBreak(QStringView run, const QString &terminator)
+{
+    for (const QString &candidate :
+         {QStringLiteral("\r\n"), QStringLiteral("\n\r"), QStringLiteral("\n"), QStringLiteral("\r")}) {
+        if (candidate != terminator && !candidate.contains(terminator) && run.count(candidate) >= 3)
+            return candidate;
+    }
+    return QString();
 }
 
 qsizetype skipControl(QStringView text, qsizetype from)
@@ -116,30 +190,82 @@ void RecordBuffer::replace(const QString &text)
 
 // ------------------------------------------------------------------ journal
 
-qsizetype RecordBuffer::attachJournal(const QString &path, qint64 booked)
+RecordBuffer::JournalFile RecordBuffer::inspectJournal(const QString &path)
+{
+    JournalFile result;
+    QFile file(path);
+    if (!file.exists())
+        return result;
+    if (!file.open(QIODevice::ReadOnly)) {
+        result.state = JournalFile::Damaged;
+        return result;
+    }
+    const JournalHead head = readHead(file);
+    if (head.size > 0) {
+        result.state = head.identity.isEmpty() ? JournalFile::FirstVersion : JournalFile::Current;
+        result.identity = head.identity;
+        return result;
+    }
+    result.state = JournalFile::Damaged;
+    // The identity may have outlived the damage, at its place or moved.
+    file.seek(0);
+    const QByteArray start = file.read(kHeaderSize + 16);
+    const auto hex = [&start](qsizetype i) {
+        const char c = i >= 0 && i < start.size() ? start.at(i) : ' ';
+        return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+    };
+    for (qsizetype i = 0; i + kIdentitySize <= start.size(); ++i) {
+        if (isIdentity(QByteArrayView(start).sliced(i, kIdentitySize)) && !hex(i - 1) && !hex(i + kIdentitySize)) {
+            result.identity = QString::fromLatin1(start.mid(i, kIdentitySize));
+            break;
+        }
+    }
+    return result;
+}
+
+QString RecordBuffer::readJournalIdentity(const QString &path)
+{
+    return inspectJournal(path).identity;
+}
+
+QString RecordBuffer::newJournalIdentity()
+{
+    return QUuid::createUuid().toString(QUuid::Id128);
+}
+
+qsizetype RecordBuffer::attachJournal(const QString &path, qint64 booked, const QString &identity)
 {
     detachJournal();
     QByteArray body;
     qint64 base = 0;
     qint64 historyBytes = 0;
+    QString fileIdentity;
     {
         QFile old(path);
         if (old.exists() && old.open(QIODevice::ReadOnly)) {
-            const QByteArray head = old.read(kHeaderSize);
-            if (head.size() == kHeaderSize && head.startsWith(kMagic)) {
-                base = head.mid(kMagic.size(), 20).toLongLong();
-                historyBytes = head.mid(kMagic.size() + 21, 20).toLongLong();
+            const JournalHead head = readHead(old);
+            if (head.size > 0) {
+                base = head.base;
+                historyBytes = head.history;
+                fileIdentity = head.identity;
+                old.skip(head.size);
                 body = old.readAll();
             } else {
                 note(QStringLiteral("Dnevnik prijema %1 nije čitljiv; počinje se nov").arg(path));
             }
         }
     }
+    m_identity = !identity.isEmpty() ? identity : !fileIdentity.isEmpty() ? fileIdentity : newJournalIdentity();
     historyBytes = qBound<qint64>(0, historyBytes, body.size());
     // Where booking stopped, inside the file's body.  A position before the
     // pending part is only possible when the database lost its last commits;
     // then the pending part is all that can be taken again.
     qint64 at = booked < 0 ? historyBytes : historyBytes + (booked - base);
+    if (at > body.size())
+        note(QStringLiteral("Dnevnik prijema %1 je kraći od dela koji je knjižen: nedostaje %2 bajtova; primljeni "
+                            "tekst posle toga nije sačuvan")
+                 .arg(path)
+                 .arg(at - body.size()));
     at = qBound<qint64>(historyBytes, at, body.size());
 
     m_history = body.left(at).right(HistoryBytes);
@@ -155,6 +281,70 @@ qsizetype RecordBuffer::attachJournal(const QString &path, qint64 booked)
     m_journal = std::make_unique<QFile>(path);
     // The file starts again from what is pending: booked text beyond the
     // history is of no more use.
+    if (!rewriteJournal())
+        note(QStringLiteral("Dnevnik prijema %1 se ne može pisati: %2").arg(path, m_journal->errorString()));
+    return pending.size();
+}
+
+qsizetype RecordBuffer::recoverJournal(const QString &path, qint64 booked, qint64 offset, const QString &identity)
+{
+    detachJournal();
+    QByteArray bytes;
+    {
+        QFile damaged(path);
+        if (damaged.open(QIODevice::ReadOnly))
+            bytes = damaged.readAll();
+    }
+    // The whole file is kept as it was, whatever is taken from it.
+    const QFileInfo info(path);
+    const QString aside = info.absoluteDir().filePath(
+        QStringLiteral("%1-ostecen-%2.jnl")
+            .arg(info.completeBaseName(), QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"))));
+    QFile copy(aside);
+    const bool kept = copy.open(QIODevice::WriteOnly | QIODevice::NewOnly, AppFolder::OwnerOnlyFile) &&
+                      copy.write(bytes) == bytes.size() && copy.flush();
+    copy.close();
+
+    // Where the booked text ends in the file, as the database says; the
+    // damage to the header changed no offset behind it.
+    const bool known = booked >= 0 && offset >= 0 && offset <= bytes.size();
+    QString pending;
+    if (known) {
+        pending = QString::fromUtf8(bytes.mid(offset));
+        const qsizetype firstLine = bytes.indexOf('\n');
+        const qsizetype historyStart = qMax<qsizetype>(offset - HistoryBytes, firstLine < 0 ? offset : firstLine + 1);
+        m_history = historyStart < offset ? bytes.mid(historyStart, offset - historyStart) : QByteArray();
+        m_front = booked;
+    } else {
+        m_history.clear();
+        m_front = 0;
+    }
+    m_text = pending + m_text;
+    m_stored = known ? booked : -1;
+    m_boundary = -1;
+    m_halfRecord.clear();
+    m_resendArmed = false;
+    m_identity = identity.isEmpty() ? newJournalIdentity() : identity;
+    m_journalTail.clear();
+    m_journal = std::make_unique<QFile>(path);
+    m_fileBase = m_front;
+    m_fileHistory = m_history.size();
+
+    const QString where = kept ? aside : QStringLiteral("(kopija nije upisana: %1)").arg(copy.errorString());
+    if (known)
+        note(QStringLiteral("Dnevnik prijema %1 ima oštećeno zaglavlje: od %2 bajtova %3 neknjiženih se knjiži sada, "
+                            "%4 knjiženih se ne knjiži ponovo; ceo dnevnik je sačuvan u %5")
+                 .arg(path)
+                 .arg(bytes.size())
+                 .arg(bytes.size() - offset)
+                 .arg(offset)
+                 .arg(where));
+    else
+        note(QStringLiteral("Dnevnik prijema %1 ima oštećeno zaglavlje, a baza ne zna dokle je knjižen: njegovih %2 "
+                            "bajtova se ne knjiži i sačuvani su u %3")
+                 .arg(path)
+                 .arg(bytes.size())
+                 .arg(where));
     if (!rewriteJournal())
         note(QStringLiteral("Dnevnik prijema %1 se ne može pisati: %2").arg(path, m_journal->errorString()));
     return pending.size();
@@ -223,7 +413,7 @@ bool RecordBuffer::rewriteJournal()
     // The new file starts at the front of the buffer: the database must
     // say that everything before it is booked.
     if (m_stored != m_front && m_stored >= 0) {
-        if (!m_store || !m_store(m_front)) {
+        if (!m_store || !m_store(m_front, kHeaderSize + m_history.size())) {
             m_journalBroken = true;
             return false;
         }
@@ -235,7 +425,7 @@ bool RecordBuffer::rewriteJournal()
     QSaveFile file(path);
     const QByteArray pending = m_text.toUtf8();
     bool ok = file.open(QIODevice::WriteOnly);
-    ok = ok && file.write(header(m_front, m_history.size())) == kHeaderSize;
+    ok = ok && file.write(header(m_front, m_history.size(), m_identity)) == kHeaderSize;
     ok = ok && file.write(m_history) == m_history.size();
     ok = ok && file.write(pending) == pending.size();
     ok = ok && file.write(m_journalTail) == m_journalTail.size();
@@ -243,6 +433,8 @@ bool RecordBuffer::rewriteJournal()
     ok = ok && file.commit();
     if (!ok)
         file.cancelWriting();
+    else
+        syncFolderOf(path);
     m_journal->setFileName(path);
     if (!m_journal->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) {
         m_journalBroken = true;
@@ -257,7 +449,14 @@ bool RecordBuffer::rewriteJournal()
     if (m_journalBroken)
         note(QStringLiteral("Dnevnik prijema se ponovo piše"));
     m_journalBroken = false;
+    m_fileBase = m_front;
+    m_fileHistory = m_history.size();
     return true;
+}
+
+qint64 RecordBuffer::fileOffsetOf(qint64 position) const
+{
+    return kHeaderSize + m_fileHistory + (position - m_fileBase);
 }
 
 // ------------------------------------------------------------ unterminated
@@ -281,15 +480,18 @@ void RecordBuffer::capUnterminated()
                      .arg(m_droppedInRun));
         m_droppedInRun = 0;
     }
-    if (run > 64 * 1024 && !m_warnedNoTerminator) {
+    // Records that end in another line break are seen after a few of them,
+    // not only once a long run has piled up.
+    const QString other = run > 256 ? otherLineBreak(QStringView(m_text).mid(runStart), terminator) : QString();
+    if ((run > 64 * 1024 || !other.isEmpty()) && !m_warnedNoTerminator) {
         m_warnedNoTerminator = true;
-        note(QStringLiteral("Primljeno je %1 znakova bez završetka zapisa (%2); proverite podešavanje "
-                            "završetka zapisa")
-                 .arg(run)
-                 .arg(terminator == u"\r\n" ? QStringLiteral("CR LF")
-                      : terminator == u"\r" ? QStringLiteral("CR")
-                      : terminator == u"\n" ? QStringLiteral("LF")
-                                            : terminator));
+        QString text = QStringLiteral("Primljeno je %1 znakova bez završetka zapisa (%2); proverite podešavanje "
+                                      "završetka zapisa")
+                           .arg(run)
+                           .arg(lineBreakName(terminator));
+        if (!other.isEmpty())
+            text += QStringLiteral(": zapisi se završavaju sa %1").arg(lineBreakName(other));
+        note(text);
     }
     if (run <= MaxUnterminated)
         return;
@@ -307,7 +509,7 @@ void RecordBuffer::capUnterminated()
         consume(drop);
         // Nothing of it was booked, so it is no history either.
         m_history.clear();
-        if (m_store && m_store(m_front))
+        if (m_store && m_store(m_front, fileOffsetOf(m_front)))
             m_stored = m_front;
         maintainJournal();
     } else {
@@ -368,7 +570,7 @@ void RecordBuffer::settleHalfRecord()
     if (halfStart == 0) {
         consume(dropped.size());
         m_history.chop(qMin<qsizetype>(m_history.size(), dropped.toUtf8().size()));
-        if (m_store && m_store(m_front))
+        if (m_store && m_store(m_front, fileOffsetOf(m_front)))
             m_stored = m_front;
     } else {
         QString kept = m_text;

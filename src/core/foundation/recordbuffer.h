@@ -71,18 +71,46 @@ public:
     static qint64 utf8Length(QStringView text);
 
     // --- journal -----------------------------------------------------------
+    // Every journal carries a random identity in its header: the database
+    // keeps one booked position per journal, so application folders that
+    // read in turn for one database never move each other's position.
+    // The identity of the journal at `path`; empty when there is none or it
+    // is of the first version, which had no identity.
+    static QString readJournalIdentity(const QString &path);
+    // What the header of the journal at `path` says.  A damaged header may
+    // still show the identity.
+    struct JournalFile
+    {
+        enum State { Missing, Current, FirstVersion, Damaged } state = Missing;
+        QString identity;
+    };
+    static JournalFile inspectJournal(const QString &path);
+    static QString newJournalIdentity();
     // Opens (or creates) the journal and puts the text after `booked` into
     // the buffer.  `booked` < 0: nothing is known about this journal, so
-    // only its pending part is taken.  Returns the characters put back.
-    qsizetype attachJournal(const QString &path, qint64 booked);
+    // only its pending part is taken.  `identity` is the journal's from now
+    // on (empty: the file's own, or a new one).  Returns the characters put
+    // back.
+    qsizetype attachJournal(const QString &path, qint64 booked, const QString &identity = QString());
+    const QString &journalIdentity() const { return m_identity; }
+    // A journal whose header is damaged: the text after the file offset
+    // `offset`, where the database says position `booked` stands, is put
+    // into the buffer; the whole file is first copied beside it
+    // ("<name>-ostecen-<date>.jnl") and the log says what was taken.  With
+    // no known position nothing is taken.  Returns the characters put back.
+    qsizetype recoverJournal(const QString &path, qint64 booked, qint64 offset, const QString &identity);
+    // Where `position` stands in the journal file: kept with the position
+    // in the database, so a damaged header costs nothing.
+    qint64 fileOffsetOf(qint64 position) const;
     void detachJournal();
     bool hasJournal() const { return m_journal && m_journal->isOpen(); }
     // The database now records `position` as booked.
     void setStoredPosition(qint64 position) { m_stored = position; }
     qint64 storedPosition() const { return m_stored; }
-    // Writes the booked position in its own transaction, for handling that
-    // books nothing (blank text, a dropped half record).  Returns success.
-    void setPositionStore(std::function<bool(qint64)> store) { m_store = std::move(store); }
+    // Writes the booked position and its file offset in its own
+    // transaction, for handling that books nothing (blank text, a dropped
+    // half record) and before a rewrite.  Returns success.
+    void setPositionStore(std::function<bool(qint64 position, qint64 offset)> store) { m_store = std::move(store); }
     // Makes the journal durable up to its end (before a booking commit).
     void syncJournal();
     // The serial reader holds the unfinished end of a record until the rest
@@ -136,9 +164,12 @@ private:
     qint64 m_stored = -1;
     QByteArray m_history;             // the last booked text, UTF-8
     std::unique_ptr<QFile> m_journal; // a pointer keeps the buffer movable
+    QString m_identity;
     bool m_journalBroken = false;
     QByteArray m_journalTail; // journalled after the buffer's text, not in it
-    std::function<bool(qint64)> m_store;
+    std::function<bool(qint64, qint64)> m_store;
+    qint64 m_fileBase = 0;    // the position after the file's history
+    qint64 m_fileHistory = 0; // bytes of history in the file
     QString m_terminatorSeen;
     bool m_warnedNoTerminator = false;
     qsizetype m_droppedInRun = 0;

@@ -24,6 +24,9 @@ inline constexpr SettingKey HostAddress{"Startup", "HostAddress", ""};
 inline constexpr SettingKey TcpPort{"Startup", "TCPPort", "3725"};
 inline constexpr SettingKey HostAddress2{"Startup", "HostAddress2", ""};
 inline constexpr SettingKey TcpPort2{"Startup", "TCPPort2", "3725"};
+// Minutes without any text from the exchange after which the connection is
+// closed and made again; 0 (the default) never.
+inline constexpr IntegerKey TcpIdleMinutes{"Startup", "TCPIdleMinutes", "0"};
 inline constexpr FlagKey TcpLogin{"Startup", "TCP_Login", "0"};
 inline constexpr SettingKey TcpWelcome{"Startup", "TCP_WelcomePoruka", ""};
 inline constexpr SettingKey TcpConnected{"Startup", "TCP_ConnectionSuccesPoruka", ""};

@@ -70,4 +70,55 @@ bool isValidUtf8(const QByteArray &bytes)
     return !decoder.hasError();
 }
 
+namespace {
+
+// Bytes at the end that start a UTF-8 character the read cut off.
+qsizetype cutCharacter(const QByteArray &bytes)
+{
+    for (qsizetype back = 1; back <= 3 && back <= bytes.size(); ++back) {
+        const auto c = static_cast<unsigned char>(bytes.at(bytes.size() - back));
+        if ((c & 0xC0) == 0x80)
+            continue; // a continuation byte: look further back
+        const qsizetype length = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+        return length > back ? back : 0;
+    }
+    return 0;
+}
+
+QString decodeLine(const QByteArray &line)
+{
+    return isValidUtf8(line) ? QString::fromUtf8(line) : decodeWindows1250(line);
+}
+
+} // namespace
+
+QString LineDecoder::decode(const QByteArray &bytes)
+{
+    QByteArray data = m_waiting + bytes;
+    m_waiting.clear();
+    QString text;
+    qsizetype start = 0;
+    while (start < data.size()) {
+        qsizetype end = start;
+        while (end < data.size() && data.at(end) != '\n' && data.at(end) != '\r')
+            ++end;
+        if (end == data.size()) {
+            const qsizetype cut = cutCharacter(data);
+            m_waiting = data.right(cut);
+            text += decodeLine(data.mid(start, end - start - cut));
+            break;
+        }
+        text += decodeLine(data.mid(start, end + 1 - start));
+        start = end + 1;
+    }
+    return text;
+}
+
+QString LineDecoder::flush()
+{
+    const QString rest = decodeWindows1250(m_waiting);
+    m_waiting.clear();
+    return rest;
+}
+
 } // namespace velmora

@@ -28,19 +28,12 @@ QString shortDate(const QDate &d)
 
 // Appends to a text file of the program folder, writing the header first
 // when the file is new.  Opened and closed for every entry.
+// A line of a text file beside the database, after its header when the
+// file is new.  A file that cannot be written keeps the line waiting and is
+// reported once (see AppendLogEntry).
 bool appendEntry(const QString &name, const QString &header, const QString &line)
 {
-    const QString path = AppFolder::file(name);
-    QByteArray bytes;
-    if (!QFileInfo::exists(path))
-        bytes += header.toUtf8() + kEol;
-    bytes += line.toUtf8() + kEol;
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Append))
-        throw db::DbError(int(f.error()), f.errorString());
-    if (f.write(bytes) != bytes.size() || !f.flush())
-        throw db::DbError(int(f.error()), f.errorString());
-    return true;
+    return AppendLogEntry(name, header.toUtf8() + kEol, line.toUtf8() + kEol);
 }
 
 void reportFault(const QString &label, const QString &boxLabel, int number, const QString &description)
@@ -388,30 +381,18 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
 
 void CallBooking::WriteIgnored(const QString &record)
 {
-    try {
-        appendEntry(QStringLiteral("Ignorisani.txt"),
-                    MessageOr(31, QStringLiteral("Primljeni podaci sa Telefonske centrale koji nisu obradjeni")) +
-                        QString::fromLatin1(kEol),
-                    record);
-    } catch (const db::DbError &e) {
-        reportFault(QStringLiteral("Function WriteIgnored "), QStringLiteral("Function WriteIgnored "), e.code(),
-                    e.message());
-    }
+    appendEntry(QStringLiteral("Ignorisani.txt"),
+                MessageOr(31, QStringLiteral("Primljeni podaci sa Telefonske centrale koji nisu obradjeni")) +
+                    QString::fromLatin1(kEol),
+                record);
 }
 
 bool CallBooking::WriteUnknownNumber(const QString &number, const QString &duration)
 {
-    try {
-        const QString header = MessageOr(45, QStringLiteral("Birani Broj")) + u'\t' +
-                               MessageOr(34, QStringLiteral("Trajanje")) + u'\t' +
-                               MessageOr(35, QStringLiteral("Datum"));
-        return appendEntry(QStringLiteral("Nepoznati.txt"), header,
-                           number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate()));
-    } catch (const db::DbError &e) {
-        reportFault(QStringLiteral("Function WriteUnknownNumber "), QStringLiteral("Function WriteUnknownNumber "),
-                    e.code(), e.message());
-        return false;
-    }
+    const QString header = MessageOr(45, QStringLiteral("Birani Broj")) + u'\t' +
+                           MessageOr(34, QStringLiteral("Trajanje")) + u'\t' + MessageOr(35, QStringLiteral("Datum"));
+    return appendEntry(QStringLiteral("Nepoznati.txt"), header,
+                       number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate()));
 }
 
 QString CallBooking::RoomForExtension(const QString &extension)

@@ -69,6 +69,12 @@ bool DateFromPBX(const QString &text, QDate &date, const QString &format, const 
     try {
         if (text.size() != format.size() || separator.isEmpty() || !text.contains(separator))
             return false;
+        // Between the parts stands a separator, nothing else ("01/02x02").
+        for (qsizetype i = 0; i < format.size(); ++i) {
+            const QChar f = format.at(i);
+            if (f != u'y' && f != u'M' && f != u'd' && text.at(i) != f && !separator.contains(text.at(i)))
+                return false;
+        }
         const DateParts p = splitParts(text, format);
         if (!isDigitsOnly(p.year) || !isDigitsOnly(p.month) || !isDigitsOnly(p.day))
             return false;

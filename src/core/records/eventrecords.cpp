@@ -244,7 +244,7 @@ QString EventRecords::ObradiDogadjaje()
             else
                 outgoing(call, *seconds, rs);
             if (journal)
-                db::storeJournalPosition(m_db, position);
+                db::storeJournalPosition(m_db, received.journalIdentity(), position, received.fileOffsetOf(position));
             one.commit();
             stored = position;
             if (m_storageFault.succeeded())

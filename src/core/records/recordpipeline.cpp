@@ -257,7 +257,7 @@ void RecordPipeline::ObradaRazgovora()
             // The received text is on disk before the database says it is
             // booked.
             received.syncJournal();
-            db::storeJournalPosition(m_db, booked);
+            db::storeJournalPosition(m_db, received.journalIdentity(), booked, received.fileOffsetOf(booked));
         }
         pass->commit();
     } catch (const db::DbError &e) {

@@ -12,6 +12,7 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 namespace velmora::test {
 namespace {
@@ -43,6 +44,15 @@ public:
         m_peer->flush();
     }
     void hangUp() { m_peer->disconnectFromHost(); }
+    // The exchange goes away (nobody listens on its port) and comes back.
+    void goAway()
+    {
+        m_port = m_server.serverPort();
+        m_server.close();
+        if (m_peer)
+            m_peer->abort();
+    }
+    bool comeBack() { return m_server.listen(QHostAddress::LocalHost, m_port); }
     QByteArray m_received;
     QList<qint64> m_arrivals;
     int m_connections = 0;
@@ -51,6 +61,7 @@ public:
 private:
     QTcpServer m_server;
     QPointer<QTcpSocket> m_peer;
+    quint16 m_port = 0;
 };
 
 class NetSessionTest : public AppFolderTest
@@ -66,6 +77,9 @@ protected:
         t.loginPauseMs = 50;
         t.reopenPauseMs = 50;
         t.connectedCheckMs = 100;
+        t.reconnectFirstMs = 100;
+        t.reconnectMaxMs = 400;
+        t.idleMinuteMs = 300;
         m_session.setTiming(t);
         QObject::connect(&m_session, &NetworkSession::connectionStateChanged,
                          [this](bool connected) { m_states.append(connected); });
@@ -76,6 +90,17 @@ protected:
         ASSERT_TRUE(waitFor([&] { return m_session.isConnected() && m_exchange.hasPeer(); }));
     }
     QString log1() const { return QString::fromUtf8(readFile(path(QStringLiteral("LogCentrala1.txt")))); }
+    // The manager-interface login of the event profile.
+    void eventLoginSettings()
+    {
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_FirstCommand"), QStringLiteral("Action: Login"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_LoginName"), QStringLiteral("Username: admin"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_Password"), QStringLiteral("Secret: s3cret"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_WelcomePoruka"), QStringLiteral("Asterisk Call Manager"));
+        set(QStringLiteral("Startup"), QStringLiteral("TCP_ConnectionSuccesPoruka"),
+            QStringLiteral("Authentication accepted"));
+    }
 
     FakeExchange m_exchange;
     RecordBuffer m_received;
@@ -133,13 +158,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, PanasonicLoginTest,
 TEST_F(NetSessionTest, EventLoginSendsLinesInOrderAndMasksThePassword)
 {
     set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("YEASTAR"));
-    set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
-    set(QStringLiteral("Startup"), QStringLiteral("TCP_FirstCommand"), QStringLiteral("Action: Login"));
-    set(QStringLiteral("Startup"), QStringLiteral("TCP_LoginName"), QStringLiteral("Username: admin"));
-    set(QStringLiteral("Startup"), QStringLiteral("TCP_Password"), QStringLiteral("Secret: s3cret"));
-    set(QStringLiteral("Startup"), QStringLiteral("TCP_WelcomePoruka"), QStringLiteral("Asterisk Call Manager"));
-    set(QStringLiteral("Startup"), QStringLiteral("TCP_ConnectionSuccesPoruka"),
-        QStringLiteral("Authentication accepted"));
+    eventLoginSettings();
     openAndWait();
     ASSERT_TRUE(m_session.eventProfile());
 
@@ -159,6 +178,26 @@ TEST_F(NetSessionTest, EventLoginSendsLinesInOrderAndMasksThePassword)
     ASSERT_TRUE(waitFor([&] { return m_session.LoginConfirmed(); }));
     EXPECT_TRUE(log1().contains(QStringLiteral(": Dobio potvrdu Con_Succes")));
     EXPECT_EQ(m_exchange.m_received, expected); // no second login
+}
+
+TEST_F(NetSessionTest, ARefusedEventLoginIsLoggedOnceWithoutThePassword)
+{
+    set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("YEASTAR"));
+    eventLoginSettings();
+    openAndWait();
+    m_exchange.print("Asterisk Call Manager/5.0.2\r\n");
+    ASSERT_TRUE(waitFor([&] { return m_session.LoginDone(); }));
+    m_exchange.print("Response: Error\r\nMessage: Authentication failed\r\n\r\n");
+    ASSERT_TRUE(waitFor([&] { return QFile::exists(path(QStringLiteral("ErrorLog.txt"))); }));
+    m_exchange.print("Response: Error\r\nMessage: Authentication failed\r\n\r\n");
+    waitFor([] { return false; }, 200);
+    const QString errors = QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt"))));
+    EXPECT_EQ(errors.count(QStringLiteral("Centrala je odbila prijavu korisnika \"Username: admin\": "
+                                          "Authentication failed")),
+              1);
+    EXPECT_FALSE(errors.contains(QStringLiteral("s3cret")));
+    EXPECT_FALSE(log1().count(QStringLiteral("s3cret")) > 0);
+    EXPECT_FALSE(m_session.LoginConfirmed());
 }
 
 TEST_F(NetSessionTest, ReceivedChunksGoToTheRawLogAndTheBufferAndTheEventParserRunsAtOnce)
@@ -185,7 +224,19 @@ TEST_F(NetSessionTest, ReceivedChunksGoToTheRawLogAndTheBufferAndTheEventParserR
                     .contains(QStringLiteral("Socket1 DataArrival")));
 }
 
-TEST_F(NetSessionTest, WatchdogReconnectsAClosedSessionAndLeavesAHealthyOneAlone)
+// At a stop, what the kernel already accepted from the exchange is read
+// before the socket closes, although no event announced it yet.
+TEST_F(NetSessionTest, AStopReadsWhatTheExchangeAlreadySentBeforeClosing)
+{
+    openAndWait();
+    m_exchange.print("A\r\nB\r\n");
+    ::usleep(100 * 1000);
+    m_session.drain(1000);
+    m_session.close();
+    EXPECT_EQ(m_received.text(), QStringLiteral("A\r\nB\r\n"));
+}
+
+TEST_F(NetSessionTest, WatchdogLeavesAHealthySessionAlone)
 {
     openAndWait();
     // Connected, no login asked: a line session counts as confirmed.
@@ -194,20 +245,75 @@ TEST_F(NetSessionTest, WatchdogReconnectsAClosedSessionAndLeavesAHealthyOneAlone
     waitFor([] { return false; }, 200);
     EXPECT_FALSE(log1().contains(QStringLiteral("Zatvaram")));
     EXPECT_EQ(m_exchange.m_connections, 1);
+}
 
+// An exchange that discards its output while nobody listens must not wait
+// for the housekeeping tick: the session is made again at once.
+TEST_F(NetSessionTest, AConnectionTheExchangeClosesIsMadeAgainAtOnceAndLoggedOnce)
+{
+    openAndWait();
     m_exchange.hangUp();
-    ASSERT_TRUE(waitFor([&] { return !m_session.isConnected(); }));
-    EXPECT_EQ(m_states.last(), false);
-    m_session.watchdog();
-    ASSERT_TRUE(waitFor([&] { return log1().contains(QStringLiteral(": Konektovan socket")); }));
-    EXPECT_EQ(m_exchange.m_connections, 2);
-    const QString log = log1();
-    const qsizetype closing = log.indexOf(QStringLiteral(": Zatvaram socket"));
-    const qsizetype opening = log.indexOf(QStringLiteral(": Otvoricu socket"));
-    EXPECT_GE(closing, 0);
-    EXPECT_GT(opening, closing);
-    EXPECT_GT(log.indexOf(QStringLiteral(": Konektovan socket")), opening);
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_connections == 2 && m_session.isConnected(); }, 1000));
     EXPECT_EQ(m_states.last(), true);
+    m_exchange.print("after\r\n");
+    ASSERT_TRUE(waitFor([&] { return m_received.text().contains(QStringLiteral("after")); }));
+    const QString log = log1();
+    EXPECT_EQ(log.count(QStringLiteral("Veza sa centralom prekinuta (centrala je zatvorila vezu)")), 1);
+    EXPECT_EQ(log.count(QStringLiteral("Veza sa centralom ponovo uspostavljena")), 1);
+}
+
+TEST_F(NetSessionTest, WhileTheExchangeIsAwayAttemptsBackOffAndItsReturnIsTakenAtOnce)
+{
+    openAndWait();
+    QList<qint64> attempts;
+    QElapsedTimer clock;
+    clock.start();
+    QObject::connect(&m_session.TcpClient1(), &QAbstractSocket::stateChanged, [&](QAbstractSocket::SocketState state) {
+        if (state == QAbstractSocket::ConnectingState)
+            attempts.append(clock.elapsed());
+    });
+    m_exchange.goAway();
+    waitFor([] { return false; }, 2000);
+    // At once, then after 100, 200, 400, 400 ... ms: far fewer than a
+    // loop would make, and never more than the longest pause apart.
+    ASSERT_GE(attempts.size(), 4);
+    EXPECT_LE(attempts.size(), 9);
+    EXPECT_LT(attempts.first(), 100);
+    for (qsizetype i = 1; i < attempts.size(); ++i) {
+        EXPECT_GE(attempts[i] - attempts[i - 1], 80) << i;
+        EXPECT_LE(attempts[i] - attempts[i - 1], 1000) << i;
+    }
+    EXPECT_GE(attempts.last() - attempts[attempts.size() - 2], 350);
+
+    ASSERT_TRUE(m_exchange.comeBack());
+    ASSERT_TRUE(waitFor([&] { return m_session.isConnected() && m_exchange.hasPeer(); }, 1500));
+    // One line for the loss and one for the return, however many attempts.
+    const QString errors = QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt"))));
+    EXPECT_EQ(errors.count(QStringLiteral("Veza sa centralom prekinuta")), 1);
+    EXPECT_EQ(errors.count(QStringLiteral("Veza sa centralom ponovo uspostavljena")), 1);
+    EXPECT_EQ(log1().count(QStringLiteral("Veza sa centralom prekinuta")), 1);
+    EXPECT_EQ(log1().count(QStringLiteral("Veza sa centralom ponovo uspostavljena")), 1);
+}
+
+TEST_F(NetSessionTest, ASilentConnectionIsMadeAgainAfterTheIdleMinutesOnlyWhenSet)
+{
+    // Off by default: a quiet exchange is left alone.
+    openAndWait();
+    waitFor([] { return false; }, 700);
+    EXPECT_EQ(m_exchange.m_connections, 1);
+    m_session.close();
+
+    set(QStringLiteral("Startup"), QStringLiteral("TCPIdleMinutes"), QStringLiteral("1"));
+    openAndWait();
+    const int before = m_exchange.m_connections;
+    // Text now and then keeps the connection.
+    for (int i = 0; i < 4; ++i) {
+        m_exchange.print("x\r\n");
+        waitFor([] { return false; }, 150);
+    }
+    EXPECT_EQ(m_exchange.m_connections, before);
+    ASSERT_TRUE(waitFor([&] { return m_exchange.m_connections == before + 1 && m_session.isConnected(); }, 1500));
+    EXPECT_TRUE(log1().contains(QStringLiteral("Centrala ne šalje podatke 1 min")));
 }
 
 // The two login dialogues as an exchange runs them; one set of settings

@@ -111,6 +111,15 @@ TEST_F(SerialLineReaderTest, ChunkWithoutTerminatorPassesOnlyTheTerminator)
     EXPECT_EQ(m_pipelineRuns, 1);
 }
 
+// At a stop, what the port already holds is read before it closes.
+TEST_F(SerialLineReaderTest, AStopReadsWhatThePortHoldsBeforeClosing)
+{
+    send("A\r\nB\r\n");
+    m_reader.drain(1000);
+    m_reader.close();
+    EXPECT_EQ(m_received, QStringLiteral("A\r\nB\r\n"));
+}
+
 TEST_F(SerialLineReaderTest, NothingWaitingDoesNothing)
 {
     m_reader.CitajSerijski();

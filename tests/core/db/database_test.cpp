@@ -113,6 +113,28 @@ TEST_F(DatabaseTest, OpenErrorsLeaveTheFileUntouched)
     EXPECT_EQ(fileBytes(dbLocation()), before);
 }
 
+// The earlier program's database at the configured place is named for what
+// it is, whatever its size.
+TEST_F(DatabaseTest, AnAccessFileOfTheEarlierProgramIsNamedAsSuch)
+{
+    VELMORA_FILE_ENGINE_ONLY();
+    for (const QByteArray &kind : {QByteArray("Standard Jet DB"), QByteArray("Standard ACE DB")}) {
+        for (const qsizetype size : {qsizetype(4096), qsizetype(5000)}) {
+            QByteArray bytes = QByteArray("\x00\x01\x00\x00", 4) + kind + QByteArray(1, '\0');
+            bytes += QByteArray(size - bytes.size(), '\x5a');
+            const QString path = dbLocation(QStringLiteral("old.mdb"));
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            file.write(bytes);
+            file.close();
+            Connection conn;
+            EXPECT_EQ(conn.open(path, Key), OpenError::NotADatabase) << kind.constData() << size;
+            EXPECT_TRUE(conn.lastErrorText().contains(QStringLiteral("earlier program"))) << kind.constData();
+            EXPECT_EQ(fileBytes(path), bytes);
+        }
+    }
+}
+
 TEST_F(DatabaseTest, ExclusiveHolderGivesLocked)
 {
     VELMORA_FILE_ENGINE_ONLY();

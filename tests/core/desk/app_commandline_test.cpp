@@ -1,4 +1,8 @@
 #include "desk/commandline.h"
+#include "processsupport.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -91,3 +95,30 @@ TEST(CommandLine, HelpListsTheOptions)
 }
 
 } // namespace
+
+namespace velmora::test {
+namespace {
+
+// A windowed start on a machine without a display says so and ends, instead
+// of Qt aborting the process.
+TEST(CommandLine, AWindowedStartWithoutADisplaySaysSoAndEndsWithExitCode1)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove(QStringLiteral("DISPLAY"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    p.setProcessEnvironment(env);
+    p.start(velmoraExecutable(), {QStringLiteral("--home"), home.path()});
+    ASSERT_TRUE(p.waitForFinished(60000));
+    EXPECT_EQ(p.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p.exitCode(), 1);
+    const QString errors = QString::fromUtf8(p.readAllStandardError());
+    EXPECT_TRUE(errors.contains(QStringLiteral("There is no display"))) << errors.toStdString();
+    EXPECT_TRUE(errors.contains(QStringLiteral("--headless")));
+}
+
+} // namespace
+} // namespace velmora::test

@@ -152,11 +152,14 @@ TEST_F(AppStartup, MissingDatabaseIsReportedAndStartUpGoesOnWithAWindow)
 
 TEST_F(AppStartup, MissingDatabaseEndsAHeadlessRun)
 {
+    const QString settingsBefore = fileText(AppFolder::settingsFilePath());
     Application app;
     app.setHeadless(true);
     EXPECT_EQ(app.startUp(), Application::StartResult::MustEnd);
     EXPECT_TRUE(fileText(AppFolder::file(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("FormLoad 3024")));
     EXPECT_FALSE(log().contains(QStringLiteral("započeo")));
+    // A start that fails writes nothing into the settings.
+    EXPECT_EQ(fileText(AppFolder::settingsFilePath()), settingsBefore);
 }
 
 TEST(AppStartupMessages, ErrorNumbersMapToTheirMessages)

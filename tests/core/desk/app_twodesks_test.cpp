@@ -131,4 +131,22 @@ TEST_F(AppTwoDesks, TheDeskSeesTheReadersCallsAndOnlyOneReadsTheExchange)
     EXPECT_EQ(booked(), outgoing);
 }
 
+// A new site on an empty server database: the first start makes the tables
+// before any step reads them, so it logs no missing table.
+TEST_F(AppTwoDesks, AFirstStartOnAnEmptyServerDatabaseMakesItsTablesFirst)
+{
+    ASSERT_TRUE(QDir().mkpath(m_desk));
+    const KEAppIni ini(m_desk + QStringLiteral("/Velmora.ini"));
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), m_location));
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0")));
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("1")));
+    int code = -1;
+    const QString out = run(
+        m_desk, {QStringLiteral("--headless"), QStringLiteral("/s"), QStringLiteral("/t"), QStringLiteral("3")}, &code);
+    EXPECT_EQ(code, 0) << out.toStdString();
+    EXPECT_EQ(booked(), 0);
+    const QString errors = fileText(m_desk + QStringLiteral("/ErrorLog.txt"));
+    EXPECT_FALSE(errors.contains(QStringLiteral("does not exist"))) << errors.toStdString();
+}
+
 } // namespace

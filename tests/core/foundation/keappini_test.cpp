@@ -191,6 +191,23 @@ TEST_F(KEAppIniTest, UnreadableFileIsNotReplaced)
     EXPECT_EQ(settings().GetIniValue("Startup", "lokacija", ""), "/data/telefon.mdb");
 }
 
+// A damaged file with a line of megabytes is neither read at every look-up
+// nor written over: one error log line, and the defaults hold.
+TEST_F(KEAppIniTest, AFileWithAnOverlongLineIsRefusedOnceAndKeptAsItIs)
+{
+    for (const qsizetype length : {qsizetype(5000), qsizetype(8 * 1024 * 1024)}) {
+        SCOPED_TRACE(length);
+        const QByteArray bytes = "[Startup]\r\nlokacija=C:\\telefon.mdb\r\nx=" + QByteArray(length, 'a') + "\r\n";
+        writeBytes(ini(), bytes);
+        for (int i = 0; i < 50; ++i)
+            EXPECT_EQ(settings().GetIniValue("Startup", "lokacija", "d"), "d");
+        EXPECT_FALSE(settings().SetIniValue("Startup", "Hotel", "1"));
+        EXPECT_EQ(readBytes(ini()), bytes);
+        const QString errors = QString::fromUtf8(readBytes(path("ErrorLog.txt")));
+        EXPECT_EQ(errors.count(QStringLiteral("bajtova) ima red duži od")), length == 5000 ? 1 : 2);
+    }
+}
+
 TEST(AppFolderTest, ClientIsRemovedCaseSensitively)
 {
     struct Case

@@ -55,6 +55,61 @@ TEST_F(LogsTest, UnwritableErrorLogDoesNotRecurse)
     EXPECT_TRUE(QFileInfo(path("ErrorLog.txt")).isDir());
 }
 
+// A full disk (here /dev/full in place of the file): one line for the fault
+// and one when it clears, and nothing written meanwhile is lost or torn.
+TEST_F(LogsTest, AFullDiskIsReportedOnceAndTheWaitingEntriesAreWrittenWhenSpaceReturns)
+{
+    const QString unknown = path("Nepoznati.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), unknown));
+    for (int i = 0; i < 500; ++i)
+        EXPECT_FALSE(AppendLogEntry("Nepoznati.txt", "Birani Broj\r\n", QByteArray::number(i) + "\r\n"));
+    QByteArray errors = readBytes(path("ErrorLog.txt"));
+    EXPECT_EQ(errors.count("Upis u Nepoznati.txt nije uspeo: "), 1);
+
+    ASSERT_TRUE(QFile::remove(unknown));
+    EXPECT_TRUE(AppendLogEntry("Nepoznati.txt", "Birani Broj\r\n", "500\r\n"));
+    QByteArray expected = "Birani Broj\r\n";
+    for (int i = 0; i <= 500; ++i)
+        expected += QByteArray::number(i) + "\r\n";
+    EXPECT_EQ(readBytes(unknown), expected);
+    errors = readBytes(path("ErrorLog.txt"));
+    EXPECT_EQ(errors.count("Upis u Nepoznati.txt ponovo radi: 500 zapisa upisano naknadno, 0 izgubljeno"), 1);
+    // Cleared: the next entry is written at once, without another line.
+    EXPECT_TRUE(AppendLogEntry("Nepoznati.txt", "Birani Broj\r\n", "501\r\n"));
+    EXPECT_EQ(readBytes(path("ErrorLog.txt")), errors);
+}
+
+TEST_F(LogsTest, TheErrorLogOnAFullDiskWarnsOnceAndKeepsItsEntriesUpToTheBound)
+{
+    struct Sink : ErrorSink
+    {
+        void showMessage(const QString &, const QString &text) override { shown << text; }
+        QStringList shown;
+    } sink;
+    setErrorSink(&sink);
+    const QString log = path("ErrorLog.txt");
+    ASSERT_TRUE(QFile::link(QStringLiteral("/dev/full"), log));
+    const QString detail(1000, u'x');
+    const int entries = int(PendingLogBytes / 1000) + 50;
+    for (int i = 0; i < entries; ++i)
+        UpisiGresku(QStringLiteral("WriteUnknownNumber %1").arg(i), detail);
+    setErrorSink(nullptr);
+    ASSERT_EQ(sink.shown.size(), 1);
+    EXPECT_TRUE(sink.shown.first().startsWith(QStringLiteral("Upis u ErrorLog.txt nije uspeo: ")));
+
+    ASSERT_TRUE(QFile::remove(log));
+    UpisiGresku(QStringLiteral("last"));
+    const QByteArray text = readBytes(log);
+    EXPECT_TRUE(text.contains("WriteUnknownNumber 0\r\n"));
+    EXPECT_TRUE(text.contains("last\r\n"));
+    const QRegularExpression said(QStringLiteral("ponovo radi: (\\d+) zapisa upisano naknadno, (\\d+) izgubljeno"));
+    const QRegularExpressionMatch m = said.match(QString::fromUtf8(text));
+    ASSERT_TRUE(m.hasMatch());
+    EXPECT_EQ(m.captured(1).toInt() + m.captured(2).toInt(), entries);
+    EXPECT_GT(m.captured(2).toInt(), 0);
+    EXPECT_EQ(text.count("WriteUnknownNumber "), m.captured(1).toInt());
+}
+
 TEST_F(LogsTest, CommLogMasksSecretLines)
 {
     WriteCommLog("TCP_Autorizacija_Asterisk Slanje>", "Action: Login\r\n", "");
@@ -97,6 +152,23 @@ TEST_F(LogsTest, RotationAboveFiveMillionBytes)
     writeBytes(path("LogCentrala1.txt"), QByteArray(LogRotationLimit + 2, 'b'));
     EXPECT_TRUE(RotateLog("LogCentrala1", when));
     EXPECT_EQ(QFileInfo(path("BackupLog/LogCentrala1240705134559.txt")).size(), LogRotationLimit + 2);
+}
+
+// The raw logs of the exchange grow with its traffic, not with the
+// housekeeping clock: the write that passes the limit rotates the file.
+TEST_F(LogsTest, ARawLogIsRotatedByTheWriteThatPassesTheLimit)
+{
+    writeBytes(path("LogCentrala1.txt"), QByteArray(LogRotationLimit - 10, 'a'));
+    WriteRawLog("LogCentrala1.txt", QByteArray(5, 'b'));
+    EXPECT_TRUE(QFileInfo::exists(path("LogCentrala1.txt")));
+    EXPECT_FALSE(QFileInfo::exists(path("BackupLog")));
+    WriteRawLog("LogCentrala1.txt", QByteArray(5, 'c'));
+    EXPECT_FALSE(QFileInfo::exists(path("LogCentrala1.txt")));
+    const QStringList backups = QDir(path("BackupLog")).entryList({"LogCentrala1*.txt"});
+    ASSERT_EQ(backups.size(), 1);
+    EXPECT_EQ(QFileInfo(path("BackupLog/" + backups.first())).size(), LogRotationLimit + 4);
+    WriteRawLog("LogCentrala1.txt", QByteArray("d"));
+    EXPECT_EQ(readBytes(path("LogCentrala1.txt")), QByteArray("d\r\n"));
 }
 
 TEST_F(LogsTest, MessageTextFromLanguageFile)

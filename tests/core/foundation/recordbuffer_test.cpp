@@ -25,7 +25,7 @@ TEST_F(RecordBufferTest, AHundredMegabytesWithoutATerminatorKeepMemoryAndTheJour
     RecordBuffer buffer;
     qint64 stored = -1;
     buffer.attachJournal(path(QStringLiteral("Primljeno.jnl")), 0);
-    buffer.setPositionStore([&](qint64 position) {
+    buffer.setPositionStore([&](qint64 position, qint64) {
         stored = position;
         return true;
     });
@@ -55,8 +55,14 @@ TEST_F(RecordBufferTest, AHundredMegabytesWithoutATerminatorKeepMemoryAndTheJour
 TEST_F(RecordBufferTest, LineFeedOnlyRecordsWithCrLfConfiguredAreReportedOnce)
 {
     RecordBuffer buffer;
+    const QString record = QStringLiteral("03/15/24 10:07AM  1200 01 0111234567                     00:01'05\n");
+    // Named after a handful of records, not after a long run.
+    for (int i = 0; i < 5; ++i)
+        buffer.append(record);
+    EXPECT_EQ(errorLog().count(QStringLiteral("bez završetka zapisa (CR LF)")), 1);
+    EXPECT_EQ(errorLog().count(QStringLiteral("zapisi se završavaju sa LF")), 1);
     for (int i = 0; i < 2000; ++i)
-        buffer.append(QStringLiteral("03/15/24 10:07AM  1200 01 0111234567                     00:01'05\n"));
+        buffer.append(record);
     EXPECT_EQ(errorLog().count(QStringLiteral("bez završetka zapisa (CR LF)")), 1);
     EXPECT_LE(buffer.size(), RecordBuffer::MaxUnterminated);
 }

@@ -54,6 +54,9 @@ TEST_F(ReadersTest, DateFromPBXChecksLengthSeparatorRangeAndCalendar)
         {"01/02/29", "MM/dd/yy", "/", true, QDate(2029, 1, 2)},
         {"01/02/30", "MM/dd/yy", "/", true, QDate(1930, 1, 2)},
         {"0a/02/02", "MM/dd/yy", "/", false, {}},
+        {"01/02x02", "MM/dd/yy", "/", false, {}},
+        {"01x02/02", "MM/dd/yy", "/", false, {}},
+        {"01.02.02", "MM/dd/yy", ".", true, QDate(2002, 1, 2)},
         {"02/01/03", "yy/MM/dd", "/", true, QDate(2002, 1, 3)},
         {"**/**/**", "MM/dd/yy", "/", false, {}},
     };

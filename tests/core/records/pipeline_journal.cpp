@@ -5,6 +5,7 @@
 #include "db/journalposition.h"
 #include "pipeline_support.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <functional>
@@ -39,17 +40,12 @@ class JournalTest : public PipelineTest
 protected:
     QString journal() { return path(QStringLiteral("Primljeno.jnl")); }
 
-    // What start-up does: the journal, the position from the database and
+    // What start-up does: the journal, its position from the database and
     // the store for handling that books nothing.
-    qsizetype attach()
+    qsizetype attach() { return attach(journal()); }
+    qsizetype attach(const QString &journalFile, const QString &place = QStringLiteral("test"))
     {
-        RecordBuffer &buffer = received();
-        const qsizetype pending = buffer.attachJournal(journal(), db::readJournalPosition(m_db));
-        buffer.setPositionStore([this](qint64 position) {
-            db::storeJournalPosition(m_db, position);
-            return true;
-        });
-        return pending;
+        return db::attachReceiveJournal(m_db, received(), journalFile, place);
     }
 
     // The process dies: memory is gone, the files stay.
@@ -106,6 +102,133 @@ TEST_F(JournalTest, ACrashLosesNothingReceivedAndARestartBooksItOnce)
     EXPECT_EQ(attach(), 0);
     pass();
     EXPECT_EQ(count(QStringLiteral("Log")), 15);
+}
+
+// Two application folders reading in turn for one database (the reading
+// desk of a server site changes, or two folders on one file): each journal
+// keeps its own position, whoever booked last.
+TEST_F(JournalTest, FoldersReadingInTurnEachBookTheirOwnJournalOnce)
+{
+    driver();
+    const QString a = journal();
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("b"))));
+    const QString b = path(QStringLiteral("b/Primljeno.jnl"));
+
+    attach(a);
+    received().append(calls(0, 10));
+    pass();
+    // Reader A is killed with four records received and not booked.
+    received().append(calls(10, 14));
+    crash();
+
+    // Reader B takes over with a journal of its own, books more than A ever
+    // did and stops cleanly with one record still pending.
+    EXPECT_EQ(attach(b), 0);
+    received().append(calls(100, 130));
+    pass();
+    received().append(calls(130, 131));
+    crash();
+    ASSERT_EQ(count(QStringLiteral("Log")), 40);
+
+    // A comes back: its own four records, once; then B: its one record.
+    EXPECT_EQ(attach(a), 4 * call(0).size());
+    pass();
+    crash();
+    EXPECT_EQ(attach(b), call(0).size());
+    pass();
+    crash();
+    EXPECT_EQ(attach(a), 0);
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 45);
+    EXPECT_EQ(distinctNumbers(), 45);
+
+    auto rows = m_db.prepare(QStringLiteral("SELECT count(*) FROM DnevniciPrijema WHERE Mesto = 'test'"));
+    ASSERT_TRUE(rows.next());
+    EXPECT_EQ(rows.integer(0), 2);
+}
+
+// A journal written before journals had an identity is booked up to the
+// single position of those days, and carries an identity from then on.
+TEST_F(JournalTest, AJournalOfTheFirstVersionIsTakenUpOnce)
+{
+    driver();
+    const QByteArray booked = calls(0, 3).toUtf8();
+    const QByteArray pending = calls(3, 5).toUtf8();
+    {
+        QFile file(journal());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("VELMORA-JOURNAL 1 " + QByteArray::number(1000).rightJustified(20, '0') + ' ' +
+                   QByteArray::number(booked.size()).rightJustified(20, '0') + '\n' + booked + pending);
+    }
+    m_db.prepare(QStringLiteral("INSERT INTO PrijemniDnevnik (ID, Pozicija) VALUES (1, 1000)")).run();
+
+    EXPECT_EQ(attach(), pending.size());
+    pass();
+    EXPECT_EQ(count(QStringLiteral("Log")), 2);
+    const QString identity = RecordBuffer::readJournalIdentity(journal());
+    EXPECT_EQ(identity.size(), 32);
+    EXPECT_EQ(db::readJournalPosition(m_db, identity), 1000 + pending.size());
+
+    crash();
+    EXPECT_EQ(attach(), 0);
+    EXPECT_EQ(RecordBuffer::readJournalIdentity(journal()), identity);
+}
+
+// A damaged header costs nothing that the database can vouch for: the text
+// after the booked position is booked, once, and the file is kept aside.
+TEST_F(JournalTest, ADamagedHeaderLosesNoTextAndBooksNothingTwice)
+{
+    const struct
+    {
+        const char *name;
+        qsizetype damaged; // bytes overwritten at the start
+        const char *place; // the folder that attaches it again
+        int booked;        // calls in the database afterwards
+    } cases[] = {
+        {"magic", 18, "test", 14},
+        {"whole header, known folder", 93, "test", 14},
+        {"whole header, unknown folder", 93, "elsewhere", 10},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        exec(QStringLiteral("DELETE FROM Log"));
+        exec(QStringLiteral("DELETE FROM DnevniciPrijema"));
+        QFile::remove(journal());
+        for (const QString &aside : QDir(path(QStringLiteral("."))).entryList({QStringLiteral("Primljeno-ostecen-*")}))
+            QFile::remove(path(aside));
+        driver();
+        attach();
+        received().append(calls(0, 10));
+        pass();
+        received().append(calls(10, 14));
+        crash();
+        {
+            QFile file(journal());
+            ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+            file.write(QByteArray(c.damaged, 'X'));
+        }
+        const QByteArray before = [&] {
+            QFile file(journal());
+            return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+        }();
+
+        attach(journal(), QString::fromLatin1(c.place));
+        pass();
+        EXPECT_EQ(count(QStringLiteral("Log")), c.booked);
+        EXPECT_EQ(distinctNumbers(), c.booked);
+        const QStringList aside =
+            QDir(path(QStringLiteral("."))).entryList({QStringLiteral("Primljeno-ostecen-*.jnl")});
+        ASSERT_EQ(aside.size(), 1);
+        QFile kept(path(aside.first()));
+        ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+        EXPECT_EQ(kept.readAll(), before);
+        EXPECT_TRUE(fileText(QStringLiteral("ErrorLog.txt")).contains(QStringLiteral("oštećeno zaglavlje")));
+
+        // The journal is whole again and goes on as usual.
+        crash();
+        EXPECT_EQ(attach(journal(), QString::fromLatin1(c.place)), 0);
+        crash();
+    }
 }
 
 TEST_F(JournalTest, TheJournalIsRewrittenWhenLargeAndStillBooksExactlyOnce)
