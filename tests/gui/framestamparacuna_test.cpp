@@ -1,13 +1,18 @@
 // The bill frame "Stampanje racuna" over a real encrypted call database,
 // offscreen: the rooms offered in the fixed-pitch list (largest first, no
-// zero or negative sum, no cabin) with aligned amounts, "Ok" paying exactly
-// the chosen room's unpaid calls and printing its bill (read back from the
-// PDF), "Pogledaj" and "Odustani".
+// zero or negative sum, no cabin) with aligned amounts, "Ok" asking first
+// (default No; No changes nothing), then paying exactly the chosen room's
+// unpaid calls and printing its bill (read back from the PDF); a bill that
+// cannot reach the printer or its PDF file leaves the calls unpaid; a bill
+// charged with the preview and closed unprinted is paid and can be printed
+// again from the statement window with exactly its calls; "Pogledaj" and
+// "Odustani".
 #include "roomwindowfixture.h"
 
 #include "db/database.h"
 #include "db/schema.h"
 #include "desk/framestamparacuna.h"
+#include "desk/frmstanje.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/money.h"
@@ -17,6 +22,8 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QPrintPreviewDialog>
+#include <QPrinterInfo>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -39,6 +46,27 @@ private:
         BillFrameOptions o = billOptions(pdf);
         o.cabinExtensions = {QStringLiteral("1300")};
         return o;
+    }
+    // Answers the next message box when it shows; its text and default
+    // button are kept.
+    struct BoxAnswer
+    {
+        QString text;
+        QMessageBox::StandardButton defaultButton = QMessageBox::NoButton;
+        bool seen = false;
+    };
+    void answerNextBox(BoxAnswer &answer, Qt::Key key)
+    {
+        QTimer::singleShot(0, this, [&answer, key] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            answer.seen = true;
+            answer.text = box->text();
+            answer.defaultButton =
+                box->defaultButton() ? box->standardButton(box->defaultButton()) : QMessageBox::NoButton;
+            QTest::keyClick(box, key);
+        });
     }
     static QStringList entries(QListWidget &list)
     {
@@ -75,7 +103,14 @@ private slots:
         QCOMPARE(list->currentRow(), 0);
 
         list->setCurrentRow(1);
+        QStringList questions;
+        frame.setQuestionAsker([&questions](const QString &q) {
+            questions << q;
+            return true;
+        });
         QCOMPARE(frame.ok(), QString());
+        QCOMPARE(questions,
+                 (QStringList{"Soba broj 12\r\nZa naplatu: 12.75\r\n\r\nDa li želite da naplatite ovaj račun?"}));
         QCOMPARE(numbers("naplaceno = 0"), (QStringList{"0114444444", "0115555555", "0116666666", "0117777777"}));
         const QString text = pdfText(pdf);
         QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
@@ -92,6 +127,7 @@ private slots:
         BillFrameOptions broken = options(m_dir->filePath(QStringLiteral("racun.pdf")));
         broken.billTemplate = QStringLiteral("nema.rpt"); // no such template
         FrameStampaRacuna frame(m_conn, broken);
+        frame.setQuestionAsker([](const QString &) { return true; });
         frame.show();
         auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
         list->setCurrentRow(1);
@@ -111,6 +147,107 @@ private slots:
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 0);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("racun.pdf"))));
+    }
+
+    // The question comes first and Enter answers No: nothing is paid,
+    // marked or printed, and the frame stays as it was.
+    void questionAnsweredNoChangesNothing()
+    {
+        const QString pdf = m_dir->filePath(QStringLiteral("racun.pdf"));
+        FrameStampaRacuna frame(m_conn, options(pdf));
+        frame.show();
+        auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
+        const QStringList shown = entries(*list);
+        BoxAnswer answer;
+        answerNextBox(answer, Qt::Key_Return);
+        QCOMPARE(frame.ok(), QString());
+        QVERIFY(answer.seen);
+        QCOMPARE(answer.defaultButton, QMessageBox::No);
+        QVERIFY2(answer.text.contains(QStringLiteral("Soba broj 7")), qPrintable(answer.text));
+        QVERIFY2(answer.text.contains(QStringLiteral("1,234.50")), qPrintable(answer.text));
+        QCOMPARE(numbers("naplaceno = 0").size(), 6);
+        auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), 0);
+        QVERIFY(!QFile::exists(pdf));
+        QVERIFY(frame.isVisible());
+        QCOMPARE(entries(*list), shown);
+        QCOMPARE(list->currentRow(), 0);
+    }
+
+    // Paper and file go out before the charge: when they cannot, the error
+    // is shown and every call stays unpaid and unmarked.
+    void undeliveredBillLeavesTheCallsUnpaid_data()
+    {
+        QTest::addColumn<int>("destination");
+        QTest::addColumn<QString>("pdf");
+        QTest::newRow("no printer") << int(reports::ReportDestination::Printer) << QString();
+        QTest::newRow("pdf folder missing") << int(reports::ReportDestination::Pdf) << QStringLiteral("nema/racun.pdf");
+    }
+    void undeliveredBillLeavesTheCallsUnpaid()
+    {
+        QFETCH(int, destination);
+        QFETCH(QString, pdf);
+        if (destination == int(reports::ReportDestination::Printer) && !QPrinterInfo::availablePrinters().isEmpty())
+            QSKIP("a printer is set up on this machine");
+        BillFrameOptions o = options(pdf.isEmpty() ? QString() : m_dir->filePath(pdf));
+        o.destination = reports::ReportDestination(destination);
+        FrameStampaRacuna frame(m_conn, o);
+        frame.setQuestionAsker([](const QString &) { return true; });
+        frame.show();
+        BoxAnswer box;
+        answerNextBox(box, Qt::Key_Return);
+        const QString error = frame.ok();
+        QVERIFY(!error.isEmpty());
+        QVERIFY(box.seen);
+        QCOMPARE(box.text, error);
+        QCOMPARE(numbers("naplaceno = 0").size(), 6);
+        auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
+        QVERIFY(q.next());
+        QCOMPARE(q.integer(0), 0);
+    }
+
+    // With the preview the calls are charged as it opens; closed without
+    // printing, the bill stays paid and the statement window prints it
+    // again: exactly its calls and its total, nothing booked since.
+    void previewClosedLeavesItPaidAndItPrintsAgain()
+    {
+        // Paid earlier, in another bill of the room.
+        m_conn.exec(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno, "
+                                   "naplata) VALUES ('2024-03-01 10:00:00', '201', '12', '01', '0118888888', "
+                                   "'00:01:00', 55000, '1', 1, '2024-03-02 09:00:00')"));
+        BillFrameOptions o = options();
+        o.destination = reports::ReportDestination::Preview;
+        FrameStampaRacuna frame(m_conn, o);
+        frame.setQuestionAsker([](const QString &) { return true; });
+        frame.show();
+        frame.findChild<QListWidget *>(QStringLiteral("Combo2"))->setCurrentRow(1);
+        QCOMPARE(frame.ok(), QString());
+        QPrintPreviewDialog *preview = nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QPrintPreviewDialog *>(w); d && d->isVisible())
+                preview = d;
+        QVERIFY(preview);
+        preview->close();
+        QCOMPARE(numbers("Soba = '12' AND naplaceno = 0"), QStringList());
+        call("12", "0119999999", 1); // booked after the bill
+
+        const QString pdf = m_dir->filePath(QStringLiteral("kopija.pdf"));
+        FrmStanje statement(m_conn, billOptions(pdf));
+        statement.showRoom(QStringLiteral("12"));
+        QCOMPARE(statement.payments().size(), 2);
+        QCOMPARE(statement.payments().first().calls, 2);
+        QCOMPARE(statement.payments().first().total.toString(), QStringLiteral("12.75"));
+        QCOMPARE(statement.reprintBill(0), QString());
+        const QString text = pdfText(pdf);
+        QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
+        for (const char *expected : {"0111111111", "0112222222", "10.50", "2.25", "12.75", "Ukupno poziva: 2"})
+            QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
+        for (const char *other : {"0113333333", "0118888888", "0119999999", "0114444444"})
+            QVERIFY2(!text.contains(QString::fromLatin1(other)), other);
+        // Printing again charges nothing.
+        QCOMPARE(numbers("naplaceno = 0"),
+                 (QStringList{"0114444444", "0115555555", "0116666666", "0117777777", "0119999999"}));
     }
 
     void viewAndCancel()

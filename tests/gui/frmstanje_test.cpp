@@ -15,8 +15,10 @@
 #include "foundation/runcontext.h"
 #include "reports/defaulttemplates.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
+#include <QMessageBox>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -126,7 +128,24 @@ private slots:
         QCOMPARE(child<QTableView>(window, "GridRacun")->model()->headerData(5, Qt::Horizontal).toString(),
                  QStringLiteral("CD"));
 
+        // The question shows the room and the amount; No changes nothing.
+        QStringList questions;
+        bool answer = false;
+        window.setQuestionAsker([&](const QString &q) {
+            questions << q;
+            return answer;
+        });
         QSignalSpy changed(&window, &FrmStanje::callsChanged);
+        QCOMPARE(window.printPartialBill(), QString());
+        QCOMPARE(questions,
+                 (QStringList{"Soba broj 12\r\nZa naplatu: 6.25\r\n\r\nDa li želite da naplatite ovaj račun?"}));
+        QCOMPARE(changed.size(), 0);
+        QCOMPARE(numbers("naplaceno = 0").size(), 4);
+        QCOMPARE(numbers("stampa = 1"), QStringList());
+        QVERIFY(!QFile::exists(pdf));
+        QCOMPARE(window.partialBill().calls().size(), 2);
+
+        answer = true;
         QCOMPARE(window.printPartialBill(), QString());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(numbers("naplaceno = 0"), (QStringList{"0111111111", "0114444444"}));
@@ -140,6 +159,79 @@ private slots:
         QCOMPARE(window.partialBill().calls().size(), 0);
         QCOMPARE(window.statement().calls().size(), 1);
         QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("10.50"));
+    }
+
+    // A partial bill whose PDF cannot be written pays nothing; the chosen
+    // calls stay in the partial bill.
+    void undeliveredPartialBillLeavesTheCallsUnpaid()
+    {
+        FrmStanje window(m_conn, billOptions(m_dir->filePath(QStringLiteral("nema/delimicni.pdf"))));
+        window.setQuestionAsker([](const QString &) { return true; });
+        window.showRoom(QStringLiteral("12"));
+        window.show();
+        window.toggleCall(0);
+        window.toggleCall(2);
+        QString boxText;
+        QTimer::singleShot(0, this, [&boxText] {
+            if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+                boxText = box->text();
+                box->accept();
+            }
+        });
+        const QString error = window.printPartialBill();
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(boxText, error);
+        QCOMPARE(numbers("naplaceno = 0").size(), 4);
+        QCOMPARE(numbers("stampa = 1 OR naplata IS NOT NULL"), QStringList());
+        QCOMPARE(window.partialBill().calls().size(), 2);
+        QCOMPARE(window.statement().calls().size(), 3);
+        QVERIFY(window.payments().isEmpty());
+    }
+
+    // Each earlier bill of the room is listed and printed again with
+    // exactly its calls; a room paid in full stays chosen.
+    void earlierBillsPrintAgainWithExactlyTheirCalls()
+    {
+        const QString pdf = m_dir->filePath(QStringLiteral("kopija.pdf"));
+        FrmStanje window(m_conn, billOptions(pdf));
+        window.setQuestionAsker([](const QString &) { return true; });
+        window.showRoom(QStringLiteral("12"));
+        window.show();
+        auto *list = child<QComboBox>(window, "CmbNaplate");
+        auto *reprint = child<QPushButton>(window, "CmdPonovo");
+        QVERIFY(list && reprint);
+        QCOMPARE(list->count(), 0);
+        QVERIFY(!reprint->isEnabled());
+
+        window.toggleCall(1);
+        QCOMPARE(window.printPartialBill(), QString());
+        // The next bill, in the same second, is a bill of its own.
+        window.toggleCall(0);
+        window.toggleCall(1);
+        QCOMPARE(window.printPartialBill(), QString());
+        QCOMPARE(numbers("Soba = '12' AND naplaceno = 0"), QStringList());
+        QCOMPARE(window.room(), QStringLiteral("12"));
+        QCOMPARE(child<QComboBox>(window, "Combo1")->currentText(), QStringLiteral("12"));
+        QCOMPARE(list->count(), 2);
+        QVERIFY(reprint->isEnabled());
+        QVERIFY2(list->itemText(0).endsWith(QStringLiteral("(2)  14.50")), qPrintable(list->itemText(0)));
+        QVERIFY2(list->itemText(1).endsWith(QStringLiteral("(1)  2.25")), qPrintable(list->itemText(1)));
+
+        list->setCurrentIndex(1);
+        reprint->click();
+        QString text = pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("0112222222")), qPrintable(text));
+        for (const char *other : {"0111111111", "0113333333", "0119999999"})
+            QVERIFY2(!text.contains(QString::fromLatin1(other)), other);
+        QVERIFY(text.contains(QStringLiteral("Ukupno poziva: 1")));
+
+        QCOMPARE(window.reprintBill(0), QString());
+        text = pdfText(pdf);
+        for (const char *expected : {"0111111111", "0113333333", "14.50", "Ukupno poziva: 2"})
+            QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
+        for (const char *other : {"0112222222", "0119999999"})
+            QVERIFY2(!text.contains(QString::fromLatin1(other)), other);
+        QCOMPARE(numbers("naplaceno = 0"), (QStringList{"0114444444"}));
     }
 
     void moveAsksFirstAndNoChangesNothing()

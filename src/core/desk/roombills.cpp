@@ -1,6 +1,7 @@
 #include "desk/roombills.h"
 
 #include "db/database.h"
+#include "foundation/logs.h"
 
 namespace velmora {
 
@@ -19,6 +20,26 @@ QList<BillEntry> RoomBills::offered(const QStringList &cabinExtensions)
             out.append(entry);
     }
     return out;
+}
+
+PendingBill RoomBills::pending(const QString &room)
+{
+    PendingBill bill;
+    auto q = m_conn.prepare(QStringLiteral("SELECT ID, Cena FROM Log WHERE Soba = ? AND naplaceno = ? ORDER BY ID"));
+    q.bind(1, room).bindBool(2, false);
+    while (q.next()) {
+        bill.ids.append(q.integer(0));
+        if (!q.isNull(1))
+            bill.total += q.money(1);
+    }
+    return bill;
+}
+
+QString billQuestion(const QString &room, Money amount)
+{
+    const QString crlf = QStringLiteral("\r\n");
+    return MessageOr(70, QStringLiteral("Soba broj ")) + room + crlf + MessageOr(320, QStringLiteral("Za naplatu: ")) +
+           amount.toString() + crlf + crlf + MessageOr(321, QStringLiteral("Da li želite da naplatite ovaj račun?"));
 }
 
 namespace {
@@ -75,6 +96,37 @@ int RoomBills::payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const
     if (paid > 0)
         tx.commit();
     return paid;
+}
+
+int RoomBills::payCalls(const QString &room, const QList<qint64> &ids, const QDateTime &paidAt, const Render &render)
+{
+    db::Transaction tx(m_conn);
+    // Clearing the marks first takes the write lock: no other desk picks
+    // the same payment time meanwhile.
+    clearPrintMarks(m_conn);
+    const QDateTime at = freePaymentTime(room, paidAt);
+    const int marked = updateByIds(
+        m_conn,
+        QStringLiteral(
+            "UPDATE Log SET stampa = ?, naplaceno = ?, naplata = ? WHERE naplaceno = ? AND Soba = ? AND id IN"),
+        {true, true, at, false, room}, ids);
+    const int paid = finish(marked, render);
+    if (paid > 0)
+        tx.commit();
+    return paid;
+}
+
+QDateTime RoomBills::freePaymentTime(const QString &room, QDateTime at)
+{
+    at = at.addMSecs(-at.time().msec());
+    auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Soba = ? AND naplata = ?"));
+    for (;;) {
+        q.bind(1, room).bind(2, at);
+        if (!q.next() || q.integer(0) == 0)
+            return at;
+        q.reset();
+        at = at.addSecs(1);
+    }
 }
 
 int RoomBills::finish(int marked, const Render &render)

@@ -24,6 +24,14 @@ struct BillEntry
     bool operator==(const BillEntry &) const = default;
 };
 
+// The unpaid calls of a room at one moment, as the desk asks whether to
+// charge them: exactly these are charged when the answer is yes.
+struct PendingBill
+{
+    QList<qint64> ids;
+    Money total;
+};
+
 // The room bills of the bill frame: which rooms are offered, the text of
 // their entries in the fixed-pitch list, and the bill that marks a room's
 // unpaid calls paid.
@@ -35,6 +43,8 @@ public:
     // Rooms with unpaid calls, largest sum first; a room whose sum is not
     // above zero, or that is a cabin's extension, is not offered.
     QList<BillEntry> offered(const QStringList &cabinExtensions);
+    // The room's unpaid calls and their sum.
+    PendingBill pending(const QString &room);
     // Fills and sends the printed bill while its marking is not committed
     // yet; false (the bill could not be made) leaves every call unpaid.
     using Render = std::function<bool()>;
@@ -48,12 +58,21 @@ public:
     // The same for the chosen calls of a partial bill: those of them still
     // unpaid.
     int payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const Render &render = {});
+    // The same for the chosen calls that are still unpaid and still the
+    // room's.  A room's bills are told apart by their payment time: when the
+    // room already has a bill paid at that second, the next free second is
+    // taken.
+    int payCalls(const QString &room, const QList<qint64> &ids, const QDateTime &paidAt, const Render &render = {});
 
 private:
     int finish(int marked, const Render &render);
+    QDateTime freePaymentTime(const QString &room, QDateTime at);
 
     db::Connection &m_conn;
 };
+
+// "Soba broj 12", the amount to collect, and whether to charge it.
+QString billQuestion(const QString &room, Money amount);
 
 // Rows of the last printed report are no longer the rows of the next one.
 void clearPrintMarks(db::Connection &conn);

@@ -78,4 +78,44 @@ int RoomStatement::move(const QList<qint64> &ids, const QString &target)
     return moved;
 }
 
+QList<RoomPayment> RoomStatement::payments(const QString &room)
+{
+    auto q = m_conn.prepare(QStringLiteral(
+        "SELECT naplata, COUNT(*), SUM(Cena) FROM Log WHERE Soba = ? AND naplaceno = ? AND naplata IS NOT NULL "
+        "AND COALESCE(Govornica, 0) = ? GROUP BY naplata ORDER BY naplata DESC"));
+    q.bind(1, room).bindBool(2, true).bindBool(3, false);
+    QList<RoomPayment> out;
+    while (q.next()) {
+        RoomPayment payment;
+        payment.paidAt = q.text(0);
+        payment.time = q.dateTime(0);
+        payment.calls = int(q.integer(1));
+        payment.total = q.isNull(2) ? Money() : q.money(2);
+        out.append(payment);
+    }
+    return out;
+}
+
+int RoomStatement::markPayment(const QString &room, const QString &paidAt, const std::function<void()> &render)
+{
+    db::Transaction tx(m_conn);
+    clearPrintMarks(m_conn);
+    auto mark = m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE Soba = ? AND naplata = ? AND "
+                                              "naplaceno = ? AND COALESCE(Govornica, 0) = ?"));
+    mark.bindBool(1, true).bind(2, room).bind(3, paidAt).bindBool(4, true).bindBool(5, false);
+    const int marked = mark.run();
+    if (marked > 0 && render)
+        render();
+    tx.commit();
+    return marked;
+}
+
+QString paymentEntryText(const RoomPayment &payment)
+{
+    const QString when =
+        payment.time.isValid() ? payment.time.toString(QStringLiteral("dd.MM.yyyy HH:mm:ss")) : payment.paidAt;
+    return when + QStringLiteral("  (") + QString::number(payment.calls) + QStringLiteral(")  ") +
+           payment.total.toString();
+}
+
 } // namespace velmora

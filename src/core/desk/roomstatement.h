@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace velmora {
 
 namespace db {
@@ -29,6 +31,21 @@ struct StatementCall
     Money price;
     bool operator==(const StatementCall &) const = default;
 };
+
+// One earlier payment of a room: the calls a bill charged together, known
+// by their payment time (naplata) as it is stored.
+struct RoomPayment
+{
+    QString paidAt; // the stored text; what the calls of this payment are found by
+    QDateTime time;
+    int calls = 0;
+    Money total;
+    bool operator==(const RoomPayment &) const = default;
+};
+
+// The text of a payment in the statement's list: when, how many calls,
+// the amount.
+QString paymentEntryText(const RoomPayment &payment);
 
 // The account of one room: its unpaid calls and their sum, the marking of a
 // statement for print, and moving a room's calls to another room.  Calls
@@ -53,6 +70,15 @@ public:
     // Books the calls on the target room in one transaction.  Returns the
     // number moved.
     int move(const QList<qint64> &ids, const QString &target);
+
+    // The room's earlier bills, newest first (charges at a cabin are not
+    // bills of the room).
+    QList<RoomPayment> payments(const QString &room);
+    // Makes exactly the calls of that payment the rows of the next printed
+    // report and, while no other desk can change the marking, runs render
+    // (which reads them).  Returns the number of calls marked; render is
+    // not run when there are none.
+    int markPayment(const QString &room, const QString &paidAt, const std::function<void()> &render = {});
 
 private:
     db::Connection &m_conn;

@@ -1,8 +1,10 @@
 #include "desk/framestamparacuna.h"
 
 #include "db/database.h"
+#include "desk/desktexts.h"
 #include "desk/roombills.h"
 #include "foundation/errors.h"
+#include "foundation/plaintext.h"
 #include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
@@ -30,10 +32,12 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 } // namespace
 
 QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, reports::ReportEngine &engine,
-                        const QString &room, const QString &faultLabel,
+                        QWidget *window, const QString &room, const QString &faultLabel,
                         const std::function<int(RoomBills &, const RoomBills::Render &)> &pay)
 {
+    const bool preview = options.destination == reports::ReportDestination::Preview;
     QString error;
+    bool logged = false;
     std::unique_ptr<QTextDocument> bill;
     try {
         RoomBills bills(conn);
@@ -41,21 +45,32 @@ QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, r
             reports::ReportData data(conn);
             bill = reports::buildReportDocument(reports::templatePath(options.templateFolder, options.billTemplate),
                                                 room, data, &error);
-            return bill != nullptr;
+            if (!bill || preview)
+                return bill != nullptr;
+            // An engine without a window only logs: no message box may wait
+            // while the charge is held open.
+            reports::ReportEngine quiet;
+            error = quiet.deliver(std::move(bill), room, options.destination, options.pdfFile);
+            logged = !error.isEmpty();
+            return error.isEmpty();
         });
     } catch (const db::DbError &e) {
         ReportErrorLabel(faultLabel, e.code(), e.message());
         return e.message();
     }
     if (bill)
-        return engine.deliver(std::move(bill), room, options.destination, options.pdfFile);
-    return error.isEmpty() ? error : engine.fail(error);
+        return engine.deliver(std::move(bill), room, reports::ReportDestination::Preview);
+    if (error.isEmpty() || !logged)
+        return error.isEmpty() ? error : engine.fail(error);
+    showPlainMessage(window, messageCaption(), error, QMessageBox::Warning);
+    return error;
 }
 
 FrameStampaRacuna::FrameStampaRacuna(db::Connection &conn, BillFrameOptions options, QWidget *parent)
     : QFrame(parent), m_conn(conn), m_options(std::move(options)), m_engine(this)
 {
     setObjectName(QStringLiteral("FrameStampaRacuna"));
+    m_ask = [this](const QString &question) { return askPlainQuestion(this, messageCaption(), question, true); };
     setFrameShape(QFrame::StyledPanel);
     auto *caption = new QLabel(QStringLiteral("Stampanje racuna"), this);
     m_list = new QListWidget(this);
@@ -112,11 +127,29 @@ QString FrameStampaRacuna::ok()
     const QString room = currentRoom();
     if (room.isEmpty())
         return QString();
+    PendingBill pending;
+    try {
+        pending = RoomBills(m_conn).pending(room);
+    } catch (const db::DbError &e) {
+        ReportErrorLabel(QStringLiteral(" Function CmdRacunOk"), e.code(), e.message());
+        return e.message();
+    }
+    if (pending.ids.isEmpty()) {
+        // Collected meanwhile at another desk.
+        refresh();
+        return QString();
+    }
+    // One click in the list must not settle a room: the calls charged are
+    // the ones whose sum the question showed; a call booked meanwhile waits
+    // for the next bill.
+    if (!m_ask(billQuestion(room, pending.total)))
+        return QString();
     WaitCursor wait;
-    const QString error = payAndPrintBill(m_conn, m_options, m_engine, room, QStringLiteral(" Function CmdRacunOk"),
-                                          [&room](RoomBills &bills, const RoomBills::Render &render) {
-                                              return bills.pay(room, QDateTime::currentDateTime(), render);
-                                          });
+    const QString error =
+        payAndPrintBill(m_conn, m_options, m_engine, this, room, QStringLiteral(" Function CmdRacunOk"),
+                        [&room, &pending](RoomBills &bills, const RoomBills::Render &render) {
+                            return bills.payCalls(room, pending.ids, QDateTime::currentDateTime(), render);
+                        });
     cancel();
     return error;
 }

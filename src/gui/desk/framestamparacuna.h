@@ -30,18 +30,22 @@ struct BillFrameOptions
     QString pdfFile; // with ReportDestination::Pdf
 };
 
-// Pays the calls that `pay` marks and sends their bill (the bill template,
-// the room as title) where the options say.  The bill is filled from the
-// marked calls before the marking is committed, so a bill that cannot be
-// made leaves them unpaid.  A database fault is logged with faultLabel.
-// Returns the error text; empty also when nothing was left to pay.
+// Charges the calls that `pay` marks and delivers their bill (the bill
+// template, the room as title) where the options say.  The bill is filled
+// from the marked calls before the charge is committed, so it holds exactly
+// the charged calls.  Paper and PDF go out before the commit: a bill that
+// cannot be made or delivered leaves the calls unpaid, with the error shown
+// over `window`.  The preview opens once the calls are charged.  A database
+// fault is logged with faultLabel.  Returns the error text; empty also when
+// nothing was left to pay.
 QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, reports::ReportEngine &engine,
-                        const QString &room, const QString &faultLabel,
+                        QWidget *window, const QString &room, const QString &faultLabel,
                         const std::function<int(RoomBills &, const RoomBills::Render &)> &pay);
 
 // "Stampanje racuna": the rooms with unpaid calls above zero in the
 // fixed-pitch list `Combo2`, largest first, each amount aligned.  "Ok"
-// marks the selected room's unpaid calls paid and prints its bill,
+// asks (room and amount, default No), then charges the selected room's
+// unpaid calls as they were asked about and prints its bill,
 // "Pogledaj" asks for the room's statement, "Odustani" hides the frame.
 class FrameStampaRacuna final : public QFrame
 {
@@ -58,9 +62,11 @@ public:
     void refresh();
     // The room chosen last (for the statement window); empty when none.
     QString selectedRoom() const { return m_selectedRoom; }
-    // "Ok": returns the engine's error text, empty when it started or when
-    // no room is selected.
+    // "Ok": returns the engine's error text, empty when it started, when
+    // no room is selected or when the question was answered No.
     QString ok();
+    // Yes/No questions; a message box (default No) unless a test answers.
+    void setQuestionAsker(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
 
 signals:
     // "Pogledaj": the statement of the room should open.
@@ -76,6 +82,7 @@ private:
     QListWidget *m_list = nullptr;
     QString m_selectedRoom;
     int m_roomWidth = 0;
+    std::function<bool(const QString &)> m_ask;
 };
 
 } // namespace velmora

@@ -20,6 +20,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QTableView>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -114,6 +115,20 @@ FrmStanje::FrmStanje(db::Connection &conn, BillFrameOptions options, QWidget *pa
     buttons->addWidget(m_write);
     buttons->addWidget(cancel);
 
+    // The room's earlier bills, to be printed again.
+    auto *paidCaption = new QLabel(QStringLiteral("Ranije &naplaćeni računi:"), this);
+    m_paymentList = new QComboBox(this);
+    m_paymentList->setObjectName(QStringLiteral("CmbNaplate"));
+    m_paymentList->setMinimumContentsLength(32);
+    m_paymentList->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    paidCaption->setBuddy(m_paymentList);
+    m_reprint = button("CmdPonovo", QStringLiteral("Ponovo štampaj &račun"), this);
+    auto *earlier = new QHBoxLayout;
+    earlier->addWidget(paidCaption);
+    earlier->addWidget(m_paymentList);
+    earlier->addWidget(m_reprint);
+    earlier->addStretch(1);
+
     // The partial bill: shown at the first click on a statement row.
     m_partialArea = new QWidget(this);
     m_partialArea->setObjectName(QStringLiteral("FrameRacun"));
@@ -140,6 +155,7 @@ FrmStanje::FrmStanje(db::Connection &conn, BillFrameOptions options, QWidget *pa
     layout->addLayout(top);
     layout->addWidget(m_grid, 2);
     layout->addLayout(buttons);
+    layout->addLayout(earlier);
     layout->addWidget(m_partialArea, 1);
 
     connect(okButton, &QPushButton::clicked, this, &FrmStanje::ok);
@@ -150,6 +166,7 @@ FrmStanje::FrmStanje(db::Connection &conn, BillFrameOptions options, QWidget *pa
     connect(printPartial, &QPushButton::clicked, this, &FrmStanje::printPartialBill);
     connect(m_moveButton, &QPushButton::clicked, this, &FrmStanje::beginMove);
     connect(m_write, &QPushButton::clicked, this, [this] { move(m_moveTarget->currentText()); });
+    connect(m_reprint, &QPushButton::clicked, this, [this] { reprintBill(m_paymentList->currentIndex()); });
     connect(cancel, &QPushButton::clicked, this, &QDialog::close);
 
     applyReportLook(*this, interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Stanja na racunu")),
@@ -170,6 +187,11 @@ reports::ReportDestination FrmStanje::destinationFor(reports::ReportDestination 
 bool FrmStanje::ask(const QString &question)
 {
     return m_ask ? m_ask(question) : askPlainQuestion(this, messageCaption(), question);
+}
+
+bool FrmStanje::askBeforeCharge(const QString &question)
+{
+    return m_ask ? m_ask(question) : askPlainQuestion(this, messageCaption(), question, true);
 }
 
 void FrmStanje::fault(const QString &routine, const std::exception &e)
@@ -205,7 +227,15 @@ void FrmStanje::refresh()
     const QSignalBlocker block(m_rooms);
     m_rooms->clear();
     m_rooms->addItems(rooms);
-    const int at = m_rooms->findText(current.isEmpty() ? m_room : current);
+    const QString wanted = current.isEmpty() ? m_room : current;
+    const int at = m_rooms->findText(wanted);
+    if (at < 0 && !wanted.isEmpty()) {
+        // A room paid in full stays chosen: its earlier bills are still
+        // listed.
+        m_rooms->setCurrentIndex(-1);
+        m_rooms->setEditText(wanted);
+        return;
+    }
     m_rooms->setCurrentIndex(at >= 0 ? at : (rooms.isEmpty() ? -1 : 0));
 }
 
@@ -216,25 +246,39 @@ void FrmStanje::ok()
         m_statement->setCalls({});
         m_total->clear();
         m_moveButton->setEnabled(false);
+        m_payments.clear();
+        showPayments();
         return;
     }
     m_room = room;
     emit roomChosen(room);
     QList<StatementCall> calls;
     Money total;
+    m_payments.clear();
     try {
         RoomStatement statement(m_conn);
         total = statement.unpaidTotal(room);
         calls = statement.unpaidCalls(room);
+        m_payments = statement.payments(room);
     } catch (const std::exception &e) {
         fault(QStringLiteral("Subroutine CmdOk "), e);
     }
     m_total->setText(total.toString());
     m_statement->setCalls(calls);
+    showPayments();
     m_moveTarget->hide();
     m_write->hide();
     m_moveButton->show();
     m_moveButton->setEnabled(!calls.isEmpty());
+}
+
+void FrmStanje::showPayments()
+{
+    m_paymentList->clear();
+    for (const RoomPayment &payment : std::as_const(m_payments))
+        m_paymentList->addItem(paymentEntryText(payment));
+    m_paymentList->setEnabled(!m_payments.isEmpty());
+    m_reprint->setEnabled(!m_payments.isEmpty());
 }
 
 void FrmStanje::toggleCall(int row)
@@ -276,19 +320,54 @@ QString FrmStanje::printPartialBill()
     const QList<qint64> ids = m_partial->ids();
     if (ids.isEmpty() || m_room.isEmpty())
         return QString();
+    if (!askBeforeCharge(billQuestion(m_room, m_partial->total())))
+        return QString();
     WaitCursor wait;
     BillFrameOptions options = m_options;
     options.destination = destinationFor(reports::ReportDestination::Preview);
     const QString error =
-        payAndPrintBill(m_conn, options, m_engine, m_room, QStringLiteral(" Subroutine CmdDelimicni "),
-                        [&ids](RoomBills &bills, const RoomBills::Render &render) {
-                            return bills.payCalls(ids, QDateTime::currentDateTime(), render);
+        payAndPrintBill(m_conn, options, m_engine, this, m_room, QStringLiteral(" Subroutine CmdDelimicni "),
+                        [this, &ids](RoomBills &bills, const RoomBills::Render &render) {
+                            return bills.payCalls(m_room, ids, QDateTime::currentDateTime(), render);
                         });
-    clearPartial();
+    // A bill that did not go out leaves the partial bill as it was chosen.
+    if (error.isEmpty())
+        clearPartial();
     refresh();
     ok();
     emit callsChanged();
     return error;
+}
+
+QString FrmStanje::reprintBill(int payment)
+{
+    if (payment < 0 || payment >= m_payments.size() || m_room.isEmpty())
+        return QString();
+    const RoomPayment chosen = m_payments.at(payment);
+    WaitCursor wait;
+    QString error;
+    std::unique_ptr<QTextDocument> bill;
+    try {
+        // Filled while the payment's calls are the marked rows, so the copy
+        // holds exactly them whatever another desk prints meanwhile.
+        RoomStatement(m_conn).markPayment(m_room, chosen.paidAt, [&] {
+            reports::ReportData data(m_conn);
+            bill = reports::buildReportDocument(reports::templatePath(m_options.templateFolder, m_options.billTemplate),
+                                                m_room, data, &error);
+        });
+    } catch (const db::DbError &e) {
+        ReportErrorLabel(QStringLiteral(" Function PripremiStampu "), e.code(), e.message());
+        ShowMessage(e.message(), messageCaption());
+        return e.message();
+    }
+    if (!bill) {
+        if (!error.isEmpty())
+            return m_engine.fail(error);
+        ok(); // the payment is gone (its calls were deleted)
+        return QString();
+    }
+    return m_engine.deliver(std::move(bill), m_room, destinationFor(reports::ReportDestination::Preview),
+                            m_options.pdfFile);
 }
 
 void FrmStanje::beginMove()

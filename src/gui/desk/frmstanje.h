@@ -1,6 +1,7 @@
 #pragma once
 
 #include "desk/framestamparacuna.h"
+#include "desk/roomstatement.h"
 
 #include <QDialog>
 
@@ -18,9 +19,10 @@ class StatementModel;
 
 // "Stanja na racunu": the unpaid calls of one room (`GridStanje`) and
 // their sum; the statement printed without paying; a partial bill of the
-// rows clicked (`GridRacun`), which pays exactly those; and moving all the
-// room's listed calls to another room, fictitious or with unpaid calls of
-// its own, after a question.
+// rows clicked (`GridRacun`), which pays exactly those after a question;
+// the room's earlier bills (`CmbNaplate`), each printed again with exactly
+// its calls; and moving all the room's listed calls to another room,
+// fictitious or with unpaid calls of its own, after a question.
 class FrmStanje final : public QDialog
 {
     Q_OBJECT
@@ -40,8 +42,15 @@ public:
     // "Stampanje Stanja" (the printer) or its preview: marks the listed
     // calls, which stay unpaid, and prints the statement.
     QString printStatement(reports::ReportDestination destination);
-    // "Stampanje delimičnog Racuna".  Returns the error text.
+    // "Stampanje delimičnog Racuna": asks (room and amount, default No),
+    // then pays the chosen calls and prints their bill.  Returns the error
+    // text.
     QString printPartialBill();
+    // The room's earlier bills as `CmbNaplate` lists them, newest first.
+    const QList<RoomPayment> &payments() const { return m_payments; }
+    // Prints the chosen earlier bill again (the bill template, exactly its
+    // calls); nothing is paid.  Returns the error text.
+    QString reprintBill(int payment);
     // "Prebaci racun na sobu", then "Upisi" with the typed or chosen room.
     void beginMove();
     void move(const QString &target);
@@ -63,6 +72,8 @@ private:
     void fault(const QString &routine, const std::exception &e);
     void clearPartial();
     bool ask(const QString &question);
+    bool askBeforeCharge(const QString &question);
+    void showPayments();
     reports::ReportDestination destinationFor(reports::ReportDestination wanted) const;
 
     db::Connection &m_conn;
@@ -82,6 +93,9 @@ private:
     QPushButton *m_moveButton = nullptr;
     QComboBox *m_moveTarget = nullptr;
     QPushButton *m_write = nullptr;
+    QComboBox *m_paymentList = nullptr;
+    QPushButton *m_reprint = nullptr;
+    QList<RoomPayment> m_payments;
 };
 
 } // namespace velmora

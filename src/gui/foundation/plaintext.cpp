@@ -35,10 +35,14 @@ void showPlainMessage(QWidget *parent, const QString &caption, const QString &te
     box.exec();
 }
 
-bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question)
+bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo)
 {
     QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
+    if (defaultNo) {
+        box.setDefaultButton(QMessageBox::No);
+        box.setEscapeButton(QMessageBox::No);
+    }
     return box.exec() == QMessageBox::Yes;
 }
 

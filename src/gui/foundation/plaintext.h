@@ -24,6 +24,7 @@ QString plainToolTip(const QString &text);
 // Message boxes whose text is shown verbatim.
 void showPlainMessage(QWidget *parent, const QString &caption, const QString &text,
                       QMessageBox::Icon icon = QMessageBox::Information);
-bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question);
+// defaultNo: Enter answers No (a question before money moves).
+bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo = false);
 
 } // namespace velmora

@@ -3,7 +3,8 @@
 // sum, the aligned list entries, a bill that marks paid exactly the room's
 // unpaid calls and commits only once it was rendered, partial bills, and
 // the statement of a room (every call that counts, marked all for print,
-// moved to another room).
+// moved to another room), and a room's earlier bills, each marked again
+// with exactly its calls.
 #include "dbtestsupport.h"
 
 #include "desk/roombills.h"
@@ -216,6 +217,25 @@ TEST_F(RoomBillsTest, PartialBillPaysTheChosenCallsStillUnpaid)
                        }));
 }
 
+TEST_F(RoomBillsTest, TheQuestionShowsWhatIsCharged)
+{
+    call("12", 10.5);
+    call("12", 4, true);
+    call("120", 3);
+    call("12", 2.25);
+    RoomBills bills(m_db);
+    const PendingBill pending = bills.pending(QStringLiteral("12"));
+    EXPECT_EQ(pending.ids, (QList<qint64>{1, 4}));
+    EXPECT_EQ(pending.total, Money::fromDouble(12.75));
+    EXPECT_EQ(billQuestion(QStringLiteral("12"), pending.total),
+              QStringLiteral("Soba broj 12\r\nZa naplatu: 12.75\r\n\r\nDa li želite da naplatite ovaj račun?"));
+    // A call booked after the question waits for the next bill.
+    call("12", 7);
+    EXPECT_EQ(bills.payCalls(pending.ids, QDateTime(QDate(2024, 3, 20), QTime(18, 0)), [] { return true; }), 2);
+    EXPECT_EQ(bills.pending(QStringLiteral("12")).ids, (QList<qint64>{5}));
+    EXPECT_EQ(bills.pending(QStringLiteral("1_")).ids, QList<qint64>());
+}
+
 class RoomStatementTest : public RoomBillsTest
 {
 protected:
@@ -306,6 +326,73 @@ TEST_F(RoomStatementTest, MoveBooksTheListedCallsOnTheTarget)
     EXPECT_EQ(statement.unpaidTotal(QStringLiteral("15")), Money::fromDouble(5));
     EXPECT_EQ(statement.unpaidTotal(QStringLiteral("12")), Money::fromDouble(2));
     EXPECT_EQ(statement.rooms(), (QStringList{"12", "15"}));
+}
+
+TEST_F(RoomStatementTest, EarlierBillsAreMarkedAgainWithExactlyTheirCalls)
+{
+    callOnLine("12", "01", "2024-03-18 10:00:00", 1);
+    callOnLine("12", "01", "2024-03-18 11:00:00", 2);
+    callOnLine("12", "01", "2024-03-19 10:00:00", 4);
+    callOnLine("12", "01", "2024-03-20 10:00:00", 8);        // stays unpaid
+    callOnLine("120", "01", "2024-03-18 10:00:00", 16);      // another room, billed at the same moment
+    callOnLine("12", "01", "2024-03-18 12:00:00", 32, true); // paid without a time (older data)
+    RoomBills bills(m_db);
+    const QDateTime first(QDate(2024, 3, 18), QTime(20, 0, 1));
+    const QDateTime second(QDate(2024, 3, 19), QTime(21, 30));
+    ASSERT_EQ(bills.payCalls({1, 2}, first), 2);
+    ASSERT_EQ(bills.payCalls({5}, first), 1);
+    ASSERT_EQ(bills.payCalls({3}, second), 1);
+    // A cabin's charge is not a bill of the room.
+    m_db.exec(QStringLiteral("INSERT INTO Log (Lokal, Soba, Cena, naplaceno, naplata, Govornica) "
+                             "VALUES ('1300', '12', 64, 1, '2024-03-19 00:00:00', 1)"));
+
+    RoomStatement statement(m_db);
+    const QList<RoomPayment> payments = statement.payments(QStringLiteral("12"));
+    ASSERT_EQ(payments.size(), 2);
+    EXPECT_EQ(payments[0], (RoomPayment{QStringLiteral("2024-03-19 21:30:00"), second, 1, Money::fromDouble(4)}));
+    EXPECT_EQ(payments[1], (RoomPayment{QStringLiteral("2024-03-18 20:00:01"), first, 2, Money::fromDouble(3)}));
+    EXPECT_EQ(paymentEntryText(payments[1]), QStringLiteral("18.03.2024 20:00:01  (2)  3.00"));
+    EXPECT_TRUE(statement.payments(QStringLiteral("1_")).isEmpty());
+
+    m_db.exec(QStringLiteral("UPDATE Log SET stampa = 1 WHERE Soba = '120'")); // an earlier report's rows
+    QStringList seen;
+    const auto render = [&] {
+        auto q = m_db.prepare(QStringLiteral("SELECT Cena FROM Log WHERE stampa = 1 ORDER BY ID"));
+        while (q.next())
+            seen << q.money(0).toString();
+    };
+    EXPECT_EQ(statement.markPayment(QStringLiteral("12"), payments[1].paidAt, render), 2);
+    EXPECT_EQ(seen, (QStringList{"1.00", "2.00"}));
+    EXPECT_EQ(marked(), 2);
+    // Printing again pays nothing and unpays nothing.
+    EXPECT_EQ(statement.unpaidTotal(QStringLiteral("12")), Money::fromDouble(8));
+    EXPECT_EQ(statement.payments(QStringLiteral("12")), payments);
+
+    seen.clear();
+    EXPECT_EQ(statement.markPayment(QStringLiteral("12"), QStringLiteral("2024-01-01 00:00:00"), render), 0);
+    EXPECT_TRUE(seen.isEmpty());
+}
+
+TEST_F(RoomStatementTest, TwoBillsOfARoomInOneSecondStayTwoBills)
+{
+    callOnLine("12", "01", "2024-03-18 10:00:00", 1);
+    callOnLine("12", "01", "2024-03-18 11:00:00", 2);
+    callOnLine("7", "01", "2024-03-18 11:00:00", 4);
+    callOnLine("12", "01", "2024-03-18 12:00:00", 8);
+    RoomBills bills(m_db);
+    const QDateTime at(QDate(2024, 3, 18), QTime(20, 0, 1, 250));
+    EXPECT_EQ(bills.payCalls(QStringLiteral("12"), {1}, at), 1);
+    // A call that is no longer the room's (moved meanwhile) is not on its bill.
+    EXPECT_EQ(bills.payCalls(QStringLiteral("12"), {2, 3}, at), 1);
+    EXPECT_EQ(bills.payCalls(QStringLiteral("7"), {3}, at), 1);
+    const QList<RoomPayment> payments = RoomStatement(m_db).payments(QStringLiteral("12"));
+    ASSERT_EQ(payments.size(), 2);
+    EXPECT_EQ(payments[0].paidAt, QStringLiteral("2024-03-18 20:00:02"));
+    EXPECT_EQ(payments[0].total, Money::fromDouble(2));
+    EXPECT_EQ(payments[1].paidAt, QStringLiteral("2024-03-18 20:00:01"));
+    EXPECT_EQ(payments[1].total, Money::fromDouble(1));
+    // Another room's bill keeps the second it was paid in.
+    EXPECT_EQ(RoomStatement(m_db).payments(QStringLiteral("7")).value(0).paidAt, QStringLiteral("2024-03-18 20:00:01"));
 }
 
 } // namespace
