@@ -146,10 +146,16 @@ private slots:
         w->selectRow(2);
         QVERIFY(press(*w, "CmdIzmeni"));
         child<QCheckBox>(*w, "CheckJakSaobracaj")->setChecked(true);
-        type(*w, "TxtTrajanjeImpulsaSS", QStringLiteral("abc"));
+        type(*w, "TxtTrajanjeImpulsaSS", QString());
         QVERIFY(press(*w, "CmdUpisi"));
         QCOMPARE(m_s->sink.take(),
                  QStringList("U polju sek. po impulsu(Slab saobraćaj) treba upisati trajanje impulsa u sekundama"));
+        // Letters are refused by the field's name before the save rules.
+        type(*w, "TxtTrajanjeImpulsaSS", QStringLiteral("abc"));
+        QVERIFY(press(*w, "CmdUpisi"));
+        QCOMPARE(m_s->sink.take(), QStringList(QStringLiteral("Polje \"Sek. po impulsu (Slab saobraćaj)\": ") +
+                                               QStringLiteral("upišite broj, na primer 2") +
+                                               runContext().DecimalSeparator + QStringLiteral("5")));
         type(*w, "TxtTrajanjeImpulsaSS", QStringLiteral("22,5"));
         QVERIFY(press(*w, "CmdUpisi"));
         QCOMPARE(zones(),
