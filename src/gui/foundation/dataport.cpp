@@ -323,6 +323,9 @@ void DataPort::runTest()
 
 bool DataPort::save()
 {
+    // A port that is no port number is refused before anything is written.
+    if (m_tabs->currentIndex() != 0 && refuseFieldProblem(m_tcpPort->parentWidget(), m_tell))
+        return false;
     if (const double seconds = dataport::writeReadPeriod(m_period->currentText()); seconds > 0 && m_links.timer)
         m_links.timer->setIntervalSeconds(seconds);
 
@@ -347,8 +350,6 @@ bool DataPort::save()
             }
         }
     } else {
-        if (refuseFieldProblem(m_tcpPort->parentWidget(), m_tell))
-            return false;
         m_targets[m_connection->currentIndex() == 1 ? 1 : 0] = {m_host->text(), m_tcpPort->text().trimmed()};
         const bool networkInput = m_links.network && reading && keys::startup::ServerTcpPort.on();
         if (dataport::writeConnection1(m_targets[0], m_login->isChecked()) == dataport::Written::Changed &&

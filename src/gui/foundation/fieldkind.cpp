@@ -106,10 +106,10 @@ bool reachable(const QWidget *edit, const QWidget *scope)
     return edit->isEnabledTo(scope);
 }
 
-QString rangeText(const FieldRule &rule)
+// "%1", "%2" of a range message: the least and the most value.
+QString withRange(const QString &text, const FieldRule &rule)
 {
-    return rule.maximum == 0 ? QStringLiteral(" %1+").arg(rule.minimum)
-                             : QStringLiteral(" %1 - %2").arg(rule.minimum).arg(rule.maximum);
+    return text.arg(rule.minimum).arg(rule.maximum == 0 ? QStringLiteral("...") : QString::number(rule.maximum));
 }
 
 } // namespace
@@ -194,19 +194,19 @@ QString fieldKindMessage(const QString &name, const FieldRule &rule, const QStri
         return head + MessageOr(438, QStringLiteral("upišite broj, na primer 2") + runContext().DecimalSeparator +
                                          QStringLiteral("5"));
     case FieldKind::WholeNumber:
-        return head + MessageOr(423, QStringLiteral("upišite ceo broj od - do:")) + rangeText(rule);
+        return head + withRange(MessageOr(423, QStringLiteral("upišite ceo broj od %1 do %2")), rule);
     case FieldKind::ColumnPosition:
-        return head + MessageOr(424, QStringLiteral("upišite poziciju kolone od - do:")) + rangeText(rule);
+        return head + withRange(MessageOr(424, QStringLiteral("upišite poziciju kolone od %1 do %2")), rule);
     case FieldKind::ClockTime:
         return head + MessageOr(425, QStringLiteral("upišite vreme od 00:00 do 24:00 (SS:MM)"));
     case FieldKind::Date:
         return head + MessageOr(426, QStringLiteral("upišite datum kao dd.MM.gggg"));
     case FieldKind::PhonePrefix:
         if (rule.width > 0 && text.trimmed().size() > rule.width)
-            return head + MessageOr(428, QStringLiteral("najviše znakova:")) + u' ' + QString::number(rule.width);
+            return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
         return head + MessageOr(427, QStringLiteral("pozivni broj sme da sadrži samo cifre"));
     case FieldKind::Text:
-        return head + MessageOr(428, QStringLiteral("najviše znakova:")) + u' ' + QString::number(rule.width);
+        return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
     }
     return head;
 }

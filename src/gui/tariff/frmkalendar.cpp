@@ -390,8 +390,8 @@ void FrmKalendar::saveDay()
         CalendarDay day;
         day.date = m_editedDay;
         day.working = m_working->isChecked();
-        day.from = *fieldClock(m_from);
-        day.to = *fieldClock(m_to);
+        day.from = fieldClock(m_from).value_or(clockMinutes(m_from->text()));
+        day.to = fieldClock(m_to).value_or(clockMinutes(m_to->text()));
         day.name = m_name->text();
         try {
             // A day without a row stays without one.
