@@ -69,7 +69,7 @@ private slots:
         QCOMPARE(gridRows(*w->grid()), QStringList("1|011|Grupa 011|00:00|24:00|2.00|60|0.00|0|"));
         QCOMPARE(child<QComboBox>(*w, "CmbTarifniPaket")->count(), 2);
 
-        // Incomplete input does nothing and says nothing.
+        // Incomplete input stores nothing and names the field.
         QVERIFY(press(*w, "CmdNoviZapis"));
         type(*w, "TxtPozivni", QStringLiteral("012"));
         type(*w, "TxtCena", QStringLiteral("x"));
@@ -81,7 +81,10 @@ private slots:
         QVERIFY(w->inputMode());
         QVERIFY(press(*w, "CmdOdustani"));
         QCOMPARE(stored().size(), 3);
-        QVERIFY2(m_s->sink.messages.isEmpty(), qPrintable(m_s->sink.messages.join(u'\n')));
+        const QStringList told = m_s->sink.take();
+        QCOMPARE(told.size(), 2);
+        QVERIFY2(told.at(0).startsWith(QStringLiteral("Polje \"Cena\": ")), qPrintable(told.at(0)));
+        QCOMPARE(told.at(1), QStringLiteral("Polje \"Pozivni Znak\": polje nije popunjeno"));
     }
 
     void renamingAPackageAsks()

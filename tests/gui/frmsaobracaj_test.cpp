@@ -1,6 +1,6 @@
 // "Saobracaj" over a real encrypted call database and settings file,
-// offscreen: the fields on a fresh settings file, periods stored by "Upisi"
-// pricing the next call, a field that is no clock time clearing its period,
+// offscreen: the fields showing the periods that price, periods stored by
+// "Upisi" pricing the next call, an impossible time refused by name,
 // "Odustani" storing nothing, and the holiday tree rewriting Praznici.
 #include "tariffwindowfixture.h"
 
@@ -21,6 +21,16 @@ class FrmSaobracajTest : public QObject, private test::TariffWindowFixture
     {
         return w.findChild<QLineEdit *>(QString::fromLatin1(name));
     }
+    static QStringList names()
+    {
+        return {"MaskOd1",   "MaskDo1",   "MaskOd2",    "MaskDo2",    "SubotaOd1",  "SubotaDo1",
+                "SubotaOd2", "SubotaDo2", "NedeljaOd1", "NedeljaDo1", "NedeljaOd2", "NedeljaDo2"};
+    }
+    static QByteArray settingsBytes()
+    {
+        QFile f(AppFolder::settingsFilePath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+    }
     static QString key(const char *name)
     {
         return settings().GetIniValue(QStringLiteral("Startup"), QString::fromLatin1(name), QStringLiteral("<none>"));
@@ -34,6 +44,47 @@ private slots:
     }
     void cleanup() { close(); }
 
+    // A fresh settings file has no periods, and the window says so: every
+    // field shows what pricing holds (00:00), and Upisi of what is shown
+    // leaves the pricing as it was.
+    void aFreshFileShowsThePeriodsThatPrice()
+    {
+        addOffPeakTariff();
+        FrmSaobracaj w(m_db, QDate(2025, 3, 1));
+        w.show();
+        for (const QString &n : names())
+            QCOMPARE(field(w, n.toLatin1().constData())->text(), QStringLiteral("00:00"));
+        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("Command1")));
+        QVERIFY(!w.holidayTree()->isVisible());
+        w.findChild<QPushButton *>(QStringLiteral("CmdOk"))->click();
+        QVERIFY(!w.isVisible());
+        QCOMPARE(key("od1"), QStringLiteral("<none>"));
+        QCOMPARE(impulses(QDate(2025, 3, 5), QStringLiteral("05:49")), 5.0f);
+    }
+
+    // Periods already in the settings price the calls before the window is
+    // ever saved, exactly as it then shows them.
+    void storedPeriodsPriceAsShown()
+    {
+        addOffPeakTariff();
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od1"), QStringLiteral("1260"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("do1"), QStringLiteral("420"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od2"), QStringLiteral("900"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("do2"), QStringLiteral("1020"));
+        UcitajSaobracaj(); // the start
+        FrmSaobracaj w(m_db, QDate(2025, 3, 1));
+        QCOMPARE(field(w, "MaskOd1")->text(), QStringLiteral("21:00"));
+        QCOMPARE(field(w, "MaskDo1")->text(), QStringLiteral("07:00"));
+        QCOMPARE(field(w, "MaskOd2")->text(), QStringLiteral("15:00"));
+        QCOMPARE(field(w, "MaskDo2")->text(), QStringLiteral("17:00"));
+        const QDate wednesday(2025, 3, 5);
+        QCOMPARE(impulses(wednesday, QStringLiteral("05:49")), 3.0f);
+        QCOMPARE(impulses(wednesday, QStringLiteral("15:10")), 3.0f);
+        QCOMPARE(impulses(wednesday, QStringLiteral("12:00")), 5.0f);
+    }
+
+    // Stored periods price the next call; an impossible time is refused by
+    // name with the window open and the settings file untouched.
     void storedPeriodsPriceTheNextCall()
     {
         addOffPeakTariff();
@@ -42,32 +93,43 @@ private slots:
 
         FrmSaobracaj w(m_db, QDate(2025, 3, 1));
         w.show();
-        const QStringList names = {"MaskOd1",   "MaskDo1",   "MaskOd2",    "MaskDo2",    "SubotaOd1",  "SubotaDo1",
-                                   "SubotaOd2", "SubotaDo2", "NedeljaOd1", "NedeljaDo1", "NedeljaOd2", "NedeljaDo2"};
-        QStringList shown;
-        for (const QString &n : names)
-            shown << field(w, n.toLatin1().constData())->text();
-        QCOMPARE(shown, (QStringList{"21:00", "07:00", "15:00", "17:00", "00:00", "07:00", "15:00", "24:00", "00:00",
-                                     "24:00", "00:00", "00:00"}));
-        QVERIFY(w.findChild<QPushButton *>(QStringLiteral("Command1")));
-        QVERIFY(!w.holidayTree()->isVisible());
-
-        field(w, "SubotaDo2")->setText(QStringLiteral("24:61"));
+        field(w, "MaskOd1")->setText(QStringLiteral("21:00"));
+        field(w, "MaskDo1")->setText(QStringLiteral("07:00"));
+        field(w, "MaskOd2")->setText(QStringLiteral("15:00"));
+        field(w, "MaskDo2")->setText(QStringLiteral("17:00"));
+        field(w, "SubotaOd2")->setText(QStringLiteral("15:00"));
+        field(w, "SubotaDo2")->setText(QStringLiteral("24:00"));
+        const QByteArray before = settingsBytes();
+        for (const char *bad : {"25:61", "24:01", "12:60"}) {
+            field(w, "MaskOd1")->setText(QString::fromLatin1(bad));
+            m_sink.messages.clear();
+            w.findChild<QPushButton *>(QStringLiteral("CmdOk"))->click();
+            QVERIFY(w.isVisible());
+            QCOMPARE(m_sink.messages.size(), 1);
+            QVERIFY2(m_sink.messages.first().contains(QStringLiteral("\"Radnim danima 1. Od\"")),
+                     qPrintable(m_sink.messages.first()));
+            QCOMPARE(settingsBytes(), before);
+            QCOMPARE(impulses(wednesday, QStringLiteral("22:30")), 5.0f);
+        }
+        field(w, "MaskOd1")->setText(QStringLiteral("21:00"));
+        m_sink.messages.clear();
         w.findChild<QPushButton *>(QStringLiteral("CmdOk"))->click();
         QVERIFY(!w.isVisible());
+        QVERIFY(m_sink.messages.isEmpty());
         QCOMPARE(key("od1"), QStringLiteral("1260"));
         QCOMPARE(key("do1"), QStringLiteral("420"));
         QCOMPARE(key("od2"), QStringLiteral("900"));
         QCOMPARE(key("do2"), QStringLiteral("1020"));
-        QCOMPARE(key("Subotaod2"), QStringLiteral("<none>"));
-        QCOMPARE(key("Subotado2"), QStringLiteral("<none>"));
+        QCOMPARE(key("Subotaod2"), QStringLiteral("900"));
+        QCOMPARE(key("Subotado2"), QStringLiteral("1440"));
+        QCOMPARE(key("Nedeljaod1"), QStringLiteral("<none>")); // unchanged 00:00 is not written
         // The tree was never opened: Praznici is left as it was.
         QCOMPARE(count(QStringLiteral("SELECT COUNT(*) FROM Praznici")), 0);
 
         QCOMPARE(impulses(wednesday, QStringLiteral("22:30")), 3.0f);
         QCOMPARE(impulses(wednesday, QStringLiteral("16:00")), 3.0f);
         QCOMPARE(impulses(wednesday, QStringLiteral("12:00")), 5.0f);
-        QCOMPARE(impulses(QDate(2025, 3, 8), QStringLiteral("16:00")), 5.0f); // Saturday's second period is gone
+        QCOMPARE(impulses(QDate(2025, 3, 8), QStringLiteral("16:00")), 3.0f);
     }
 
     void cancelStoresNothing()

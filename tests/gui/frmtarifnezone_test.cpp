@@ -90,7 +90,9 @@ private slots:
             const char *message;
         };
         const Step refused[] = {
-            {"x", "Međugradska", "M", "U polju sek. po impulsu treba upisati trajanje impulsa u sekundama"},
+            {"", "Međugradska", "M", "U polju sek. po impulsu treba upisati trajanje impulsa u sekundama"},
+            // Letters are refused by the field's name before the save rules.
+            {"x", "Međugradska", "M", "Polje \"Sek. po impulsu\": upišite broj, na primer 2.5"},
             {"20", "", "M", "Unesite Naziv Tarifne zone"},
             {"20", "Međugradska", "", "Unesite Oznaku Tarifne zone"},
         };
@@ -111,7 +113,14 @@ private slots:
         QCOMPARE(zones().size(), 3);
 
         type(*w, "TxtOznaka", QStringLiteral(" M "));
+        // A minimum time that is no number is refused, never stored as 0;
+        // an empty one is 0.
         type(*w, "TxtMinVreme", QStringLiteral("nešto"));
+        QVERIFY(press(*w, "CmdUpisi"));
+        QCOMPARE(m_s->sink.take(), QStringList(QStringLiteral(
+                                       "Polje \"Minimalno vreme za obračun (sec)\": upišite ceo broj od 0 do 255")));
+        QVERIFY(w->inputMode());
+        type(*w, "TxtMinVreme", QString());
         QVERIFY(press(*w, "CmdUpisi"));
         QVERIFY2(m_s->sink.messages.isEmpty(), qPrintable(m_s->sink.messages.join(u'\n')));
         QVERIFY(!w->inputMode());
@@ -146,10 +155,16 @@ private slots:
         w->selectRow(2);
         QVERIFY(press(*w, "CmdIzmeni"));
         child<QCheckBox>(*w, "CheckJakSaobracaj")->setChecked(true);
-        type(*w, "TxtTrajanjeImpulsaSS", QStringLiteral("abc"));
+        type(*w, "TxtTrajanjeImpulsaSS", QString());
         QVERIFY(press(*w, "CmdUpisi"));
         QCOMPARE(m_s->sink.take(),
                  QStringList("U polju sek. po impulsu(Slab saobraćaj) treba upisati trajanje impulsa u sekundama"));
+        // Letters are refused by the field's name before the save rules.
+        type(*w, "TxtTrajanjeImpulsaSS", QStringLiteral("abc"));
+        QVERIFY(press(*w, "CmdUpisi"));
+        QCOMPARE(m_s->sink.take(), QStringList(QStringLiteral("Polje \"Sek. po impulsu (Slab saobraćaj)\": ") +
+                                               QStringLiteral("upišite broj, na primer 2") +
+                                               runContext().DecimalSeparator + QStringLiteral("5")));
         type(*w, "TxtTrajanjeImpulsaSS", QStringLiteral("22,5"));
         QVERIFY(press(*w, "CmdUpisi"));
         QCOMPARE(zones(),

@@ -107,7 +107,15 @@ private slots:
         QVERIFY(w->inputMode());
 
         type(*w, "TxtPozivni", QStringLiteral("018"));
+        // A start that is no amount is refused by name, never stored as 0.
         type(*w, "TxtStart", QStringLiteral("nije broj"));
+        QVERIFY(press(*w, "CmdAdd"));
+        const QStringList refused = m_s->sink.take();
+        QCOMPARE(refused.size(), 1);
+        QVERIFY2(refused.first().startsWith(QStringLiteral("Polje \"Start (uspostavljanje veze)\": ")),
+                 qPrintable(refused.first()));
+        QVERIFY(w->inputMode());
+        type(*w, "TxtStart", QString());                                 // no start: 0
         QVERIFY(child<QCheckBox>(*w, "CheckJakSaobracaj")->isChecked()); // Zona 1 has off-peak periods
         QVERIFY(press(*w, "CmdAdd"));
         QCOMPARE(m_s->sink.take(), QStringList("Upisan zapis \r\nNiš Pozivni znak 018 Impulsni interval je 30"));

@@ -23,8 +23,7 @@ namespace velmora {
 void Application::installDefaultSteps()
 {
     m_steps.loadPipelineSettings = [](Application &app) { app.pipeline()->armDiagnosisFromSettings(); };
-    // Read once here: the periods dialog only writes the settings, new
-    // periods take effect at the next start.
+    // Read here and again whenever the periods dialog stores new ones.
     m_steps.loadOffPeak = [](Application &) { UcitajSaobracaj(); };
     m_steps.openBillingLink = [](Application &app) {
         if (!app.mainConnection()->isOpen())

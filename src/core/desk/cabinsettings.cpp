@@ -7,9 +7,12 @@ namespace velmora {
 
 namespace {
 
-Money numberOrZero(const QString &text)
+// An empty field is no amount (0); any other text must be one.
+std::optional<Money> amountOrNone(const QString &text)
 {
-    return Money::parse(text.trimmed()).value_or(Money());
+    if (text.trimmed().isEmpty())
+        return Money();
+    return Money::parseField(text);
 }
 
 } // namespace
@@ -60,8 +63,13 @@ CabinSettings::SaveResult CabinSettings::save(const Edit &edit)
         return SaveResult::NotFound;
     if (adding && found)
         return SaveResult::Exists;
-    const Money correction = numberOrZero(edit.correction);
-    const Money start = numberOrZero(edit.start);
+    const std::optional<Money> correctionRead = amountOrNone(edit.correction);
+    const std::optional<Money> startRead = amountOrNone(edit.start);
+    // Nothing is stored as 0 because it could not be read.
+    if (!correctionRead || !startRead)
+        return SaveResult::NotANumber;
+    const Money correction = *correctionRead;
+    const Money start = *startRead;
     if (adding) {
         m_conn.prepare(QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES (?, ?, ?)"))
             .bind(1, extension)
@@ -99,6 +107,8 @@ QString CabinSettings::message(SaveResult result)
                                              "dok postoje nenaplaceni razgovori"));
     case SaveResult::NotFound:
         return QStringLiteral("Record not Found");
+    case SaveResult::NotANumber:
+        return MessageOr(80, QStringLiteral("Unesite cenu impulsa"));
     case SaveResult::Exists:
         return QStringLiteral("Extension exist, choose another");
     case SaveResult::Saved:

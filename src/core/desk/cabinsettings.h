@@ -43,7 +43,9 @@ public:
         QString correction;
         QString start;
     };
-    enum class SaveResult { Saved, TooMany, OpenCallsKeepExtension, NotFound, Exists };
+    // NotANumber: the correction or the start is neither empty (0) nor an
+    // amount; nothing is stored.
+    enum class SaveResult { Saved, TooMany, OpenCallsKeepExtension, NotFound, Exists, NotANumber };
     SaveResult save(const Edit &edit);
     enum class RemoveResult { Removed, OpenCalls };
     RemoveResult remove(const QString &extension);

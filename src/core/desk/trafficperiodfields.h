@@ -3,6 +3,7 @@
 #include <QString>
 
 #include <array>
+#include <optional>
 
 namespace velmora {
 
@@ -11,22 +12,23 @@ namespace velmora {
 // field is one settings key of the period family, minutes after midnight.
 struct TrafficPeriodField
 {
-    const char *name;   // the field's objectName
-    const char *key;    // its settings key
-    int hoursDefault;   // shown when the key is missing: hours of this / 60
-    int minutesDefault; // and minutes of this % 60
+    const char *name; // the field's objectName
+    const char *key;  // its settings key
 };
 constexpr int TrafficPeriodFieldCount = 12;
 const std::array<TrafficPeriodField, TrafficPeriodFieldCount> &trafficPeriodFields();
 
 using TrafficPeriodTexts = std::array<QString, TrafficPeriodFieldCount>;
 
-// The fields as the editor shows them: a stored value v as v / 60 and
-// v % 60, a missing key as its field's defaults.
+// The fields as the editor shows them: exactly the periods that pricing
+// loads (readTrafficPeriods: the stored value, a missing key as the
+// declared default 0), each as "HH:MM".
 TrafficPeriodTexts readTrafficPeriodTexts();
-// Stores each pair of fields (from, to) whose texts are both clock times as
-// minutes after midnight and deletes both keys of any other pair; then
-// reloads the periods, so the next priced call uses them.
-void storeTrafficPeriodTexts(const TrafficPeriodTexts &texts);
+
+// Checks every field first: the index of the first text that is no time of
+// day (00:00 to 24:00) is returned and nothing is written.  Otherwise each
+// key whose value changed is written and the periods are reloaded, so the
+// next priced call uses them; nullopt.
+std::optional<int> storeTrafficPeriodTexts(const TrafficPeriodTexts &texts);
 
 } // namespace velmora

@@ -73,6 +73,32 @@ Money Money::operator/(double divisor) const
     return fromDouble(toDouble() / divisor);
 }
 
+std::optional<Money> Money::parseField(const QString &text)
+{
+    QString t = text.trimmed();
+    t.replace(u',', u'.');
+    qsizetype i = (t.startsWith(u'-') || t.startsWith(u'+')) ? 1 : 0;
+    int digits = 0;
+    int decimals = -1; // -1: no decimal point yet
+    for (; i < t.size(); ++i) {
+        const QChar c = t.at(i);
+        if (c == u'.') {
+            if (decimals >= 0)
+                return std::nullopt;
+            decimals = 0;
+        } else if (c >= u'0' && c <= u'9') {
+            ++digits;
+            if (decimals >= 0)
+                ++decimals;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (digits == 0 || decimals > 4)
+        return std::nullopt;
+    return parse(t);
+}
+
 std::optional<Money> Money::parse(const QString &text)
 {
     QString t = text.trimmed();

@@ -26,6 +26,12 @@ public:
     // and it is followed by other than exactly three digits).  Empty or
     // unreadable text gives nullopt.
     static std::optional<Money> parse(const QString &text);
+    // An amount typed into a field: an optional sign, digits and at most
+    // one "." or "," as the decimal point (whatever the locale), at most
+    // four decimals, blanks around it.  No grouping: "12,500" is 12.5.
+    // Anything else, the empty text included, gives nullopt; nothing that
+    // cannot be read becomes 0.
+    static std::optional<Money> parseField(const QString &text);
 
     constexpr qint64 units() const { return m_units; }
     double toDouble() const { return double(m_units) / Scale; }

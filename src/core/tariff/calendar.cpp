@@ -210,4 +210,21 @@ int clockMinutes(const QString &text)
     return int(leadingNumber(hours)) * 60 + int(leadingNumber(minutes));
 }
 
+std::optional<int> clockTimeOfDay(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype colon = t.indexOf(u':');
+    if (colon < 1 || colon > 2 || t.size() != colon + 3)
+        return std::nullopt;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        if (i != colon && !(t.at(i) >= u'0' && t.at(i) <= u'9'))
+            return std::nullopt;
+    }
+    const int hours = t.left(colon).toInt();
+    const int minutes = t.mid(colon + 1).toInt();
+    if (minutes > 59 || hours > 24 || (hours == 24 && minutes != 0))
+        return std::nullopt;
+    return hours * 60 + minutes;
+}
+
 } // namespace velmora

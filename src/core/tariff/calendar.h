@@ -89,5 +89,9 @@ QString clockText(int minutes);
 // Minutes after midnight of an "HH:MM" text (hours × 60 + minutes; parts
 // read as their leading numbers).
 int clockMinutes(const QString &text);
+// Minutes after midnight of a time of day typed as "HH:MM" (or "H:MM"):
+// 00:00 to 23:59, and 24:00 for the end of a day (1440).  nullopt for any
+// other text ("25:61", "7", "aa:bb", an empty field).
+std::optional<int> clockTimeOfDay(const QString &text);
 
 } // namespace velmora

@@ -136,6 +136,13 @@ QList<OutsideLine> OutsideLines::lines()
 OutsideLineSaved OutsideLines::save(const OutsideLineInput &in)
 {
     OutsideLineSaved saved;
+    const auto unreadable = [](const QString &text, bool read) { return !text.trimmed().isEmpty() && !read; };
+    if (unreadable(in.price, parseLineAmount(in.price).has_value()) ||
+        (!in.packageShown && unreadable(in.start, parseLineAmount(in.start).has_value())) ||
+        unreadable(in.secondsIgnore, parseSeconds(in.secondsIgnore).has_value())) {
+        saved.unreadable = true;
+        return saved;
+    }
     db::Transaction t(m_conn);
     db::Statement find =
         m_conn.prepare(QStringLiteral("SELECT Seconds_Ignore, TarifniPaket FROM Direktne WHERE Linija = ?"));

@@ -55,6 +55,10 @@ struct OutsideLineInput
 struct OutsideLineSaved
 {
     bool found = false;
+    // A price, start or seconds text that is neither empty nor a number:
+    // nothing was stored (no value is stored as a default because it could
+    // not be read).
+    bool unreadable = false;
     QString price;
     QString start;
 };

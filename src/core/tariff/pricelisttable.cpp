@@ -35,15 +35,62 @@ int duplicatePrefix(const std::vector<PriceListEntry> &rows, const QString &pref
     return 0;
 }
 
+namespace {
+
+bool digitsOnly(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<QString> priceListLineProblem(const QString &prefix, const QString &storedName, const QString &zone,
+                                            const QString &startText, const QStringList &zoneCodes, int prefixWidth,
+                                            int nameWidth, Money *start)
+{
+    if (storedName.isEmpty() || storedName == u"@")
+        return MessageOr(61, QStringLiteral("Unesite Naziv mesta koje Pozivate"));
+    if (nameWidth > 0 && storedName.size() > nameWidth)
+        return MessageOr(433, QStringLiteral("naziv je duži od %1 znakova")).arg(nameWidth);
+    if (zone.isEmpty())
+        return MessageOr(62, QStringLiteral("Unesite Tarifnu zonu za mesto koje Pozivate"));
+    if (!zoneCodes.contains(zone))
+        return MessageOr(434, QStringLiteral("tarifna zona ne postoji: %1")).arg(zone);
+    if (prefix.isEmpty())
+        return MessageOr(431, QStringLiteral("pozivni broj nije upisan"));
+    // Pricing compares the digits of the dialled number only: a prefix
+    // with anything else would never price a call.
+    if (!digitsOnly(prefix))
+        return MessageOr(437, QStringLiteral("pozivni broj sme da sadrži samo cifre: %1")).arg(prefix);
+    if (prefixWidth > 0 && prefix.size() > prefixWidth)
+        return MessageOr(432, QStringLiteral("pozivni broj je duži od %1 znakova")).arg(prefixWidth);
+    Money amount;
+    if (!startText.trimmed().isEmpty()) {
+        const std::optional<Money> m = Money::parseField(startText);
+        if (!m)
+            return MessageOr(435, QStringLiteral("start nije broj: %1")).arg(startText.trimmed());
+        if (*m < Money())
+            return MessageOr(436, QStringLiteral("start ne može biti negativan: %1")).arg(startText.trimmed());
+        amount = *m;
+    }
+    if (start)
+        *start = amount;
+    return std::nullopt;
+}
+
 std::optional<Refusal> checkPriceListRow(const PriceListInput &input, const std::vector<PriceListEntry> &rows,
                                          qint64 editedId)
 {
-    if (input.name.isEmpty())
-        return Refusal{MessageOr(61, QStringLiteral("Unesite Naziv mesta koje Pozivate"))};
-    if (input.zone.isEmpty())
-        return Refusal{MessageOr(62, QStringLiteral("Unesite Tarifnu zonu za mesto koje Pozivate"))};
-    // The prefix is stored trimmed, so it is compared trimmed.
+    // The prefix is stored trimmed, so it is checked and compared trimmed.
     const QString prefix = input.prefix.trimmed();
+    if (const std::optional<QString> problem =
+            priceListLineProblem(prefix, storedName(input.name, input.periods), input.zone, input.start,
+                                 input.zoneCodes, input.prefixWidth, input.nameWidth))
+        return Refusal{*problem};
     if (const int at = duplicatePrefix(rows, prefix, editedId)) {
         const bool texts = runContext().TextsAvailable;
         return Refusal{
@@ -163,15 +210,6 @@ QStringList csvFields(const QString &line)
     return fields;
 }
 
-bool digitsOnly(const QString &text)
-{
-    for (const QChar c : text) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return true;
-}
-
 } // namespace
 
 int PriceListImport::count(Change change) const
@@ -215,38 +253,11 @@ PriceListImport PriceListImport::read(const QString &fileText, const std::vector
         row.prefix = f.at(0);
         row.name = f.at(1);
         row.zone = f.at(2);
-        if (row.prefix.isEmpty()) {
-            fail(QStringLiteral("pozivni broj nije upisan"));
+        // The same rule as a line typed into the editor.
+        if (const std::optional<QString> problem = priceListLineProblem(
+                row.prefix, row.name, row.zone, f.value(3), zoneCodes, prefixWidth, nameWidth, &row.start)) {
+            fail(*problem);
             continue;
-        }
-        if (!digitsOnly(row.prefix)) {
-            fail(QStringLiteral("pozivni broj sme da sadrži samo cifre: ") + row.prefix);
-            continue;
-        }
-        if (prefixWidth > 0 && row.prefix.size() > prefixWidth) {
-            fail(QStringLiteral("pozivni broj je duži od %1 znakova").arg(prefixWidth));
-            continue;
-        }
-        if (row.name.isEmpty() || row.name == u"@") {
-            fail(QStringLiteral("naziv nije upisan"));
-            continue;
-        }
-        if (nameWidth > 0 && row.name.size() > nameWidth) {
-            fail(QStringLiteral("naziv je duži od %1 znakova").arg(nameWidth));
-            continue;
-        }
-        if (!zoneCodes.contains(row.zone)) {
-            fail(QStringLiteral("tarifna zona ne postoji: ") + row.zone);
-            continue;
-        }
-        const QString startText = f.value(3);
-        if (!startText.isEmpty()) {
-            const std::optional<double> start = fieldNumber(startText);
-            if (!start || *start < 0) {
-                fail(QStringLiteral("start nije broj: ") + startText);
-                continue;
-            }
-            row.start = Money::fromDouble(*start);
         }
         if (const auto it = seen.constFind(row.prefix); it != seen.cend()) {
             fail(QStringLiteral("pozivni broj %1 je već u redu %2").arg(row.prefix).arg(*it));

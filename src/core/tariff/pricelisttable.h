@@ -42,6 +42,9 @@ struct PriceListInput
     QString start;
     QString zone; // the chosen zone's code; empty when none is chosen
     bool periods = false;
+    QStringList zoneCodes; // the zones that exist
+    int prefixWidth = 0;
+    int nameWidth = 0;
 };
 
 // The name to store: "@" in front when peak/off-peak periods apply.
@@ -50,6 +53,15 @@ QString storedName(const QString &name, bool periods);
 // Where the prefix already stands in the grid rows (1-based running number),
 // leaving out the row being edited; 0 when nowhere.
 int duplicatePrefix(const std::vector<PriceListEntry> &rows, const QString &prefix, qint64 editedId);
+
+// The one rule for a price-list line, typed by hand or read from a file:
+// a name (stored form, at most nameWidth), a zone among zoneCodes, a prefix
+// of digits (at most prefixWidth), and a start that is an amount of 0 or
+// more (empty: 0).  The message of the first fault, nullopt when the line
+// may be stored; `start` gets the amount.
+std::optional<QString> priceListLineProblem(const QString &prefix, const QString &storedName, const QString &zone,
+                                            const QString &startText, const QStringList &zoneCodes, int prefixWidth,
+                                            int nameWidth, Money *start = nullptr);
 
 // The save rules of a price-list row in their order, against the rows the
 // grid shows; nullopt when it may be stored.

@@ -19,24 +19,32 @@ qint16 periodValue(const QString &key)
 
 } // namespace
 
-PeriodiSlabogSaobracaja UcitajSaobracaj()
+QString trafficPeriodKey(PeriodiSlabogSaobracaja::DayKind kind, int period, bool from)
 {
     static const QStringList prefixes = {QString(), QStringLiteral("Subota"), QStringLiteral("Nedelja")};
+    return prefixes[int(kind)] + (from ? QStringLiteral("od") : QStringLiteral("do")) + QString::number(period + 1);
+}
+
+PeriodiSlabogSaobracaja readTrafficPeriods()
+{
     PeriodiSlabogSaobracaja p;
     for (int kind = 0; kind < 3; ++kind) {
-        const QString &prefix = prefixes[kind];
+        const auto k = PeriodiSlabogSaobracaja::DayKind(kind);
         for (int n = 0; n < 2; ++n) {
-            // The weekday keys are lower case ("od1"), the others capitalise
-            // the word after the day ("Subotaod1"); names compare without case.
             TrafficPeriod &t = p.periods[std::size_t(kind)][std::size_t(n)];
-            t.from = periodValue(prefix + QStringLiteral("od") + QString::number(n + 1));
-            t.to = periodValue(prefix + QStringLiteral("do") + QString::number(n + 1));
+            t.from = periodValue(trafficPeriodKey(k, n, true));
+            t.to = periodValue(trafficPeriodKey(k, n, false));
             if (t.from != 0 || t.to != 0)
                 p.ImaPerioda = true;
         }
     }
-    g_periods = p;
     return p;
+}
+
+PeriodiSlabogSaobracaja UcitajSaobracaj()
+{
+    g_periods = readTrafficPeriods();
+    return g_periods;
 }
 
 const PeriodiSlabogSaobracaja &periodiSlabogSaobracaja()

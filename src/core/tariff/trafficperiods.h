@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <array>
@@ -38,9 +39,19 @@ struct PeriodiSlabogSaobracaja
     }
 };
 
+// The settings key of one period value: day kind, period 0 or 1, and its
+// start (from) or end.  The working-day keys are lower case ("od1"), the
+// others capitalise the day ("Subotaod1"); names compare without case.
+QString trafficPeriodKey(PeriodiSlabogSaobracaja::DayKind kind, int period, bool from);
+
 // Reads the twelve period keys of the settings file (startup/od1 ...
-// Nedeljado2, default "0"), stores them as the process-wide periods and
-// returns them.
+// Nedeljado2, each read as a number with the declared default "0").  This
+// is the one reading of the periods: pricing loads it and the periods
+// editor shows it.
+PeriodiSlabogSaobracaja readTrafficPeriods();
+
+// Reads the periods (readTrafficPeriods), stores them as the process-wide
+// periods and returns them.
 PeriodiSlabogSaobracaja UcitajSaobracaj();
 
 // The periods loaded by the last UcitajSaobracaj() (none before it).

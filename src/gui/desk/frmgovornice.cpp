@@ -4,6 +4,7 @@
 #include "desk/cabinsettings.h"
 #include "desk/desktexts.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
@@ -86,6 +87,9 @@ FrmGovornice::FrmGovornice(db::Connection &conn, QWidget *parent) : QDialog(pare
     m_correction->setObjectName(QStringLiteral("Text1"));
     m_start = new QLineEdit(this);
     m_start->setObjectName(QStringLiteral("Text2"));
+    // A correction may lower the price; an empty field is none (0).
+    setFieldKind(m_correction, FieldRule::money(QStringLiteral("Korekcija Cene"), true, true));
+    setFieldKind(m_start, FieldRule::money(QStringLiteral("Start"), false, true));
     auto *lokal = new QLabel(text("LblLokal", "&Lokal"), this);
     lokal->setObjectName(QStringLiteral("LblLokal"));
     lokal->setBuddy(m_extension);
@@ -163,7 +167,7 @@ void FrmGovornice::showRow(int row)
     }
     const CabinSetting &entry = m_model->entry(row);
     m_correction->setText(CabinSettingsModel::correctionText(entry.correction));
-    m_start->setText(entry.start.toString());
+    m_start->setText(moneyFieldText(entry.start));
     selectExtension(entry.extension);
 }
 
@@ -219,6 +223,8 @@ void FrmGovornice::leaveInput()
 
 void FrmGovornice::save()
 {
+    if (refuseFieldProblem(this))
+        return;
     try {
         const CabinSettings::SaveResult result =
             CabinSettings(m_conn).save({m_editing, m_extension->currentText(), m_correction->text(), m_start->text()});

@@ -5,6 +5,7 @@
 #include "acquisition/serialportsettings.h"
 #include "acquisition/timer1.h"
 #include "foundation/appfolder.h"
+#include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "foundation/reportlook.h"
@@ -177,8 +178,7 @@ void DataPort::buildNetworkPage(QWidget *page)
     m_host->setValidator(new QRegularExpressionValidator(address, m_host));
     m_tcpPort = new QLineEdit(page);
     m_tcpPort->setObjectName(QStringLiteral("TxtTCPPort"));
-    m_tcpPort->setValidator(
-        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("^[0-9]{0,5}$")), m_tcpPort));
+    setFieldKind(m_tcpPort, FieldRule::whole(QStringLiteral("Port"), 1, 65535));
     m_listen = new QCheckBox(tr("&Server"), page);
     m_listen->setObjectName(QStringLiteral("Check1"));
     m_login = new QCheckBox(tr("A&utorizacija"), page);
@@ -323,6 +323,9 @@ void DataPort::runTest()
 
 bool DataPort::save()
 {
+    // A port that is no port number is refused before anything is written.
+    if (m_tabs->currentIndex() != 0 && refuseFieldProblem(m_tcpPort->parentWidget(), m_tell))
+        return false;
     if (const double seconds = dataport::writeReadPeriod(m_period->currentText()); seconds > 0 && m_links.timer)
         m_links.timer->setIntervalSeconds(seconds);
 
@@ -347,7 +350,7 @@ bool DataPort::save()
             }
         }
     } else {
-        m_targets[m_connection->currentIndex() == 1 ? 1 : 0] = {m_host->text(), m_tcpPort->text()};
+        m_targets[m_connection->currentIndex() == 1 ? 1 : 0] = {m_host->text(), m_tcpPort->text().trimmed()};
         const bool networkInput = m_links.network && reading && keys::startup::ServerTcpPort.on();
         if (dataport::writeConnection1(m_targets[0], m_login->isChecked()) == dataport::Written::Changed &&
             networkInput)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "desk/desktexts.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/plaintext.h"
 #include "foundation/runcontext.h"
 
@@ -275,6 +276,9 @@ bool EditorWindow::inTransaction(const QString &label,
 void EditorWindow::save()
 {
     if (!m_input)
+        return;
+    // A field whose kind cannot read its text is refused first, by name.
+    if (refuseFieldProblem(this))
         return;
     std::optional<Refusal> refusal;
     try {

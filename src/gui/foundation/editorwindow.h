@@ -53,6 +53,7 @@ class Connection;
 //       void showRow(int row) override;                  // row -1: none selected
 //       void clearForNew() override;                     // before input of a new row
 //       std::optional<Refusal> check() override;         // input rules; a message keeps input mode
+//       (fields given a kind with setFieldKind are checked before check())
 //       std::optional<Refusal> write(db::Connection &c, int row, bool editing) override;
 //       QString deleteQuestion(int row) override;        // empty: delete without asking
 //       void remove(db::Connection &c, int row) override;

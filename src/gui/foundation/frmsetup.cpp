@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "desk/datamaintenance.h"
 #include "foundation/appfolder.h"
+#include "foundation/fieldkind.h"
 #include "foundation/plaintext.h"
 #include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
@@ -109,6 +110,8 @@ void FrmSetup::buildTabs()
     m_organisation = edit("TxtNazivOrganizacije", user);
     m_areaCode = edit("TxtPozivni", user);
     m_intlPrefix = edit("TxtPozivMedjunarodni", user);
+    setFieldKind(m_areaCode, FieldRule::prefix(tr("Pozivni znak"), 10, true));
+    setFieldKind(m_intlPrefix, FieldRule::prefix(tr("Izlaz za medjunarodne razgovore"), 10, true));
     auto *userForm = new QFormLayout(user);
     auto *owner = named(new QLabel(tr("&Naziv Korisnika"), user), "LblKorisnik");
     owner->setBuddy(m_organisation);
@@ -180,6 +183,7 @@ void FrmSetup::buildTabs()
     m_networkSetup = button("CmdLanPortConfigure", tr("Podesi p&arametre"), data);
     m_deleteStale = check("CheckBrisZastarelih", tr("Automatsko &brisanje zastarelih poziva"), data);
     m_staleDays = edit("TxtZastareliDan", data);
+    setFieldKind(m_staleDays, FieldRule::whole(tr("Automatsko brisanje zastarelih poziva"), 0, 36500, true));
     m_staleDays->setMaximumWidth(m_staleDays->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     m_databasePath = edit("TxtPathBase", data);
     auto *browse = button("Command1", QStringLiteral("..."), data);
@@ -397,6 +401,8 @@ SetupValues FrmSetup::values() const
 
 bool FrmSetup::save()
 {
+    if (refuseFieldProblem(this, m_tell))
+        return false;
     SetupSaveResult result;
     {
         WaitCursor wait;

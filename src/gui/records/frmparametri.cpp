@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/keappini.h"
 #include "foundation/plaintext.h"
 #include "foundation/runcontext.h"
@@ -105,8 +106,10 @@ void FrmParametri::buildUi()
     auto *framePozicije = new QGroupBox(QStringLiteral("Pozicije"), this);
     framePozicije->setObjectName(QStringLiteral("FramePozicije"));
     auto *grid = new QGridLayout(framePozicije);
-    grid->addWidget(new QLabel(QStringLiteral("Od"), framePozicije), 0, 1);
-    grid->addWidget(new QLabel(QStringLiteral("Do"), framePozicije), 0, 2);
+    QLabel *sides[] = {new QLabel(QStringLiteral("Od"), framePozicije),
+                       new QLabel(QStringLiteral("Do"), framePozicije)};
+    grid->addWidget(sides[0], 0, 1);
+    grid->addWidget(sides[1], 0, 2);
     auto *selector = new SelectOnFocus(this);
     for (int row = 0; row < 11; ++row) {
         auto *caption = new QLabel(QString::fromUtf8(kRowCaptions[row]), framePozicije);
@@ -119,6 +122,13 @@ void FrmParametri::buildUi()
             auto *edit = new QLineEdit(framePozicije);
             edit->setObjectName(QStringLiteral("Text1_%1").arg(index));
             edit->setMaxLength(index < 4 ? 2 : 3);
+            // A column of the record (a byte; 0 or empty: the value is absent).
+            FieldRule rule = FieldRule::column(QString::fromUtf8(kRowCaptions[row]), 0, 255);
+            rule.optional = true;
+            rule.describe = [caption, side = sides[col]] {
+                return plainCaption(caption->text()) + u' ' + plainCaption(side->text());
+            };
+            setFieldKind(edit, rule);
             edit->setMaximumWidth(48);
             edit->installEventFilter(selector);
             connect(edit, &QLineEdit::textChanged, this, &FrmParametri::checkPairs);
@@ -385,6 +395,9 @@ void FrmParametri::applyLine()
 
 void FrmParametri::saveAndClose()
 {
+    // "x9" is no column: refused by name, nothing is written.
+    if (refuseFieldProblem(this))
+        return;
     for (int i = 0; i < m_text1.size(); ++i)
         kPositionFields[size_t(i)].key->write(m_text1[i]->text());
     keys::centrala::Pulses.write(m_optionDa->isChecked()      ? PulseSetting::True

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
@@ -80,13 +81,26 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     m_prefix = lineEdit(QStringLiteral("TxtPozivni"), frame);
     m_from = lineEdit(QStringLiteral("VremeOd"), frame);
     m_to = lineEdit(QStringLiteral("VremeDo"), frame);
-    for (QLineEdit *time : {m_from, m_to})
+    auto *periodCaption = new QLabel(tr("Vremenski period"), frame);
+    auto *fromCaption = new QLabel(tr("Od"), frame);
+    auto *toCaption = new QLabel(tr("Do"), frame);
+    for (QLineEdit *time : {m_from, m_to}) {
         time->setInputMask(QStringLiteral("99:99"));
+        QLabel *side = time == m_from ? fromCaption : toCaption;
+        FieldRule rule = FieldRule::clock(time->objectName());
+        rule.describe = [periodCaption, side] {
+            return plainCaption(periodCaption->text()) + u' ' + plainCaption(side->text());
+        };
+        setFieldKind(time, rule);
+    }
     m_price = lineEdit(QStringLiteral("TxtCena"), frame);
-    decimalField(m_price);
     m_unit = lineEdit(QStringLiteral("TxtVreme"), frame);
     m_minTime = lineEdit(QStringLiteral("TxtMinVreme"), frame);
     m_start = lineEdit(QStringLiteral("TxtStart"), frame);
+    setFieldKind(m_price, FieldRule::money(tr("Cena")));
+    setFieldKind(m_unit, FieldRule::whole(tr("Vreme (sec)"), 0, 86400));
+    setFieldKind(m_minTime, FieldRule::whole(tr("Minimalno vreme za obračun (sec)"), 0, 86400));
+    setFieldKind(m_start, FieldRule::money(tr("Start")));
     m_start->setToolTip(tr("Fiksna nadoknada pri uspostavljanju veze"));
     m_weekend = new QCheckBox(tr("Važi za dane &vikenda i praznika"), frame);
     m_weekend->setObjectName(QStringLiteral("CheckVikend"));
@@ -103,12 +117,12 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     row(0, tr("Naziv Pozivne &grupe"), m_group);
     row(1, tr("&Pozivni Znak"), m_prefix);
     auto *period = new QHBoxLayout;
-    period->addWidget(new QLabel(tr("Od"), frame));
+    period->addWidget(fromCaption);
     period->addWidget(m_from);
-    period->addWidget(new QLabel(tr("Do"), frame));
+    period->addWidget(toCaption);
     period->addWidget(m_to);
     period->addStretch();
-    form->addWidget(new QLabel(tr("Vremenski period"), frame), 2, 0);
+    form->addWidget(periodCaption, 2, 0);
     form->addLayout(period, 2, 1);
     row(3, tr("C&ena"), m_price, currency);
     row(4, tr("Vreme (&sec)"), m_unit);
@@ -123,6 +137,9 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     m_cut->setText(QStringLiteral("0"));
     m_add = lineEdit(QStringLiteral("TxtDodaj"), m_takeOverFrame);
     m_filter = lineEdit(QStringLiteral("TxtFiltar"), m_takeOverFrame);
+    setFieldKind(m_cut, FieldRule::whole(QStringLiteral("Ukloniti prvih"), 0, 20));
+    setFieldKind(m_add, FieldRule::prefix(QStringLiteral("Dodajte"), 10, true));
+    setFieldKind(m_filter, FieldRule::prefix(QStringLiteral("Filtar"), 10, true));
     m_takeOverRows =
         new EditorRows({QString(), tr("Naziv Pozivne Grupe"), tr("Pozivni"), tr("Cena"), tr("Start")}, this);
     m_takeOverRows->setAlignment(3, Qt::AlignRight);
@@ -207,10 +224,8 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
 
     try {
         GatewayPackages packages(conn);
-        if (const int width = packages.prefixWidth(); width > 0)
-            limitField(m_prefix, width);
-        if (const int width = packages.groupWidth(); width > 0)
-            limitField(m_group, width);
+        setFieldKind(m_prefix, FieldRule::prefix(tr("Pozivni Znak"), packages.prefixWidth()));
+        setFieldKind(m_group, FieldRule::text(tr("Naziv Pozivne grupe"), packages.groupWidth()));
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Form Load "), e);
     }
@@ -396,6 +411,9 @@ void FrmCenovnikGateWay::fillTakeOver()
 void FrmCenovnikGateWay::takeOver()
 {
     if (packageName().isEmpty())
+        return;
+    // The prefixes written are those of the grid, made with these fields.
+    if (refuseFieldProblem(m_takeOverFrame))
         return;
     if (!inTransaction(QStringLiteral("Command2 \r\n"), [&](db::Connection &conn) {
             GatewayPackages(conn).takeOver(packageName(), m_takeOver, m_overwrite->isChecked());

@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "foundation/runcontext.h"
@@ -35,11 +36,20 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return b;
 }
 
-QLineEdit *clockField(const QString &name, QWidget *parent)
+// A time of day field: `caption` and the side ("Od", "Do") name it in a
+// message, as the window shows them.
+QLineEdit *clockField(const QString &name, QWidget *parent, QWidget *caption, bool from)
 {
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setInputMask(QStringLiteral("99:99"));
+    FieldRule rule = FieldRule::clock(name);
+    rule.describe = [caption, from] {
+        const QString text = caption->property("text").toString();
+        return plainCaption(text) + u' ' +
+               (from ? MessageOr(105, QStringLiteral("Od")) : MessageOr(106, QStringLiteral("Do")));
+    };
+    setFieldKind(edit, rule);
     edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
     return edit;
 }
@@ -126,8 +136,9 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     m_dayFrame->setObjectName(QStringLiteral("Frame2"));
     m_working = new QCheckBox(tr("&Radni Dan"), m_dayFrame);
     m_working->setObjectName(QStringLiteral("CheckRadniDan"));
-    m_from = clockField(QStringLiteral("RadOd"), m_dayFrame);
-    m_to = clockField(QStringLiteral("RadDo"), m_dayFrame);
+    auto *hoursLabel = new QLabel(tr("Radno &vreme"), m_dayFrame);
+    m_from = clockField(QStringLiteral("RadOd"), m_dayFrame, hoursLabel, true);
+    m_to = clockField(QStringLiteral("RadDo"), m_dayFrame, hoursLabel, false);
     m_name = new QLineEdit(m_dayFrame);
     m_name->setObjectName(QStringLiteral("Text1"));
     m_dayModify = plainLabel(QString(), m_dayFrame);
@@ -135,7 +146,6 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     m_dayModify->hide();
     auto *dayLayout = new QGridLayout(m_dayFrame);
     dayLayout->addWidget(m_working, 0, 0, 1, 3);
-    auto *hoursLabel = new QLabel(tr("Radno &vreme"), m_dayFrame);
     hoursLabel->setBuddy(m_from);
     dayLayout->addWidget(hoursLabel, 1, 0);
     dayLayout->addWidget(m_from, 1, 1);
@@ -169,8 +179,8 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     for (int w = 0; w < 7; ++w) {
         auto *check = new QCheckBox(weekdays[w], m_creationFrame);
         check->setObjectName(QStringLiteral("Check1_%1").arg(w));
-        auto *from = clockField(QStringLiteral("TxtOd_%1").arg(w), m_creationFrame);
-        auto *to = clockField(QStringLiteral("TxtDo_%1").arg(w), m_creationFrame);
+        auto *from = clockField(QStringLiteral("TxtOd_%1").arg(w), m_creationFrame, check, true);
+        auto *to = clockField(QStringLiteral("TxtDo_%1").arg(w), m_creationFrame, check, false);
         connect(check, &QCheckBox::toggled, this, [from, to](bool on) {
             from->setEnabled(on);
             to->setEnabled(on);
@@ -232,9 +242,7 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     QList<int> years;
     try {
         years = m_calendar.years(m_today.year(), keys::startup::IncomingCalls.on());
-        const int width = m_calendar.nameWidth();
-        if (width > 0)
-            m_name->setMaxLength(width);
+        setFieldKind(m_name, FieldRule::text(QStringLiteral("Naziv"), m_calendar.nameWidth()));
     } catch (const std::exception &e) {
         reportFault(QStringLiteral("Form_Load"), e);
         years = {m_today.year()};
@@ -375,12 +383,15 @@ void FrmKalendar::editDay(int day)
 
 void FrmKalendar::saveDay()
 {
+    // "29:77" is no working hour: refused by name, the day frame stays open.
+    if (refuseFieldProblem(m_dayFrame))
+        return;
     if (m_editedDay.isValid()) {
         CalendarDay day;
         day.date = m_editedDay;
         day.working = m_working->isChecked();
-        day.from = clockMinutes(m_from->text());
-        day.to = clockMinutes(m_to->text());
+        day.from = fieldClock(m_from).value_or(clockMinutes(m_from->text()));
+        day.to = fieldClock(m_to).value_or(clockMinutes(m_to->text()));
         day.name = m_name->text();
         try {
             // A day without a row stays without one.
@@ -426,6 +437,8 @@ void FrmKalendar::createYear()
     const int y = m_creationYear->text().toInt();
     if (y <= 0)
         return;
+    if (refuseFieldProblem(m_creationFrame))
+        return;
     try {
         if (m_calendar.hasYear(y)) {
             const QString question =
@@ -438,12 +451,17 @@ void FrmKalendar::createYear()
             if (!m_ask(question))
                 return;
         }
+        // The fields of the days worked were checked; a day not worked keeps
+        // whatever its disabled fields hold.
+        const auto minutes = [](const QLineEdit *edit) {
+            return fieldClock(edit).value_or(clockMinutes(edit->text()));
+        };
         WeekPattern pattern;
         for (int w = 0; w < 7; ++w) {
             WeekdayHours &h = pattern[std::size_t(w)];
             h.working = m_weekdays[std::size_t(w)]->isChecked();
-            h.from = clockMinutes(m_weekdayFrom[std::size_t(w)]->text());
-            h.to = clockMinutes(m_weekdayTo[std::size_t(w)]->text());
+            h.from = minutes(m_weekdayFrom[std::size_t(w)]);
+            h.to = minutes(m_weekdayTo[std::size_t(w)]);
         }
         m_calendar.createYear(y, pattern);
     } catch (const std::exception &e) {

@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
@@ -93,8 +94,11 @@ FrmLinije::FrmLinije(db::Connection &conn, QWidget *parent)
     m_number = lineEdit(QStringLiteral("Text1"), frame);
     m_number->installEventFilter(this);
     m_price = lineEdit(QStringLiteral("Text3"), frame);
-    decimalField(m_price);
     m_start = lineEdit(QStringLiteral("TxtStart"), frame);
+    // Empty price and start keep their documented defaults (1 and 0);
+    // letters are refused, never stored as a default.
+    setFieldKind(m_price, FieldRule::money(tr("Cena Impulsa"), false, true));
+    setFieldKind(m_start, FieldRule::money(tr("Dodatak na prvi impuls (start)"), false, true));
     m_applyToAll = new QCheckBox(tr("Primeni na &sve Linije"), frame);
     m_applyToAll->setObjectName(QStringLiteral("CheckDefaultCena"));
     m_pricing = new QComboBox(frame);
@@ -106,6 +110,7 @@ FrmLinije::FrmLinije(db::Connection &conn, QWidget *parent)
     m_packageLabel->setObjectName(QStringLiteral("Label5"));
     m_packageLabel->setBuddy(m_package);
     m_secondsIgnore = lineEdit(QStringLiteral("TxtSecIgnore"), frame);
+    setFieldKind(m_secondsIgnore, FieldRule::whole(tr("Ne obradjuj pozive čije je trajanje kraće od"), 0, 86400, true));
     m_secondsIgnore->setMaximumWidth(m_secondsIgnore->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
 
     auto *form = new QFormLayout(frame);
@@ -224,6 +229,8 @@ std::optional<Refusal> FrmLinije::write(db::Connection &conn, int, bool)
     in.applyToAll = m_applyToAll->isChecked();
 
     const OutsideLineSaved saved = OutsideLines(conn).save(in);
+    if (saved.unreadable)
+        return Refusal{MessageOr(80, QStringLiteral("Unesite cenu impulsa"))};
     if (!saved.found) {
         Refusal refusal;
         refusal.message = MessageOr(133, QStringLiteral("Nije pronađen podatak"));

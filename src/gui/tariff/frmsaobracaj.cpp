@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "desk/trafficperiodfields.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
 
@@ -57,8 +58,10 @@ FrmSaobracaj::FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *pa
     for (int g = 0; g < 3; ++g) {
         auto *box = new QGroupBox(groups[g], this);
         auto *grid = new QGridLayout(box);
-        grid->addWidget(new QLabel(tr("Od"), box), 0, 1);
-        grid->addWidget(new QLabel(tr("Do"), box), 0, 2);
+        m_sides[std::size_t(g * 2)] = new QLabel(tr("Od"), box);
+        m_sides[std::size_t(g * 2 + 1)] = new QLabel(tr("Do"), box);
+        grid->addWidget(m_sides[std::size_t(g * 2)], 0, 1);
+        grid->addWidget(m_sides[std::size_t(g * 2 + 1)], 0, 2);
         for (int n = 0; n < 2; ++n) {
             grid->addWidget(new QLabel(QStringLiteral("%1.").arg(n + 1), box), n + 1, 0);
             for (int side = 0; side < 2; ++side) {
@@ -66,6 +69,12 @@ FrmSaobracaj::FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *pa
                 auto *edit = new QLineEdit(box);
                 edit->setObjectName(QString::fromLatin1(fields[i].name));
                 edit->setInputMask(QStringLiteral("99:99"));
+                // "Radnim danima 1. Od": the group, the period and the side as shown.
+                FieldRule rule = FieldRule::clock(QString::fromLatin1(fields[i].name));
+                rule.describe = [box, label = m_sides[std::size_t(g * 2 + side)], n] {
+                    return plainCaption(box->title()) + QStringLiteral(" %1. ").arg(n + 1) + plainCaption(label->text());
+                };
+                setFieldKind(edit, rule);
                 edit->setText(texts[i]);
                 edit->setMaximumWidth(edit->fontMetrics().horizontalAdvance(QStringLiteral("00:00")) + 16);
                 m_fields[i] = edit;
@@ -112,7 +121,15 @@ void FrmSaobracaj::save()
     TrafficPeriodTexts texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = m_fields[i]->text();
-    storeTrafficPeriodTexts(texts);
+    // An impossible time is refused by name: the window stays open and
+    // nothing is written.
+    if (const std::optional<int> bad = storeTrafficPeriodTexts(texts)) {
+        QLineEdit *field = m_fields[std::size_t(*bad)];
+        ShowMessage(fieldKindMessage(fieldName(field), *fieldRule(field), field->text()), messageCaption());
+        field->setFocus();
+        field->selectAll();
+        return;
+    }
 
     if (m_tree->topLevelItemCount() > 0) {
         QList<QDate> days;

@@ -7,6 +7,7 @@
 
 #include <array>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
@@ -19,8 +20,9 @@ class Connection;
 
 // "Saobracaj": the two off-peak periods of working days, Saturdays and
 // Sundays ("HH:MM" fields over the period settings) and the tree of this
-// year's holidays, whose checked days "Upisi" stores in Praznici.  A
-// period that is no clock time is cleared.  Stored periods price the next
+// year's holidays, whose checked days "Upisi" stores in Praznici.  The
+// fields show exactly the periods that price; a time that is no time of day
+// is refused by name and nothing is stored.  Stored periods price the next
 // call.
 class FrmSaobracaj final : public QDialog
 {
@@ -41,6 +43,7 @@ private:
     Calendar m_calendar;
     QDate m_today;
     std::array<QLineEdit *, 12> m_fields{};
+    std::array<QLabel *, 6> m_sides{}; // "Od", "Do" of each group
     QPushButton *m_holidays = nullptr;
     QTreeWidget *m_tree = nullptr;
 };

@@ -1,5 +1,6 @@
 #include "tariff/frmtarifnezone.h"
 
+#include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
@@ -49,8 +50,15 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
     m_offPeak = lineEdit(QStringLiteral("TxtTrajanjeImpulsaSS"), frame);
     m_minTime = lineEdit(QStringLiteral("TxtMinVreme"), frame);
     m_count = lineEdit(QStringLiteral("TxtBrojImpulsa"), frame);
-    decimalField(m_interval);
-    decimalField(m_offPeak);
+    setFieldKind(m_code, FieldRule::text(tr("Oznaka Tarife"), 5));
+    // Empty intervals are left to the save rules and their own messages.
+    setFieldKind(m_interval, FieldRule::decimal(tr("Sek. po impulsu"), true));
+    // Needed only with periods (the save rules say so); letters never.
+    setFieldKind(m_offPeak, FieldRule::decimal(tr("Sek. po impulsu (Slab saobraćaj)"), true));
+    setFieldKind(m_minTime, FieldRule::whole(tr("Minimalno vreme za obračun (sec)"), 0, 255, true));
+    FieldRule count = FieldRule::whole(tr("Fiksni broj impulsa"), 0, 32767);
+    count.describe = [this] { return plainCaption(m_fixed->text()); };
+    setFieldKind(m_count, count);
     m_periods = new QCheckBox(tr("Vaze periodi &Jakog/Slabog Saobracaja"), frame);
     m_periods->setObjectName(QStringLiteral("CheckJakSaobracaj"));
     m_fixed = new QCheckBox(tr("&Fiksni broj impulsa"), frame);
@@ -98,8 +106,7 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
         const QString fallback =
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(zones.impulsePrices(fallback));
-        if (const int width = zones.nameWidth(); width > 0)
-            limitField(m_name, width);
+        setFieldKind(m_name, FieldRule::text(tr("Naziv Tarifne Zone"), zones.nameWidth()));
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Form Load "), e);
     }

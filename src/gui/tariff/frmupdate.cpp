@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "desk/desktexts.h"
 #include "foundation/errors.h"
+#include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
@@ -90,7 +91,8 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
     m_periods->setObjectName(QStringLiteral("CheckJakSaobracaj"));
     m_start = new QLineEdit(QStringLiteral("0"), frame);
     m_start->setObjectName(QStringLiteral("TxtStart"));
-    decimalField(m_start);
+    // An empty start is no start (0); anything else must be an amount.
+    setFieldKind(m_start, FieldRule::money(tr("Start"), false, true));
     const QString currency = QLocale::system().currencySymbol();
 
     m_interval = valueLabel(QStringLiteral("LblImpulsniInterval"), frame);
@@ -164,10 +166,10 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
 
     try {
         PriceListTable table(conn);
-        if (const int width = table.nameWidth(); width > 1)
-            limitField(m_name, width - 1);
-        if (const int width = table.prefixWidth(); width > 0)
-            limitField(m_prefix, width);
+        m_nameWidth = table.nameWidth();
+        m_prefixWidth = table.prefixWidth();
+        setFieldKind(m_name, FieldRule::text(tr("Naziv"), m_nameWidth > 1 ? m_nameWidth - 1 : 0));
+        setFieldKind(m_prefix, FieldRule::prefix(tr("Pozivni"), m_prefixWidth));
         const QString fallback =
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(TariffZones(conn).impulsePrices(fallback));
@@ -297,13 +299,16 @@ void FrmUpdate::modeChanged()
 
 std::optional<Refusal> FrmUpdate::check()
 {
-    if (!fieldNumber(m_start->text()))
-        m_start->setText(QStringLiteral("0"));
     const std::optional<TariffZone> zone = chosenZone();
     const qint64 edited = editing() ? rows().text(selectedRow(), Id).toLongLong() : 0;
-    return checkPriceListRow(
-        {m_name->text(), m_prefix->text(), m_start->text(), zone ? zone->idTar : QString(), m_periods->isChecked()},
-        m_entries, edited);
+    QStringList codes;
+    for (const TariffZone &z : m_zones)
+        codes << z.idTar;
+    return checkPriceListRow({m_name->text(), m_prefix->text(), m_start->text(), zone ? zone->idTar : QString(),
+                              // The name field limits typing; a longer name stored
+                              // before is kept whole.
+                              m_periods->isChecked(), codes, m_prefixWidth, 0},
+                             m_entries, edited);
 }
 
 std::optional<Refusal> FrmUpdate::write(db::Connection &conn, int row, bool editing)
@@ -313,7 +318,7 @@ std::optional<Refusal> FrmUpdate::write(db::Connection &conn, int row, bool edit
     const QString prefix = m_prefix->text().trimmed();
     PriceListTable(conn).store(editing ? rows().text(row, Id).toLongLong() : 0, prefix,
                                storedName(m_name->text(), m_periods->isChecked()), zone.idTar,
-                               Money::fromDouble(fieldNumber(m_start->text()).value_or(0)));
+                               Money::parseField(m_start->text()).value_or(Money())); // checked: empty is 0
     selectKeyAfterReload(prefix);
     m_savedMessage = MessageOr(85, QStringLiteral("Upisan zapis ")) + QStringLiteral("\r\n") + m_name->text() +
                      MessageOr(86, QStringLiteral(" Pozivni znak ")) + m_prefix->text() +

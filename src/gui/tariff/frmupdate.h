@@ -53,6 +53,8 @@ private:
     MasterListOptions m_masterList;
     std::vector<PriceListEntry> m_entries;
     std::vector<TariffZone> m_zones;
+    int m_nameWidth = 0;
+    int m_prefixWidth = 0;
     ImportConfirmer m_confirmImport;
     QString m_savedMessage;
 

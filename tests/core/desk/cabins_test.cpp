@@ -350,7 +350,10 @@ TEST_F(CabinSettingsTest, EditorRules)
         {"an extension changed while it has open calls", "200", "209", "1", R::OpenCallsKeepExtension},
         {"the correction of a cabin with open calls", "200", "200", "7.5", R::Saved},
         {"a row that is gone", "299", "299", "1", R::NotFound},
-        {"a non-numeric correction", "201", "210", "abc", R::Saved},
+        // Nothing is stored as 0 because it could not be read.
+        {"a non-numeric correction", "201", "210", "abc12,5x", R::NotANumber},
+        {"a correction of letters", "201", "210", "zz", R::NotANumber},
+        {"an empty correction is none", "202", "202", "", R::Saved},
     };
     m_db.exec(QStringLiteral("INSERT INTO Temp (Lokal, Suma, Log, ZapisId) VALUES ('200', 10000, 'x', 0)"));
     for (const auto &c : cases) {
@@ -365,13 +368,16 @@ TEST_F(CabinSettingsTest, EditorRules)
     ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0].extension, QStringLiteral("200"));
     EXPECT_EQ(rows[0].correction, *Money::parse(QStringLiteral("7.5")));
-    EXPECT_EQ(rows[1].extension, QStringLiteral("210"));
-    EXPECT_EQ(rows[1].correction, Money());
+    EXPECT_EQ(rows[1].extension, QStringLiteral("201"));
+    EXPECT_EQ(rows[1].correction, Money::fromWhole(5));
+    EXPECT_EQ(rows[2].correction, Money());
+    EXPECT_EQ(save(QStringLiteral("201"), QStringLiteral("201"), QStringLiteral("5"), QStringLiteral("x")),
+              R::NotANumber);
     EXPECT_EQ(rows[4].extension, QStringLiteral("205"));
     EXPECT_EQ(rows[4].start, *Money::parse(QStringLiteral("0.5")));
 
     EXPECT_EQ(s.remove(QStringLiteral("200")), CabinSettings::RemoveResult::OpenCalls);
-    EXPECT_EQ(s.remove(QStringLiteral("210")), CabinSettings::RemoveResult::Removed);
+    EXPECT_EQ(s.remove(QStringLiteral("201")), CabinSettings::RemoveResult::Removed);
     EXPECT_EQ(s.list().size(), 4);
 }
 

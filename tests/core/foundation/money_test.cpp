@@ -80,5 +80,25 @@ TEST(MoneyTest, ParsesWithPointWhateverTheLocale)
     QLocale::setDefault(before);
 }
 
+// What a person types into an amount field: one decimal point of either
+// kind, no grouping, no more decimals than the amount holds.
+TEST(MoneyTest, ParsesAFieldOrRefusesIt)
+{
+    const struct
+    {
+        const char *text;
+        qint64 units;
+    } cases[] = {{"12,5", 125000}, {"12.50", 125000}, {"12,500", 125000}, {" -3 ", -30000},
+                 {"+0,0001", 1},   {".5", 5000},      {"7", 70000},       {"7.", 70000}};
+    for (const auto &c : cases) {
+        const auto m = Money::parseField(QString::fromLatin1(c.text));
+        ASSERT_TRUE(m.has_value()) << c.text;
+        EXPECT_EQ(m->units(), c.units) << c.text;
+    }
+    for (const char *bad :
+         {"", " ", "zz", "abc12,5x", "1,234.50", "1.2.3", "-", ",", "1e5", "0.00005", "12 5", "--1", "1-"})
+        EXPECT_FALSE(Money::parseField(QString::fromLatin1(bad)).has_value()) << bad;
+}
+
 } // namespace
 } // namespace velmora::test

@@ -127,8 +127,7 @@ TEST_F(OutsideLinesTest, SaveReadsTheFieldsByTheEditorsRules)
          "1.25", "0.5"},
         {"decimal comma", ",", input("x", "1,5", "0,25", "4", 0, false, ""), "x", 1.5, 0.25, 4, 0, 0, "", "1,5",
          "0,25"},
-        {"blank number, bad amounts", ".", input("  ", "abc", "z", "", 0, false, ""), "01", 1, 0, 7, 0, 0, "", "1",
-         "0"},
+        {"blank number, empty amounts", ".", input("  ", "", "", "", 0, false, ""), "01", 1, 0, 7, 0, 0, "", "1", "0"},
         {"package line", ".", input("mob", "2", "3", "5", 1, true, "Paket B"), "mob", 2, 0, 5, 1, 2, "Paket B", "2",
          "0"},
         {"unknown package keeps the old", ".", input("mob", "2", "3", "5", 1, true, "Nema"), "mob", 2, 0, 5, 1, 0, "",
@@ -155,6 +154,36 @@ TEST_F(OutsideLinesTest, SaveReadsTheFieldsByTheEditorsRules)
         EXPECT_EQ(l.packageName, QString::fromUtf8(c.packageName));
         // The pipeline reloads its line tables before the next call.
         EXPECT_EQ(keys::run::LinesInOrder.text(), u"0");
+    }
+}
+
+// Values with letters are refused, never stored as a default.
+TEST_F(OutsideLinesTest, UnreadableValuesStoreNothing)
+{
+    addLine(QStringLiteral("01"), 9, 9);
+    set("Run", "DirektneUNiz", "1");
+    const struct
+    {
+        const char *price, *start, *seconds;
+    } cases[] = {{"abc", "0", "3"}, {"1.5", "z", "3"}, {"1.5", "0", "5s"}, {"12ab", "", ""}};
+    for (const auto &c : cases) {
+        OutsideLineInput in;
+        in.linija = QStringLiteral("01");
+        in.broj = QStringLiteral("011 222");
+        in.price = QString::fromLatin1(c.price);
+        in.start = QString::fromLatin1(c.start);
+        in.secondsIgnore = QString::fromLatin1(c.seconds);
+        in.applyToAll = true;
+        const OutsideLineSaved saved = OutsideLines(m_conn).save(in);
+        EXPECT_TRUE(saved.unreadable) << c.price << c.start << c.seconds;
+        const OutsideLine l = line(QStringLiteral("01"));
+        EXPECT_EQ(l.broj, QStringLiteral("01"));
+        EXPECT_EQ(l.cenaImp, Money::fromWhole(9));
+        EXPECT_EQ(l.start, Money::fromWhole(9));
+        EXPECT_EQ(keys::run::LinesInOrder.text(), u"1");
+        EXPECT_EQ(
+            settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("CenaImpulsa"), QStringLiteral("<none>")),
+            QStringLiteral("<none>"));
     }
 }
 

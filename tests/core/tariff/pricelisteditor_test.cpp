@@ -96,16 +96,41 @@ TEST(PriceListEditor, DuplicatePrefixNamesItsRunningNumber)
     EXPECT_EQ(duplicatePrefix(rows, QStringLiteral("021"), 0), 2);
     EXPECT_EQ(duplicatePrefix(rows, QStringLiteral("021"), 3), 3); // editing row 2 finds the other one
     EXPECT_EQ(duplicatePrefix(rows, QStringLiteral("011"), 7), 0);
-    const auto refusal = checkPriceListRow({"Novi Sad", "021", "0", "Z1", false}, rows, 0);
+    const auto refusal = checkPriceListRow({"Novi Sad", "021", "0", "Z1", false, {"Z1"}}, rows, 0);
     ASSERT_TRUE(refusal);
     EXPECT_EQ(refusal->message, QStringLiteral("Pozivni Znak 021 Postoji pod rednim brojem 2"));
     // Blanks around a typed prefix do not hide a duplicate: it is stored trimmed.
-    EXPECT_EQ(checkPriceListRow({"Novi Sad", " 011 ", "0", "Z1", false}, rows, 0)->message,
+    EXPECT_EQ(checkPriceListRow({"Novi Sad", " 011 ", "0", "Z1", false, {"Z1"}}, rows, 0)->message,
               QStringLiteral("Pozivni Znak 011 Postoji pod rednim brojem 1"));
-    EXPECT_EQ(checkPriceListRow({"", "031", "0", "Z1", false}, rows, 0)->message,
+    EXPECT_EQ(checkPriceListRow({"", "031", "0", "Z1", false, {"Z1"}}, rows, 0)->message,
               QStringLiteral("Unesite Naziv mesta koje Pozivate"));
-    EXPECT_EQ(checkPriceListRow({"Užice", "031", "0", "", false}, rows, 0)->message,
+    EXPECT_EQ(checkPriceListRow({"Užice", "031", "0", "", false, {"Z1"}}, rows, 0)->message,
               QStringLiteral("Unesite Tarifnu zonu za mesto koje Pozivate"));
+    // A line typed by hand follows the rule of a line read from a file.
+    const struct
+    {
+        PriceListInput input;
+        const char *message;
+    } refused[] = {
+        {{"Užice", "12ab", "0", "Z1", false, {"Z1"}}, "pozivni broj sme da sadrži samo cifre: 12ab"},
+        {{"Užice", "031", "x", "Z1", false, {"Z1"}}, "start nije broj: x"},
+        {{"Užice", "031", "-3", "Z1", false, {"Z1"}}, "start ne može biti negativan: -3"},
+        {{"Užice", "031", "abc12,5x", "Z1", false, {"Z1"}}, "start nije broj: abc12,5x"},
+        {{"Užice", "", "0", "Z1", false, {"Z1"}}, "pozivni broj nije upisan"},
+        {{"Užice", "0311234", "0", "Z1", false, {"Z1"}, 6}, "pozivni broj je duži od 6 znakova"},
+        {{"Užice", "031", "0", "Z9", false, {"Z1"}}, "tarifna zona ne postoji: Z9"},
+        {{"Užice", "031", "0", "Z1", true, {"Z1"}, 0, 5}, "naziv je duži od 5 znakova"}, // "@Užice" is 6
+    };
+    for (const auto &c : refused) {
+        const auto refusal = checkPriceListRow(c.input, rows, 0);
+        ASSERT_TRUE(refusal) << c.message;
+        EXPECT_EQ(refusal->message, QString::fromUtf8(c.message));
+    }
+    EXPECT_FALSE(checkPriceListRow({"Užice", " 031 ", "", "Z1", false, {"Z1"}}, rows, 0));
+    EXPECT_FALSE(checkPriceListRow({"Užice", "031", "12,5", "Z1", true, {"Z1"}, 0, 6}, rows, 0));
+    Money start;
+    EXPECT_EQ(priceListLineProblem("031", "Užice", "Z1", " 1,25 ", {"Z1"}, 6, 30, &start), std::nullopt);
+    EXPECT_EQ(start, Money::fromUnits(12500));
     EXPECT_EQ(storedName(QStringLiteral(" Niš "), true), QStringLiteral("@ Niš"));
     EXPECT_EQ(storedName(QStringLiteral(" Niš "), false), QStringLiteral("Niš"));
 }
@@ -159,7 +184,9 @@ TEST_F(PriceListDatabase, ImportReportsEveryBadLineAndComparesTheRest)
                                         "031;Užice opet;Z1;0\n"
                                         "\"036\";\"Šabac; centar\";Z1;\n"
                                         "0123456789012345678901;Dug;Z1;0\n"
-                                        "0999;Sa zonom;Z2;0\n");
+                                        "0999;Sa zonom;Z2;0\n"
+                                        "037;Negativan;Z1;-3\n"
+                                        "12ab;Slova;Z1;0\n");
     using Change = PriceListImport::Change;
     QStringList rows;
     for (const auto &r : import.rows)
@@ -172,10 +199,12 @@ TEST_F(PriceListDatabase, ImportReportsEveryBadLineAndComparesTheRest)
     QStringList errors;
     for (const auto &e : import.errors)
         errors << QString::number(e.line) + u' ' + e.text;
-    EXPECT_EQ(errors, QStringList({"6 pozivni broj sme da sadrži samo cifre: 03x", "7 tarifna zona ne postoji: ZZ",
-                                   "8 start nije broj: abc", "9 naziv nije upisan",
-                                   "10 pogrešan broj polja (treba: pozivni, naziv, zona, start)",
-                                   "11 pozivni broj 031 je već u redu 5", "13 pozivni broj je duži od 20 znakova"}));
+    EXPECT_EQ(errors,
+              QStringList({"6 pozivni broj sme da sadrži samo cifre: 03x", "7 tarifna zona ne postoji: ZZ",
+                           "8 start nije broj: abc", "9 Unesite Naziv mesta koje Pozivate",
+                           "10 pogrešan broj polja (treba: pozivni, naziv, zona, start)",
+                           "11 pozivni broj 031 je već u redu 5", "13 pozivni broj je duži od 20 znakova",
+                           "15 start ne može biti negativan: -3", "16 pozivni broj sme da sadrži samo cifre: 12ab"}));
     EXPECT_EQ(import.count(Change::New), 2);
     EXPECT_EQ(import.count(Change::Changed), 2);
     EXPECT_EQ(import.count(Change::Unchanged), 1);

@@ -1,0 +1,266 @@
+#include "foundation/fieldkind.h"
+
+#include "desk/desktexts.h"
+#include "foundation/dates.h"
+#include "foundation/errors.h"
+#include "foundation/logs.h"
+#include "foundation/runcontext.h"
+#include "tariff/calendar.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+
+#include <algorithm>
+
+namespace velmora {
+
+namespace {
+
+bool isDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// A whole number with an optional sign, blanks around it.
+std::optional<qint64> wholeOf(const QString &text)
+{
+    const QString t = text.trimmed();
+    const qsizetype start = t.startsWith(u'-') || t.startsWith(u'+') ? 1 : 0;
+    if (t.size() == start || t.size() - start > 15)
+        return std::nullopt;
+    for (qsizetype i = start; i < t.size(); ++i) {
+        if (!isDigit(t.at(i)))
+            return std::nullopt;
+    }
+    return t.toLongLong();
+}
+
+bool inRange(const FieldRule &rule, qint64 v)
+{
+    return v >= rule.minimum && (rule.maximum == 0 || v <= rule.maximum);
+}
+
+// True when the kind reads the text as it stands.
+bool readable(const FieldRule &rule, const QString &text)
+{
+    if (text.trimmed().isEmpty() && rule.kind != FieldKind::Text)
+        return rule.optional;
+    switch (rule.kind) {
+    case FieldKind::Money:
+    case FieldKind::Decimal: {
+        const std::optional<Money> m = Money::parseField(text);
+        return m && (rule.negative || *m >= Money());
+    }
+    case FieldKind::WholeNumber:
+    case FieldKind::ColumnPosition: {
+        const std::optional<qint64> v = wholeOf(text);
+        return v && inRange(rule, *v);
+    }
+    case FieldKind::ClockTime:
+        return clockTimeOfDay(text).has_value();
+    case FieldKind::Date:
+        return IsValidTextDate(text.trimmed());
+    case FieldKind::PhonePrefix: {
+        const QString t = text.trimmed();
+        return std::all_of(t.begin(), t.end(), isDigit) && (rule.width == 0 || t.size() <= rule.width);
+    }
+    case FieldKind::Text:
+        // The width limits typing (maxLength); a longer text can only be one
+        // stored before, which is kept whole rather than cut.
+        return true;
+    }
+    return false;
+}
+
+// Characters a kind may hold while it is typed.
+bool allowedWhileTyping(const FieldRule &rule, QChar c)
+{
+    switch (rule.kind) {
+    case FieldKind::Money:
+    case FieldKind::Decimal:
+        return isDigit(c) || c == u'.' || c == u',' || c == u'+' || c == u' ' || (rule.negative && c == u'-');
+    case FieldKind::WholeNumber:
+    case FieldKind::ColumnPosition:
+        return isDigit(c) || c == u' ' || (rule.minimum < 0 && c == u'-');
+    case FieldKind::ClockTime:
+        return isDigit(c) || c == u':' || c == u' ';
+    case FieldKind::Date:
+        return isDigit(c) || c == u'.' || c == u' ';
+    case FieldKind::PhonePrefix:
+        return isDigit(c) || c == u' ';
+    case FieldKind::Text:
+        return true;
+    }
+    return false;
+}
+
+// A field the user can reach in `scope`: neither it nor a frame around it is
+// hidden; a page of a tab widget counts as shown (its tab can be chosen).
+bool reachable(const QWidget *edit, const QWidget *scope)
+{
+    for (const QWidget *w = edit; w && w != scope; w = w->parentWidget()) {
+        if (w->isHidden() && !qobject_cast<const QStackedWidget *>(w->parentWidget()))
+            return false;
+    }
+    return edit->isEnabledTo(scope);
+}
+
+// "%1", "%2" of a range message: the least and the most value.
+QString withRange(const QString &text, const FieldRule &rule)
+{
+    return text.arg(rule.minimum).arg(rule.maximum == 0 ? QStringLiteral("...") : QString::number(rule.maximum));
+}
+
+} // namespace
+
+FieldValidator::FieldValidator(FieldRule rule, QObject *parent) : QValidator(parent), m_rule(std::move(rule)) {}
+
+QValidator::State FieldValidator::validate(QString &input, int &) const
+{
+    // The width is the field's maxLength; here only the characters count.
+    for (const QChar c : input) {
+        if (!allowedWhileTyping(m_rule, c))
+            return Invalid;
+    }
+    return readable(m_rule, input) ? Acceptable : Intermediate;
+}
+
+void setFieldKind(QLineEdit *edit, FieldRule rule)
+{
+    if (rule.width > 0 && (rule.kind == FieldKind::Text || rule.kind == FieldKind::PhonePrefix)) {
+        // The editors' showText reads the limit back to show a longer
+        // stored text whole.
+        edit->setProperty("inputLimit", rule.width);
+        edit->setMaxLength(rule.width);
+    }
+    if (rule.kind == FieldKind::Money || rule.kind == FieldKind::Decimal) {
+        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+            const QString separator = runContext().DecimalSeparator;
+            QString changed = text;
+            changed.replace(u'.', separator).replace(u',', separator);
+            if (changed != text) {
+                const int cursor = edit->cursorPosition();
+                edit->setText(changed);
+                edit->setCursorPosition(cursor);
+            }
+        });
+    }
+    edit->setValidator(new FieldValidator(std::move(rule), edit));
+}
+
+const FieldRule *fieldRule(const QLineEdit *edit)
+{
+    const auto *validator = qobject_cast<const FieldValidator *>(edit->validator());
+    return validator ? &validator->rule() : nullptr;
+}
+
+QString plainCaption(QString caption)
+{
+    caption.remove(u'&');
+    caption = caption.trimmed();
+    if (caption.endsWith(u':'))
+        caption.chop(1);
+    return caption.trimmed();
+}
+
+QString fieldName(const QLineEdit *edit)
+{
+    const FieldRule *rule = fieldRule(edit);
+    if (rule && rule->describe)
+        return rule->describe();
+    if (QWidget *window = edit->window()) {
+        for (const QLabel *label : window->findChildren<QLabel *>()) {
+            if (label->buddy() == edit && !plainCaption(label->text()).isEmpty())
+                return plainCaption(label->text());
+        }
+    }
+    return rule && !rule->name.isEmpty() ? rule->name : edit->objectName();
+}
+
+QString fieldKindMessage(const QString &name, const FieldRule &rule, const QString &text)
+{
+    const QString head =
+        MessageOr(420, QStringLiteral("Polje")) + QStringLiteral(" \"") + name + QStringLiteral("\": ");
+    if (text.trimmed().isEmpty() && rule.kind != FieldKind::Text)
+        return head + MessageOr(429, QStringLiteral("polje nije popunjeno"));
+    switch (rule.kind) {
+    case FieldKind::Money:
+        if (const std::optional<Money> m = Money::parseField(text); m && *m < Money())
+            return head + MessageOr(422, QStringLiteral("iznos ne može biti negativan"));
+        return head + MessageOr(421, QStringLiteral("upišite iznos, na primer 12") + runContext().DecimalSeparator +
+                                         QStringLiteral("50"));
+    case FieldKind::Decimal:
+        return head + MessageOr(438, QStringLiteral("upišite broj, na primer 2") + runContext().DecimalSeparator +
+                                         QStringLiteral("5"));
+    case FieldKind::WholeNumber:
+        return head + withRange(MessageOr(423, QStringLiteral("upišite ceo broj od %1 do %2")), rule);
+    case FieldKind::ColumnPosition:
+        return head + withRange(MessageOr(424, QStringLiteral("upišite poziciju kolone od %1 do %2")), rule);
+    case FieldKind::ClockTime:
+        return head + MessageOr(425, QStringLiteral("upišite vreme od 00:00 do 24:00 (SS:MM)"));
+    case FieldKind::Date:
+        return head + MessageOr(426, QStringLiteral("upišite datum kao dd.MM.gggg"));
+    case FieldKind::PhonePrefix:
+        if (rule.width > 0 && text.trimmed().size() > rule.width)
+            return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
+        return head + MessageOr(427, QStringLiteral("pozivni broj sme da sadrži samo cifre"));
+    case FieldKind::Text:
+        return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
+    }
+    return head;
+}
+
+std::optional<QString> fieldProblem(const QLineEdit *edit)
+{
+    const FieldRule *rule = fieldRule(edit);
+    if (!rule || readable(*rule, edit->text()))
+        return std::nullopt;
+    return fieldKindMessage(fieldName(edit), *rule, edit->text());
+}
+
+std::optional<QString> windowFieldProblem(QWidget *scope, QLineEdit **field)
+{
+    for (QLineEdit *edit : scope->findChildren<QLineEdit *>()) {
+        if (!fieldRule(edit) || !reachable(edit, scope))
+            continue;
+        if (std::optional<QString> problem = fieldProblem(edit)) {
+            if (field)
+                *field = edit;
+            return problem;
+        }
+    }
+    return std::nullopt;
+}
+
+bool refuseFieldProblem(QWidget *scope, const std::function<void(const QString &)> &tell)
+{
+    QLineEdit *field = nullptr;
+    const std::optional<QString> problem = windowFieldProblem(scope, &field);
+    if (!problem)
+        return false;
+    if (tell)
+        tell(*problem);
+    else
+        ShowMessage(*problem, messageCaption());
+    // Bring the field's tab to the front before it takes the focus.
+    for (QWidget *w = field; w && w != scope; w = w->parentWidget()) {
+        if (auto *pages = qobject_cast<QStackedWidget *>(w->parentWidget()))
+            pages->setCurrentWidget(w);
+    }
+    field->setFocus();
+    field->selectAll();
+    return true;
+}
+
+QString moneyFieldText(Money amount)
+{
+    return amount.toString().remove(u',');
+}
+
+std::optional<int> fieldClock(const QLineEdit *edit)
+{
+    return clockTimeOfDay(edit->text());
+}
+
+} // namespace velmora
