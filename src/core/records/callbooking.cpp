@@ -43,10 +43,10 @@ bool appendEntry(const QString &name, const QString &header, const QString &line
     return true;
 }
 
-void reportFault(const QString &label, const QString &boxLabel, int number, const QString &description)
+// The log names the routine and the error number; the box says what failed.
+void reportFault(const QString &label, int number, const QString &description)
 {
-    ReportFault(label, QString::number(number) + description, AppFolder::executableName(),
-                boxLabel + QString::number(number) + u' ' + description);
+    ReportFault(label, QString::number(number) + description, AppFolder::executableName(), description);
 }
 
 QString afterMarker(const QString &text, const QString &marker)
@@ -143,7 +143,7 @@ bool CallBooking::COInArray(const QString &lineIn)
         return true;
     } catch (const db::DbError &e) {
         ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(),
-                    AppFolder::executableName(), e.message() + QStringLiteral("\r\nFunction COInArray "));
+                    AppFolder::executableName(), e.message());
         return false;
     }
 }
@@ -259,7 +259,7 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
     try {
         insertIncomingRow(row);
     } catch (const db::DbError &e) {
-        reportFault(label, label, e.code(), e.message());
+        reportFault(label, e.code(), e.message());
     }
     if (m_settings.DeleteAnsweredCalls) {
         try {
@@ -274,7 +274,7 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
                 del.run();
             }
         } catch (const db::DbError &e) {
-            reportFault(label, label, e.code(), e.message());
+            reportFault(label, e.code(), e.message());
         }
     }
     return LogView::Shown;
@@ -316,8 +316,7 @@ LogView CallBooking::UpisiInterniPoziv(const CallRecord &call)
         m_seen.insert(lokal, true);
         m_seen.insert(destination, true);
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), QStringLiteral("Function WriteInternalCall "),
-                    e.code(), e.message());
+        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), e.code(), e.message());
     }
     return LogView::Shown;
 }
@@ -355,7 +354,6 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
     if (!m_settings.PorukeSacentrale)
         return LogView::Unchanged;
     const QString label = QStringLiteral(" Function UpisiPorukuSaCentrale ");
-    const QString boxLabel = QStringLiteral("Function WriteMassagesFromPBX ");
     const QString &record = call.Line;
     QString ext = call.Lokal;
     int start = call.Vreme2;
@@ -366,7 +364,7 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
             ext.clear();
     } catch (const db::DbError &e) {
         ext.clear();
-        reportFault(label, boxLabel, e.code(), e.message());
+        reportFault(label, e.code(), e.message());
     }
     const QString vreme = record.size() >= call.Vreme2 ? TimeFromPBX(call.VremeText) : QString();
     QString text;
@@ -381,7 +379,7 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
         insert.bind(1, vreme).bind(2, callDateTimeText(call.Datum, QString())).bind(3, ext).bind(4, text);
         insert.run();
     } catch (const db::DbError &e) {
-        reportFault(label, boxLabel, e.code(), e.message());
+        reportFault(label, e.code(), e.message());
     }
     return LogView::Shown;
 }
@@ -394,8 +392,7 @@ void CallBooking::WriteIgnored(const QString &record)
                         QString::fromLatin1(kEol),
                     record);
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral("Function WriteIgnored "), QStringLiteral("Function WriteIgnored "), e.code(),
-                    e.message());
+        reportFault(QStringLiteral("Function WriteIgnored "), e.code(), e.message());
     }
 }
 
@@ -408,8 +405,7 @@ bool CallBooking::WriteUnknownNumber(const QString &number, const QString &durat
         return appendEntry(QStringLiteral("Nepoznati.txt"), header,
                            number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate()));
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral("Function WriteUnknownNumber "), QStringLiteral("Function WriteUnknownNumber "),
-                    e.code(), e.message());
+        reportFault(QStringLiteral("Function WriteUnknownNumber "), e.code(), e.message());
         return false;
     }
 }
