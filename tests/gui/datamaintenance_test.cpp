@@ -24,6 +24,8 @@
 #include "foundation/settingkeys.h"
 #include "reports/defaulttemplates.h"
 
+#include "reports/periodframe.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
@@ -63,6 +65,7 @@ private slots:
     void init();
     void cleanup();
     void deletionFrameKeepsRecentCallsAndAsksInHotelMode();
+    void deletionFrameWithAnImpossibleDateShowsNoCountsAndDeletesNothing();
     void earlierDataSwitchesTheReportWindowsToTheBackup();
     void compactionAsksThenCompactsAndEndsTheProgram();
     void accountCodeNamesAreSavedFromTheWindow();
@@ -188,6 +191,44 @@ void DataMaintenanceWindowsTest::deletionFrameKeepsRecentCallsAndAsksInHotelMode
     child<QPushButton>(&frame, "CmdOkBrisanje")->click();
     QCOMPARE(count("Log"), 1); // the call of ten days ago stays
     QCOMPARE(count("Incoming"), 0);
+}
+
+void DataMaintenanceWindowsTest::deletionFrameWithAnImpossibleDateShowsNoCountsAndDeletesNothing()
+{
+    addCall(Today.addDays(-200), true);
+    addCall(Today.addDays(-120), true);
+    FrameBrisanjePodataka frame(m_conn);
+    QStringList asked;
+    QStringList told;
+    frame.setQuestionAsker([&](const QString &q) {
+        asked << q;
+        return true;
+    });
+    frame.setMessenger([&](const QString &m) { told << m; });
+    frame.open(Today);
+    auto *date = child<QLineEdit>(&frame, "MaskEdBox1");
+    QCOMPARE(child<QLabel>(&frame, "Label1")->text(), QStringLiteral("Ukupno zapisa za brisanje 2"));
+    const QColor normal = date->palette().color(QPalette::Base);
+
+    // 31.02 does not exist: the counts of the previous date go with it.
+    date->setText(QStringLiteral("31.02.") + QString::number(Today.year() - 1));
+    for (const char *count : {"Label1", "Label3", "Label4"})
+        QVERIFY2(child<QLabel>(&frame, count)->text().isEmpty(), count);
+    QCOMPARE(date->palette().color(QPalette::Base), PeriodFrame::invalidColour());
+
+    // Ok says what is wrong, in the period frame's words, and deletes nothing.
+    child<QPushButton>(&frame, "CmdOkBrisanje")->click();
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(date->text()), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QStringLiteral("dd.MM.yyyy")), qPrintable(told.first()));
+    QVERIFY(asked.isEmpty());
+    QVERIFY(frame.isVisible());
+    QCOMPARE(count("Log"), 2);
+
+    // A real date brings the counts and the normal colour back.
+    date->setText(Today.addDays(-100).toString(QStringLiteral("dd.MM.yyyy")));
+    QCOMPARE(child<QLabel>(&frame, "Label1")->text(), QStringLiteral("Ukupno zapisa za brisanje 2"));
+    QCOMPARE(date->palette().color(QPalette::Base), normal);
 }
 
 void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup()

@@ -47,6 +47,7 @@ private slots:
     void nothingIsWrittenWithoutAFileOrRows();
     void exportBeforeChoosingATableIsTheErrorMessage();
     void exportStoppedHalfwayLeavesNoFile();
+    void anImpossiblePeriodIsTheFramesMessageAndNoFile();
 
 private:
     std::unique_ptr<FrmExport> open();
@@ -186,9 +187,39 @@ void FrmExportTest::exportBeforeChoosingATableIsTheErrorMessage()
     auto w = open();
     w->CmdSave_Click();
     QCOMPARE(m_messages.size(), 1);
-    QVERIFY2(m_messages[0].startsWith(QStringLiteral("CmdSave_Click 1")), qPrintable(m_messages[0]));
+    // The user reads what is wrong; the routine and the number go to the log.
+    QVERIFY2(!m_messages[0].contains(QStringLiteral("CmdSave_Click")), qPrintable(m_messages[0]));
+    QVERIFY2(m_messages[0].contains(QStringLiteral("Tabela nije izabrana")), qPrintable(m_messages[0]));
+    QFile log(AppFolder::file(QStringLiteral("ErrorLog.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("CmdSave_Click 1")));
     QVERIFY(m_asked.isEmpty());
     QVERIFY(outFiles().isEmpty());
+}
+
+void FrmExportTest::anImpossiblePeriodIsTheFramesMessageAndNoFile()
+{
+    auto w = open();
+    w->show();
+    child<QRadioButton>(*w, "Option1")->click();
+    child<QCheckBox>(*w, "CheckPeriod")->setChecked(true);
+    auto *from = child<QLineEdit>(*w, "DatumOd");
+    auto *to = child<QLineEdit>(*w, "DatumDo");
+    to->setText(QStringLiteral("31.03.2024"));
+    from->setText(QStringLiteral("31.02.2024"));
+    w->CmdSave_Click();
+    QCOMPARE(m_messages.size(), 1);
+    QVERIFY2(m_messages[0].contains(QStringLiteral("31.02.2024")), qPrintable(m_messages[0]));
+    QVERIFY2(m_messages[0].contains(QStringLiteral("„Od“")), qPrintable(m_messages[0]));
+    QVERIFY2(!m_messages[0].contains(QStringLiteral("CmdSave_Click")), qPrintable(m_messages[0]));
+    QVERIFY(m_asked.isEmpty());
+    QVERIFY(outFiles().isEmpty());
+
+    // The same period made valid exports its calls.
+    from->setText(QStringLiteral("01.03.2024"));
+    w->CmdSave_Click();
+    QCOMPARE(m_messages.size(), 1);
+    QCOMPARE(outFiles(), QStringList{QStringLiteral("izvoz.txt")});
 }
 
 void FrmExportTest::exportStoppedHalfwayLeavesNoFile()

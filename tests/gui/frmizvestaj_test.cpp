@@ -30,6 +30,7 @@
 #include <QtTest>
 
 #include "../core/support/pdftext.h"
+#include "messageboxcatcher.h"
 
 #include <memory>
 
@@ -61,6 +62,7 @@ private slots:
     void invalidDateIsMarkedAndNothingRefreshes();
     void printedReportHoldsTitleRowAndTotal();
     void missingTemplateIsAMessageAndTheWindowGoesOn();
+    void anImpossiblePeriodIsNeitherPrintedNorPreviewed();
 
 private:
     void addCall(const QString &datum, const char *lokal, const char *co, const char *broj, qint64 cenaUnits);
@@ -211,6 +213,37 @@ void FrmIzvestajTest::missingTemplateIsAMessageAndTheWindowGoesOn()
     // The window still works.
     w->findChild<QLineEdit *>(QStringLiteral("TxtOsimBroja"))->setText(QStringLiteral("0631234567"));
     QCOMPARE(w->grid()->model()->rowCount(), 1);
+}
+
+void FrmIzvestajTest::anImpossiblePeriodIsNeitherPrintedNorPreviewed()
+{
+    QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
+    auto w = open();
+    w->show();
+    // The grid keeps the calls of the last valid period...
+    w->period()->setDatumOd(QStringLiteral("31.02.2026"));
+    QCOMPARE(w->grid()->model()->rowCount(), 2);
+    // ...but nothing acts on that period in place of the one shown.
+    const QString pdf = m_dir->filePath(QStringLiteral("invalid.pdf"));
+    for (bool detail : {false, true}) {
+        testing::MessageBoxCatcher boxes;
+        const QString error = w->print(detail, ReportDestination::Pdf, pdf);
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(boxes.texts.size(), 1);
+        QCOMPARE(boxes.texts.first(), w->period()->invalidMessage());
+        QVERIFY2(boxes.texts.first().contains(QStringLiteral("31.02.2026")), qPrintable(boxes.texts.first()));
+        QVERIFY(!QFile::exists(pdf));
+    }
+    // The buttons go the same way.
+    {
+        testing::MessageBoxCatcher boxes;
+        w->findChild<QPushButton *>(QStringLiteral("CmdSeeDetail"))->click();
+        QCOMPARE(boxes.texts.size(), 1);
+    }
+    // A valid period prints again.
+    w->period()->setDatumOd(QStringLiteral("01.01.") + QString::number(QDate::currentDate().year()));
+    QCOMPARE(w->print(true, ReportDestination::Pdf, pdf), QString());
+    QVERIFY2(pdfText(pdf).contains(QStringLiteral("0631234567")), qPrintable(pdfText(pdf)));
 }
 
 QTEST_MAIN(FrmIzvestajTest)

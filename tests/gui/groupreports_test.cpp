@@ -64,6 +64,7 @@ private slots:
     void extensionPickerStoresItsChoice();
     void groupsWithAmountsAndExtensionRules();
     void groupReportPrintsTheGroupsCalls();
+    void groupReportOpensOnEveryLineAndAddsExtensionsByItsButton();
 
 private:
     void addCall(const QString &datum, const char *co, const char *lokal, const char *broj, qint64 cena);
@@ -131,13 +132,14 @@ void GroupReportsTest::linePickerChoiceDrivesTheSummary()
     auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
     w->show();
     QPushButton *button = w->lineButton();
-    // Nothing stored: no line, so nothing counted, on a red button.
-    QCOMPARE(button->text(), QStringLiteral("Telefonske Linije ( 0 Od 2 )"));
-    QCOMPARE(button->palette().color(QPalette::Button), QColor(255, 128, 128));
-    QCOMPARE(w->monthly()->rowCount(), 0);
-    // The newest year first.
+    // Nothing stored: the summary opens on every line, never empty.
+    QCOMPARE(button->text(), QStringLiteral("Telefonske Linije ( 2 Od 2 )"));
+    QVERIFY(button->palette().color(QPalette::Button) != QColor(255, 128, 128));
+    QCOMPARE(keys::groupreports::SummaryLines.text(), QStringLiteral("*"));
+    // The newest year first, with its one call.
     auto *year = w->findChild<QComboBox *>(QStringLiteral("CmbGodina"));
     QCOMPARE(year->currentText(), QStringLiteral("2025"));
+    QCOMPARE(w->monthly()->rowCount(), 1);
     choose(year, QStringLiteral("2024"));
 
     w->openLinePicker();
@@ -147,7 +149,9 @@ void GroupReportsTest::linePickerChoiceDrivesTheSummary()
     QCOMPARE(picker->findChild<QLabel *>(QStringLiteral("Label1"))->text(),
              QStringLiteral("Odaberite Tel. Linije za prikaz"));
     QCOMPARE(picker->list()->count(), 2);
-    picker->list()->item(0)->setCheckState(Qt::Checked);
+    // The picker shows the choice the window opened with.
+    QCOMPARE(picker->ticks(), (QList<bool>{true, true}));
+    picker->list()->item(1)->setCheckState(Qt::Unchecked);
     picker->findChild<QPushButton *>(QStringLiteral("CmdApply"))->click();
     QCOMPARE(keys::groupreports::SummaryLines.text(), QStringLiteral("01"));
     QCOMPARE(button->text(), QStringLiteral("Telefonske Linije ( 1 Od 2 )"));
@@ -172,6 +176,21 @@ void GroupReportsTest::linePickerChoiceDrivesTheSummary()
     QCOMPARE(w->monthly()->rowCount(), 3);
     QCOMPARE(w->monthly()->index(2, SummaryTableModel::Period).data().toString(), QStringLiteral("Decembar"));
     QCOMPARE(w->monthly()->index(2, SummaryTableModel::Amount).data().toString(), QStringLiteral("0.50"));
+
+    // The user's last choice is remembered for the next opening...
+    keys::groupreports::SummaryLines.write(QStringLiteral("02"));
+    delete w;
+    w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    w->show();
+    QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 1 Od 2 )"));
+    QCOMPARE(w->monthly()->rowCount(), 1); // 2025: line 02 in January
+    // ...and a choice of no line opens on every line again.
+    keys::groupreports::SummaryLines.write(QString());
+    delete w;
+    w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    w->show();
+    QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 2 Od 2 )"));
+    QCOMPARE(w->monthly()->rowCount(), 1);
 }
 
 void GroupReportsTest::yearlySummaryAndItsPrint()
@@ -230,6 +249,7 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     groups.addGroup(QStringLiteral("Prodaja"));
     groups.addGroup(QStringLiteral("Servis"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101"), QStringLiteral("102")});
+    keys::groupreports::GroupLines.write(QStringLiteral("02"));
     auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
@@ -239,8 +259,9 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("9.50"));
     QCOMPARE(grid->item(1, 2)->text(), QString()); // no extensions
     QCOMPARE(w->selectedGroup(), QStringLiteral("Prodaja"));
-    // Two extensions and the empty row; with no line stored the lines are
-    // restricted, so the "Odabrano" column and the partial report show.
+    // Two extensions and the empty row; with one line of two chosen the
+    // lines are restricted, so the "Odabrano" column and the partial
+    // report show.
     QCOMPARE(w->detail()->rowCount(), 3);
     QCOMPARE(w->detail()->item(1, 2)->text(), QStringLiteral("3.50"));
     QVERIFY(w->findChild<QPushButton *>(QStringLiteral("Command2"))->isVisible());
@@ -278,6 +299,14 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
     groups.addGroup(QStringLiteral("Prodaja"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101"), QStringLiteral("103")});
     keys::groupreports::GroupLines.write(QStringLiteral("02"));
+    {
+        // The outgoing report's last print left its prefix filter as the note.
+        db::Connection conn;
+        QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
+        conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?"))
+            .bind(1, QStringLiteral("Izdvojeni pozivi koji počinju sa: 00"))
+            .run();
+    }
     auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
@@ -285,6 +314,8 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
     QCOMPARE(w->print(false, ReportDestination::Pdf, pdf), QString());
     QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Grupa Lokala: Prodaja")), qPrintable(text));
+    // The group's totals hold every call: no other report's filter below them.
+    QVERIFY2(!text.contains(QStringLiteral("Izdvojeni")), qPrintable(text));
     // 101: 5.00 + 1.00; 103: 7.00; the calls of 2023 and 2025 are outside.
     QVERIFY2(text.contains(QStringLiteral("6.00")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("13.00")), qPrintable(text));
@@ -308,6 +339,48 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
     text = pdfText(earlier);
     QVERIFY2(text.contains(QStringLiteral("rezervna kopija")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("13.00")), qPrintable(text));
+}
+
+void GroupReportsTest::groupReportOpensOnEveryLineAndAddsExtensionsByItsButton()
+{
+    ExtensionGroups groups(settings());
+    groups.addGroup(QStringLiteral("Prodaja"));
+    groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101")});
+    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    w->show();
+    w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
+    // Nothing stored: every line, so no "Odabrano" column and no partial report.
+    QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 2 Od 2 )"));
+    QCOMPARE(keys::groupreports::GroupLines.text(), QStringLiteral("*"));
+    QVERIFY(!w->findChild<QPushButton *>(QStringLiteral("Command2"))->isVisible());
+    QCOMPARE(w->detail()->item(0, 2)->text(), QStringLiteral("6.00"));
+
+    // A visible button opens the extension editor on the empty last row.
+    auto *add = w->findChild<QPushButton *>(QStringLiteral("CmdDodajLokal"));
+    QVERIFY(add);
+    QVERIFY(add->isVisible() && add->isEnabled());
+    QCOMPARE(add->text(), QStringLiteral("Dodaj &lokal"));
+    QComboBox *editor = w->extensionEditor();
+    QVERIFY(!editor->isVisible());
+    add->click();
+    QVERIFY(editor->isVisible());
+    const QModelIndex last = w->detail()->index(w->detail()->rowCount() - 1, 1);
+    QCOMPARE(w->grid()->currentIndex(), last);
+    QCOMPARE(editor->geometry().top(), w->grid()->visualRect(last).top());
+    choose(editor, QStringLiteral("103"));
+    QCOMPARE(groups.extensions(QStringLiteral("Prodaja")), (QStringList{"101", "103"}));
+    QCOMPARE(w->detail()->rowCount(), 3);
+
+    // The click on the empty cell still works.
+    const QModelIndex empty = w->detail()->index(w->detail()->rowCount() - 1, 1);
+    emit w->grid()->clicked(empty);
+    QVERIFY(editor->isVisible());
+    choose(editor, QStringLiteral("102"));
+    QCOMPARE(groups.extensions(QStringLiteral("Prodaja")), (QStringList{"101", "103", "102"}));
+
+    // Without a group there is nothing to add to.
+    w->removeSelectedGroup();
+    QVERIFY(!add->isEnabled());
 }
 
 QTEST_MAIN(GroupReportsTest)

@@ -3,6 +3,8 @@
 // field and stays quiet; names and tooltips the windows rely on.
 #include "reports/periodframe.h"
 
+#include "messageboxcatcher.h"
+
 #include <QDate>
 #include <QLabel>
 #include <QLineEdit>
@@ -24,6 +26,7 @@ private slots:
     void invalidChangePaintsOnlyTheChangedField();
     void typingADateRefreshesOnceWhenBothAreValid();
     void setPeriodAndDanasRefreshOnce();
+    void anImpossibleDateRefusesTheActionWithTheFramesMessage();
 
 private:
     static QColor base(QLineEdit *field) { return field->palette().color(QPalette::Base); }
@@ -186,6 +189,48 @@ void PeriodFrameTest::setPeriodAndDanasRefreshOnce()
     frame.setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.04.2024"));
     QCOMPARE(changed.count(), 2);
     QCOMPARE(base(frame.datumDoField()), PeriodFrame::invalidColour());
+}
+
+void PeriodFrameTest::anImpossibleDateRefusesTheActionWithTheFramesMessage()
+{
+    PeriodFrame frame;
+    frame.show();
+    frame.setPeriod(QStringLiteral("01.02.2026"), QStringLiteral("28.02.2026"));
+    {
+        testing::MessageBoxCatcher boxes;
+        QVERIFY(frame.confirmValid());
+        QVERIFY(frame.invalidMessage().isEmpty());
+        QVERIFY(boxes.texts.isEmpty());
+    }
+
+    const struct
+    {
+        const char *from;
+        const char *to;
+        const char *field;
+        const char *shown;
+    } cases[] = {
+        {"31.02.2026", "28.02.2026", "Od", "31.02.2026"},
+        {"01.02.2026", "30.02.2026", "Do", "30.02.2026"},
+        {"00.00.0000", "28.02.2026", "Od", "00.00.0000"},
+    };
+    for (const auto &c : cases) {
+        frame.setPeriod(QString::fromLatin1(c.from), QString::fromLatin1(c.to));
+        testing::MessageBoxCatcher boxes;
+        QVERIFY(!frame.confirmValid());
+        QCOMPARE(boxes.texts.size(), 1);
+        const QString text = boxes.texts.first();
+        QCOMPARE(text, frame.invalidMessage());
+        QVERIFY2(text.contains(QStringLiteral("„") + QString::fromLatin1(c.field) + QStringLiteral("“")),
+                 qPrintable(text));
+        QVERIFY2(text.contains(QString::fromLatin1(c.shown)), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("dd.MM.yyyy")), qPrintable(text));
+        // Nothing internal reaches the user.
+        QVERIFY(!text.contains(QStringLiteral("Subroutine")) && !text.contains(QStringLiteral("_Click")));
+        QLineEdit *wrong = QString::fromLatin1(c.field) == u"Od" ? frame.datumOdField() : frame.datumDoField();
+        // The wrong field is selected for the correction.
+        QCOMPARE(wrong->selectedText(), wrong->text());
+    }
 }
 
 QTEST_MAIN(PeriodFrameTest)

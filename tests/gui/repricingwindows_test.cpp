@@ -4,6 +4,8 @@
 // under the mouse highlighted and the chart saved as a picture.
 #include "tariffwindowfixture.h"
 
+#include "../core/support/pdftext.h"
+
 #include "desk/application.h"
 #include "desk/networkinput.h"
 #include "foundation/frmmain.h"
@@ -20,6 +22,10 @@
 #include "tariff/tariffcache.h"
 
 #include <QAction>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -321,13 +327,103 @@ private slots:
         QCOMPARE(barsAcross(saved, saved.height() - 52), 3);
 
         QVERIFY(keys::chart::FormLeft.isMissing());
-        w.move(120, 80);
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        w.move(area.left() + 20, area.top() + 80);
         w.toggleFrame();
         QVERIFY(w.framed());
         w.toggleFrame();
         QVERIFY(!w.framed());
-        QCOMPARE(keys::chart::FormLeft.text(), QStringLiteral("1800"));
+        QCOMPARE(keys::chart::FormLeft.text(), QString::number((area.left() + 20) * 15));
         QCOMPARE(keys::chart::FormWidth.text(), QString::number(w.width() * 15));
+    }
+
+    // The chart opens whole on the screen, over the analysis window, even
+    // when that window or a stored place reaches past the screen's edges.
+    void chartWindowOpensWholeOnTheScreenOverItsWindow()
+    {
+        const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+        QWidget anchor;
+        anchor.setGeometry(area.left() + 100, area.top() + 80, 600, 420);
+        anchor.show();
+        {
+            FormGrafikon w({3, 2, 1}, {50.0f, 33.0f, 17.0f}, QStringLiteral("01.03.2024"),
+                           QStringLiteral("31.03.2024"), &anchor, &anchor);
+            w.show();
+            QVERIFY(area.contains(w.frameGeometry()));
+            QCOMPARE(w.geometry().center(), anchor.frameGeometry().center());
+        }
+        // The analysis window partly above and left of the screen.
+        anchor.move(area.left() - 400, area.top() - 300);
+        {
+            FormGrafikon w({3, 2, 1}, {50.0f, 33.0f, 17.0f}, QStringLiteral("01.03.2024"),
+                           QStringLiteral("31.03.2024"), &anchor, &anchor);
+            w.show();
+            QVERIFY2(area.contains(w.frameGeometry()), qPrintable(QStringLiteral("%1,%2 %3x%4")
+                                                                       .arg(w.frameGeometry().x())
+                                                                       .arg(w.frameGeometry().y())
+                                                                       .arg(w.width())
+                                                                       .arg(w.height())));
+        }
+        // A stored place above the screen's top and larger than the screen.
+        QVERIFY(keys::chart::FormTop.write(QStringLiteral("-3000")));
+        QVERIFY(keys::chart::FormLeft.write(QStringLiteral("-1500")));
+        QVERIFY(keys::chart::FormWidth.write(QString::number((area.width() + 300) * 15)));
+        QVERIFY(keys::chart::FormHeight.write(QString::number((area.height() + 200) * 15)));
+        FormGrafikon w({3, 2, 1}, {50.0f, 33.0f, 17.0f}, QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"),
+                       &anchor, &anchor);
+        w.show();
+        QVERIFY(area.contains(w.frameGeometry()));
+        QCOMPARE(w.frameGeometry().top(), area.top());
+    }
+
+    // Sixty lines: the chart shows as many single lines as their captions
+    // can be read, the rest as one bar, and nothing is lost of the total;
+    // the printed page carries the title, the period, the total and the
+    // scale.
+    void manyLinesStayReadableAndThePrintHasTitlePeriodAndScale()
+    {
+        QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
+        std::vector<int> calls;
+        std::vector<float> shares;
+        for (int i = 60; i >= 1; --i) {
+            calls.push_back(i);
+            shares.push_back(float(i) * 100.0f / 1830.0f);
+        }
+        FormGrafikon w(calls, shares, QStringLiteral("01.03.2024"), QStringLiteral("31.03.2024"), nullptr);
+        w.resize(700, 400);
+        w.show();
+        CtrChart *chart = w.chart();
+        const int bars = chart->valueCount();
+        QVERIFY2(bars < 60, qPrintable(QString::number(bars)));
+        QCOMPARE(bars, CtrChart::readableBarCount(chart->width()));
+        QVERIFY((chart->width() - 125.0) / bars >= CtrChart::readableSlot());
+        QCOMPARE(chart->text(1), QStringLiteral("(1) 3%"));
+        // The last bar: lines bars..60, carrying 61 - bars calls down to 1.
+        const int rest = (61 - bars) * (62 - bars) / 2;
+        QCOMPARE(chart->text(bars),
+                 QStringLiteral("(%1-60) %2%").arg(bars).arg(std::lround(rest * 100.0 / 1830.0)));
+        QCOMPARE(chart->value(bars), double(rest));
+        double sum = 0;
+        for (int i = 1; i <= bars; ++i)
+            sum += chart->value(i);
+        QCOMPARE(sum, 1830.0);
+        QCOMPARE(child<QLabel>(w, "Label16")->text(), QStringLiteral("1830"));
+        // A wider window shows more single lines.
+        w.resize(1400, 400);
+        QTRY_VERIFY(chart->valueCount() > bars);
+
+        const QString pdf = m_dir->filePath(QStringLiteral("grafikon.pdf"));
+        QVERIFY(w.printPdf(pdf));
+        const QString text = velmora::test::pdfText(pdf);
+        QVERIFY2(text.contains(QStringLiteral("Potreban broj izlaznih linija")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("U Periodu 01.03.2024 - 31.03.2024")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Broj ostvarenih razgovora: 1830")), qPrintable(text));
+        QVERIFY2(text.contains(QStringLiteral("Broj poziva")), qPrintable(text));
+        // The scale from 0 to the largest bar (60) in tenths.
+        for (const char *mark : {"0", "6", "30", "54", "60"})
+            QVERIFY2(text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QLatin1String(mark)))),
+                     mark);
+        QVERIFY(!w.printPdf(m_dir->filePath(QStringLiteral("nowhere/grafikon.pdf"))));
     }
 };
 

@@ -47,8 +47,7 @@ QString Housekeeping::LblNaplacenoSuma() const
 void Housekeeping::reportTickError(int number, const QString &description)
 {
     const QString detail = QString::number(number) + u' ' + description;
-    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, AppFolder::executableName(),
-                detail + QStringLiteral(" TimerSuma ") + kWindow);
+    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, AppFolder::executableName(), description);
 }
 
 bool Housekeeping::refreshTotals()
@@ -169,7 +168,7 @@ int Housekeeping::BrisiZastarele()
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
         ReportFault(kWindow + QStringLiteral("Function Knjizenje "), detail, AppFolder::executableName(),
-                    QStringLiteral("Delete old calls ") + detail);
+                    QStringLiteral("Brisanje zastarelih poziva nije uspelo: ") + e.message());
         return 0;
     }
     return deleted;

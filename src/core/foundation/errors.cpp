@@ -1,5 +1,6 @@
 #include "errors.h"
 
+#include "appfolder.h"
 #include "logs.h"
 #include "runcontext.h"
 
@@ -29,7 +30,9 @@ void ReportFault(const QString &logText, const QString &logDetail, const QString
 
 void ReportErrorLabel(const QString &label, int number, const QString &description)
 {
-    ReportFault(label, QString::number(number) + description, label, QString::number(number) + u' ' + description);
+    // The routine's name and the error number are for the log: the box
+    // says what went wrong, under the program's name.
+    ReportFault(label, QString::number(number) + description, AppFolder::executableName(), description);
 }
 
 void ReportError(const QString &window, const QString &routine, int number, const QString &description)

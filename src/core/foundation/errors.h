@@ -19,13 +19,16 @@ ErrorSink *errorSink();
 
 // The error convention of every handler: an error-log entry naming the
 // window and routine with the number and description, a message box only
-// when ShowErrorBoxes is on, then the caller goes on.
+// when ShowErrorBoxes is on, then the caller goes on.  The box shows the
+// description under the program's name: routine names and error numbers
+// go to the log only.
 void ReportError(const QString &window, const QString &routine, int number, const QString &description);
 // Same, with a fixed label in place of "<window> Subroutine <routine>".
 void ReportErrorLabel(const QString &label, int number, const QString &description);
 // The convention where the box says something else than the log: an
 // error-log entry (text, detail, second detail) and, when ShowErrorBoxes is
-// on and a window shows boxes, a box with its own caption and text.
+// on and a window shows boxes, a box with its own caption and text (words
+// for the person, never the log's routine label or error number).
 void ReportFault(const QString &logText, const QString &logDetail, const QString &boxCaption, const QString &boxText,
                  const QString &logDetail2 = QString());
 

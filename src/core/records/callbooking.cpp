@@ -26,8 +26,6 @@ QString shortDate(const QDate &d)
     return d.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-// Appends to a text file of the program folder, writing the header first
-// when the file is new.  Opened and closed for every entry.
 // A line of a text file beside the database, after its header when the
 // file is new.  A file that cannot be written keeps the line waiting and is
 // reported once (see AppendLogEntry).
@@ -36,10 +34,10 @@ bool appendEntry(const QString &name, const QString &header, const QString &line
     return AppendLogEntry(name, header.toUtf8() + kEol, line.toUtf8() + kEol);
 }
 
-void reportFault(const QString &label, const QString &boxLabel, int number, const QString &description)
+// The log names the routine and the error number; the box says what failed.
+void reportFault(const QString &label, int number, const QString &description)
 {
-    ReportFault(label, QString::number(number) + description, AppFolder::executableName(),
-                boxLabel + QString::number(number) + u' ' + description);
+    ReportFault(label, QString::number(number) + description, AppFolder::executableName(), description);
 }
 
 QString afterMarker(const QString &text, const QString &marker)
@@ -136,7 +134,7 @@ bool CallBooking::COInArray(const QString &lineIn)
         return true;
     } catch (const db::DbError &e) {
         ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(),
-                    AppFolder::executableName(), e.message() + QStringLiteral("\r\nFunction COInArray "));
+                    AppFolder::executableName(), e.message());
         return false;
     }
 }
@@ -252,7 +250,7 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
     try {
         insertIncomingRow(row);
     } catch (const db::DbError &e) {
-        reportFault(label, label, e.code(), e.message());
+        reportFault(label, e.code(), e.message());
     }
     if (m_settings.DeleteAnsweredCalls) {
         try {
@@ -267,7 +265,7 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
                 del.run();
             }
         } catch (const db::DbError &e) {
-            reportFault(label, label, e.code(), e.message());
+            reportFault(label, e.code(), e.message());
         }
     }
     return LogView::Shown;
@@ -309,8 +307,7 @@ LogView CallBooking::UpisiInterniPoziv(const CallRecord &call)
         m_seen.insert(lokal, true);
         m_seen.insert(destination, true);
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), QStringLiteral("Function WriteInternalCall "),
-                    e.code(), e.message());
+        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), e.code(), e.message());
     }
     return LogView::Shown;
 }
@@ -348,7 +345,6 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
     if (!m_settings.PorukeSacentrale)
         return LogView::Unchanged;
     const QString label = QStringLiteral(" Function UpisiPorukuSaCentrale ");
-    const QString boxLabel = QStringLiteral("Function WriteMassagesFromPBX ");
     const QString &record = call.Line;
     QString ext = call.Lokal;
     int start = call.Vreme2;
@@ -359,7 +355,7 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
             ext.clear();
     } catch (const db::DbError &e) {
         ext.clear();
-        reportFault(label, boxLabel, e.code(), e.message());
+        reportFault(label, e.code(), e.message());
     }
     const QString vreme = record.size() >= call.Vreme2 ? TimeFromPBX(call.VremeText) : QString();
     QString text;
@@ -374,7 +370,7 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
         insert.bind(1, vreme).bind(2, callDateTimeText(call.Datum, QString())).bind(3, ext).bind(4, text);
         insert.run();
     } catch (const db::DbError &e) {
-        reportFault(label, boxLabel, e.code(), e.message());
+        reportFault(label, e.code(), e.message());
     }
     return LogView::Shown;
 }

@@ -130,7 +130,7 @@ void RecordPipeline::reportFault(int number, const QString &description, const Q
     if (m_passBuffer)
         rest = m_passBuffer->mid(m_passOffset, kFaultDetailLimit);
     ReportFault(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description,
-                AppFolder::executableName(), QStringLiteral("Function Obrada %1 %1%2").arg(number).arg(description),
+                AppFolder::executableName(), description,
                 rest + record);
 }
 

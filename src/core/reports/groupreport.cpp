@@ -84,6 +84,10 @@ bool ExtensionHasCalls(db::Connection &conn, const QString &extension)
 
 int PripremistampuGrupnogIzvestaja(db::Connection &conn, const QStringList &extensions, const GroupPeriod &period)
 {
+    // The note of the last report printed (the outgoing report's prefix
+    // filter, the partial report's lines) does not describe the group's
+    // totals, which hold every call of the period.
+    conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QStringLiteral("")).run();
     return markCalls(conn, groupCalls(extensions, period, nullptr));
 }
 

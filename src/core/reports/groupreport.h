@@ -48,8 +48,8 @@ bool ExtensionHasCalls(db::Connection &conn, const QString &extension);
 
 // The group report's print marking: every mark of Log cleared, then the
 // group's calls of the period marked, on the chosen lines only when lines
-// is given (the partial report, which also writes the lines' numbers as the
-// note).  Returns the calls marked.  Throws db::DbError.
+// is given (the partial report, which writes the lines' numbers as the
+// note; the group report clears the note).  Returns the calls marked.  Throws db::DbError.
 int PripremistampuGrupnogIzvestaja(db::Connection &conn, const QStringList &extensions, const GroupPeriod &period);
 int PripremiStampuGrupnogPoLinijama(db::Connection &conn, const QStringList &extensions, const GroupPeriod &period,
                                     const LineSelection &lines);

@@ -129,7 +129,7 @@ bool ListReportModel::refresh(const QList<ListFilter> &filters, const ListPeriod
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
         ReportFault(m_def.table + QStringLiteral(" Subroutine Command1_Click"), detail, AppFolder::executableName(),
-                    detail);
+                    e.message());
         m_count = 0;
         m_rows.clear();
         ok = false;
@@ -196,7 +196,7 @@ void ListReportModel::fetchMore(const QModelIndex &parent)
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
         ReportFault(m_def.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, AppFolder::executableName(),
-                    detail);
+                    e.message());
         return;
     }
     if (more.isEmpty())

@@ -1,11 +1,21 @@
 #include "reports/pickerchoice.h"
 
 #include "db/database.h"
+#include "foundation/setting.h"
 #include "reports/lineselection.h"
 
 #include <algorithm>
 
 namespace velmora::reports {
+
+QString openingLineChoice(const SettingKey &key)
+{
+    if (!key.isMissing())
+        return key.text();
+    const QString all = QStringLiteral("*");
+    key.write(all);
+    return all;
+}
 
 PickerChoice::PickerChoice(db::Connection &conn, PickerKind kind) : m_conn(conn), m_kind(kind)
 {

@@ -4,11 +4,20 @@
 #include <QString>
 #include <QStringList>
 
+namespace velmora {
+struct SettingKey;
+}
+
 namespace velmora::db {
 class Connection;
 }
 
 namespace velmora::reports {
+
+// The line choice a report opens with: the one stored under the report's
+// key, or, when none is stored, every line ("*"), written back so that the
+// line picker shows the same choice.  A report never opens on no line.
+QString openingLineChoice(const SettingKey &key);
 
 // What a picker offers: the outside lines (shown by number, stored by code,
 // all of them as "*") or the extensions that made calls (shown and stored

@@ -2,11 +2,14 @@
 
 #include "db/database.h"
 #include "desk/datamaintenance.h"
+#include "desk/desktexts.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
 #include "foundation/errors.h"
+#include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "reports/periodframe.h"
 
 #include <QCheckBox>
 #include <QGridLayout>
@@ -63,9 +66,11 @@ FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *pare
     title->setFont(bold);
     auto *caption = new QLabel(tr("&Brisi pozive do"), this);
     caption->setObjectName(QStringLiteral("LblBrisiPozive"));
+    m_caption = caption;
     m_date = new QLineEdit(this);
     m_date->setObjectName(QStringLiteral("MaskEdBox1"));
     m_date->setInputMask(QStringLiteral("99.99.9999"));
+    m_normalDate = m_date->palette();
     caption->setBuddy(m_date);
 
     auto *dateRow = new QHBoxLayout;
@@ -147,7 +152,16 @@ void FrameBrisanjePodataka::step(int days)
 
 void FrameBrisanjePodataka::refreshCounts()
 {
-    if (IsValidTextDate(m_date->text())) {
+    // The counts belong to the date beside them: while the field holds no
+    // date there are none, and the field shows it is wrong.
+    for (QLabel *count : {m_countOutgoing, m_countIncoming, m_countInternal})
+        count->clear();
+    const bool valid = IsValidTextDate(m_date->text());
+    QPalette look = m_normalDate;
+    if (!valid)
+        look.setColor(QPalette::Base, PeriodFrame::invalidColour());
+    m_date->setPalette(look);
+    if (valid) {
         try {
             const DeletionCounts counts = CallDeletion(m_conn).counts(DateFromText(m_date->text()).date());
             m_countOutgoing->setText(CallDeletion::countText(counts.outgoing));
@@ -167,8 +181,12 @@ void FrameBrisanjePodataka::refreshCounts()
 
 void FrameBrisanjePodataka::deleteCalls()
 {
-    if (!IsValidTextDate(m_date->text()))
+    if (!IsValidTextDate(m_date->text())) {
+        m_tell(PeriodFrame::invalidDateMessage(m_caption->text().remove(u'&'), m_date->text()));
+        m_date->setFocus();
+        m_date->selectAll();
         return;
+    }
     const QDate date = DateFromText(m_date->text()).date();
     const QDate today = m_today.isValid() ? m_today : QDate::currentDate();
     std::optional<WaitCursor> wait(std::in_place);
@@ -195,7 +213,11 @@ void FrameBrisanjePodataka::deleteCalls()
                                                    m_internal->isEnabled() && m_internal->isChecked()});
     } catch (const db::DbError &e) {
         wait.reset();
-        m_tell(QStringLiteral("Subroutine CmdOk_Delete ") + QString::number(e.code()) + u' ' + e.message());
+        // The routine and the number go to the log; the user reads what failed.
+        UpisiGresku(objectName() + QStringLiteral(" Subroutine CmdOk_Delete"), QString::number(e.code()) + e.message());
+        m_tell(interfaceText(QStringLiteral("Main"), QStringLiteral("MsgBrisanjeNijeUspelo"),
+                             QStringLiteral("Pozivi nisu obrisani: ")) +
+               e.message());
         return;
     }
     hide();

@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QFrame>
+#include <QPalette>
 
 #include <functional>
 
@@ -18,7 +19,8 @@ class Connection;
 // "Brisanje podataka": deleting calls up to a date, on the main window.
 // The date field (`MaskEdBox1`, "dd.MM.yyyy") starts at today minus the
 // stale age; every valid date shows how many outgoing, incoming and
-// internal calls are older (`Label1`, `Label3`, `Label4`).  "Ok" refuses a
+// internal calls are older (`Label1`, `Label3`, `Label4`); while the field
+// holds no date the counts are empty and "Ok" says so.  "Ok" refuses a
 // date younger than the stale age, asks in hotel mode when calls that were
 // never charged would go, and deletes the ticked kinds in one transaction.
 class FrameBrisanjePodataka final : public QFrame
@@ -56,7 +58,9 @@ private:
     QDate m_today;
     Asker m_ask;
     Teller m_tell;
+    QLabel *m_caption = nullptr;
     QLineEdit *m_date = nullptr;
+    QPalette m_normalDate;
     QCheckBox *m_outgoing = nullptr;
     QCheckBox *m_incoming = nullptr;
     QCheckBox *m_internal = nullptr;

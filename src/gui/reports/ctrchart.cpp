@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPalette>
@@ -269,6 +270,26 @@ void CtrChart::changed()
         Redraw();
 }
 
+QFont CtrChart::captionFont()
+{
+    QFont font(QStringLiteral("Arial"));
+    font.setPixelSize(14);
+    font.setWeight(QFont::Thin);
+    return font;
+}
+
+int CtrChart::readableSlot()
+{
+    // Two captions a slot apart lie slot / sqrt(2) apart across the slant.
+    const QFontMetrics metrics(captionFont());
+    return int(std::ceil(metrics.height() * std::sqrt(2.0))) + 1;
+}
+
+int CtrChart::readableBarCount(int width)
+{
+    return std::max(1, int((width - 125.0) / readableSlot()));
+}
+
 double CtrChart::slotWidth() const
 {
     const int n = valueCount();
@@ -438,10 +459,7 @@ void CtrChart::drawBar(int bar, double s, double f)
         return;
     QPainter p(&m_surface);
     p.setRenderHint(QPainter::TextAntialiasing);
-    QFont font(QStringLiteral("Arial"));
-    font.setPixelSize(14);
-    font.setWeight(QFont::Thin);
-    p.setFont(font);
+    p.setFont(captionFont());
     p.setPen(Shade(c, 3.5));
     // Starting its own width left of the bar's middle and as far below the
     // floor line, it rises across the floor towards the bar.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QImage>
 #include <QList>
 #include <QString>
@@ -54,6 +55,14 @@ public:
     // An invalid colour stands for the main bar colour.
     QColor barColor(int bar) const;
     void setBarColor(int bar, const QColor &c);
+
+    // The narrowest slot whose caption, rising at 45 degrees, stays clear of
+    // its neighbour's: the caption font's line height across the slant.
+    static int readableSlot();
+    // How many bars a chart of this width shows with readable captions.
+    static int readableBarCount(int width);
+    // The caption font of the bars.
+    static QFont captionFont();
 
     // The bar under a point of the surface, 0 for none.
     int hitTest(QPoint p) const;

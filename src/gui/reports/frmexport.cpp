@@ -268,9 +268,9 @@ QString FrmExport::askFile(ExportFormat fileFormat)
 
 void FrmExport::fail(int code, const QString &description)
 {
-    const QString message = QStringLiteral("CmdSave_Click ") + QString::number(code) + description;
-    UpisiGresku(objectName(), message);
-    m_messenger(message);
+    // The log keeps the routine and the number; the user reads what failed.
+    UpisiGresku(objectName(), QStringLiteral("CmdSave_Click ") + QString::number(code) + description);
+    m_messenger(text("MsgFailed", QStringLiteral("Izvoz nije uspeo: ")) + description);
 }
 
 void FrmExport::setBusy(bool busy)
@@ -290,8 +290,9 @@ void FrmExport::CmdSave_Click()
 {
     if (m_running)
         return;
+    // The period frame's word on which date is wrong; nothing is exported.
     if (m_checkPeriod->isChecked() && !m_period->isValid()) {
-        fail(0, QStringLiteral("Period nije ispravan"));
+        m_messenger(m_period->invalidMessage());
         return;
     }
     const ExportOptions o = options();

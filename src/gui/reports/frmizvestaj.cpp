@@ -261,6 +261,9 @@ QString FrmIzvestaj::print(bool detail, ReportDestination destination, const QSt
 {
     if (!m_model || !m_conn.isOpen())
         return QStringLiteral("Baza podataka nije otvorena");
+    // The fields say what is printed: never the calls of an earlier period.
+    if (!period()->confirmValid())
+        return period()->invalidMessage();
     OutgoingPrintRequest request;
     request.detail = detail;
     request.detailSortKey = m_model->detailSortKey();

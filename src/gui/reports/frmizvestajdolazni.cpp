@@ -1,6 +1,7 @@
 #include "reports/frmizvestajdolazni.h"
 
 #include "db/dialect.h"
+#include "desk/desktexts.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
 #include "foundation/errors.h"
@@ -287,6 +288,23 @@ bool FrmIzvestajDolazni::periodValid() const
     return period()->isValid() && isValidTime(m_vremeOd->text()) && isValidTime(m_vremeDo->text());
 }
 
+bool FrmIzvestajDolazni::confirmPeriod()
+{
+    if (!period()->confirmValid())
+        return false;
+    for (QLineEdit *field : {m_vremeOd, m_vremeDo}) {
+        if (isValidTime(field->text()))
+            continue;
+        const QString caption = field == m_vremeOd ? QStringLiteral("Vreme Od") : QStringLiteral("Vreme Do");
+        PeriodFrame::showRefusal(this, interfaceText(QStringLiteral("Period"), QStringLiteral("NeispravnoVreme"),
+                                                     QStringLiteral("Vreme „%1“ nije ispravno: %2"))
+                                           .arg(caption, field->text()));
+        field->setFocus();
+        return false;
+    }
+    return true;
+}
+
 ListPeriod FrmIzvestajDolazni::periodChosen() const
 {
     const QDateTime first = QDateTime(DateFromText(period()->datumOd()).date(), QTime(0, 0));
@@ -362,8 +380,10 @@ QString FrmIzvestajDolazni::startEngine(const QString &templatePath, const QStri
 
 QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, const QString &pdfFile)
 {
-    if (!m_conn.isOpen() || !periodValid())
+    if (!m_conn.isOpen())
         return QStringLiteral("Baza podataka nije otvorena");
+    if (!confirmPeriod())
+        return QStringLiteral("Period nije ispravan");
     // The calls of the filter on any line, registered or not.
     ListReportQuery query(m_conn,
                           ListReportDef{QStringLiteral("Incoming"), {}, QStringLiteral("Incoming.Datum"), QString()},
@@ -380,7 +400,7 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
             } catch (const db::DbError &e) {
                 const QString detail = QString::number(e.code()) + u' ' + e.message();
                 ReportFault(kWindow + QStringLiteral(" Subroutine PreparePrint"), detail, AppFolder::executableName(),
-                            QStringLiteral("Subroutine PreparePrint ") + detail);
+                            e.message());
                 prepared = false;
             }
         }))
@@ -399,8 +419,10 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
 
 QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const QString &pdfFile)
 {
-    if (!m_conn.isOpen() || !periodValid())
+    if (!m_conn.isOpen())
         return QStringLiteral("Baza podataka nije otvorena");
+    if (!confirmPeriod())
+        return QStringLiteral("Period nije ispravan");
     const ListPeriod when = periodChosen();
     const ListCondition missed = m_rule.missed(QStringLiteral("i"));
     // Each caller's latest call of the period, when it was missed.
@@ -423,7 +445,7 @@ QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const Q
                 tx.commit();
             } catch (const db::DbError &e) {
                 const QString detail = QString::number(e.code()) + u' ' + e.message();
-                ReportFault(kWindow + QStringLiteral(" Command3_Click"), detail, AppFolder::executableName(), detail);
+                ReportFault(kWindow + QStringLiteral(" Command3_Click"), detail, AppFolder::executableName(), e.message());
             }
         }))
         return QStringLiteral("Prekinuto");

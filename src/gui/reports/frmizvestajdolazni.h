@@ -50,6 +50,9 @@ private:
     void buildFilters();
     void onTimeChanged(QLineEdit *field);
     bool periodValid() const;
+    // Before a print: the dates and times are valid, or the user is told
+    // which field is wrong and nothing is printed.
+    bool confirmPeriod();
     reports::ListPeriod periodChosen() const;
     // The filter's conditions; `forPrint` leaves out the registered-line test.
     QList<reports::ListCondition> conditions(bool forPrint) const;

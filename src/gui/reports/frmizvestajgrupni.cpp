@@ -10,6 +10,7 @@
 #include "reports/choicepicker.h"
 #include "reports/defaulttemplates.h"
 #include "reports/periodframe.h"
+#include "reports/pickerchoice.h"
 #include "reports/reportdata.h"
 
 #include <QCheckBox>
@@ -85,6 +86,9 @@ FrmIzvestajGrupni::FrmIzvestajGrupni(const QString &databasePath, const QString 
         }
     }
     installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_templateFolder);
+    // Every line, or the user's last choice: the "Odabrano" column shows
+    // only when the user narrowed the lines.
+    openingLineChoice(gk::GroupLines);
     m_detailBox->setChecked(gk::GroupDetail.on());
     m_partialDetailBox->setChecked(gk::GroupLinesDetail.on());
     PopuniTabeluGrupa();
@@ -175,6 +179,9 @@ void FrmIzvestajGrupni::buildControls()
     m_partialDetailBox->setObjectName(QStringLiteral("CheckDetailLinije"));
     g->addWidget(m_detailBox, 4, 0);
     g->addWidget(m_partialDetailBox, 4, 2);
+    // Right above the detail grid: the same as clicking its empty last row.
+    m_cmdDodajLokal = makeButton("CmdDodajLokal", QStringLiteral("Dodaj &lokal"), this);
+    g->addWidget(m_cmdDodajLokal, 4, 1);
     g->setColumnStretch(0, 1);
 
     // The extension editor over a cell of the detail grid.
@@ -214,6 +221,7 @@ void FrmIzvestajGrupni::buildControls()
     connect(m_command2, &QPushButton::clicked, this, [this] { print(true, ReportDestination::Printer); });
     connect(m_command3, &QPushButton::clicked, this, [this] { print(true, ReportDestination::Preview); });
     connect(grid(), &QTableView::clicked, this, &FrmIzvestajGrupni::showExtensionEditor);
+    connect(m_cmdDodajLokal, &QPushButton::clicked, this, &FrmIzvestajGrupni::startAddingExtension);
     connect(m_cmbExt, &QComboBox::activated, this, [this] { storeEditedExtension(false); });
     grid()->installEventFilter(this);
 }
@@ -293,6 +301,7 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
         w->setVisible(restricted);
 
     const QString group = selectedGroup();
+    m_cmdDodajLokal->setEnabled(!group.isEmpty());
     m_detail->setRowCount(0);
     m_label6->setText(QStringLiteral("Grupa: ") + group);
     const int row = m_gridGrupa->currentRow();
@@ -311,9 +320,7 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
             });
         } catch (const db::DbError &e) {
             ReportFault(kWindow + QStringLiteral(" Subroutine GriGrupa_RowColChange "),
-                        QString::number(e.code()) + e.message(), AppFolder::executableName(),
-                        QStringLiteral(" Subroutine GridGrupa_RowColChange ") + QString::number(e.code()) +
-                            e.message());
+                        QString::number(e.code()) + e.message(), AppFolder::executableName(), e.message());
         }
     }
     const auto cell = [](const QString &text, Qt::Alignment align) {
@@ -411,6 +418,16 @@ void FrmIzvestajGrupni::removeExtension(int row)
     GridGrupa_RowColChange();
 }
 
+void FrmIzvestajGrupni::startAddingExtension()
+{
+    if (selectedGroup().isEmpty() || m_detail->rowCount() == 0)
+        return;
+    const QModelIndex last = m_detail->index(m_detail->rowCount() - 1, DetailExtension);
+    grid()->scrollTo(last);
+    grid()->setCurrentIndex(last);
+    showExtensionEditor(last);
+}
+
 void FrmIzvestajGrupni::showExtensionEditor(const QModelIndex &index)
 {
     if (!index.isValid() || index.column() != DetailExtension) {
@@ -497,6 +514,8 @@ QString FrmIzvestajGrupni::print(bool partial, ReportDestination destination, co
 {
     if (!m_conn.isOpen())
         return QStringLiteral("Baza podataka nije otvorena");
+    if (!period()->confirmValid())
+        return period()->invalidMessage();
     const QString group = selectedGroup();
     const QStringList extensions = group.isEmpty() ? QStringList() : groups().extensions(group);
     const GroupPeriod p = currentPeriod();

@@ -53,6 +53,10 @@ public:
     bool WriteExt(const QString &extension, int row);
     // The extension of a detail row leaves the group.
     void removeExtension(int row);
+    // "Dodaj lokal": the extension editor on the empty last row of the
+    // detail grid, as a click on that row's cell opens it.
+    void startAddingExtension();
+    QComboBox *extensionEditor() const { return m_cmbExt; }
 
     // The group report (partial: on the chosen lines).  Returns the
     // engine's error text, empty when started.
@@ -92,6 +96,7 @@ private:
     QGroupBox *m_frameNew = nullptr;
     QLineEdit *m_txtNazivGrupe = nullptr;
     QComboBox *m_cmbExt = nullptr;
+    QPushButton *m_cmdDodajLokal = nullptr;
     QPushButton *m_command1 = nullptr;
     QLabel *m_label6 = nullptr;
     QLabel *m_lblUtrosak = nullptr;

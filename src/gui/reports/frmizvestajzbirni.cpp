@@ -9,6 +9,7 @@
 #include "reports/defaulttemplates.h"
 #include "reports/extensiongroups.h"
 #include "reports/periodframe.h"
+#include "reports/pickerchoice.h"
 #include "reports/reportdata.h"
 
 #include <QComboBox>
@@ -119,6 +120,8 @@ FrmIzvestajZbirni::FrmIzvestajZbirni(const QString &databasePath, const QString 
         m_cmbGrupa->addItem(g.name);
     m_cmbGrupa->setCurrentIndex(0);
     m_option1->setEnabled(true);
+    // Every line, or the user's last choice: the summaries never open empty.
+    openingLineChoice(keys::groupreports::SummaryLines);
     m_ready = true;
     installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_templateFolder);
     refreshVisible();
@@ -263,9 +266,8 @@ void FrmIzvestajZbirni::fill(SummaryTableModel &model, const QString &routine,
         if (!runLong(m_conn, [&] { rows = query(filter); }))
             return;
     } catch (const db::DbError &e) {
-        const QString detail = QString::number(e.code()) + e.message();
-        ReportFault(kWindow + QStringLiteral("-Subroutine ") + routine, detail, AppFolder::executableName(),
-                    QStringLiteral("Subroutine ") + routine + QStringLiteral(":\n") + detail);
+        ReportFault(kWindow + QStringLiteral("-Subroutine ") + routine, QString::number(e.code()) + e.message(),
+                    AppFolder::executableName(), e.message());
         return;
     }
     model.setRows(rows, filter.extra);

@@ -127,20 +127,21 @@ QString ListReportWindow::print(ReportDestination destination, const QString &pd
 {
     if (!m_model || !m_conn.isOpen())
         return QStringLiteral("Baza podataka nije otvorena");
+    if (!period()->confirmValid())
+        return period()->invalidMessage();
     bool marked = true;
     if (!runLong(m_conn, [&] {
             try {
                 m_model->markForPrint();
             } catch (const db::DbError &e) {
-                const QString detail = QString::number(e.code()) + QStringLiteral(" Subroutine PreparePrint ");
-                ReportFault(objectName() + QStringLiteral(" Subroutine PreparePrint"), e.message(),
-                            AppFolder::executableName(), detail + e.message());
+                ReportFault(objectName() + QStringLiteral(" Subroutine PreparePrint"),
+                            QString::number(e.code()) + e.message(), AppFolder::executableName(), e.message());
                 marked = false;
             }
         }))
         return QStringLiteral("Prekinuto");
     if (!marked)
-        return QStringLiteral("Subroutine PreparePrint");
+        return QStringLiteral("Pozivi za štampu nisu označeni");
     const QString base =
         m_hotel && !m_config.hotelTemplateName.isEmpty() ? m_config.hotelTemplateName : m_config.templateName;
     const QString name = base + (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");

@@ -192,6 +192,8 @@ void OccupancyWindow::RefreshOccupancy()
 
 QString OccupancyWindow::print(ReportDestination destination, const QString &pdfFile)
 {
+    if (!period()->confirmValid())
+        return period()->invalidMessage();
     try {
         StageOccupancy(m_conn, m_model->occupancy(), period()->datumOd(), period()->datumDo());
     } catch (const db::DbError &e) {

@@ -1,6 +1,8 @@
 #include "reports/periodframe.h"
 
+#include "desk/desktexts.h"
 #include "foundation/dates.h"
+#include "foundation/plaintext.h"
 
 #include <QDate>
 #include <QGridLayout>
@@ -37,6 +39,7 @@ PeriodFrame::PeriodFrame(QWidget *parent) : QGroupBox(QStringLiteral("Period"), 
         const auto &row = rows[r];
         auto *label = new QLabel(QString::fromLatin1(row.label), this);
         label->setBuddy(row.field);
+        (r == 0 ? m_odCaption : m_doCaption) = label;
         grid->addWidget(label, r, 0);
         grid->addWidget(makeStep(row.names[0], QStringLiteral("<<"), monthBack, row.field, -1, 0), r, 1);
         grid->addWidget(makeStep(row.names[1], QStringLiteral("<"), dayBack, row.field, 0, -1), r, 2);
@@ -87,6 +90,43 @@ QString PeriodFrame::datumDo() const
 bool PeriodFrame::isValid() const
 {
     return IsValidTextDate(m_od->text()) && IsValidTextDate(m_do->text());
+}
+
+QString PeriodFrame::invalidMessage() const
+{
+    for (const auto &[field, caption] : {std::pair{m_od, m_odCaption}, std::pair{m_do, m_doCaption}}) {
+        if (!IsValidTextDate(field->text()))
+            return invalidDateMessage(caption->text().remove(u'&'), field->text());
+    }
+    return QString();
+}
+
+bool PeriodFrame::confirmValid()
+{
+    const QString message = invalidMessage();
+    if (message.isEmpty())
+        return true;
+    QLineEdit *wrong = IsValidTextDate(m_od->text()) ? m_do : m_od;
+    showRefusal(window(), message);
+    wrong->setFocus();
+    wrong->selectAll();
+    return false;
+}
+
+QString PeriodFrame::invalidDateMessage(const QString &fieldCaption, const QString &text)
+{
+    return interfaceText(QStringLiteral("Period"), QStringLiteral("NeispravanDatum"),
+                         QStringLiteral("Datum „%1“ nije ispravan: %2"))
+               .arg(fieldCaption, text) +
+           u'\n' +
+           interfaceText(QStringLiteral("Period"), QStringLiteral("UpisiteDatum"),
+                         QStringLiteral("Upišite postojeći datum u obliku dd.MM.yyyy (na primer 28.02.2026)."));
+}
+
+void PeriodFrame::showRefusal(QWidget *parent, const QString &message)
+{
+    showPlainMessage(parent, interfaceText(QStringLiteral("Period"), QStringLiteral("Naslov"), QStringLiteral("Period")),
+                     message, QMessageBox::Warning);
 }
 
 void PeriodFrame::setDatumOd(const QString &text)

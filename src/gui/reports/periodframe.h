@@ -4,6 +4,7 @@
 #include <QGroupBox>
 #include <QString>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QToolButton;
@@ -30,6 +31,21 @@ public:
     QString datumDo() const;
     // Both texts are valid dates.
     bool isValid() const;
+    // What the frame says of a period that cannot be used: the first field
+    // whose text is not a date, named by its caption, with its text.  Empty
+    // while both dates are valid.
+    QString invalidMessage() const;
+    // Before anything acts on the period (preview, print, export, write):
+    // true when both dates are valid.  Otherwise the frame's message is
+    // shown, the wrong field takes the focus and the caller does nothing:
+    // the last valid period is never used in place of the one shown.
+    bool confirmValid();
+
+    // The message for one date field that holds no date (also for date
+    // fields outside a frame).
+    static QString invalidDateMessage(const QString &fieldCaption, const QString &text);
+    // Shows a refusal of a date (a warning box over the window).
+    static void showRefusal(QWidget *parent, const QString &message);
 
     // Writing a field runs the change rule, as typing does.
     void setDatumOd(const QString &text);
@@ -61,6 +77,8 @@ private:
 
     QLineEdit *m_od = nullptr;
     QLineEdit *m_do = nullptr;
+    QLabel *m_odCaption = nullptr;
+    QLabel *m_doCaption = nullptr;
     QPushButton *m_today = nullptr;
     QPalette m_normal;
     bool m_batch = false;   // inside setPeriod: the signal waits for the end

@@ -213,6 +213,10 @@ void FrmRetroaktivno::UpisiIzmene()
 {
     if (m_busy || !m_preview)
         return;
+    // The changes shown belong to the last valid period; with a field that
+    // holds no date nothing is written.
+    if (!period()->confirmValid())
+        return;
     m_obavest->clear();
     const std::vector<RepricedCall> changes = m_preview->changes();
     const BookedCallPricing how = m_pricing();

@@ -1,6 +1,7 @@
 #include "tariff/frmtest.h"
 
 #include "db/database.h"
+#include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "reports/columntotals.h"
 #include "reports/formgrafikon.h"
@@ -128,7 +129,8 @@ void FrmTest::Refresh()
     } catch (const db::DbError &e) {
         // A cancelled query ends as an interrupted one: nothing to tell.
         if (e.code() != 9)
-            ShowMessage(QStringLiteral("Subroutine PopuniTabelu ") + QString::number(e.code()) + u' ' + e.message());
+            ReportFault(objectName() + QStringLiteral(" Subroutine PopuniTabelu"), QString::number(e.code()) + e.message(),
+                        AppFolder::executableName(), e.message());
         read = false;
     }
     if (!read)

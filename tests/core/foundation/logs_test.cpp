@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QStringList>
 
 namespace velmora::test {
 namespace {
@@ -44,6 +45,40 @@ TEST_F(LogsTest, ErrorEntriesWithTitleOnNewFile)
     run().TextsAvailable = true;
     UpisiGresku("X", "", "second");
     EXPECT_EQ(stamped(readBytes(log)), QByteArray("Error log\r\n\r\n<T> X\r\nsecond\r\n\r\n"));
+}
+
+// The log keeps the window, the routine and the error number; a person's
+// message box says what failed, under the program's name, and nothing of
+// the routine or the number.
+TEST_F(LogsTest, ErrorBoxesLeaveRoutineAndNumberToTheLog)
+{
+    struct Sink final : ErrorSink
+    {
+        QStringList captions;
+        QStringList texts;
+        void showMessage(const QString &caption, const QString &text) override
+        {
+            captions << caption;
+            texts << text;
+        }
+    } sink;
+    setErrorSink(&sink);
+    run().ShowErrorBoxes = true;
+    ReportError("FrmExport", "CmdSave_Click", 75, "Datoteka se ne može upisati");
+    ReportErrorLabel(" Function PripremiStampu ", 3021, "Nema zapisa");
+    setErrorSink(nullptr);
+
+    ASSERT_EQ(sink.texts.size(), 2);
+    EXPECT_EQ(sink.texts[0], QStringLiteral("Datoteka se ne može upisati"));
+    EXPECT_EQ(sink.texts[1], QStringLiteral("Nema zapisa"));
+    for (const QString &caption : sink.captions) {
+        EXPECT_FALSE(caption.contains(QStringLiteral("Subroutine")) || caption.contains(QStringLiteral("Function")))
+            << caption.toStdString();
+    }
+    const QString log = QString::fromUtf8(readBytes(path("ErrorLog.txt")));
+    EXPECT_TRUE(log.contains(QStringLiteral("FrmExport Subroutine CmdSave_Click\r\n75Datoteka se ne može upisati")))
+        << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral(" Function PripremiStampu \r\n3021Nema zapisa"))) << log.toStdString();
 }
 
 TEST_F(LogsTest, UnwritableErrorLogDoesNotRecurse)

@@ -164,5 +164,18 @@ TEST_F(GroupReportTest, printMarksOnlyTheGroupsCallsOfThePeriod)
     EXPECT_EQ(groupTemplateName(false, true, true), QStringLiteral("LogGrupaDetailBackup.rpt"));
 }
 
+TEST_F(GroupReportTest, theGroupReportCarriesNoNoteOfAnotherReport)
+{
+    // The outgoing report left its prefix filter as the note; the group's
+    // totals hold every call, so its footer must not repeat that filter.
+    m_db.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?"))
+        .bind(1, QStringLiteral("Izdvojeni pozivi koji počinju sa: 00"))
+        .run();
+    EXPECT_EQ(PripremistampuGrupnogIzvestaja(m_db, group, march), 3);
+    db::Statement note = m_db.prepare(QStringLiteral("SELECT Napomena FROM Vlasnik"));
+    ASSERT_TRUE(note.next());
+    EXPECT_TRUE(note.isNull(0) || note.text(0).isEmpty()) << note.text(0).toStdString();
+}
+
 } // namespace
 } // namespace velmora::reports
