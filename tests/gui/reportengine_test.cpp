@@ -273,10 +273,19 @@ void ReportEngineTest::longReportKeepsTheEventLoopTurning()
     QVERIFY(preview);
     // start() came back before the report was read and laid out.
     QCOMPARE(preview->pageCount(), 0);
+    // The first page shows before the whole report is laid out.
+    bool earlyFirstPage = false;
+    bool anyPageShown = false;
+    connect(preview, &ReportPreview::pageShown, this, [&](int page) {
+        if (!anyPageShown)
+            earlyFirstPage = page == 0 && preview->pageCount() == 0;
+        anyPageShown = true;
+    });
     QSignalSpy laidOut(preview, &ReportPreview::laidOut);
     QVERIFY(laidOut.wait(120000));
     QVERIFY2(laidOut.first().first().toInt() >= 20, qPrintable(laidOut.first().first().toString()));
     QTRY_VERIFY_WITH_TIMEOUT(preview->hasPage(0), 60000);
+    QVERIFY(earlyFirstPage);
     // Generous for a loaded machine and the sanitizers; the report itself
     // takes many times this.
     QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
@@ -292,7 +301,8 @@ void ReportEngineTest::stoppedJobDeliversNothing()
 
     // A job runs to its end, reporting the pages as they are painted...
     {
-        ReportJob job([templ, data]() mutable { return renderReport(templ, QString(), data); }, QString());
+        ReportJob job([templ, data](const FirstRows &) mutable { return renderReport(templ, QString(), data); },
+                      QString());
         QSignalSpy progress(&job, &ReportJob::progress);
         QSignalSpy painted(&job, &ReportJob::painted);
         job.writePdf(pdf);
@@ -309,7 +319,7 @@ void ReportEngineTest::stoppedJobDeliversNothing()
     // ...and, stopped after its first page, delivers nothing more and
     // leaves no file.
     auto job = std::make_unique<ReportJob>(
-        [templ, data]() mutable { return renderReport(templ, QString(), data); }, QString());
+        [templ, data](const FirstRows &) mutable { return renderReport(templ, QString(), data); }, QString());
     int afterStop = 0;
     bool stopped = false;
     connect(job.get(), &ReportJob::progress, this, [&](int done, int) {

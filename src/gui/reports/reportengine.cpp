@@ -259,7 +259,10 @@ QString ReportEngine::start(const QString &templatePath, const QString &title, R
         return fail(printerMissing());
 
     auto job = std::make_unique<ReportJob>(
-        [templatePath, title, data]() mutable { return renderReport(templatePath, title, data); }, title);
+        [templatePath, title, data](const FirstRows &first) mutable {
+            return renderReport(templatePath, title, data, QDateTime::currentDateTime(), first);
+        },
+        title);
     if (destination == ReportDestination::Preview) {
         m_preview = ReportPreview::open(std::move(job), m_parent);
         return QString();

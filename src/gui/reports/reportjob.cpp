@@ -63,7 +63,7 @@ private:
 
 namespace {
 
-// Table rows of the early first page: about three pages.
+// Rows of the early first page: more than a page holds.
 constexpr int FirstPageRows = 120;
 
 } // namespace
@@ -73,17 +73,18 @@ bool ReportWorker::ensureDocument(const ReportPaper *paper)
     if (m_document)
         return true;
     emit progress(0, 0);
-    const RenderResult filled = m_render();
+    FirstRows first;
+    if (paper && paper->firstPageWidth > 0) {
+        first.rows = FirstPageRows;
+        first.filled = [this, paper](const QString &html) { showFirstPage(html, *paper); };
+    }
+    const RenderResult filled = m_render(first);
     if (cancelled())
         return false;
     if (!filled.ok()) {
         emit failed(filled.error);
         return false;
     }
-    if (paper && paper->firstPageWidth > 0)
-        showFirstPage(filled.html, *paper);
-    if (cancelled())
-        return false;
     m_document = reportDocument(filled.html);
     return !cancelled();
 }
@@ -93,17 +94,9 @@ bool ReportWorker::ensureDocument(const ReportPaper *paper)
 // whole is laid out, and the page count comes then.
 void ReportWorker::showFirstPage(const QString &html, const ReportPaper &paper)
 {
-    qsizetype end = 0;
-    for (int row = 0; row < FirstPageRows && end >= 0; ++row) {
-        end = html.indexOf(QLatin1String("</tr>"), end, Qt::CaseInsensitive);
-        if (end >= 0)
-            end += 5;
-    }
-    if (end < 0)
-        return; // a short report: laid out whole at once
-    const std::unique_ptr<QTextDocument> first = reportDocument(html.left(end));
     if (cancelled())
         return;
+    const std::unique_ptr<QTextDocument> first = reportDocument(html);
     // Only a page followed by another is complete.
     if (layOutReport(*first, *m_paper) < 2 || cancelled())
         return;
@@ -196,7 +189,7 @@ QList<QPointer<QThread>> &runningThreads()
 
 ReportJob::ReportJob(Render render, QString title, QObject *parent)
     : QObject(parent), m_title(std::move(title)), m_cancel(std::make_shared<std::atomic_bool>(false)),
-      m_stopPaint(std::make_shared<std::atomic_bool>(false))
+      m_stopPaint(std::make_shared<std::atomic_bool>(false)), m_busy(std::make_shared<std::atomic_int>(0))
 {
     m_thread = new QThread;
     m_worker = new ReportWorker(std::move(render), nullptr, m_title, m_cancel, m_stopPaint);
@@ -205,7 +198,7 @@ ReportJob::ReportJob(Render render, QString title, QObject *parent)
 
 ReportJob::ReportJob(std::unique_ptr<QTextDocument> document, QString title, QObject *parent)
     : QObject(parent), m_title(std::move(title)), m_cancel(std::make_shared<std::atomic_bool>(false)),
-      m_stopPaint(std::make_shared<std::atomic_bool>(false))
+      m_stopPaint(std::make_shared<std::atomic_bool>(false)), m_busy(std::make_shared<std::atomic_int>(0))
 {
     auto *thread = new QThread;
     m_thread = thread;
@@ -261,12 +254,17 @@ void ReportJob::startThread()
 
 ReportJob::~ReportJob()
 {
-    // The thread may be in the middle of a long step: it is not waited for
-    // here (that would hold the event loop); it sees the flag, ends and
-    // deletes itself.
+    // A thread in the middle of a long step is not waited for here (that
+    // would hold the event loop): it sees the flag, ends and deletes itself.
+    // A request that starts from now on sees the flag and does nothing.
     cancel();
-    if (m_thread)
-        m_thread->quit();
+    if (!m_thread)
+        return;
+    m_thread->quit();
+    if (m_busy->load() == 0) {
+        m_thread->wait();
+        delete m_thread.data();
+    }
 }
 
 void ReportJob::cancel()
@@ -294,7 +292,15 @@ template <typename Slot> void ReportJob::post(Slot slot)
     ReportWorker *worker = m_worker;
     if (isCancelled() || !worker)
         return;
-    QMetaObject::invokeMethod(worker, [worker, slot] { slot(*worker); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        worker,
+        [worker, slot, busy = m_busy, cancel = m_cancel] {
+            ++*busy;
+            if (!cancel->load())
+                slot(*worker);
+            --*busy;
+        },
+        Qt::QueuedConnection);
 }
 
 void ReportJob::layOut(const ReportPaper &paper)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reporttemplate.h"
+#include "reports/reportrender.h"
 
 #include <QImage>
 #include <QObject>
@@ -37,17 +37,19 @@ struct ReportPaper
 // its own on that thread.
 //
 // Every result arrives as a signal on the thread that made the job.  After
-// cancel() (or once the job is destroyed) nothing more is delivered; the
-// thread finishes the step it is in and ends by itself, a PDF begun is
-// removed.
+// cancel() (or once the job is destroyed) nothing more is delivered.  An
+// idle job's thread ends with the job; a busy one finishes the step it is
+// in and ends by itself (a PDF begun is removed), so that destroying a job
+// never holds the caller.
 class ReportJob final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(ReportJob)
 
 public:
-    // Fills the template on the worker thread.
-    using Render = std::function<RenderResult()>;
+    // Fills the template on the worker thread (renderReport); the first
+    // rows are asked for when the preview wants an early first page.
+    using Render = std::function<RenderResult(const FirstRows &first)>;
 
     ReportJob(Render render, QString title, QObject *parent = nullptr);
     // A document filled earlier on this thread; the job takes it over.
@@ -95,6 +97,7 @@ private:
     QString m_title;
     std::shared_ptr<std::atomic_bool> m_cancel;
     std::shared_ptr<std::atomic_bool> m_stopPaint;
+    std::shared_ptr<std::atomic_int> m_busy; // requests the thread is running
     QPointer<QThread> m_thread;
     QPointer<ReportWorker> m_worker;
 };
