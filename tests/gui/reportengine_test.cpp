@@ -1,7 +1,9 @@
 // The print engine: a report filled from a real encrypted database and
 // written as PDF (read back with pdftotext), pages numbered; a missing
 // template is an error text and a box, and the program goes on; the
-// preview does not hold the caller.
+// preview does not hold the caller.  A long report is made on a thread of
+// its own: the event loop keeps turning, progress is reported, and a stop
+// leaves nothing behind.
 #include "reports/reportengine.h"
 
 #include "db/database.h"
@@ -10,12 +12,17 @@
 #include "foundation/money.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
+#include "reports/reportjob.h"
+#include "reports/reportpreview.h"
+#include "reports/reportrender.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QPrinterInfo>
 #include <QProcess>
 #include <QStandardPaths>
@@ -48,6 +55,10 @@ private slots:
     void pdfHoldsTitleRowsTotalNoteAndPageNumbers();
     void missingTemplateIsAnErrorAndTheProgramGoesOn();
     void previewDoesNotHoldTheCaller();
+    void previewOfUnreadableDataClosesWithTheError();
+    void longReportKeepsTheEventLoopTurning();
+    void stoppedJobDeliversNothing();
+    void stoppedPdfLeavesNoFile();
     void printerWithoutAPrinterIsAnError();
 
 private:
@@ -75,6 +86,8 @@ void ReportEngineTest::init()
 
 void ReportEngineTest::cleanup()
 {
+    // No job's thread outlives the test's folder.
+    ReportJob::waitForAll();
     m_dir.reset();
 }
 
@@ -194,14 +207,166 @@ void ReportEngineTest::previewDoesNotHoldTheCaller()
     QCOMPARE(engine.start(templateFile(QStringLiteral("log.rpt")), QStringLiteral("Pregled"), data,
                           ReportDestination::Preview),
              QString());
-    auto *preview = qobject_cast<QPrintPreviewDialog *>(engine.preview());
+    auto *preview = qobject_cast<ReportPreview *>(engine.preview());
     QVERIFY(preview);
     QVERIFY(preview->isVisible());
     QVERIFY(!preview->isModal());
     QVERIFY(preview->windowState() & Qt::WindowMaximized);
     QCOMPARE(preview->windowTitle(), QStringLiteral("Pregled"));
+    // The pages come once the report is laid out, the first in view.
+    QTRY_COMPARE(preview->pageCount(), 1);
+    QTRY_VERIFY(preview->hasPage(0));
     preview->close();
     QTRY_VERIFY(engine.preview() == nullptr);
+}
+
+void ReportEngineTest::previewOfUnreadableDataClosesWithTheError()
+{
+    addCalls(1);
+    ReportData wrongKey(m_db, QStringLiteral("pogresna"));
+    QWidget window;
+    ReportEngine engine(&window);
+    QString boxText;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&boxText] {
+        if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
+            boxText = box->text();
+            box->accept();
+        }
+    });
+    watcher.start(20);
+    // The rows are read on the job's thread: the preview opens, then closes
+    // with the error in a box over the window, and the error is logged.
+    QCOMPARE(engine.start(templateFile(QStringLiteral("log.rpt")), QString(), wrongKey, ReportDestination::Preview),
+             QString());
+    QVERIFY(engine.preview());
+    QTRY_VERIFY(boxText.contains(QStringLiteral("lozinka")));
+    QTRY_VERIFY(engine.preview() == nullptr);
+    QFile log(m_dir->filePath(QStringLiteral("ErrorLog.txt")));
+    QVERIFY(log.open(QIODevice::ReadOnly));
+    QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("lozinka")));
+}
+
+void ReportEngineTest::longReportKeepsTheEventLoopTurning()
+{
+    addCalls(1500);
+    ReportData data(m_db, Key);
+    QWidget window;
+    ReportEngine engine(&window);
+
+    // A timer on this thread stands for the record timer and the sockets.
+    QElapsedTimer clock;
+    qint64 last = 0;
+    qint64 longest = 0;
+    QTimer beat;
+    connect(&beat, &QTimer::timeout, this, [&] {
+        longest = std::max(longest, clock.elapsed() - last);
+        last = clock.elapsed();
+    });
+    clock.start();
+    beat.start(10);
+
+    QCOMPARE(engine.start(templateFile(QStringLiteral("log.rpt")), QStringLiteral("Dugačak izveštaj"), data,
+                          ReportDestination::Preview),
+             QString());
+    auto *preview = qobject_cast<ReportPreview *>(engine.preview());
+    QVERIFY(preview);
+    // start() came back before the report was read and laid out.
+    QCOMPARE(preview->pageCount(), 0);
+    // The first page shows before the whole report is laid out.
+    bool earlyFirstPage = false;
+    bool anyPageShown = false;
+    connect(preview, &ReportPreview::pageShown, this, [&](int page) {
+        if (!anyPageShown)
+            earlyFirstPage = page == 0 && preview->pageCount() == 0;
+        anyPageShown = true;
+    });
+    QSignalSpy laidOut(preview, &ReportPreview::laidOut);
+    QVERIFY(laidOut.wait(120000));
+    QVERIFY2(laidOut.first().first().toInt() >= 20, qPrintable(laidOut.first().first().toString()));
+    QTRY_VERIFY_WITH_TIMEOUT(preview->hasPage(0), 60000);
+    QVERIFY(earlyFirstPage);
+    // Generous for a loaded machine and the sanitizers; the report itself
+    // takes many times this.
+    QVERIFY2(longest < 1000, qPrintable(QString::number(longest)));
+    preview->close();
+}
+
+void ReportEngineTest::stoppedJobDeliversNothing()
+{
+    addCalls(600);
+    ReportData data(m_db, Key);
+    const QString pdf = m_dir->filePath(QStringLiteral("stopped.pdf"));
+    const QString templ = templateFile(QStringLiteral("log.rpt"));
+
+    // A job runs to its end, reporting the pages as they are painted...
+    {
+        ReportJob job([templ, data](const FirstRows &) mutable { return renderReport(templ, QString(), data); },
+                      QString());
+        QSignalSpy progress(&job, &ReportJob::progress);
+        QSignalSpy painted(&job, &ReportJob::painted);
+        job.writePdf(pdf);
+        QVERIFY(painted.wait(120000));
+        QCOMPARE(painted.first().first().toString(), QString());
+        QVERIFY(progress.size() > 2);
+        const int pages = progress.last().at(1).toInt();
+        QVERIFY(pages >= 10);
+        QCOMPARE(progress.last().at(0).toInt(), pages);
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("Strana %1 od %1").arg(pages)));
+        QVERIFY(QFile::remove(pdf));
+    }
+
+    // ...and, stopped after its first page, delivers nothing more and
+    // leaves no file.
+    auto job = std::make_unique<ReportJob>(
+        [templ, data](const FirstRows &) mutable { return renderReport(templ, QString(), data); }, QString());
+    int afterStop = 0;
+    bool stopped = false;
+    connect(job.get(), &ReportJob::progress, this, [&](int done, int) {
+        if (stopped)
+            ++afterStop;
+        else if (done >= 1) {
+            job->cancel();
+            stopped = true;
+        }
+    });
+    connect(job.get(), &ReportJob::painted, this, [&] { ++afterStop; });
+    connect(job.get(), &ReportJob::failed, this, [&] { ++afterStop; });
+    job->writePdf(pdf);
+    QTRY_VERIFY_WITH_TIMEOUT(stopped, 120000);
+    ReportJob::waitForAll();
+    QCoreApplication::processEvents();
+    QCOMPARE(afterStop, 0);
+    QVERIFY(!QFile::exists(pdf));
+}
+
+void ReportEngineTest::stoppedPdfLeavesNoFile()
+{
+    addCalls(3000);
+    ReportData data(m_db, Key);
+    const QString pdf = m_dir->filePath(QStringLiteral("long.pdf"));
+    QWidget window;
+    ReportEngine engine(&window);
+    // The box comes when the report takes a while; its "Prekini" stops it.
+    bool sawBox = false;
+    QTimer watcher;
+    connect(&watcher, &QTimer::timeout, this, [&sawBox] {
+        if (auto *box = qobject_cast<QProgressDialog *>(QApplication::activeModalWidget())) {
+            QCOMPARE(box->objectName(), QStringLiteral("ReportProgress"));
+            sawBox = true;
+            box->cancel();
+        }
+    });
+    watcher.start(50);
+    const QString error = engine.start(templateFile(QStringLiteral("log.rpt")), QString(), data,
+                                       ReportDestination::Pdf, pdf);
+    watcher.stop();
+    QVERIFY(sawBox);
+    QVERIFY2(error.contains(QStringLiteral("prekinuta")), qPrintable(error));
+    ReportJob::waitForAll();
+    QVERIFY(!QFile::exists(pdf));
+    // A stop is the user's: not logged as a fault.
+    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("ErrorLog.txt"))));
 }
 
 void ReportEngineTest::printerWithoutAPrinterIsAnError()

@@ -23,12 +23,12 @@
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
 #include "reports/defaulttemplates.h"
+#include "reports/reportpreview.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
 #include <QPushButton>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -261,7 +261,7 @@ void ShiftsTest::cabinRowsButtonClosesTheShiftOfTheRunningProgram()
     QCOMPARE(shift.text(0), QStringLiteral("1"));
     QCOMPARE(shiftAmount->text(), QStringLiteral("0.00"));
     QVERIFY(!app.operatorSession().loggedIn());
-    auto *preview = w.findChild<QPrintPreviewDialog *>();
+    auto *preview = w.findChild<reports::ReportPreview *>();
     QVERIFY(preview && preview->isVisible());
     QVERIFY2(preview->windowTitle().startsWith(QStringLiteral("Recepcioner Ana   Trajanje Smene: 01.03.2024 08:00 - ")),
              qPrintable(preview->windowTitle()));

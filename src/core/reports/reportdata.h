@@ -27,6 +27,9 @@ public:
     explicit ReportData(db::Connection &conn, ReportSource source = ReportSource::Log);
 
     ReportSource source() const { return m_source; }
+    // True when load() opens a connection of its own (and so may run on
+    // another thread than the caller's connections).
+    bool opensOwnConnection() const { return m_conn == nullptr; }
     void setSource(ReportSource source) { m_source = source; }
 
     // Reads rows, note and owner name; what the selection leaves out comes

@@ -4,16 +4,21 @@
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "reports/reportdata.h"
+#include "reports/reportjob.h"
+#include "reports/reportpreview.h"
 #include "reports/reportrender.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QProgressDialog>
 #include <QTextDocument>
+#include <QTimer>
 
 namespace velmora::reports {
 
@@ -25,7 +30,89 @@ QString caption()
     return name.isEmpty() ? QStringLiteral("Velmora") : name;
 }
 
+// A job shorter than this shows no progress box.
+constexpr qint64 QuietMs = 400;
+
+QFont footFont(const QTextDocument &document, QPaintDevice *device)
+{
+    QFont font(document.defaultFont(), device);
+    font.setPointSizeF(7.5);
+    return font;
+}
+
+// Height of the page body: the last lines leave room for the foot.
+qreal bodyHeight(const QTextDocument &document, QPaintDevice &device)
+{
+    const QFontMetricsF foot(footFont(document, &device), &device);
+    return device.height() - 2 * foot.height();
+}
+
+// Runs a job that ends on paper (printer or PDF) while the event loop
+// keeps turning; after a moment a progress box with "Prekini" holds the
+// user's input off the windows.  Returns the job's error text; *stopped
+// tells a stop by the user.
+QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
+{
+    *stopped = false;
+    QString result;
+    bool finished = false;
+    const auto finish = [&](const QString &error) {
+        result = error;
+        finished = true;
+    };
+    QObject::connect(&job, &ReportJob::painted, &job, finish);
+    QObject::connect(&job, &ReportJob::failed, &job, finish);
+    int done = 0;
+    int total = 0;
+    QObject::connect(&job, &ReportJob::progress, &job, [&](int d, int t) {
+        done = d;
+        total = t;
+    });
+
+    // Wakes the loop to show the box and its progress.
+    QTimer tick;
+    tick.start(50);
+    QElapsedTimer clock;
+    clock.start();
+    std::unique_ptr<QProgressDialog> box;
+    while (!finished) {
+        if (!box && parent && clock.elapsed() > QuietMs) {
+            box = std::make_unique<QProgressDialog>(QStringLiteral("Izveštaj se priprema..."),
+                                                    QStringLiteral("&Prekini"), 0, 0, parent);
+            box->setObjectName(QStringLiteral("ReportProgress"));
+            box->setWindowModality(Qt::ApplicationModal);
+            box->setMinimumDuration(0);
+            box->setAutoReset(false);
+            box->show();
+        }
+        if (box) {
+            box->setMaximum(total);
+            box->setValue(total > 0 ? done : 0);
+            if (box->wasCanceled()) {
+                job.cancel();
+                *stopped = true;
+                return QStringLiteral("Štampa izveštaja je prekinuta.");
+            }
+        }
+        // Until the box shows, the user's input waits: no second print may
+        // start inside this one.
+        QCoreApplication::processEvents(box ? QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents
+                                            : QEventLoop::ExcludeUserInputEvents | QEventLoop::WaitForMoreEvents);
+    }
+    return result;
+}
+
 } // namespace
+
+std::unique_ptr<QTextDocument> reportDocument(const QString &html)
+{
+    auto document = std::make_unique<QTextDocument>();
+    document->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
+    // The device's page margins are the margins.
+    document->setDocumentMargin(0);
+    document->setHtml(html);
+    return document;
+}
 
 std::unique_ptr<QTextDocument> buildReportDocument(const QString &templatePath, const QString &title, ReportData &data,
                                                    QString *error)
@@ -36,62 +123,78 @@ std::unique_ptr<QTextDocument> buildReportDocument(const QString &templatePath, 
             *error = result.error;
         return nullptr;
     }
-    auto document = std::make_unique<QTextDocument>();
-    document->setDefaultFont(QFont(QStringLiteral("DejaVu Sans"), 9));
-    // The device's page margins are the margins.
-    document->setDocumentMargin(0);
-    document->setHtml(result.html);
-    return document;
+    return reportDocument(result.html);
 }
 
-QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QString &title)
+int layOutReport(QTextDocument &document, QPagedPaintDevice &device)
+{
+    // Laid out for the device itself, so fonts and lengths come out at its
+    // resolution.
+    document.documentLayout()->setPaintDevice(&device);
+    document.setPageSize(QSizeF(device.width(), bodyHeight(document, device)));
+    return document.pageCount();
+}
+
+void paintReportPage(QPainter &painter, QTextDocument &document, const QString &title, int page, int pages,
+                     const QSizeF &pageSize)
+{
+    const qreal width = pageSize.width();
+    const qreal body = document.pageSize().height();
+    painter.save();
+    const QRectF clip(0, page * body, width, body);
+    painter.translate(0, -clip.top());
+    painter.setClipRect(clip);
+    QAbstractTextDocumentLayout::PaintContext context;
+    context.clip = clip;
+    context.palette.setColor(QPalette::Text, Qt::black);
+    document.documentLayout()->draw(&painter, context);
+    painter.restore();
+
+    painter.save();
+    const QFont font = footFont(document, painter.device());
+    const QFontMetricsF foot(font, painter.device());
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    const QRectF footRect(0, pageSize.height() - foot.height(), width, foot.height());
+    const QString number = pages > 0 ? QStringLiteral("Strana %1 od %2").arg(page + 1).arg(pages)
+                                     : QStringLiteral("Strana %1").arg(page + 1);
+    const qreal numberWidth = foot.horizontalAdvance(number) + foot.averageCharWidth() * 4;
+    painter.drawText(footRect, Qt::AlignRight | Qt::AlignVCenter, number);
+    painter.drawText(footRect.adjusted(0, 0, -numberWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
+                     foot.elidedText(title, Qt::ElideRight, width - numberWidth));
+    painter.restore();
+}
+
+QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QString &title,
+                    const ReportPageProgress &progress)
 {
     QPainter painter;
     if (!painter.begin(&device))
         return QStringLiteral("Izveštaj ne može da se pošalje na štampu ili u datoteku.");
 
-    // Laid out for the device itself, so fonts and lengths come out at its
-    // resolution; the last lines of each page leave room for the foot.
-    QAbstractTextDocumentLayout *layout = document.documentLayout();
-    layout->setPaintDevice(&device);
-    QFont footFont(document.defaultFont(), &device);
-    footFont.setPointSizeF(7.5);
-    const QFontMetricsF foot(footFont, &device);
-    const qreal width = device.width();
-    const qreal body = device.height() - 2 * foot.height();
-    document.setPageSize(QSizeF(width, body));
-    const int pages = document.pageCount();
-
+    const int pages = layOutReport(document, device);
+    const QSizeF pageSize(device.width(), device.height());
     for (int page = 0; page < pages; ++page) {
         if (page > 0 && !device.newPage()) {
             painter.end();
             return QStringLiteral("Strana %1 izveštaja ne može da se odštampa.").arg(page + 1);
         }
-        painter.save();
-        const QRectF clip(0, page * body, width, body);
-        painter.translate(0, -clip.top());
-        painter.setClipRect(clip);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = clip;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        layout->draw(&painter, context);
-        painter.restore();
-
-        painter.setFont(footFont);
-        painter.setPen(Qt::black);
-        const QRectF footRect(0, device.height() - foot.height(), width, foot.height());
-        const QString number = QStringLiteral("Strana %1 od %2").arg(page + 1).arg(pages);
-        const qreal numberWidth = foot.horizontalAdvance(number) + foot.averageCharWidth() * 4;
-        painter.drawText(footRect, Qt::AlignRight | Qt::AlignVCenter, number);
-        painter.drawText(footRect.adjusted(0, 0, -numberWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
-                         foot.elidedText(title, Qt::ElideRight, width - numberWidth));
+        paintReportPage(painter, document, title, page, pages, pageSize);
+        if (progress && !progress(page + 1, pages)) {
+            // What the printer has not been sent yet is not printed.
+            if (auto *printer = dynamic_cast<QPrinter *>(&device))
+                printer->abort();
+            painter.end();
+            return QStringLiteral("Štampa izveštaja je prekinuta.");
+        }
     }
     if (!painter.end())
         return QStringLiteral("Izveštaj ne može da se završi.");
     return QString();
 }
 
-QString writeReportPdf(QTextDocument &document, const QString &title, const QString &pdfFile)
+QString writeReportPdf(QTextDocument &document, const QString &title, const QString &pdfFile,
+                       const ReportPageProgress &progress)
 {
     QPdfWriter writer(pdfFile);
     writer.setPageSize(QPageSize(QPageSize::A4));
@@ -99,7 +202,7 @@ QString writeReportPdf(QTextDocument &document, const QString &title, const QStr
     writer.setResolution(300);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Velmora"));
-    const QString error = paintReport(document, writer, title);
+    const QString error = paintReport(document, writer, title, progress);
     if (!error.isEmpty())
         return QStringLiteral("PDF datoteka %1 ne može da se upiše: %2").arg(pdfFile, error);
     return QString();
@@ -114,24 +217,67 @@ QString writeReportPdf(const QString &templatePath, const QString &title, Report
     return writeReportPdf(*document, title, pdfFile);
 }
 
+void reportFailure(QWidget *parent, const QString &error)
+{
+    UpisiGresku(QStringLiteral("ReportEngine"), error);
+    if (parent)
+        showPlainMessage(parent, caption(), error, QMessageBox::Warning);
+}
+
+QString printerMissing()
+{
+    if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty())
+        return QStringLiteral("Nijedan štampač nije podešen.");
+    return QString();
+}
+
 ReportEngine::ReportEngine(QWidget *parent) : m_parent(parent) {}
 
 QString ReportEngine::fail(const QString &error) const
 {
-    UpisiGresku(QStringLiteral("ReportEngine"), error);
-    if (m_parent)
-        showPlainMessage(m_parent, caption(), error, QMessageBox::Warning);
+    reportFailure(m_parent, error);
     return error;
 }
 
 QString ReportEngine::start(const QString &templatePath, const QString &title, ReportData &data,
                             ReportDestination destination, const QString &pdfFile)
 {
-    QString error;
-    std::unique_ptr<QTextDocument> document = buildReportDocument(templatePath, title, data, &error);
-    if (!document)
-        return fail(error);
-    return deliver(std::move(document), title, destination, pdfFile);
+    if (!data.opensOwnConnection()) {
+        QString error;
+        std::unique_ptr<QTextDocument> document = buildReportDocument(templatePath, title, data, &error);
+        if (!document)
+            return fail(error);
+        return deliver(std::move(document), title, destination, pdfFile);
+    }
+
+    // What is wrong with the template is said at once; the rows are read on
+    // the job's thread.
+    const ReportTemplate checked = ReportTemplate::fromFile(templatePath);
+    if (!checked.isValid())
+        return fail(checked.error());
+    if (destination == ReportDestination::Printer && !printerMissing().isEmpty())
+        return fail(printerMissing());
+
+    auto job = std::make_unique<ReportJob>(
+        [templatePath, title, data](const FirstRows &first) mutable {
+            return renderReport(templatePath, title, data, QDateTime::currentDateTime(), first);
+        },
+        title);
+    if (destination == ReportDestination::Preview) {
+        m_preview = ReportPreview::open(std::move(job), m_parent);
+        return QString();
+    }
+    if (destination == ReportDestination::Pdf) {
+        job->writePdf(pdfFile);
+    } else {
+        auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
+        printer->setDocName(title);
+        job->paint(std::move(printer));
+    }
+    bool stopped = false;
+    const QString error = waitForPaper(*job, m_parent, &stopped);
+    // The user's own stop is no fault: said to the caller, not in a box.
+    return error.isEmpty() || stopped ? error : fail(error);
 }
 
 QString ReportEngine::deliver(std::unique_ptr<QTextDocument> document, const QString &title,
@@ -143,27 +289,17 @@ QString ReportEngine::deliver(std::unique_ptr<QTextDocument> document, const QSt
     }
 
     if (destination == ReportDestination::Printer) {
-        if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty())
-            return fail(QStringLiteral("Nijedan štampač nije podešen."));
+        if (!printerMissing().isEmpty())
+            return fail(printerMissing());
         QPrinter printer(QPrinter::HighResolution);
         printer.setDocName(title);
         const QString error = paintReport(*document, printer, title);
         return error.isEmpty() ? error : fail(error);
     }
 
-    // The window goes on while the preview is open; the preview owns the
-    // document and closes with its parent window.
-    auto *dialog = new QPrintPreviewDialog(m_parent);
-    dialog->setAttribute(Qt::WA_DeleteOnClose);
-    dialog->setModal(false);
-    dialog->setWindowTitle(title.isEmpty() ? QStringLiteral("Izveštaj") : title);
-    QTextDocument *shown = document.release();
-    shown->setParent(dialog);
-    QObject::connect(dialog, &QPrintPreviewDialog::paintRequested, dialog,
-                     [shown, title](QPrinter *printer) { paintReport(*shown, *printer, title); });
-    dialog->setWindowState(Qt::WindowMaximized);
-    dialog->show();
-    m_preview = dialog;
+    // The window goes on while the preview is open; the preview's job owns
+    // the document and ends with the preview.
+    m_preview = ReportPreview::open(std::make_unique<ReportJob>(std::move(document), title), m_parent);
     return QString();
 }
 

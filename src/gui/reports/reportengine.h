@@ -4,9 +4,11 @@
 #include <QString>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 
 class QPagedPaintDevice;
+class QPainter;
 class QTextDocument;
 
 namespace velmora::reports {
@@ -27,13 +29,24 @@ enum class ReportDestination {
 // broken template, unreadable data or a failed print never ends the
 // program: the error text is logged, returned and, when the engine has a
 // parent window, shown in a box.
+//
+// A report whose data the engine reads over its own connection is filled,
+// laid out and painted on a thread of its own (ReportJob), so the event
+// loop keeps turning however long the report: the preview opens at once and
+// shows the pages when they are laid out, printer and PDF wait with a
+// progress box that can stop them.  Rows read inside the caller's
+// transaction (a bill) are read here, over the caller's connection, and a
+// document handed to deliver() goes to paper here: the caller's
+// transaction may still be open, and the record timer must not run in it.
 class ReportEngine final
 {
 public:
     explicit ReportEngine(QWidget *parent = nullptr);
 
-    // Returns the error text, empty when the report was shown or printed.
-    // pdfFile is used only with ReportDestination::Pdf.
+    // Returns the error text, empty when the report was shown or printed
+    // (for the preview: when its window opened; an error found later is
+    // logged and shown the same way).  pdfFile is used only with
+    // ReportDestination::Pdf.
     QString start(const QString &templatePath, const QString &title, ReportData &data, ReportDestination destination,
                   const QString &pdfFile = QString());
     // Sends a report filled earlier (buildReportDocument) to its destination.
@@ -50,16 +63,37 @@ private:
     QPointer<QWidget> m_preview;
 };
 
+// Logs a report's error and, with a window, shows it in a box.
+void reportFailure(QWidget *parent, const QString &error);
+// The error text when no printer is set up, else empty.
+QString printerMissing();
+
 // The filled report as a document ready for paper; nullptr with the error
 // text when it cannot be made.
 std::unique_ptr<QTextDocument> buildReportDocument(const QString &templatePath, const QString &title, ReportData &data,
                                                    QString *error);
-// Lays the document out on the device's pages and paints them, with
-// "title" and "Strana n od m" at the foot of each.  Returns the error text.
-QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QString &title);
+// The filled HTML as a document ready for paper.
+std::unique_ptr<QTextDocument> reportDocument(const QString &html);
+
+// Called after each page painted (done of total); false stops the painting.
+using ReportPageProgress = std::function<bool(int done, int total)>;
+
+// Lays the document out for the device's pages, the foot's room left free;
+// returns the number of pages.
+int layOutReport(QTextDocument &document, QPagedPaintDevice &device);
+// Paints one page of a document laid out by layOutReport on a device of
+// pageSize (in its units): the body and, at the foot, "title" and
+// "Strana n od m" ("Strana n" while pages is 0: not known yet).
+void paintReportPage(QPainter &painter, QTextDocument &document, const QString &title, int page, int pages,
+                     const QSizeF &pageSize);
+// Lays the document out on the device's pages and paints them.  Returns the
+// error text; a stop by the progress is an error too.
+QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QString &title,
+                    const ReportPageProgress &progress = {});
 // Without any window (QGuiApplication suffices, also offscreen): the report
 // as an A4 PDF file.  Returns the error text, empty on success.
 QString writeReportPdf(const QString &templatePath, const QString &title, ReportData &data, const QString &pdfFile);
-QString writeReportPdf(QTextDocument &document, const QString &title, const QString &pdfFile);
+QString writeReportPdf(QTextDocument &document, const QString &title, const QString &pdfFile,
+                       const ReportPageProgress &progress = {});
 
 } // namespace velmora::reports
