@@ -525,7 +525,7 @@ private slots:
         QPointer<FrmLogin> login = w.findChildren<FrmLogin *>().first();
         QVERIFY(login->isVisible());
         QVERIFY(login->findChild<QPushButton *>(QStringLiteral("cmdExit"))->isVisible());
-        emit w.totalClicked(); // the housekeeping counts the totals now
+        w.setTotals(QStringLiteral("12.00"), QStringLiteral("0.00")); // as the housekeeping counts them
         QVERIFY(showsNothing());
 
         // Cancel, an unknown name, a wrong Supervisor password, three wrong
@@ -560,7 +560,7 @@ private slots:
         QTRY_VERIFY(login.isNull());
         w.refreshStatus();
         QVERIFY(cabin->isVisible());
-        QVERIFY(!text("LblUtrosenoSuma").isEmpty());
+        QCOMPARE(text("LblUtrosenoSuma"), QStringLiteral("12.00"));
         QVERIFY(!w.findChild<QLabel *>(QStringLiteral("LblCena_0"))->text().isEmpty());
         QVERIFY(!text("LblLog").isEmpty());
         QVERIFY2(!text("LblObavestenje").contains(QStringLiteral("Supervisor")), qPrintable(text("LblObavestenje")));
