@@ -28,6 +28,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -90,6 +92,43 @@ private:
         db::Statement q = m_db.prepare(QStringLiteral("SELECT password FROM users WHERE username = ?"));
         q.bind(1, name);
         return q.next() ? q.text(0) : QString();
+    }
+    qint64 bookedCalls()
+    {
+        db::Connection conn;
+        if (conn.open(dbPath(), db::CallDatabase::DefaultPassword) != db::OpenError::None)
+            return -1;
+        db::Statement q = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log"));
+        return q.next() ? q.integer(0) : -1;
+    }
+    // Panasonic columns, one zone of 60 s a pulse, line 01 and cabin 1300,
+    // and the network input at `port` read every second.
+    void prepareBooking(quint16 port)
+    {
+        const char *columns[][2] = {{"Datum1", "1"},     {"Datum2", "8"},      {"Vreme1", "10"},   {"Vreme2", "16"},
+                                    {"Lokal1", "18"},    {"Lokal2", "22"},     {"CO1", "24"},      {"CO2", "25"},
+                                    {"Broj1", "27"},     {"Broj2", "51"},      {"Ring1", "53"},    {"Ring2", "56"},
+                                    {"Trajanje1", "58"}, {"Trajanje2", "65"},  {"AccCode1", "67"}, {"AccCode2", "76"},
+                                    {"Transfer1", "78"}, {"Transfer2", "80"},  {"Impuls1", "0"},   {"Impuls2", "0"}};
+        for (const auto &c : columns)
+            settings().SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(c[0]), QString::fromLatin1(c[1]));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("TCPPort"), QString::number(port));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("1"));
+        m_db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
+        m_db.exec(
+            QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 0)"));
+        m_db.exec(QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES ('1300', 0, 0)"));
+    }
+    // A three-minute call of cabin 1300 as the exchange prints it.
+    static QByteArray record(const char *time)
+    {
+        const QString line = QStringLiteral("03/15/24 ") + QString::fromLatin1(time) + u' ' +
+                             QStringLiteral("1300").rightJustified(5) + QStringLiteral(" 01 ") +
+                             QStringLiteral("0111234567").leftJustified(25) + u' ' + QString(4, u' ') + u' ' +
+                             QStringLiteral("00:03'00");
+        return (line + QStringLiteral("\r\n")).toLatin1();
     }
     QStringList gridColumn(FrameOperater &frame, int column)
     {
@@ -351,18 +390,22 @@ private slots:
     {
         QTest::addColumn<bool>("freshInstall");
         QTest::addColumn<QString>("password"); // Supervisor's, typed into the login
-        QTest::newRow("fresh install starts as Supervisor") << true << QString();
-        QTest::newRow("login as Supervisor") << false << QStringLiteral("k71-m");
-        QTest::newRow("a failed login ends the program") << false << QStringLiteral("wrong");
+        QTest::addColumn<bool>("desk");        // a client instance
+        QTest::newRow("fresh install starts as Supervisor") << true << QString() << false;
+        QTest::newRow("login as Supervisor") << false << QStringLiteral("k71-m") << false;
+        QTest::newRow("a failed login ends a desk") << false << QStringLiteral("wrong") << true;
     }
 
     void bindingLoginAndFreshInstall()
     {
         QFETCH(bool, freshInstall);
         QFETCH(QString, password);
+        QFETCH(bool, desk);
         if (!freshInstall)
             addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
         m_db.close();
+        if (desk)
+            AppFolder::init(QStringLiteral("VelmoraClient"), m_dir->path());
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
 
         Application app;
@@ -384,7 +427,9 @@ private slots:
             QVERIFY(logins().isEmpty());
             QCOMPARE(app.operatorSession().name(), SupervisorName);
             QVERIFY(w.windowTitle().startsWith(SupervisorName));
-            QVERIFY(notice->text().contains(QStringLiteral("Supervisor")));
+            // The notice names the command Supervisor has for it.
+            QVERIFY2(notice->text().contains(QStringLiteral("(Options -> Operateri -> Supervisor password)")),
+                     qPrintable(notice->text()));
             // The administration menus are usable; the own-password item is
             // not Supervisor's: it changes its password from the operators.
             QAction *operators = w.menuAction(QStringLiteral("mnuoperater"));
@@ -417,6 +462,8 @@ private slots:
             FrmLogin *login = logins().first();
             QVERIFY(login->isVisible());
             QCOMPARE(login->windowModality(), Qt::ApplicationModal);
+            // Only the reading instance offers its own way out.
+            QCOMPARE(login->findChild<QPushButton *>(QStringLiteral("cmdExit")) != nullptr, !desk);
             tryLogin(*login, SupervisorName, password);
             if (password == QLatin1String("k71-m")) {
                 QCOMPARE(app.operatorSession().name(), SupervisorName);
@@ -434,6 +481,142 @@ private slots:
             }
         }
         app.shutDown();
+    }
+
+    // The instance that reads the exchange, nobody logged in: the window
+    // shows nothing of the calls; a cancelled or failed login keeps the
+    // dialogue up and the program reading and booking; the operator's login
+    // shows it all, without the Supervisor's notice.
+    void readingInstanceStaysLockedAndBooks()
+    {
+        QTcpServer exchange;
+        QVERIFY(exchange.listen(QHostAddress::LocalHost));
+        addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
+        prepareBooking(exchange.serverPort());
+        m_db.close();
+
+        Application app;
+        app.context().ShowErrorBoxes = false;
+        NetworkInput net(app);
+        net.install();
+        FrmMain w;
+        setErrorSink(&m_sink);
+        bindMainWindow(app, net, w);
+        QSignalSpy finished(&app, &Application::finished);
+        QCOMPARE(app.startUp(), Application::StartResult::Running);
+        QVERIFY(runContext().ReadingInstance);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QTRY_VERIFY(exchange.hasPendingConnections());
+        QTcpSocket *peer = exchange.nextPendingConnection();
+        QTRY_VERIFY(net.session().isConnected());
+
+        const auto text = [&w](const char *name) { return w.findChild<QLabel *>(QLatin1String(name))->text(); };
+        QLabel *cabin = w.findChild<QLabel *>(QStringLiteral("LblKabina_0"));
+        QVERIFY(cabin);
+        const auto showsNothing = [&] {
+            w.refreshStatus();
+            w.refreshStatus();
+            return text("LblLog").isEmpty() && text("LblUtrosenoSuma").isEmpty() &&
+                   text("LblObavestenje").isEmpty() && !cabin->isVisible();
+        };
+        w.refreshStatus();
+        QTRY_COMPARE(w.findChildren<FrmLogin *>().size(), 1);
+        QPointer<FrmLogin> login = w.findChildren<FrmLogin *>().first();
+        QVERIFY(login->isVisible());
+        QVERIFY(login->findChild<QPushButton *>(QStringLiteral("cmdExit"))->isVisible());
+        w.setTotals(QStringLiteral("12.00"), QStringLiteral("0.00")); // as the housekeeping counts them
+        QVERIFY(showsNothing());
+
+        // Cancel, an unknown name, a wrong Supervisor password, three wrong
+        // tries: the dialogue starts over every time.
+        button(*login, "cmdCancel")->click();
+        QVERIFY(login && login->isVisible());
+        QVERIFY(!child<QLabel>(*login, "Label1")->isVisible());
+        const QStringList failures = {"Marko/ana1", "Supervisor/wrong", "Ana/x", "Ana/y", "Ana/z"};
+        for (const QString &failure : failures) {
+            const QStringList parts = failure.split(u'/');
+            tryLogin(*login, parts[0], parts[1]);
+            QVERIFY2(login && login->isVisible(), qPrintable(failure));
+        }
+        QLabel *label1 = child<QLabel>(*login, "Label1");
+        QVERIFY(label1->isVisible());
+        QCOMPARE(label1->palette().color(QPalette::WindowText), FrmLogin::secondTryColour());
+        QVERIFY(edit(*login, "txtUserName")->text().isEmpty());
+        QVERIFY(edit(*login, "txtPassword")->text().isEmpty());
+        QCoreApplication::processEvents();
+        QCOMPARE(finished.size(), 0);
+        QVERIFY(app.isRunning() && app.databaseOpen() && net.session().isConnected());
+        QVERIFY(!app.operatorSession().loggedIn());
+
+        // The exchange goes on printing: read and booked behind the login.
+        peer->write(record("10:07AM"));
+        QTRY_COMPARE_WITH_TIMEOUT(bookedCalls(), qint64(1), 15000);
+        QVERIFY(showsNothing());
+
+        // The operator logs in: the window shows the calls again.
+        tryLogin(*login, QStringLiteral("Ana"), QStringLiteral("ana1"));
+        QCOMPARE(app.operatorSession().name(), QStringLiteral("Ana"));
+        QTRY_VERIFY(login.isNull());
+        w.refreshStatus();
+        QVERIFY(cabin->isVisible());
+        // The housekeeping may have counted again meanwhile: its last count.
+        QCOMPARE(text("LblUtrosenoSuma"), net.housekeeping().LblUtrosenoSuma());
+        QVERIFY(!w.findChild<QLabel *>(QStringLiteral("LblCena_0"))->text().isEmpty());
+        QVERIFY(!text("LblLog").isEmpty());
+        QVERIFY2(!text("LblObavestenje").contains(QStringLiteral("Supervisor")), qPrintable(text("LblObavestenje")));
+        QVERIFY(w.findChildren<FrmLogin *>().isEmpty());
+        app.shutDown();
+    }
+
+    // The reading instance's login ends the program only by its "Izlaz",
+    // with the Exit menu's question when one is configured.
+    void readingInstanceEndsOnlyByItsExit()
+    {
+        addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
+        m_db.close();
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
+        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
+
+        Application app;
+        app.context().ShowErrorBoxes = false;
+        NetworkInput net(app);
+        FrmMain w;
+        setErrorSink(&m_sink);
+        bindMainWindow(app, net, w);
+        QStringList questions;
+        bool answer = false;
+        w.setQuestionAsker([&](const QString &question) {
+            questions << question;
+            return answer;
+        });
+        QSignalSpy finished(&app, &Application::finished);
+        QCOMPARE(app.startUp(), Application::StartResult::Running);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        w.refreshStatus();
+        const auto openLogin = [&w]() -> FrmLogin * {
+            for (FrmLogin *l : w.findChildren<FrmLogin *>()) {
+                if (l->isVisible())
+                    return l;
+            }
+            return nullptr;
+        };
+        QTRY_VERIFY(openLogin());
+
+        // "No": the desk stays locked behind a new login.
+        button(*openLogin(), "cmdExit")->click();
+        QCOMPARE(questions.size(), 1);
+        QTRY_VERIFY(openLogin());
+        QVERIFY(app.isRunning());
+        QCOMPARE(finished.size(), 0);
+
+        answer = true;
+        button(*openLogin(), "cmdExit")->click();
+        QCOMPARE(questions.size(), 2);
+        QTRY_COMPARE(finished.size(), 1);
+        QVERIFY(!app.isRunning());
+        QVERIFY(!app.databaseOpen());
     }
 };
 

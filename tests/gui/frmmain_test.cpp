@@ -22,6 +22,7 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QVBoxLayout>
 #include <QtTest>
 
 using namespace velmora;
@@ -134,6 +135,61 @@ private Q_SLOTS:
         w.setNetworkConnected(false);
         QVERIFY(label(w, "ImageTCPConnected")->isHidden());
         QVERIFY(!label(w, "ImageTCPNotConnected")->isHidden());
+    }
+
+    // Nobody at the desk: the status line, the totals, the notice and the
+    // cabin rows are blank; what arrives meanwhile shows once the window
+    // shows the calls again, and the window keeps its size.
+    void callsStayBlankWhileHidden()
+    {
+        FrmMain w;
+        bind(w);
+        auto *rows = new QWidget;
+        auto *rowLabel = new QLabel(QStringLiteral("1300  4.60"), rows);
+        (new QVBoxLayout(rows))->addWidget(rowLabel);
+        w.setCabinRows(rows);
+        w.setCabinsShown(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        const QSize size = w.size();
+        LblLogState record;
+        record.text = QStringLiteral("03/15/24 10:07AM  1300 01 0111234567");
+        record.toolTip = QStringLiteral("1300");
+        w.showLblLog(record);
+        w.setTotals(QStringLiteral("1,234.50"), QStringLiteral("200.00"));
+        w.setNotice(QStringLiteral("!!! Potrazite Update podataka o cenama 0111234567"));
+
+        w.setCallsHidden(true);
+        QVERIFY(w.callsHidden());
+        const auto blank = [&] {
+            return label(w, "LblLog")->text().isEmpty() && label(w, "LblLog")->toolTip().isEmpty() &&
+                   label(w, "LblUtrosenoSuma")->text().isEmpty() && label(w, "LblNaplacenoSuma")->text().isEmpty() &&
+                   label(w, "LblObavestenje")->text().isEmpty() && !rowLabel->isVisible();
+        };
+        QVERIFY(blank());
+        // What arrives while hidden stays hidden, through refreshes too.
+        record.text = QStringLiteral("03/15/24 10:09AM  1300 01 0117654321");
+        w.showLblLog(record);
+        w.setTotals(QStringLiteral("1,300.00"), QStringLiteral("210.00"));
+        w.setNotice(QStringLiteral("Obrisano 12 poziva"));
+        for (int i = 0; i < 4; ++i)
+            w.refreshStatus();
+        QVERIFY(blank());
+        QCOMPARE(w.notice(), QStringLiteral("Obrisano 12 poziva"));
+        QCOMPARE(w.size(), size);
+
+        w.setCallsHidden(false);
+        QCOMPARE(label(w, "LblUtrosenoSuma")->text(), QStringLiteral("1,300.00"));
+        QCOMPARE(label(w, "LblNaplacenoSuma")->text(), QStringLiteral("210.00"));
+        QCOMPARE(label(w, "LblObavestenje")->text(), QStringLiteral("Obrisano 12 poziva"));
+        QVERIFY(rowLabel->isVisible());
+        w.showLblLog(record);
+        QVERIFY(label(w, "LblLog")->text().contains(QStringLiteral("0117654321")));
+        // A notice cleared while hidden stays cleared.
+        w.setCallsHidden(true);
+        w.clearNotice();
+        w.setCallsHidden(false);
+        QVERIFY(label(w, "LblObavestenje")->text().isEmpty());
     }
 
     void caption_data()

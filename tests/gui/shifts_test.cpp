@@ -2,7 +2,8 @@
 // "No" changes nothing; "Yes" closes, resets the cabins' shift amounts,
 // writes the shift report (read back with pdftotext, holding the shift's
 // total) and asks for a new login unless Supervisor closed; "Zaključi
-// Smenu" on the main window's cabin rows does all that; FrmSmena lists
+// Smenu" on the main window's cabin rows does all that, the login coming
+// once the shift report's preview is closed; FrmSmena lists
 // only shifts with paid calls, shows the chosen one's detail and prints it.
 #include "desk/frmsmena.h"
 #include "desk/shiftclose.h"
@@ -260,12 +261,28 @@ void ShiftsTest::cabinRowsButtonClosesTheShiftOfTheRunningProgram()
     QVERIFY(shift.next());
     QCOMPARE(shift.text(0), QStringLiteral("1"));
     QCOMPARE(shiftAmount->text(), QStringLiteral("0.00"));
-    QVERIFY(!app.operatorSession().loggedIn());
-    auto *preview = w.findChild<reports::ReportPreview *>();
+    QPointer<reports::ReportPreview> preview = w.findChild<reports::ReportPreview *>();
     QVERIFY(preview && preview->isVisible());
     QVERIFY2(preview->windowTitle().startsWith(QStringLiteral("Recepcioner Ana   Trajanje Smene: 01.03.2024 08:00 - ")),
              qPrintable(preview->windowTitle()));
+    // The report is Ana's to read and print: no login over it, however
+    // often the status is refreshed.
+    const auto logins = [&w] { return w.findChildren<QDialog *>(QStringLiteral("frmLogin")); };
+    for (int i = 0; i < 3; ++i) {
+        w.refreshStatus();
+        QCoreApplication::processEvents();
+    }
+    QVERIFY(logins().isEmpty());
+    QCOMPARE(app.operatorSession().name(), QStringLiteral("Ana"));
+    QVERIFY(preview->isVisible());
+
+    // Closed, it hands the desk over: the next refresh asks for a login.
     preview->close();
+    QTRY_VERIFY(preview.isNull());
+    QVERIFY(!app.operatorSession().loggedIn());
+    w.refreshStatus();
+    QTRY_COMPARE(logins().size(), 1);
+    QVERIFY(logins().first()->isVisible());
     app.shutDown(0);
 }
 

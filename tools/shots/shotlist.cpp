@@ -78,7 +78,9 @@ std::vector<Shot> shotList()
             return new FrmNovaBaza(db::CallDatabase::configuredPath(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return new FrmLogin(*c.app.mainConnection(), c.app.operatorSession(), &c.mainWindow);
+            // As the instance that reads the exchange shows it: with "Izlaz".
+            return new FrmLogin(*c.app.mainConnection(), c.app.operatorSession(), &c.mainWindow,
+                                FrmLogin::OnFailure::StartOver);
         }},
         {[](ShotContext &c) -> QWidget * {
             const QString path = db::CallDatabase::configuredPath();

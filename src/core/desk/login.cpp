@@ -42,7 +42,22 @@ Login::Result Login::attempt(const QString &name, const QString &password)
 
 void startOperator(db::Connection &conn, OperatorSession &session)
 {
-    if (session.loggedIn() || keys::startup::Login.on() || !conn.isOpen())
+    const QString stored = session.name();
+    if (stored == SupervisorName) {
+        session.set(SupervisorName, SupervisorRights);
+        return;
+    }
+    if (!stored.isEmpty()) {
+        // Nobody until the table says who this is: a failed look-up must not
+        // leave the stored name with the stored rights.
+        session.set(QString(), NoOperatorRights);
+        if (!conn.isOpen())
+            return;
+        if (const auto found = Operators(conn).find(stored))
+            session.set(found->name, found->rights);
+        return;
+    }
+    if (keys::startup::Login.on() || !conn.isOpen())
         return;
     if (Operators(conn).count() == 0)
         session.set(SupervisorName, SupervisorRights);

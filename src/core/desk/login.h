@@ -33,6 +33,8 @@ public:
 
     Result attempt(const QString &name, const QString &password);
     int wrongTries() const { return m_wrongTries; }
+    // The dialogue starts over: no wrong tries counted.
+    void startOver() { m_wrongTries = 0; }
 
 private:
     db::Connection &m_conn;
@@ -40,11 +42,15 @@ private:
     int m_wrongTries = 0;
 };
 
-// Start-up, when the operator list is opened: with nobody named in the
-// settings, the login dialogue off (Login not "1") and no operator in the
-// table, the run starts as the built-in Supervisor with full rights, as the
-// settings of a deleted last operator say.  Otherwise the session stays as
-// the settings left it and an empty name asks for a login.
+// Start-up, when the operator list is opened.  A name the settings kept
+// (`Username`) goes on only when it is the built-in Supervisor (rights 9) or
+// an operator of the table, with that row's name and rights; the settings'
+// `Vaznost` is never trusted.  Any other name, or a table that cannot be
+// read, leaves nobody logged in, so the login dialogue opens.
+// With nobody named in the settings, the login dialogue off (Login not
+// "1") and no operator in the table, the run starts as the built-in
+// Supervisor with full rights, as the settings of a deleted last operator
+// say.
 void startOperator(db::Connection &conn, OperatorSession &session);
 
 } // namespace velmora

@@ -15,6 +15,8 @@ class Connection;
 // rights level of an operator marked "Supervisor".
 inline const QString SupervisorName = QStringLiteral("Supervisor");
 inline constexpr int SupervisorRights = 9;
+// The rights while nobody is logged in (those of an unset `Vaznost`).
+inline constexpr int NoOperatorRights = 1;
 // Shortest password the desk accepts (blanks around it do not count).
 inline constexpr int MinPasswordLength = 4;
 

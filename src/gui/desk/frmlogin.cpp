@@ -11,8 +11,8 @@
 
 namespace velmora {
 
-FrmLogin::FrmLogin(db::Connection &conn, OperatorSession &session, QWidget *parent)
-    : QDialog(parent), m_login(conn, session)
+FrmLogin::FrmLogin(db::Connection &conn, OperatorSession &session, QWidget *parent, OnFailure onFailure)
+    : QDialog(parent), m_login(conn, session), m_onFailure(onFailure)
 {
     setObjectName(QStringLiteral("frmLogin"));
     setWindowTitle(QStringLiteral("Login"));
@@ -47,7 +47,13 @@ FrmLogin::FrmLogin(db::Connection &conn, OperatorSession &session, QWidget *pare
     QPushButton *cmdCancel = buttons->addButton(QStringLiteral("Cancel"), QDialogButtonBox::RejectRole);
     cmdCancel->setObjectName(QStringLiteral("cmdCancel"));
     connect(cmdOk, &QPushButton::clicked, this, &FrmLogin::ok);
-    connect(cmdCancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cmdCancel, &QPushButton::clicked, this, &FrmLogin::reject);
+    if (m_onFailure == OnFailure::StartOver) {
+        QPushButton *cmdExit = buttons->addButton(QStringLiteral("&Izlaz"), QDialogButtonBox::DestructiveRole);
+        cmdExit->setObjectName(QStringLiteral("cmdExit"));
+        cmdExit->setAutoDefault(false);
+        connect(cmdExit, &QPushButton::clicked, this, [this] { done(ExitRequested); });
+    }
 
     auto *form = new QFormLayout;
     form->addRow(lblUser, m_user);
@@ -66,20 +72,49 @@ void FrmLogin::ok()
         accept();
         return;
     case Login::Result::EndProgram:
-        reject();
+        if (m_onFailure == OnFailure::StartOver) {
+            startOver(true);
+            return;
+        }
+        QDialog::reject();
         return;
-    case Login::Result::TryAgain: {
-        QPalette p = m_label1->palette();
-        p.setColor(QPalette::WindowText, m_login.wrongTries() == 1 ? firstTryColour() : secondTryColour());
-        m_label1->setPalette(p);
-        m_label1->show();
+    case Login::Result::TryAgain:
+        showLabel1(m_login.wrongTries() == 1 ? firstTryColour() : secondTryColour());
         break;
-    }
     case Login::Result::Failed:
         break;
     }
     m_password->setFocus();
     m_password->selectAll();
+}
+
+void FrmLogin::reject()
+{
+    if (m_onFailure == OnFailure::StartOver) {
+        startOver(false);
+        return;
+    }
+    QDialog::reject();
+}
+
+void FrmLogin::startOver(bool failed)
+{
+    m_login.startOver();
+    m_user->clear();
+    m_password->clear();
+    if (failed)
+        showLabel1(secondTryColour());
+    else
+        m_label1->hide();
+    m_user->setFocus();
+}
+
+void FrmLogin::showLabel1(const QColor &colour)
+{
+    QPalette p = m_label1->palette();
+    p.setColor(QPalette::WindowText, colour);
+    m_label1->setPalette(p);
+    m_label1->show();
 }
 
 } // namespace velmora

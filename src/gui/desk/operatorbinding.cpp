@@ -1,11 +1,15 @@
 #include "desk/operatorbinding.h"
 
 #include "desk/application.h"
+#include "desk/desktexts.h"
 #include "desk/frameoperater.h"
 #include "desk/framepassword.h"
 #include "desk/frmlogin.h"
 #include "desk/operators.h"
 #include "foundation/frmmain.h"
+#include "foundation/mainwindowrules.h"
+#include "foundation/operatorsession.h"
+#include "foundation/runcontext.h"
 #include "foundation/windowcommands.h"
 
 #include <QPointer>
@@ -15,8 +19,19 @@ namespace velmora {
 
 namespace {
 
-const QString SupervisorNotice =
-    QStringLiteral("Supervisor koristi fabrički password: promenite ga (Options -> Operateri -> Supervisor password)");
+// The command that changes the built-in Supervisor's password, named as the
+// window shows it: the "Operateri" menu item and the frame's button.
+QString supervisorNotice(const FrmMain &window)
+{
+    QString button = interfaceText(QStringLiteral("Main"), QStringLiteral("CmdSupervisorPassword"),
+                                   QStringLiteral("Supervisor pass&word..."));
+    button.remove(u'&');
+    while (button.endsWith(u'.'))
+        button.chop(1);
+    const QString sentence = QStringLiteral("Supervisor koristi fabrički password: promenite ga");
+    return interfaceText(QStringLiteral("Texts"), sentence, sentence) + QStringLiteral(" (") +
+           window.menuPath(QStringLiteral("mnuoperater")) + QStringLiteral(" -> ") + button.trimmed() + u')';
+}
 
 // The login and the two frames of one main window; a child of the window,
 // found again by the command registration.
@@ -67,15 +82,37 @@ public:
     }
 
     // The notice line was cleared: while the shipped Supervisor password
-    // is in use, it asks for another.
+    // is in use, it asks Supervisor, the one operator who can change it, for
+    // another.
     void noticeCleared()
     {
-        if (supervisorPasswordIsDefault())
-            m_window.setNotice(SupervisorNotice);
+        if (supervisorNoticeWanted())
+            m_window.setNotice(supervisorNotice(m_window));
     }
+
+    // Another operator at the desk (or nobody): the window blanks or shows
+    // the calls, and the Supervisor notice comes or goes.
+    void operatorChanged()
+    {
+        updateCallsHidden();
+        const QString notice = supervisorNotice(m_window);
+        if (supervisorNoticeWanted()) {
+            if (m_window.notice().isEmpty())
+                m_window.setNotice(notice);
+        } else if (m_window.notice() == notice) {
+            m_window.clearNotice();
+        }
+    }
+
+    void updateCallsHidden() { m_window.setCallsHidden(m_app.isRunning() && !m_app.operatorSession().loggedIn()); }
 
 private:
     OperatorWindows(Application &app, FrmMain &window) : QObject(&window), m_app(app), m_window(window) {}
+
+    bool supervisorNoticeWanted() const
+    {
+        return m_app.operatorSession().name() == SupervisorName && supervisorPasswordIsDefault();
+    }
 
     bool loginWanted() const
     {
@@ -84,14 +121,29 @@ private:
 
     void openLogin()
     {
+        updateCallsHidden();
         if (!loginWanted())
             return;
-        m_login = new FrmLogin(*m_app.mainConnection(), m_app.operatorSession(), &m_window);
+        // The instance that reads the exchange goes on reading and booking
+        // behind the dialogue whatever is typed into it: ending the program
+        // would close the port and lose what the exchange prints meanwhile.
+        // A desk ends on a failed login.
+        const auto onFailure =
+            runContext().ReadingInstance ? FrmLogin::OnFailure::StartOver : FrmLogin::OnFailure::EndProgram;
+        m_login = new FrmLogin(*m_app.mainConnection(), m_app.operatorSession(), &m_window, onFailure);
         m_login->setAttribute(Qt::WA_DeleteOnClose);
         m_login->setWindowModality(Qt::ApplicationModal);
         connect(m_login, &QDialog::finished, this, [this](int result) {
+            m_login = nullptr;
             if (result == QDialog::Accepted)
                 return;
+            if (result == FrmLogin::ExitRequested) {
+                // The Exit menu's way out, with its question when one is
+                // configured; "No" keeps the desk locked.
+                m_window.exitCommand(ExitCommand::MenuExit);
+                requestLogin();
+                return;
+            }
             // A failed or cancelled login ends the program: the closing
             // sequence closes the database.
             m_ending = true;
@@ -115,6 +167,11 @@ void bindOperators(Application &app, FrmMain &window)
 {
     OperatorWindows &windows = OperatorWindows::of(app, window);
     window.setLoginHandler([&windows] { windows.requestLogin(); });
+    QObject::connect(&app.operatorSession(), &OperatorSession::changed, &windows, [&windows] {
+        windows.operatorChanged();
+    });
+    // Start-up has ended: from now on nobody at the desk blanks the window.
+    QObject::connect(&app, &Application::captionChanged, &windows, [&windows] { windows.updateCallsHidden(); });
     // After the window's own notice slot, so an emptied notice is refilled.
     QObject::connect(&app, &Application::notice, &windows, [&windows](const QString &text) {
         if (text.isEmpty())

@@ -72,9 +72,19 @@ ShiftCloseOutcome closeShift(ShiftCloseContext &context, QWidget *parent)
     outcome.preview = engine.preview();
 
     // Anybody but Supervisor hands the desk over: the status refresh asks
-    // for the next login.
-    if (operatorName != SupervisorName)
-        context.session.set(QString(), context.session.rights());
+    // for the next login.  The report on screen is the closing operator's:
+    // the login comes once it is closed, not over it.
+    if (operatorName != SupervisorName) {
+        OperatorSession &session = context.session;
+        const auto handOver = [&session, operatorName] {
+            if (session.name() == operatorName)
+                session.set(QString(), session.rights());
+        };
+        if (outcome.preview)
+            QObject::connect(outcome.preview, &QObject::destroyed, &session, handOver);
+        else
+            handOver();
+    }
     return outcome;
 }
 

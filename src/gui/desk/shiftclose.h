@@ -46,7 +46,9 @@ struct ShiftCloseOutcome
 // "Zaključi Smenu": asks whether to close shift n, closes it in one
 // transaction, resets the cabins' shift amounts, prints the shift report
 // and, unless Supervisor is at the desk, empties the operator session so
-// the next status refresh asks for a login.  "No" changes nothing.
+// the next status refresh asks for a login: at once when the report went to
+// the printer or a file, once its preview is closed when it is shown.  "No"
+// changes nothing.
 ShiftCloseOutcome closeShift(ShiftCloseContext &context, QWidget *parent);
 
 // The same for the running program: its main connection, operator session

@@ -376,6 +376,42 @@ void FrmMain::setCabinRows(QWidget *rows)
     auto *box = new QVBoxLayout(m_cabinArea);
     box->setContentsMargins(0, 0, 0, 0);
     box->addWidget(rows);
+    // Blank while nobody is logged in, without the window changing its size.
+    QSizePolicy keep = rows->sizePolicy();
+    keep.setRetainSizeWhenHidden(true);
+    rows->setSizePolicy(keep);
+    rows->setVisible(!m_callsHidden);
+    m_cabinRows = rows;
+}
+
+void FrmMain::setCallsHidden(bool hidden)
+{
+    if (hidden == m_callsHidden)
+        return;
+    m_callsHidden = hidden;
+    paintStatus();
+    paintTotals();
+    m_lblObavestenje->setText(hidden ? QString() : m_notice);
+    if (m_cabinRows)
+        m_cabinRows->setVisible(!hidden);
+}
+
+QString FrmMain::menuPath(const QString &itemName) const
+{
+    const auto plain = [](QString caption) {
+        caption.replace(QLatin1String("&&"), QStringLiteral("\x01"));
+        caption.remove(u'&');
+        caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
+        return caption;
+    };
+    QAction *item = m_actions.value(itemName);
+    if (!item)
+        return QString();
+    for (QAction *top : menuBar()->actions()) {
+        if (top->menu() && top->menu()->actions().contains(item))
+            return plain(top->menu()->title()) + QStringLiteral(" -> ") + plain(item->text());
+    }
+    return plain(item->text());
 }
 
 void FrmMain::addFrame(QWidget *frame)
@@ -497,14 +533,14 @@ void FrmMain::applyOperator()
 
 void FrmMain::paintStatus()
 {
-    m_lblLog->setText(m_status.text());
+    m_lblLog->setText(m_callsHidden ? QString() : m_status.text());
     QFont font = m_lblLog->font();
     font.setStrikeOut(m_status.struckThrough());
     m_lblLog->setFont(font);
     QPalette p = m_lblLog->palette();
     p.setColor(QPalette::WindowText, statusColour(m_status.colour(), palette()));
     m_lblLog->setPalette(p);
-    m_lblLog->setToolTip(m_status.toolTip());
+    m_lblLog->setToolTip(m_callsHidden ? QString() : m_status.toolTip());
 }
 
 void FrmMain::showRecord(const QString &text)
@@ -547,12 +583,14 @@ void FrmMain::holdStatus(int ticks)
 
 void FrmMain::setNotice(const QString &text)
 {
-    m_lblObavestenje->setText(text);
+    m_notice = text;
+    m_lblObavestenje->setText(m_callsHidden ? QString() : text);
     emit noticeShown(text);
 }
 
 void FrmMain::clearNotice()
 {
+    m_notice.clear();
     m_lblObavestenje->clear();
 }
 
@@ -693,8 +731,15 @@ void FrmMain::mousePressEvent(QMouseEvent *e)
 
 void FrmMain::setTotals(const QString &utroseno, const QString &naplaceno)
 {
-    m_lblUtroseno->setText(utroseno);
-    m_lblNaplaceno->setText(naplaceno);
+    m_utroseno = utroseno;
+    m_naplaceno = naplaceno;
+    paintTotals();
+}
+
+void FrmMain::paintTotals()
+{
+    m_lblUtroseno->setText(m_callsHidden ? QString() : m_utroseno);
+    m_lblNaplaceno->setText(m_callsHidden ? QString() : m_naplaceno);
 }
 
 void FrmMain::setNetworkConnected(bool connected)

@@ -102,6 +102,17 @@ public:
     static constexpr int HeightWithCabins = 420;
     static constexpr int HeightWithoutCabins = 260;
 
+    // While nobody is logged in the window shows nothing of the calls: the
+    // status line, the totals, the notice and the cabin rows stay blank
+    // (what arrives meanwhile is kept and shown once somebody logs in).
+    void setCallsHidden(bool hidden);
+    bool callsHidden() const { return m_callsHidden; }
+    // The notice as last set (also while hidden).
+    QString notice() const { return m_notice; }
+    // "Options -> Operateri": the captions, as shown, of the menu that holds
+    // the item and of the item, without their mnemonics.
+    QString menuPath(const QString &itemName) const;
+
     StatusLine &statusLine() { return m_status; }
     const StatusLine &statusLine() const { return m_status; }
     QAction *menuAction(const QString &name) const { return m_actions.value(name); }
@@ -195,6 +206,11 @@ private:
     QLabel *m_imageConnected = nullptr;
     QLabel *m_imageNotConnected = nullptr;
     QLabel *m_image1 = nullptr;
+    QWidget *m_cabinRows = nullptr;
+    QString m_utroseno;
+    QString m_naplaceno;
+    QString m_notice;
+    bool m_callsHidden = false;
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<ErrorSink> m_sink;
 
@@ -210,6 +226,7 @@ private:
     QPointer<QDialog> m_parametri;
 
     void applyOperator();
+    void paintTotals();
 
     OperatorSession *m_operator = nullptr;
     bool m_operatorApplied = false;

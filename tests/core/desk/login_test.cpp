@@ -109,7 +109,7 @@ TEST_F(LoginTest, FreshInstallStartsAsSupervisor)
         {"no operators, login off", "0", false, "", "Supervisor", 9},
         {"no operators, login on", "1", false, "", "", 1},
         {"operators in the table", "0", true, "", "", 1},
-        {"a name from the settings stays", "0", false, "Demo", "Demo", 1},
+        {"a stored name that is no operator is nobody, not Supervisor", "0", false, "Demo", "", 1},
     };
     for (const auto &c : cases) {
         if (c.loginSetting)
@@ -127,12 +127,76 @@ TEST_F(LoginTest, FreshInstallStartsAsSupervisor)
     }
 }
 
+// A name the settings kept goes on only as the built-in Supervisor or as an
+// operator of the table, with the table's rights; the stored rights count
+// for nothing.
+TEST_F(LoginTest, StoredNameGoesOnOnlyAsAnOperatorWithItsRights)
+{
+    const struct
+    {
+        const char *what;
+        const char *stored;
+        int storedRights;
+        bool databaseOpen;
+        const char *expected;
+        int rights;
+    } cases[] = {
+        {"Supervisor, whatever the stored rights", "Supervisor", 0, true, "Supervisor", 9},
+        {"Supervisor without the database", "Supervisor", 1, false, "Supervisor", 9},
+        {"an operator gets the rights of the row", "Ana", 9, true, "Ana", 0},
+        {"an operator marked Supervisor", "Šef", 1, true, "Šef", 9},
+        {"the stored name of the row, whatever its letters", "aNA", 9, true, "Ana", 0},
+        {"a name that is no operator logs nobody in", "Demo", 9, true, "", 1},
+        {"Supervisor is a name of its own letters", "supervisor", 9, true, "", 1},
+        {"without the database nobody is known", "Ana", 9, false, "", 1},
+    };
+    for (const auto &c : cases) {
+        if (c.databaseOpen != m_db.isOpen()) {
+            if (c.databaseOpen)
+                ASSERT_EQ(m_db.open(dbLocation(), QStringLiteral("k")), db::OpenError::None);
+            else
+                m_db.close();
+        }
+        OperatorSession session;
+        session.set(QString::fromUtf8(c.stored), c.storedRights);
+        startOperator(m_db, session);
+        EXPECT_EQ(session.name(), QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(session.rights(), c.rights) << c.what;
+    }
+    // With every operator gone and the login off, a stored stranger still
+    // gets the login, not the fresh install's Supervisor.
+    ASSERT_EQ(m_db.open(dbLocation(), QStringLiteral("k")), db::OpenError::None);
+    m_db.exec(QStringLiteral("DELETE FROM users"));
+    set("Startup", "Login", "0");
+    OperatorSession session;
+    session.set(QStringLiteral("Demo"), 9);
+    startOperator(m_db, session);
+    EXPECT_FALSE(session.loggedIn());
+    EXPECT_EQ(session.rights(), 1);
+}
+
 // The start-up sequence opens the operator list after the database: a new
 // database and settings file start as Supervisor, a table with operators
-// leaves the name empty for the login.
+// leaves the name empty for the login, and a name kept in the settings goes
+// on only as an operator of the table, with its rights.
 TEST(LoginStartUp, StartUpOpensTheOperatorList)
 {
-    for (const bool withOperator : {false, true}) {
+    const struct
+    {
+        const char *what;
+        bool withOperator;
+        const char *storedName; // nullptr: not in the settings
+        const char *storedRights;
+        const char *expected;
+        int rights;
+    } cases[] = {
+        {"fresh install", false, nullptr, nullptr, "Supervisor", 9},
+        {"operators, nobody stored", true, nullptr, nullptr, "", 1},
+        {"a stored stranger with full rights", false, "Demo", "9", "", 1},
+        {"a stored stranger beside operators", true, "Demo", "9", "", 1},
+        {"a stored operator with the row's rights", true, "Ana", "9", "Ana", 0},
+    };
+    for (const auto &c : cases) {
         QTemporaryDir dir;
         ASSERT_TRUE(dir.isValid());
         AppFolder::init(QStringLiteral("Velmora"), dir.path());
@@ -140,17 +204,21 @@ TEST(LoginStartUp, StartUpOpensTheOperatorList)
         RunContextOwner run;
         run.edit().ShowErrorBoxes = false;
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
+        if (c.storedName) {
+            settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Username"), QString::fromUtf8(c.storedName));
+            settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Vaznost"), QString::fromUtf8(c.storedRights));
+        }
         const QString file = AppFolder::file(QStringLiteral("telefon.mdb"));
         ASSERT_TRUE(db::createDatabase(file, db::CallDatabase::DefaultPassword));
-        if (withOperator) {
+        if (c.withOperator) {
             db::Connection conn;
             ASSERT_EQ(conn.open(file, db::CallDatabase::DefaultPassword), db::OpenError::None);
             Operators(conn).save({QString(), QStringLiteral("Ana"), QStringLiteral("ana1"), false});
         }
         Application app;
-        ASSERT_EQ(app.startUp(), Application::StartResult::Running);
-        EXPECT_EQ(app.operatorSession().name(), withOperator ? QString() : QStringLiteral("Supervisor"));
-        EXPECT_EQ(app.operatorSession().rights(), withOperator ? 1 : 9);
+        ASSERT_EQ(app.startUp(), Application::StartResult::Running) << c.what;
+        EXPECT_EQ(app.operatorSession().name(), QString::fromUtf8(c.expected)) << c.what;
+        EXPECT_EQ(app.operatorSession().rights(), c.rights) << c.what;
         app.shutDown();
     }
 }
