@@ -12,6 +12,7 @@
 #include "db/database.h"
 #include "db/schema.h"
 #include "desk/framestamparacuna.h"
+#include "reports/reportpreview.h"
 #include "desk/frmstanje.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
@@ -22,7 +23,6 @@
 #include <QApplication>
 #include <QListWidget>
 #include <QMessageBox>
-#include <QPrintPreviewDialog>
 #include <QPrinterInfo>
 #include <QPushButton>
 #include <QSignalSpy>
@@ -223,9 +223,9 @@ private slots:
         frame.show();
         frame.findChild<QListWidget *>(QStringLiteral("Combo2"))->setCurrentRow(1);
         QCOMPARE(frame.ok(), QString());
-        QPrintPreviewDialog *preview = nullptr;
+        reports::ReportPreview *preview = nullptr;
         for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<QPrintPreviewDialog *>(w); d && d->isVisible())
+            if (auto *d = qobject_cast<reports::ReportPreview *>(w); d && d->isVisible())
                 preview = d;
         QVERIFY(preview);
         preview->close();

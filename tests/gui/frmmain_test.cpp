@@ -745,6 +745,9 @@ private Q_SLOTS:
         QVERIFY(line.startsWith(QStringLiteral("  ")));
         QVERIFY(!label(b.w, "LblLog")->font().strikeOut());
 
+        // The exchange goes away: the session tries again and again, struck
+        // through meanwhile.
+        exchange.close();
         peer->close();
         QTRY_VERIFY(!b.net.session().isConnected());
         QCOMPARE(inputLine(b.w).trimmed(), remote);

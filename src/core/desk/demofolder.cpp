@@ -82,8 +82,6 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         {keys::startup::ShowErrorBoxes, QStringLiteral("0")},
         {keys::startup::Hotel, QStringLiteral("0")},
         {keys::startup::Number, one},
-        {keys::startup::UserName, QStringLiteral("Demo")},
-        {keys::startup::Rights, QStringLiteral("2")},
         {keys::startup::ExchangeModel, QStringLiteral("PANASONIC")},
         {keys::startup::IncomingCalls, one},
         {keys::startup::InternalCalls, one},

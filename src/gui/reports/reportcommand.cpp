@@ -9,6 +9,7 @@
 #include "reports/defaulttemplates.h"
 #include "reports/outgoingreportfilter.h"
 #include "reports/outgoingreportprint.h"
+#include "reports/reportjob.h"
 #include "reports/outgoingreportprinting.h"
 #include "reports/reportlists.h"
 
@@ -75,8 +76,13 @@ int runReportCommand(const ReportRequest &request, QTextStream &out, QTextStream
         err << "--from and --to take dates as DD.MM.YYYY\n";
         return 2;
     }
-    if (request.name == QLatin1String("outgoing"))
-        return outgoingReport(request, out, err);
+    if (request.name == QLatin1String("outgoing")) {
+        const int result = outgoingReport(request, out, err);
+        // No event loop ends this run: the report thread is ended here,
+        // before the program's objects go.
+        ReportJob::waitForAll();
+        return result;
+    }
     err << "Unknown report " << request.name << " (known: outgoing)\n";
     return 2;
 }
