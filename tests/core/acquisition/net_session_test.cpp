@@ -339,13 +339,7 @@ protected:
         NetSessionTest::SetUp();
         const LoginInProgressCase &c = GetParam();
         set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QLatin1String(c.profile));
-        set(QStringLiteral("Startup"), QStringLiteral("TCP_Login"), QStringLiteral("1"));
-        set(QStringLiteral("Startup"), QStringLiteral("TCP_FirstCommand"), QStringLiteral("Action: Login"));
-        set(QStringLiteral("Startup"), QStringLiteral("TCP_LoginName"), QStringLiteral("Username: admin"));
-        set(QStringLiteral("Startup"), QStringLiteral("TCP_Password"), QStringLiteral("Secret: s3cret"));
-        set(QStringLiteral("Startup"), QStringLiteral("TCP_WelcomePoruka"), QStringLiteral("Asterisk Call Manager"));
-        set(QStringLiteral("Startup"), QStringLiteral("TCP_ConnectionSuccesPoruka"),
-            QStringLiteral("Authentication accepted"));
+        eventLoginSettings();
         // Pauses long enough that the watchdog surely runs between two lines.
         NetworkSession::Timing t = m_session.timing();
         t.loginPauseMs = 400;
