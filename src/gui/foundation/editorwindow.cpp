@@ -364,16 +364,7 @@ QLabel *EditorWindow::valueLabel(const QString &objectName, QWidget *parent)
 
 void EditorWindow::decimalField(QLineEdit *edit)
 {
-    connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-        const QString separator = runContext().DecimalSeparator;
-        QString changed = text;
-        changed.replace(u'.', separator).replace(u',', separator);
-        if (changed != text) {
-            const int cursor = edit->cursorPosition();
-            edit->setText(changed);
-            edit->setCursorPosition(cursor);
-        }
-    });
+    typeDecimalSeparator(edit);
 }
 
 } // namespace velmora

@@ -126,6 +126,20 @@ QValidator::State FieldValidator::validate(QString &input, int &) const
     return readable(m_rule, input) ? Acceptable : Intermediate;
 }
 
+void typeDecimalSeparator(QLineEdit *edit)
+{
+    QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
+        const QString separator = runContext().DecimalSeparator;
+        QString changed = text;
+        changed.replace(u'.', separator).replace(u',', separator);
+        if (changed != text) {
+            const int cursor = edit->cursorPosition();
+            edit->setText(changed);
+            edit->setCursorPosition(cursor);
+        }
+    });
+}
+
 void setFieldKind(QLineEdit *edit, FieldRule rule)
 {
     if (rule.width > 0 && (rule.kind == FieldKind::Text || rule.kind == FieldKind::PhonePrefix)) {
@@ -135,16 +149,7 @@ void setFieldKind(QLineEdit *edit, FieldRule rule)
         edit->setMaxLength(rule.width);
     }
     if (rule.kind == FieldKind::Money || rule.kind == FieldKind::Decimal) {
-        QObject::connect(edit, &QLineEdit::textEdited, edit, [edit](const QString &text) {
-            const QString separator = runContext().DecimalSeparator;
-            QString changed = text;
-            changed.replace(u'.', separator).replace(u',', separator);
-            if (changed != text) {
-                const int cursor = edit->cursorPosition();
-                edit->setText(changed);
-                edit->setCursorPosition(cursor);
-            }
-        });
+        typeDecimalSeparator(edit);
     }
     edit->setValidator(new FieldValidator(std::move(rule), edit));
 }

@@ -92,6 +92,8 @@ private:
 // Gives a field its kind: the validator, the width as the most characters
 // and, for amounts, "." and "," typed as the run's decimal separator.
 void setFieldKind(QLineEdit *edit, FieldRule rule);
+// A point or a comma typed into an amount becomes the decimal separator.
+void typeDecimalSeparator(QLineEdit *edit);
 // The kind a field was given, or nullptr.
 const FieldRule *fieldRule(const QLineEdit *edit);
 // The field's name as the window shows it: its buddy label's caption,
