@@ -122,6 +122,23 @@ private slots:
         QCOMPARE(list->count(), 0);
     }
 
+    // A fresh folder, where no report window has put the templates yet:
+    // the bill brings its own and is printed and paid.
+    void aFreshFolderPrintsTheBillWithTheShippedTemplate()
+    {
+        closeRooms();
+        QVERIFY(openRooms(false));
+        call("12", "0111111111", 10.5);
+        const QString pdf = m_dir->filePath(QStringLiteral("racun.pdf"));
+        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("racun.rpt"))));
+        FrameStampaRacuna frame(m_conn, options(pdf));
+        frame.setQuestionAsker([](const QString &) { return true; });
+        frame.show();
+        QCOMPARE(frame.ok(), QString());
+        QVERIFY(pdfText(pdf).contains(QStringLiteral("0111111111")));
+        QVERIFY(numbers("naplaceno = 0").isEmpty());
+    }
+
     void aBillThatCannotBeMadeLeavesTheCallsUnpaid()
     {
         BillFrameOptions broken = options(m_dir->filePath(QStringLiteral("racun.pdf")));

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "desk/desktexts.h"
 #include "desk/roombills.h"
+#include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/plaintext.h"
 #include "foundation/waitcursor.h"
@@ -36,6 +37,9 @@ QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, r
                         const std::function<int(RoomBills &, const RoomBills::Render &)> &pay)
 {
     const bool preview = options.destination == reports::ReportDestination::Preview;
+    // A fresh folder has no templates until a report window puts them
+    // there; the bill must not wait for one.
+    reports::installDefaultTemplates(options.templateFolder, AppFolder::path());
     QString error;
     bool logged = false;
     std::unique_ptr<QTextDocument> bill;

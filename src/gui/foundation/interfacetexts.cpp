@@ -130,6 +130,8 @@ std::vector<WindowTextSection> buildTable()
     t.push_back(own("FrmAbout", "FrmAbout", "About"));
     t.push_back(own("FrmSplash", "", "Splash"));
     t.push_back(own("PriceListPreview", "PriceListPreview", "PriceListPreview"));
+    // The report preview's caption is the report's title (data).
+    t.push_back(own("ReportPreview", "", "ReportPreview"));
     // The main window's frames, shown in a window of their own as well.
     t.push_back(WindowTextSection{QStringLiteral("FrameStampaRacuna"),
                                   QString(),

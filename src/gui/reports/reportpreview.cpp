@@ -1,5 +1,6 @@
 #include "reports/reportpreview.h"
 
+#include "desk/desktexts.h"
 #include "reports/reportengine.h"
 #include "reports/reportjob.h"
 
@@ -24,6 +25,12 @@ constexpr int PageWidth = 800;
 constexpr int Gap = 16;
 // Pictures kept of pages out of view.
 constexpr int KeptPages = 12;
+
+// A word of the preview itself, keyed by its built-in Serbian text.
+QString text(const QString &builtIn)
+{
+    return interfaceText(QStringLiteral("Texts"), builtIn, builtIn);
+}
 
 } // namespace
 
@@ -116,7 +123,8 @@ ReportPreview::ReportPreview(std::unique_ptr<ReportJob> job, QWidget *parent)
     setObjectName(QStringLiteral("ReportPreview"));
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
-    setWindowTitle(m_job->title().isEmpty() ? QStringLiteral("Izveštaj") : m_job->title());
+    setWindowTitle(m_job->title().isEmpty() ? text(QStringLiteral("Izveštaj")) : m_job->title());
+    m_pageFormat = text(QStringLiteral("Strana %1 od %2"));
 
     // The pages are laid out as the default printer prints them.
     const QPrinter printer(QPrinter::HighResolution);
@@ -182,7 +190,7 @@ ReportPreview::ReportPreview(std::unique_ptr<ReportJob> job, QWidget *parent)
 
     connect(m_job.get(), &ReportJob::firstPage, this, &ReportPreview::onFirstPage);
 
-    showBusy(QStringLiteral("Izveštaj se priprema..."));
+    showBusy(text(QStringLiteral("Izveštaj se priprema...")));
     paper.firstPageWidth = m_strip->bodyPixelWidth();
     m_job->layOut(paper);
 }
@@ -293,7 +301,7 @@ void ReportPreview::updatePageLabel()
         return;
     }
     const int middle = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() / 2;
-    m_pageLabel->setText(QStringLiteral("Strana %1 od %2").arg(m_strip->pageAt(middle) + 1).arg(m_pages));
+    m_pageLabel->setText(m_pageFormat.arg(m_strip->pageAt(middle) + 1).arg(m_pages));
 }
 
 void ReportPreview::print()
@@ -308,7 +316,7 @@ void ReportPreview::print()
     m_printing = true;
     m_stopped = false;
     m_print->setEnabled(false);
-    showBusy(QStringLiteral("Štampa..."));
+    showBusy(text(QStringLiteral("Štampa...")));
     m_job->paint(std::move(printer));
 }
 
