@@ -35,6 +35,7 @@ private slots:
         FrmMain main;
         app.context().ShowErrorBoxes = false;
         bindMainWindow(app, net, main);
+        app.context().DatabasePath = path;
         QCOMPARE(app.database().open(path, db::CallDatabase::DefaultPassword), db::OpenError::None);
         app.operatorSession().set(QStringLiteral("Ana"), 2);
         main.show();
@@ -100,7 +101,7 @@ private slots:
         app.mainConnection()->exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
         setup->setFileChooser([](bool, const QString &, const QString &suggested) { return suggested; });
         const QString copy = AppFolder::file(QStringLiteral("copy.mdb"));
-        QVERIFY(setup->backupTo(copy));
+        QVERIFY2(setup->backupTo(copy), qPrintable(told.join(u'\n')));
         db::Connection c;
         QCOMPARE(c.open(copy, key), db::OpenError::None);
         setup->close();

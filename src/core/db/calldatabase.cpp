@@ -85,6 +85,8 @@ bool CallDatabase::changePassword(const QString &newPassword)
     const QString routine = QStringLiteral("changePassword");
     if (!m_main.isOpen())
         return false;
+    const bool keyWasMissing = keys::startup::DatabasePassword.isMissing();
+    const QString storedKey = keys::startup::DatabasePassword.text();
     const QString kept = keepReplacedKey(m_password);
     const FamilyMember keptLine{keys::startup::DatabasePassword.sectionName(), kept, QString()};
     if (kept.isEmpty() || !keys::startup::DatabasePassword.write(newPassword)) {
@@ -104,7 +106,12 @@ bool CallDatabase::changePassword(const QString &newPassword)
     } catch (const DbError &e) {
         ReportError(QStringLiteral("Database"), routine, e.code(), e.message());
         // The file keeps its old password: so do the settings.
-        keys::startup::DatabasePassword.write(m_password);
+        if (keyWasMissing)
+            FamilyMember{keys::startup::DatabasePassword.sectionName(), keys::startup::DatabasePassword.keyName(),
+                         QString()}
+                .remove();
+        else
+            keys::startup::DatabasePassword.write(storedKey);
         keptLine.remove();
     }
     if (m_second.open(m_path, m_password) != OpenError::None) {

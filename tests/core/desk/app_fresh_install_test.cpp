@@ -396,8 +396,10 @@ TEST_F(AppFreshInstall, NewDatabaseKeepsTheKeyOfADatabaseOutOfReach)
     EXPECT_TRUE(QFileInfo::exists(target));
     EXPECT_EQ(databaseKey().size(), 64);
     EXPECT_EQ(keptKeys(), QStringList{QStringLiteral("share-key-4f2a")});
-    db::Connection c;
-    EXPECT_EQ(c.open(target, databaseKey()), db::OpenError::None);
+    {
+        db::Connection c;
+        EXPECT_EQ(c.open(target, databaseKey()), db::OpenError::None);
+    }
 
     // The built-in key is no key of a database of its own: nothing to keep.
     ASSERT_TRUE(QFile::remove(target));
