@@ -141,7 +141,7 @@ int main(int argc, char **argv)
     if (cl.initDemo)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
     if (cl.newDatabase)
-        return newDatabaseCommand(out, err);
+        return newDatabaseCommand(out, err, cl.force);
     if (!cl.copyDatabaseTo.isEmpty())
         return copyDatabaseCommand(cl.copyDatabaseTo, out, err);
     if (report) {

@@ -13,6 +13,7 @@
 #include "desk/operators.h"
 #include "desk/passwordhash.h"
 #include "foundation/appfolder.h"
+#include "foundation/databasekeynotice.h"
 #include "foundation/errors.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
@@ -449,9 +450,11 @@ private slots:
             button(*change, "CmdOk")->click();
             QCOMPARE(m_sink.messages.last(), QStringLiteral("Password je promenjen"));
             QVERIFY(notice->text().isEmpty());
-            // The next clearing of the notice leaves it empty now.
+            // The next clearing of the notice brings it back no more: the line
+            // goes to the next notice wanted, this database's built-in key.
             emit app.notice(QString());
-            QVERIFY(notice->text().isEmpty());
+            QVERIFY2(!notice->text().contains(QStringLiteral("Supervisor")), qPrintable(notice->text()));
+            QCOMPARE(notice->text(), app.databaseKeyBuiltIn() ? databaseKeyNotice(w) : QString());
         } else {
             // Nobody at the desk: one login, however often the status is refreshed.
             QTRY_VERIFY(!logins().isEmpty());

@@ -13,6 +13,7 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -49,6 +50,7 @@ private slots:
     void threeCommandsWithMnemonics();
     void createMakesTheDatabaseAtThePath();
     void createLeavesAnExistingFileAlone();
+    void createReplacesAKeyOnlyWhenAskedAndKeepsIt();
     void chooseWritesTheFileToLokacija();
     void quitMakesNothing();
 
@@ -142,6 +144,44 @@ void FrmNovaBazaTest::createLeavesAnExistingFileAlone()
     QVERIFY(m_sink.messages.first().contains(QStringLiteral("već postoji")));
     QCOMPARE(fileHash(m_path), before);
     QCOMPARE(key(), QStringLiteral("old-key"));
+}
+
+// The settings hold the key of a database that is not at the path (a share
+// that is not mounted): a new database replaces it only after a second
+// question, and the old key stays in a dated line of the settings.
+void FrmNovaBazaTest::createReplacesAKeyOnlyWhenAskedAndKeepsIt()
+{
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QStringLiteral("old-key"));
+    FrmNovaBaza dlg(m_path);
+    QStringList questions;
+    bool answer = false;
+    dlg.setQuestionAsker([&](const QString &question) {
+        questions << question;
+        return answer;
+    });
+    dlg.show();
+    QTest::mouseClick(button(dlg, "CmdNovaBaza"), Qt::LeftButton);
+    QCOMPARE(questions.size(), 1);
+    QVERIFY2(questions.first().contains(m_path), qPrintable(questions.first()));
+    QVERIFY(!questions.first().contains(QStringLiteral("old-key")));
+    QVERIFY(dlg.isVisible());
+    QVERIFY(!QFileInfo::exists(m_path));
+    QCOMPARE(key(), QStringLiteral("old-key"));
+
+    answer = true;
+    QTest::mouseClick(button(dlg, "CmdNovaBaza"), Qt::LeftButton);
+    QCOMPARE(questions.size(), 2);
+    QCOMPARE(dlg.choice(), FrmNovaBaza::Choice::Created);
+    QVERIFY2(m_sink.messages.isEmpty(), qPrintable(m_sink.messages.join(u'\n')));
+    const QString k = key();
+    QCOMPARE(k.size(), 64);
+    db::Connection c;
+    QCOMPARE(c.open(m_path, k), db::OpenError::None);
+    QFile ini(settings().AppIniFileName());
+    QVERIFY(ini.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(ini.readAll());
+    static const QRegularExpression kept(QStringLiteral("DatabasePassword-\\d{8}-\\d{6}=old-key"));
+    QVERIFY2(kept.match(text).hasMatch(), qPrintable(text));
 }
 
 void FrmNovaBazaTest::chooseWritesTheFileToLokacija()

@@ -65,26 +65,54 @@ void CallDatabase::close()
     m_main.close();
 }
 
+bool CallDatabase::usesBuiltInKey() const
+{
+    return m_main.isOpen() && m_main.engine() == Engine::SqlCipher && m_password == DefaultPassword;
+}
+
+QString CallDatabase::keepReplacedKey(const QString &key, const QDateTime &when)
+{
+    const QString stamp = when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    FamilyMember line = keys::startup::ReplacedDatabasePassword.member(stamp);
+    // Two keys replaced within one second each keep their own line.
+    for (int n = 2; !line.text().isEmpty(); ++n)
+        line = keys::startup::ReplacedDatabasePassword.member(stamp + u'-' + QString::number(n));
+    return line.write(key) ? line.key : QString();
+}
+
 bool CallDatabase::changePassword(const QString &newPassword)
 {
     const QString routine = QStringLiteral("changePassword");
     if (!m_main.isOpen())
         return false;
+    const bool keyWasMissing = keys::startup::DatabasePassword.isMissing();
+    const QString storedKey = keys::startup::DatabasePassword.text();
+    const QString kept = keepReplacedKey(m_password);
+    const FamilyMember keptLine{keys::startup::DatabasePassword.sectionName(), kept, QString()};
+    if (kept.isEmpty() || !keys::startup::DatabasePassword.write(newPassword)) {
+        if (!kept.isEmpty())
+            keptLine.remove();
+        ReportError(QStringLiteral("Database"), routine, 0,
+                    QStringLiteral("The new password could not be stored; the old one stays"));
+        return false;
+    }
     // Re-encryption needs the file to itself.
     m_second.close();
     bool changed = false;
     try {
         m_main.rekey(newPassword);
-        if (keys::startup::DatabasePassword.write(newPassword)) {
-            m_password = newPassword;
-            changed = true;
-        } else {
-            m_main.rekey(m_password);
-            ReportError(QStringLiteral("Database"), routine, 0,
-                        QStringLiteral("The new password could not be stored; the old one stays"));
-        }
+        m_password = newPassword;
+        changed = true;
     } catch (const DbError &e) {
         ReportError(QStringLiteral("Database"), routine, e.code(), e.message());
+        // The file keeps its old password: so do the settings.
+        if (keyWasMissing)
+            FamilyMember{keys::startup::DatabasePassword.sectionName(), keys::startup::DatabasePassword.keyName(),
+                         QString()}
+                .remove();
+        else
+            keys::startup::DatabasePassword.write(storedKey);
+        keptLine.remove();
     }
     if (m_second.open(m_path, m_password) != OpenError::None) {
         m_lastError = m_second.lastErrorText();

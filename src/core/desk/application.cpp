@@ -233,11 +233,46 @@ void Application::openDatabase()
         // before any step reads them.
         if (m_db.main().engine() == db::Engine::PostgreSql && m_db.main().tables().isEmpty())
             db::createSchema(m_db.main());
+        // Once per start; the key itself never goes into a log.
+        if (m_db.usesBuiltInKey())
+            UpisiGresku(Window + QStringLiteral(" Form_Load"), builtInKeyText());
     });
     // The settings are written only when the mode was on: a start that
     // fails leaves the file as it was.
     if (keys::run::EarlierData.on())
         keys::run::EarlierData.write(false);
+}
+
+QString Application::builtInKeyText()
+{
+    return MessageOr(440, QStringLiteral("Baza podataka je zaštićena ključem ugrađenim u program, koji zna svako ko "
+                                         "ima program: dajte joj novi ključ"));
+}
+
+bool Application::renewDatabaseKey()
+{
+    if (!m_db.isOpen() || m_db.main().engine() != db::Engine::SqlCipher)
+        return false;
+    const QString key = db::CallDatabase::newRandomKey();
+    if (key.isEmpty()) {
+        UpisiGresku(Window + QStringLiteral(" renewDatabaseKey"),
+                    QStringLiteral("Ne mogu da napravim ključ baze podataka (nema izvora slučajnih brojeva)."));
+        return false;
+    }
+    // A billing database that shares the call database's key keeps the one
+    // it was made with.
+    if (!keys::run::ExtraConnection.isMissing() && keys::run::ExtraConnectionKey.isMissing() &&
+        !keys::run::ExtraConnectionKey.write(db::CallDatabase::configuredPassword())) {
+        UpisiGresku(Window + QStringLiteral(" renewDatabaseKey"),
+                    QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName());
+        return false;
+    }
+    const bool changed = m_db.changePassword(key);
+    if (changed)
+        UpisiGresku(Window + QStringLiteral(" renewDatabaseKey"),
+                    MessageOr(445, QStringLiteral("Baza podataka ima novi ključ.")));
+    emit databaseKeyChanged();
+    return changed;
 }
 
 void Application::openShiftRow()

@@ -132,6 +132,16 @@ public:
     bool bookIncoming() const { return m_bookIncoming; }
     bool bookInternal() const { return m_bookInternal; }
     bool processingStopped() const { return m_processingStopped; }
+    // The database is an encrypted file still keyed with the key built into
+    // the program: start-up logs it once, the window shows it (message 440)
+    // until the key is renewed.
+    bool databaseKeyBuiltIn() const { return m_db.usesBuiltInKey(); }
+    static QString builtInKeyText();
+    // Setup's "Novi ključ baze podataka": the database gets a new random
+    // key (the old one kept in a dated settings line).  False, with the
+    // error logged, when another connection has the file open or the
+    // settings cannot be written; the file keeps its key then.
+    bool renewDatabaseKey();
 
     // Subsystem steps of the sequence.  Each is optional: a missing one is
     // skipped.  The defaults installed by the constructor call the
@@ -207,6 +217,8 @@ signals:
     void layoutDialogRequested(const QString &sampleLine);
     // The closing sequence has run; the program ends with exitCode.
     void finished(int exitCode);
+    // The database's key was renewed (databaseKeyBuiltIn may have changed).
+    void databaseKeyChanged();
 
 private:
     void installDefaultSteps();

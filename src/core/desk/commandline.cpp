@@ -87,12 +87,16 @@ CommandLine CommandLine::parse(const QStringList &args)
             cl.reportSummary = true;
         } else if (arg == QLatin1String("--new-database")) {
             cl.newDatabase = true;
+        } else if (arg == QLatin1String("--force")) {
+            cl.force = true;
         } else if (arg.startsWith(QLatin1String("--"))) {
             cl.errors << QStringLiteral("unknown option %1").arg(arg);
         } else {
             legacy << arg;
         }
     }
+    if (cl.force && !cl.newDatabase)
+        cl.errors << QStringLiteral("--force goes only with --new-database");
     if (!cl.report.name.isEmpty() && (cl.report.from.isEmpty() || cl.report.to.isEmpty() || cl.report.pdf.isEmpty()))
         cl.errors << QStringLiteral("--report needs --from, --to and --pdf");
     const QString commandLine = legacy.join(u' ');
@@ -118,7 +122,11 @@ QString CommandLine::helpText(const QString &executableName)
                           "  --demo-feed FILE  with --init-demo: use FILE as the recorded test feed\n"
                           "  --new-database    create an empty database with a new random key at the\n"
                           "                    configured path (Startup/lokacija, else telefon.mdb in\n"
-                          "                    DIR) and end; an existing file is never touched\n"
+                          "                    DIR) and end; an existing file is never touched, nor\n"
+                          "                    a key in the settings whose database may be out of\n"
+                          "                    reach (a network share that is not mounted)\n"
+                          "  --force           with --new-database: replace that key all the same; it\n"
+                          "                    stays in the settings as DatabasePassword-DATE\n"
                           "  --copy-database-to CONNECTION\n"
                           "                    copy the configured encrypted database into an empty\n"
                           "                    PostgreSQL database (postgresql://HOST/DB or\n"

@@ -35,6 +35,7 @@ struct CommandLine
     QString language;                           // --language NAME (english, serbian)
     bool reportSummary = false;                 // --report-summary
     bool newDatabase = false;                   // --new-database
+    bool force = false;                         // --force (with --new-database)
     QString copyDatabaseTo;                     // --copy-database-to CONNECTION
     ReportRequest report;                       // --report NAME and its options
     QStringList errors;                         // options that could not be read

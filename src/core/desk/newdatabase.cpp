@@ -4,6 +4,7 @@
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
+#include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 
 #include <QDir>
@@ -32,7 +33,13 @@ bool inApplicationFolder(const QString &path)
 
 } // namespace
 
-NewDatabase NewDatabase::create(const QString &path)
+bool NewDatabase::settingsHoldAKey()
+{
+    return !keys::startup::DatabasePassword.isMissing() &&
+           keys::startup::DatabasePassword.text() != db::CallDatabase::DefaultPassword;
+}
+
+NewDatabase NewDatabase::create(const QString &path, KeyRule rule)
 {
     NewDatabase r;
     r.path = path;
@@ -46,17 +53,43 @@ NewDatabase NewDatabase::create(const QString &path)
         r.error = Error::NoFolder;
         return r;
     }
+    const bool replacing = settingsHoldAKey();
+    const QString previousKey =
+        keys::startup::DatabasePassword.isMissing() ? QString() : keys::startup::DatabasePassword.text();
+    if (replacing && rule == KeyRule::Keep) {
+        r.error = Error::KeyInUse;
+        return r;
+    }
     const QString key = db::CallDatabase::newRandomKey();
     if (key.isEmpty()) {
         r.error = Error::NoRandomSource;
         return r;
     }
+    if (replacing) {
+        r.keptKeyLine = db::CallDatabase::keepReplacedKey(keys::startup::DatabasePassword.text());
+        if (r.keptKeyLine.isEmpty()) {
+            r.error = Error::SettingsNotWritten;
+            return r;
+        }
+    }
     if (!keys::startup::DatabasePassword.write(key)) {
         r.error = Error::SettingsNotWritten;
         return r;
     }
-    if (!db::createDatabase(path, key))
+    if (!db::createDatabase(path, key)) {
         r.error = Error::CreateFailed;
+        // Nothing was made: the settings go back to the key they held, so
+        // a second try is no replacement.
+        if (!fileOrJournalExists(path)) {
+            const QString section = keys::startup::DatabasePassword.sectionName();
+            if (previousKey.isEmpty())
+                FamilyMember{section, keys::startup::DatabasePassword.keyName(), QString()}.remove();
+            else
+                keys::startup::DatabasePassword.write(previousKey);
+            if (!r.keptKeyLine.isEmpty() && FamilyMember{section, r.keptKeyLine, QString()}.remove())
+                r.keptKeyLine.clear();
+        }
+    }
     return r;
 }
 
@@ -70,6 +103,11 @@ QString NewDatabase::message() const
     case Error::NoFolder:
         return QStringLiteral("Ne postoji folder za bazu podataka: ") + QFileInfo(path).absolutePath() +
                QStringLiteral("\nAko je to mrežni disk, proverite da li je dostupan.");
+    case Error::KeyInUse:
+        return MessageOr(443, QStringLiteral("Podešavanja čuvaju ključ baze podataka koja nije na ovoj putanji: "
+                                             "ako je na mrežnom disku koji nije dostupan, nova baza bi odvojila "
+                                             "nove pozive od dosadašnjih.")) +
+               QStringLiteral("\n") + path;
     case Error::NoRandomSource:
         return QStringLiteral("Ne mogu da napravim ključ baze podataka (nema izvora slučajnih brojeva).");
     case Error::SettingsNotWritten:
@@ -80,14 +118,23 @@ QString NewDatabase::message() const
     return QStringLiteral("Ne mogu da napravim bazu podataka (vidi ErrorLog.txt): ") + path;
 }
 
-int newDatabaseCommand(QTextStream &out, QTextStream &err)
+int newDatabaseCommand(QTextStream &out, QTextStream &err, bool force)
 {
-    const NewDatabase r = NewDatabase::create(db::CallDatabase::configuredPath());
+    const NewDatabase r = NewDatabase::create(db::CallDatabase::configuredPath(),
+                                              force ? NewDatabase::KeyRule::Replace : NewDatabase::KeyRule::Keep);
     switch (r.error) {
     case NewDatabase::Error::None:
         out << "New empty database created: " << r.path << "\n"
             << "  its key is kept in " << settings().AppIniFileName() << "\n";
+        if (!r.keptKeyLine.isEmpty())
+            out << "  the key it replaced is kept there as " << r.keptKeyLine << "\n";
         return 0;
+    case NewDatabase::Error::KeyInUse:
+        err << "The settings hold the key of a database that is not at " << r.path << "\n"
+            << "  (is a network share not mounted?) Nothing was created. Mount the share and start\n"
+            << "  again, or run --new-database --force to make a new database all the same (the\n"
+            << "  old key stays in " << settings().AppIniFileName() << ").\n";
+        break;
     case NewDatabase::Error::FileExists:
         err << "The database file already exists and is left as it is: " << r.path << "\n";
         break;

@@ -41,6 +41,10 @@ inline constexpr FlagKey TcpSendEnterLastLine{"Startup", "TCP_SendEnter_LastLine
 // Database.
 inline constexpr AppFileKey DatabaseLocation{"Startup", "lokacija", "telefon.mdb"};
 inline constexpr SettingKey DatabasePassword{"Startup", "DatabasePassword", "k71-m"};
+// A key the database no longer uses, kept when it is replaced (a new key,
+// a new database): "DatabasePassword-<yyyyMMdd-HHmmss>" in the same section,
+// so a backup or a database on a share that was not mounted still opens.
+inline constexpr KeyFamily ReplacedDatabasePassword{"Startup", "DatabasePassword-", "", ""};
 // The password of a PostgreSQL location ("Startup"/"lokacija" holding a
 // connection string); empty: libpq's password file or PGPASSWORD.
 inline constexpr SettingKey DatabaseServerPassword{"Startup", "DatabaseServerPassword", ""};

@@ -163,6 +163,7 @@ FrmSetup *MaintenanceCommands::openSetup()
         links.context = &m_app.context();
         links.databasePath = runContext().DatabasePath;
         links.databaseKey = db::CallDatabase::configuredPassword();
+        links.renewDatabaseKey = [this] { return m_app.renewDatabaseKey(); };
         links.openDataPort = [this](int connType) {
             QTimer::singleShot(0, this, [this, connType] { openDataPort(connType); });
         };

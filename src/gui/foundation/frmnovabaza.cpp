@@ -2,6 +2,8 @@
 
 #include "desk/newdatabase.h"
 #include "foundation/errors.h"
+#include "foundation/logs.h"
+#include "foundation/plaintext.h"
 
 #include <QFileDialog>
 #include <QFileInfo>
@@ -78,7 +80,16 @@ FrmNovaBaza::Choice FrmNovaBaza::ask(const QString &path, QWidget *parent)
 
 void FrmNovaBaza::createDatabase()
 {
-    const NewDatabase made = NewDatabase::create(m_path);
+    NewDatabase made = NewDatabase::create(m_path);
+    if (made.error == NewDatabase::Error::KeyInUse) {
+        const QString question = made.message() + QStringLiteral("\n\n") +
+                                 MessageOr(444, QStringLiteral("Da li ipak želite novu bazu? Stari ključ ostaje "
+                                                               "sačuvan u podešavanjima."));
+        const bool replace = m_ask ? m_ask(question) : askPlainQuestion(this, Caption, question, true);
+        if (!replace)
+            return;
+        made = NewDatabase::create(m_path, NewDatabase::KeyRule::Replace);
+    }
     if (!made.ok()) {
         ShowMessage(made.message(), Caption);
         return;

@@ -5,6 +5,7 @@
 #include "desk/datamaintenance.h"
 #include "foundation/appfolder.h"
 #include "foundation/fieldkind.h"
+#include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
@@ -61,6 +62,9 @@ FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links
     setObjectName(QStringLiteral("FrmSetup"));
     setWindowTitle(tr("Setup"));
     m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
+    m_ask = [this](const QString &question) {
+        return askPlainQuestion(this, AppFolder::executableName(), question, true);
+    };
     m_choose = [this](bool save, const QString &title, const QString &suggested) {
         return save ? QFileDialog::getSaveFileName(this, title, suggested, QStringLiteral("*.mdb"))
                     : QFileDialog::getOpenFileName(this, title, suggested, QStringLiteral("*.mdb"));
@@ -189,6 +193,7 @@ void FrmSetup::buildTabs()
     auto *browse = button("Command1", QStringLiteral("..."), data);
     browse->setToolTip(tr("Browse for files"));
     m_updateTables = button("CmdUpdateTables", tr("&UpdateTables"), data);
+    m_newKey = button("CmdNoviKljuc", newKeyCaption(), data);
     auto *dataForm = new QFormLayout(data);
     auto *serialRow = new QHBoxLayout;
     serialRow->addWidget(m_serial, 1);
@@ -213,7 +218,11 @@ void FrmSetup::buildTabs()
     auto *pathLabel = new QLabel(tr("Baza &Podataka"), data);
     pathLabel->setBuddy(m_databasePath);
     dataForm->addRow(pathLabel, pathRow);
-    dataForm->addRow(m_updateTables);
+    auto *databaseButtons = new QHBoxLayout;
+    databaseButtons->addWidget(m_updateTables);
+    databaseButtons->addWidget(m_newKey);
+    databaseButtons->addStretch();
+    dataForm->addRow(databaseButtons);
     m_tabs->addTab(data, tr("Podaci"));
 
     for (QLineEdit *line : {m_organisation, m_areaCode, m_intlPrefix, m_staleDays})
@@ -265,6 +274,7 @@ void FrmSetup::buildTabs()
             [this](const QString &text) { m_databasePath->setToolTip(plainToolTip(text)); });
     connect(browse, &QPushButton::clicked, this, &FrmSetup::browseDatabase);
     connect(m_updateTables, &QPushButton::clicked, this, &FrmSetup::updateTables);
+    connect(m_newKey, &QPushButton::clicked, this, &FrmSetup::renewDatabaseKey);
 }
 
 void FrmSetup::load()
@@ -297,6 +307,9 @@ void FrmSetup::load()
     m_staleDays->setText(v.staleDays);
     m_databasePath->setText(QDir::toNativeSeparators(v.databasePath));
     m_updateTables->setEnabled(keys::startup::UpdateTablesButton.on());
+    // Only an encrypted file has a key of the program's.
+    m_newKey->setEnabled(m_links.renewDatabaseKey && m_links.conn && m_links.conn->isOpen() &&
+                         m_links.conn->engine() == db::Engine::SqlCipher);
     applyRules();
 
     if (runContext().ClientInstance) {
@@ -465,6 +478,38 @@ void FrmSetup::updateTables()
         }
     }
     m_tell(ok ? tr("UpdateTables: tabele su ažurirane") : tr("UpdateTables: tabele su već ažurne"));
+}
+
+QString FrmSetup::newKeyCaption()
+{
+    return tr("&Novi ključ baze podataka");
+}
+
+bool FrmSetup::renewDatabaseKey()
+{
+    if (!m_links.renewDatabaseKey)
+        return false;
+    const QString question =
+        MessageOr(441, QStringLiteral("Baza podataka dobija novi ključ, koji se čuva u podešavanjima (stari ostaje "
+                                      "sačuvan pored njega). Kopije baze napravljene do sada otvaraju se starim "
+                                      "ključem. Da li želite da nastavite?"));
+    if (!m_ask(question))
+        return false;
+    bool renewed = false;
+    {
+        WaitCursor wait;
+        renewed = m_links.renewDatabaseKey();
+    }
+    if (!renewed) {
+        m_tell(MessageOr(446, QStringLiteral("Ključ baze podataka nije promenjen (vidi ErrorLog.txt). Ako je baza "
+                                             "otvorena u drugom prozoru ili programu, zatvorite ga i pokušajte "
+                                             "ponovo.")));
+        return false;
+    }
+    // A backup from now on needs the new key.
+    m_links.databaseKey = keys::startup::DatabasePassword.text();
+    m_tell(MessageOr(445, QStringLiteral("Baza podataka ima novi ključ.")));
+    return true;
 }
 
 void FrmSetup::browseDatabase()

@@ -31,6 +31,7 @@ struct SetupLinks
     std::function<void(int)> openDataPort;              // 1 serial page, 2 network page
     std::function<void()> chooseExtensions;             // the extension chooser of internal calls
     std::function<void(const SetupSaveResult &)> saved; // after "Snim promene"
+    std::function<bool()> renewDatabaseKey;             // a new key for the open encrypted file
 };
 
 // "Setup" ("Razna Podešavanja"): the general settings on six tabs, read
@@ -38,7 +39,8 @@ struct SetupLinks
 // (`CmdOk`); "Kraj" closes without saving.  "Backup Database" (`Command2`)
 // saves a verified copy of the database into the backup folder;
 // `CmdUpdateTables` runs the schema upgrade when the settings allow it.  A
-// new database path is used after a restart.
+// new database path is used after a restart.  `CmdNoviKljuc` gives the open
+// encrypted database a new random key, after a question.
 class FrmSetup final : public QDialog
 {
     Q_OBJECT
@@ -60,9 +62,14 @@ public:
     bool backupTo(const QString &target);
     // The extension chooser stored a new choice: the caption counts again.
     void extensionsChosen();
-    // Dialog seams for tests: the file dialog and the messages.
+    // "Novi ključ baze podataka": false when nothing changed.
+    bool renewDatabaseKey();
+    // The button's built-in caption (the main window's notice names it).
+    static QString newKeyCaption();
+    // Dialog seams for tests: the file dialog, the messages, the questions.
     void setFileChooser(FileChooser choose) { m_choose = std::move(choose); }
     void setMessenger(std::function<void(const QString &)> tell) { m_tell = std::move(tell); }
+    void setQuestionAsker(std::function<bool(const QString &)> ask) { m_ask = std::move(ask); }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -81,6 +88,7 @@ private:
     SetupLinks m_links;
     FileChooser m_choose;
     std::function<void(const QString &)> m_tell;
+    std::function<bool(const QString &)> m_ask;
 
     QTabWidget *m_tabs = nullptr;
     QLineEdit *m_organisation = nullptr;
@@ -114,6 +122,7 @@ private:
     QLineEdit *m_staleDays = nullptr;
     QLineEdit *m_databasePath = nullptr;
     QPushButton *m_updateTables = nullptr;
+    QPushButton *m_newKey = nullptr;
 };
 
 } // namespace velmora

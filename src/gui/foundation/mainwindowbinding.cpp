@@ -9,6 +9,7 @@
 #include "desk/networkinput.h"
 #include "desk/operatorbinding.h"
 #include "desk/shiftclose.h"
+#include "foundation/databasekeynotice.h"
 #include "foundation/frmmain.h"
 #include "foundation/keappini.h"
 #include "foundation/runcontext.h"
@@ -128,6 +129,8 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     bindStartUpSteps(app, w);
     // The login while nobody is logged in, the Supervisor password notice.
     bindOperators(app, w);
+    // The notice while the database still has the program's built-in key.
+    bindDatabaseKeyNotice(app, w);
     // "Zaključi Smenu" on the cabin rows closes the shift; the cabins'
     // shift amounts start again at 0.
     bindCabins(app, net, w).setCloseShift([&app, &w] {

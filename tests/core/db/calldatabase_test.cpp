@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QLockFile>
+#include <QRegularExpression>
 
 using namespace velmora;
 using namespace velmora::db;
@@ -177,6 +178,82 @@ TEST_F(CallDatabaseTest, OpenReportsLockedWhileCompactionHoldsTheFile)
     EXPECT_EQ(conn.open(dbPath(), CallDatabase::DefaultPassword), OpenError::Locked);
     marker.unlock();
     EXPECT_EQ(conn.open(dbPath(), CallDatabase::DefaultPassword), OpenError::None);
+}
+
+// The key built into the program is told apart from a key of the file's
+// own; a server database has no key of the program's at all.
+TEST_F(CallDatabaseTest, TellsTheBuiltInKeyFromAKeyOfItsOwn)
+{
+    CallDatabase db;
+    if (velmora::test::onServer()) {
+        // The settings still name the built-in key: the server does not use it.
+        ASSERT_EQ(db.open(dbLocation(), CallDatabase::DefaultPassword), OpenError::None);
+        EXPECT_FALSE(db.usesBuiltInKey());
+        return;
+    }
+    EXPECT_FALSE(db.usesBuiltInKey()) << "nothing open";
+    ASSERT_EQ(db.open(), OpenError::None);
+    EXPECT_TRUE(db.usesBuiltInKey());
+    const QString key = CallDatabase::newRandomKey();
+    ASSERT_TRUE(db.changePassword(key));
+    EXPECT_FALSE(db.usesBuiltInKey());
+    db.close();
+    ASSERT_EQ(db.open(), OpenError::None);
+    EXPECT_FALSE(db.usesBuiltInKey());
+
+    // Another file keyed with the built-in key, opened by name.
+    const QString other = dbPath(QStringLiteral("other.mdb"));
+    ASSERT_TRUE(createDatabase(other, CallDatabase::DefaultPassword));
+    ASSERT_EQ(db.open(other, CallDatabase::DefaultPassword), OpenError::None);
+    EXPECT_TRUE(db.usesBuiltInKey());
+}
+
+// The replaced key stays in a dated line of the settings; a change that
+// cannot have the file to itself leaves the file, the key and the settings
+// as they were.
+TEST_F(CallDatabaseTest, PasswordChangeKeepsTheOldKeyAndFailsWholeWhileTheFileIsShared)
+{
+    VELMORA_FILE_ENGINE_ONLY(); // the password of the encrypted file
+    const QString section = QStringLiteral("Startup");
+    const QDateTime when(QDate(2026, 12, 13), QTime(17, 45, 0));
+    EXPECT_EQ(CallDatabase::keepReplacedKey(QStringLiteral("first"), when),
+              QStringLiteral("DatabasePassword-20261213-174500"));
+    EXPECT_EQ(CallDatabase::keepReplacedKey(QStringLiteral("second"), when),
+              QStringLiteral("DatabasePassword-20261213-174500-2"));
+    EXPECT_EQ(settings().GetIniValue(section, QStringLiteral("DatabasePassword-20261213-174500"), QString()),
+              QStringLiteral("first"));
+
+    CallDatabase db;
+    ASSERT_EQ(db.open(), OpenError::None);
+    db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
+    auto iniText = [] {
+        QFile f(settings().AppIniFileName());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+    {
+        // Another program (a client instance) has the file open.
+        Connection client;
+        ASSERT_EQ(client.open(dbPath(), CallDatabase::DefaultPassword), OpenError::None);
+        EXPECT_EQ(count(client, QStringLiteral("SELECT count(*) FROM Log")), 1);
+        const QByteArray before = iniText();
+        EXPECT_FALSE(db.changePassword(QStringLiteral("shared-new")));
+        EXPECT_EQ(iniText(), before) << "the settings are as they were";
+        EXPECT_EQ(CallDatabase::configuredPassword(), CallDatabase::DefaultPassword);
+        EXPECT_EQ(count(client, QStringLiteral("SELECT count(*) FROM Log")), 1) << "the client reads on";
+        EXPECT_TRUE(db.isOpen());
+        EXPECT_EQ(count(db.second(), QStringLiteral("SELECT count(*) FROM Log")), 1);
+    }
+    ASSERT_TRUE(db.changePassword(QStringLiteral("alone-new")));
+    db.close();
+    const QByteArray text = iniText();
+    EXPECT_TRUE(text.contains("DatabasePassword=alone-new")) << text.toStdString();
+    // The old key's line: the built-in key under a dated name.
+    static const QRegularExpression kept(QStringLiteral("DatabasePassword-(\\d{8}-\\d{6})=k71-m"));
+    EXPECT_TRUE(kept.match(QString::fromUtf8(text)).hasMatch()) << text.toStdString();
+    Connection old;
+    EXPECT_EQ(old.open(dbPath(), CallDatabase::DefaultPassword), OpenError::WrongKey);
+    ASSERT_EQ(db.open(), OpenError::None);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log")), 1);
 }
 
 } // namespace

@@ -84,13 +84,20 @@ TEST(CommandLine, BadOptionsAreReported)
 {
     EXPECT_EQ(CommandLine::parse({"--bogus"}).errors.size(), 1);
     EXPECT_EQ(CommandLine::parse({"--home"}).errors.size(), 1);
+    // --force replaces a database key: never on its own or with another command.
+    EXPECT_EQ(CommandLine::parse({"--force"}).errors.size(), 1);
+    EXPECT_EQ(CommandLine::parse({"--headless", "--force"}).errors.size(), 1);
+    const CommandLine forced = CommandLine::parse({"--new-database", "--force"});
+    EXPECT_TRUE(forced.errors.isEmpty());
+    EXPECT_TRUE(forced.newDatabase && forced.force);
+    EXPECT_FALSE(CommandLine::parse({"--new-database"}).force);
 }
 
 TEST(CommandLine, HelpListsTheOptions)
 {
     const QString help = CommandLine::helpText(QStringLiteral("Velmora"));
     for (const char *option : {"/s", "/t", "--home", "--headless", "--help", "--init-demo", "--report-summary",
-                               "--new-database", "--copy-database-to"})
+                               "--new-database", "--force", "--copy-database-to"})
         EXPECT_TRUE(help.contains(QLatin1String(option))) << option;
 }
 

@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -115,6 +116,16 @@ protected:
     QString databasePath() const { return m_home + QStringLiteral("/telefon.mdb"); }
     QString databaseKey() const { return test::databaseKey(m_home); }
     QString errorLog() const { return fileText(m_home + QStringLiteral("/ErrorLog.txt")); }
+    // The keys kept in dated lines of the settings, oldest first.
+    QStringList keptKeys() const
+    {
+        static const QRegularExpression line(QStringLiteral("^DatabasePassword-\\d{8}-\\d{6}(?:-\\d+)?=(.*)$"),
+                                             QRegularExpression::MultilineOption);
+        QStringList keys;
+        for (auto it = line.globalMatch(fileText(m_home + QStringLiteral("/Velmora.ini"))); it.hasNext();)
+            keys << it.next().captured(1).trimmed();
+        return keys;
+    }
     QString rawLog() const { return fileText(m_home + QStringLiteral("/LogCentrala.txt")); }
 
     // Runs one statement on the folder's database; false when it failed.
@@ -262,13 +273,22 @@ TEST_F(AppFreshInstall, NewDatabaseGetsItsOwnKeyAndBooksCalls)
     const QString demoKey = databaseKey();
     ASSERT_TRUE(QFile::remove(databasePath()));
 
-    const RunResult made = run({QStringLiteral("--new-database")});
+    // The settings hold the demo database's key: replaced only when asked.
+    const RunResult refused = run({QStringLiteral("--new-database")});
+    EXPECT_EQ(refused.exitCode, 1) << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("--force"))) << refused.output.toStdString();
+    EXPECT_EQ(databaseKey(), demoKey);
+    EXPECT_FALSE(QFileInfo::exists(databasePath()));
+
+    const RunResult made = run({QStringLiteral("--new-database"), QStringLiteral("--force")});
     ASSERT_EQ(made.exitCode, 0) << made.output.toStdString();
     EXPECT_TRUE(made.output.contains(databasePath())) << made.output.toStdString();
+    EXPECT_FALSE(made.output.contains(demoKey)) << "a key is never printed";
     const QString key = databaseKey();
     EXPECT_EQ(key.size(), 64);
     EXPECT_NE(key, demoKey);
     EXPECT_NE(key, db::CallDatabase::DefaultPassword);
+    EXPECT_EQ(keptKeys(), QStringList{demoKey});
     {
         db::Connection c;
         ASSERT_EQ(c.open(databasePath(), key), db::OpenError::None);
@@ -346,6 +366,48 @@ TEST_F(AppFreshInstall, NewDatabaseRefusesWhereItWouldLoseOrSplitData)
             EXPECT_FALSE(QFileInfo::exists(target));
         }
     }
+}
+
+// lokacija on a share that is not mounted: the mount point is there, empty.
+// A new database would take the place of the key that opens the real one.
+TEST_F(AppFreshInstall, NewDatabaseKeepsTheKeyOfADatabaseOutOfReach)
+{
+    ASSERT_TRUE(QDir().mkpath(m_home));
+    const QString share = m_dir.filePath(QStringLiteral("share"));
+    ASSERT_TRUE(QDir().mkpath(share));
+    const QString target = share + QStringLiteral("/telefon.mdb");
+    const KEAppIni ini = settingsFile();
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), target));
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"),
+                                QStringLiteral("share-key-4f2a")));
+
+    const RunResult refused = run({QStringLiteral("--new-database")});
+    EXPECT_EQ(refused.exitCode, 1) << refused.output.toStdString();
+    EXPECT_TRUE(refused.output.contains(QStringLiteral("not mounted"))) << refused.output.toStdString();
+    EXPECT_FALSE(refused.output.contains(QStringLiteral("share-key-4f2a")));
+    EXPECT_FALSE(QFileInfo::exists(target));
+    EXPECT_EQ(databaseKey(), QStringLiteral("share-key-4f2a"));
+    EXPECT_TRUE(keptKeys().isEmpty());
+
+    const RunResult forced = run({QStringLiteral("--new-database"), QStringLiteral("--force")});
+    ASSERT_EQ(forced.exitCode, 0) << forced.output.toStdString();
+    EXPECT_TRUE(forced.output.contains(QStringLiteral("DatabasePassword-"))) << forced.output.toStdString();
+    EXPECT_FALSE(forced.output.contains(QStringLiteral("share-key-4f2a")));
+    EXPECT_TRUE(QFileInfo::exists(target));
+    EXPECT_EQ(databaseKey().size(), 64);
+    EXPECT_EQ(keptKeys(), QStringList{QStringLiteral("share-key-4f2a")});
+    {
+        db::Connection c;
+        EXPECT_EQ(c.open(target, databaseKey()), db::OpenError::None);
+    }
+
+    // The built-in key is no key of a database of its own: nothing to keep.
+    ASSERT_TRUE(QFile::remove(target));
+    ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"),
+                                db::CallDatabase::DefaultPassword));
+    const RunResult plain = run({QStringLiteral("--new-database")});
+    EXPECT_EQ(plain.exitCode, 0) << plain.output.toStdString();
+    EXPECT_EQ(keptKeys().size(), 1);
 }
 
 TEST_F(AppFreshInstall, HeadlessStartWithoutADatabaseEndsAndNamesTheCommand)

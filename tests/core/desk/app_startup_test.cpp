@@ -110,6 +110,47 @@ TEST_F(AppStartup, StartAndCloseWriteTheirLinesAndKeepOneOpenShift)
     EXPECT_EQ(openShifts(), 1);
 }
 
+// A database still keyed with the program's built-in key: one line in the
+// error log per start (never the key), until the key is renewed; a billing
+// database that shared the key keeps it.
+TEST_F(AppStartup, BuiltInDatabaseKeyIsLoggedOnceAndRenewedOnRequest)
+{
+    makeDatabase();
+    const QString errorLog = AppFolder::file(QStringLiteral("ErrorLog.txt"));
+    const QString warning = Application::builtInKeyText();
+    {
+        Application app;
+        int changes = 0;
+        QObject::connect(&app, &Application::databaseKeyChanged, [&] { ++changes; });
+        ASSERT_EQ(app.startUp(), Application::StartResult::Running);
+        EXPECT_TRUE(app.databaseKeyBuiltIn());
+        EXPECT_EQ(fileText(errorLog).count(warning), 1) << fileText(errorLog).toStdString();
+        EXPECT_FALSE(fileText(errorLog).contains(db::CallDatabase::DefaultPassword));
+
+        settings().SetIniValue(QStringLiteral("Run"), QStringLiteral("ExtraConnection"), QStringLiteral("billing.mdb"));
+        ASSERT_TRUE(app.renewDatabaseKey());
+        EXPECT_EQ(changes, 1);
+        EXPECT_FALSE(app.databaseKeyBuiltIn());
+        EXPECT_EQ(settings().GetIniValue(QStringLiteral("Run"), QStringLiteral("ExtraConnectionKey"), QString()),
+                  db::CallDatabase::DefaultPassword);
+        // The run goes on on the new key.
+        app.mainConnection()->exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
+        app.shutDown();
+    }
+    const QString key = db::CallDatabase::configuredPassword();
+    EXPECT_EQ(key.size(), 64);
+    EXPECT_FALSE(fileText(errorLog).contains(key)) << "a key never goes into a log";
+    db::Connection c;
+    EXPECT_EQ(c.open(AppFolder::file(QStringLiteral("telefon.mdb")), key), db::OpenError::None);
+    c.close();
+
+    Application again;
+    ASSERT_EQ(again.startUp(), Application::StartResult::Running);
+    EXPECT_FALSE(again.databaseKeyBuiltIn());
+    again.shutDown();
+    EXPECT_EQ(fileText(errorLog).count(warning), 1);
+}
+
 TEST_F(AppStartup, ServiceRunEndsAfterItsLengthUnlessTheStatusIsHeld)
 {
     makeDatabase();
