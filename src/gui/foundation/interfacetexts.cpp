@@ -4,6 +4,7 @@
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/runcontext.h"
+#include "foundation/wholeheadings.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -16,6 +17,8 @@
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
 
 namespace velmora {
 
@@ -298,6 +301,10 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
+            if (auto *table = qobject_cast<QTableView *>(w))
+                keepHeadingWhole(table->horizontalHeader());
+            else if (auto *tree = qobject_cast<QTreeView *>(w))
+                keepHeadingWhole(tree->header());
             // Windows, and the frames that stand inside the main window.
             if (!w->property(AppliedProperty).toBool() && windowTextSection(w->objectName())) {
                 w->setProperty(AppliedProperty, true);
@@ -356,6 +363,15 @@ void nameBuddyLabels(QWidget *window)
 }
 
 } // namespace
+
+bool isDataText(const QWidget *w)
+{
+    if (isDataControl(w))
+        return true;
+    const QWidget *window = w->window();
+    const WindowTextSection *entry = window ? windowTextSection(window->objectName()) : nullptr;
+    return entry && !w->objectName().isEmpty() && entry->data.contains(w->objectName(), Qt::CaseInsensitive);
+}
 
 QList<TextTarget> textTargets(QWidget *window)
 {

@@ -38,6 +38,10 @@ const WindowTextSection *windowTextSection(const QString &window);
 // name): the texts never replace it.
 inline constexpr const char *DataTextProperty = "velmoraDataText";
 
+// True for a control whose text is data: marked so, named as data in the
+// window's entry, or one of the data names every window shares.
+bool isDataText(const QWidget *w);
+
 // A window's text that follows its caption whatever language it reads
 // (the earlier-data mark of the report windows).
 inline constexpr const char *CaptionSuffixProperty = "velmoraCaptionSuffix";

@@ -92,13 +92,13 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
         QStringLiteral("Incoming.Datum"),
         QStringLiteral("Incoming.Datum DESC, Incoming.ID DESC")};
     const QStringList headers{QString(),
-                              QStringLiteral("Datum"),
-                              QStringLiteral("Linija"),
-                              QStringLiteral("Lokal"),
-                              QStringLiteral("Soba"),
-                              QStringLiteral("ID Caller"),
-                              QStringLiteral("Trajanje"),
-                              QStringLiteral("Ring"),
+                              MessageOr(35, QStringLiteral("Datum")),
+                              MessageOr(42, QStringLiteral("Linija")),
+                              MessageOr(43, QStringLiteral("Lokal")),
+                              MessageOr(44, QStringLiteral("Soba")),
+                              MessageOr(146, QStringLiteral("ID Caller")),
+                              MessageOr(34, QStringLiteral("Trajanje")),
+                              MessageOr(147, QStringLiteral("Ring")),
                               QStringLiteral("CD")};
     auto cell = [](const QVariantList &row, int number, int column, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole)

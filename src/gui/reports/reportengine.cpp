@@ -104,6 +104,12 @@ QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
 
 } // namespace
 
+QString reportPageNumber(int page, int pages)
+{
+    return pages > 0 ? MessageOr(502, QStringLiteral("Strana %1 od %2")).arg(page + 1).arg(pages)
+                     : MessageOr(503, QStringLiteral("Strana %1")).arg(page + 1);
+}
+
 std::unique_ptr<QTextDocument> reportDocument(const QString &html)
 {
     auto document = std::make_unique<QTextDocument>();
@@ -126,8 +132,34 @@ std::unique_ptr<QTextDocument> buildReportDocument(const QString &templatePath, 
     return reportDocument(result.html);
 }
 
+QPageLayout reportPageLayout(QPageLayout layout)
+{
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    const QMarginsF fitted(std::max(margins.left(), MinimumMarginMm), std::max(margins.top(), MinimumMarginMm),
+                           std::max(margins.right(), MinimumMarginMm), std::max(margins.bottom(), MinimumMarginMm));
+    if (fitted != margins) {
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMinimumMargins(QMarginsF());
+        layout.setMargins(fitted);
+    }
+    return layout;
+}
+
+namespace {
+
+void fitReportMargins(QPagedPaintDevice &device)
+{
+    const QPageLayout fitted = reportPageLayout(device.pageLayout());
+    if (!(fitted.margins(QPageLayout::Millimeter) == device.pageLayout().margins(QPageLayout::Millimeter)))
+        device.setPageMargins(fitted.margins(QPageLayout::Millimeter), QPageLayout::Millimeter);
+}
+
+} // namespace
+
 int layOutReport(QTextDocument &document, QPagedPaintDevice &device)
 {
+    // The printer's own page layout, with room to hold and file the paper.
+    fitReportMargins(device);
     // Laid out for the device itself, so fonts and lengths come out at its
     // resolution.
     document.documentLayout()->setPaintDevice(&device);
@@ -156,8 +188,7 @@ void paintReportPage(QPainter &painter, QTextDocument &document, const QString &
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QRectF footRect(0, pageSize.height() - foot.height(), width, foot.height());
-    const QString number = pages > 0 ? QStringLiteral("Strana %1 od %2").arg(page + 1).arg(pages)
-                                     : QStringLiteral("Strana %1").arg(page + 1);
+    const QString number = reportPageNumber(page, pages);
     const qreal numberWidth = foot.horizontalAdvance(number) + foot.averageCharWidth() * 4;
     painter.drawText(footRect, Qt::AlignRight | Qt::AlignVCenter, number);
     painter.drawText(footRect.adjusted(0, 0, -numberWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -198,7 +229,8 @@ QString writeReportPdf(QTextDocument &document, const QString &title, const QStr
 {
     QPdfWriter writer(pdfFile);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
+    writer.setPageMargins(QMarginsF(MinimumMarginMm, MinimumMarginMm, MinimumMarginMm, MinimumMarginMm),
+                          QPageLayout::Millimeter);
     writer.setResolution(300);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Velmora"));

@@ -121,7 +121,7 @@ ReportPreview::ReportPreview(std::unique_ptr<ReportJob> job, QWidget *parent)
     // The pages are laid out as the default printer prints them.
     const QPrinter printer(QPrinter::HighResolution);
     ReportPaper paper;
-    paper.layout = printer.pageLayout();
+    paper.layout = reportPageLayout(printer.pageLayout());
     paper.resolution = printer.resolution();
 
     m_print = new QPushButton(QStringLiteral("Š&tampaj"), this);
@@ -293,7 +293,7 @@ void ReportPreview::updatePageLabel()
         return;
     }
     const int middle = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() / 2;
-    m_pageLabel->setText(QStringLiteral("Strana %1 od %2").arg(m_strip->pageAt(middle) + 1).arg(m_pages));
+    m_pageLabel->setText(reportPageNumber(m_strip->pageAt(middle), m_pages));
 }
 
 void ReportPreview::print()
