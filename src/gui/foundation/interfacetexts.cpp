@@ -1,16 +1,20 @@
 #include "foundation/interfacetexts.h"
 
+#include "db/calldatabase.h"
+#include "db/database.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/runcontext.h"
 #include "foundation/wholeheadings.h"
+#include "reports/defaulttemplates.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
@@ -482,7 +486,26 @@ QString shippedLanguageFile(const QString &language)
     return QStringLiteral(":/language/") + language.toLower() + QStringLiteral(".ini");
 }
 
-bool chooseLanguage(const QString &language, QString *error)
+namespace {
+
+// The shipped report templates follow the interface's language.
+void switchTemplates(const QString &language, QStringList *notes)
+{
+    const QString database = db::CallDatabase::configuredPath();
+    const QString databaseFolder =
+        db::isServerLocation(database) ? AppFolder::path() : QFileInfo(database).absolutePath();
+    const reports::TemplateSwitch done = reports::switchTemplateLanguage(databaseFolder, AppFolder::path(), language);
+    if (!notes)
+        return;
+    for (const QString &path : done.kept)
+        *notes << QStringLiteral("Kept (edited here): ") + path;
+    for (const QString &failure : done.failed)
+        *notes << QStringLiteral("Not written: ") + failure;
+}
+
+} // namespace
+
+bool chooseLanguage(const QString &language, QString *error, QStringList *notes)
 {
     const QString target = AppFolder::file(QStringLiteral("language.ini"));
     const QString name = language.trimmed().toLower();
@@ -492,6 +515,7 @@ bool chooseLanguage(const QString &language, QString *error)
                 *error = QStringLiteral("Cannot remove ") + target;
             return false;
         }
+        switchTemplates(QStringLiteral("serbian"), notes);
         return true;
     }
     QFile source(shippedLanguageFile(name));
@@ -508,6 +532,7 @@ bool chooseLanguage(const QString &language, QString *error)
             *error = QStringLiteral("Cannot write ") + target;
         return false;
     }
+    switchTemplates(name, notes);
     return true;
 }
 

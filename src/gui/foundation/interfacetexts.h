@@ -78,8 +78,10 @@ void installInterfaceTexts();
 // as the application folder's language.ini.
 QString shippedLanguageFile(const QString &language);
 // Installs the named interface: "english" writes language.ini into the
-// application folder, "serbian" removes it (the built-in texts).  False with
-// a reason when the language is unknown or the file cannot be written.
-bool chooseLanguage(const QString &language, QString *error);
+// application folder, "serbian" removes it (the built-in texts), and the
+// report templates of that language take the place of the shipped ones; a
+// template edited at this installation stays, and `notes` names it.  False
+// with a reason when the language is unknown or the file cannot be written.
+bool chooseLanguage(const QString &language, QString *error, QStringList *notes = nullptr);
 
 } // namespace velmora
