@@ -77,8 +77,8 @@ QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
     std::unique_ptr<QProgressDialog> box;
     while (!finished) {
         if (!box && parent && clock.elapsed() > QuietMs) {
-            box = std::make_unique<QProgressDialog>(QStringLiteral("Izveštaj se priprema..."),
-                                                    QStringLiteral("&Prekini"), 0, 0, parent);
+            box = std::make_unique<QProgressDialog>(MessageOr(543, QStringLiteral("Izveštaj se priprema...")),
+                                                    MessageOr(544, QStringLiteral("&Prekini")), 0, 0, parent);
             box->setObjectName(QStringLiteral("ReportProgress"));
             box->setWindowModality(Qt::ApplicationModal);
             box->setMinimumDuration(0);
@@ -91,7 +91,7 @@ QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
             if (box->wasCanceled()) {
                 job.cancel();
                 *stopped = true;
-                return QStringLiteral("Štampa izveštaja je prekinuta.");
+                return MessageOr(545, QStringLiteral("Štampa izveštaja je prekinuta."));
             }
         }
         // Until the box shows, the user's input waits: no second print may
@@ -216,7 +216,7 @@ QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QS
             if (auto *printer = dynamic_cast<QPrinter *>(&device))
                 printer->abort();
             painter.end();
-            return QStringLiteral("Štampa izveštaja je prekinuta.");
+            return MessageOr(545, QStringLiteral("Štampa izveštaja je prekinuta."));
         }
     }
     if (!painter.end())
