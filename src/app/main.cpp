@@ -133,10 +133,13 @@ int main(int argc, char **argv)
 
     if (!cl.language.isEmpty()) {
         QString error;
-        if (!chooseLanguage(cl.language, &error)) {
+        QStringList notes;
+        if (!chooseLanguage(cl.language, &error, &notes)) {
             err << error << "\n";
             return 2;
         }
+        for (const QString &note : notes)
+            out << note << "\n";
     }
     if (cl.initDemo)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
@@ -147,6 +150,7 @@ int main(int argc, char **argv)
     if (report) {
         RunContextOwner run;
         run.edit().ShowErrorBoxes = false;
+        run.edit().TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
         run.edit().DecimalSeparator = QLocale().decimalPoint();
         return runReportCommand(cl.report, out, err);
     }

@@ -142,7 +142,7 @@ void FrmIzvestajDolazniTest::timeOfDayNarrowsThePeriodAndShowsInTheTitle()
     w->vremeOd()->setText(QStringLiteral("08:00"));
     w->vremeDo()->setText(QStringLiteral("16:00"));
     QCOMPARE(w->model()->rowCount(), 4); // 09:00, 10:00, 12:00, 15:00
-    QCOMPARE(w->title(), QStringLiteral("Lokal: %    Od %1 08:00  Do %1 16:00").arg(today));
+    QCOMPARE(w->title(), QStringLiteral("Lokal: svi    Od %1 08:00  Do %1 16:00").arg(today));
     // The last minute counts to its end.
     w->vremeDo()->setText(QStringLiteral("23:59"));
     QCOMPARE(w->model()->rowCount(), 5);
@@ -188,7 +188,7 @@ void FrmIzvestajDolazniTest::printedReportHoldsTheCalls()
     QVERIFY2(text.contains(QStringLiteral("0113333333")), qPrintable(text));
     // The missed call of A, not its answered one.
     QCOMPARE(text.count(QStringLiteral("0631111111")), 1);
-    QVERIFY2(text.contains(QStringLiteral("Lokal: %")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("Lokal: svi")), qPrintable(text));
 }
 
 QTEST_MAIN(FrmIzvestajDolazniTest)

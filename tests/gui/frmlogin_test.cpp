@@ -429,7 +429,7 @@ private slots:
             QCOMPARE(app.operatorSession().name(), SupervisorName);
             QVERIFY(w.windowTitle().startsWith(SupervisorName));
             // The notice names the command Supervisor has for it.
-            QVERIFY2(notice->text().contains(QStringLiteral("(Options -> Operateri -> Supervisor password)")),
+            QVERIFY2(notice->text().contains(QStringLiteral("(Options -> Operateri -> Password Supervisora)")),
                      qPrintable(notice->text()));
             // The administration menus are usable; the own-password item is
             // not Supervisor's: it changes its password from the operators.

@@ -352,6 +352,7 @@ private Q_SLOTS:
         KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item1"), QStringLiteral("House exchange")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item5"), QStringLiteral("Quit")));
+        QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("ItemExport"), QStringLiteral("&Export...")));
         run().TextsAvailable = true;
         FrmMain w;
         bind(w);
@@ -359,8 +360,9 @@ private Q_SLOTS:
         QCOMPARE(w.menuAction(QStringLiteral("mnuExit"))->text(), QStringLiteral("Quit"));
         // A key the file lacks is applied as read: empty.
         QCOMPARE(w.menuAction(QStringLiteral("mnuSetup"))->text(), QString());
-        // Items without a key of their own keep the built-in caption.
-        QCOMPARE(w.menuAction(QStringLiteral("MnuExport"))->text(), QStringLiteral("Export..."));
+        // The export and the internal-call report read keys of their own.
+        QCOMPARE(w.menuAction(QStringLiteral("MnuExport"))->text(), QStringLiteral("&Export..."));
+        QCOMPARE(w.menuAction(QStringLiteral("MnuInternalCalls"))->text(), QString());
         QFile::remove(texts.AppIniFileName());
     }
 

@@ -141,7 +141,8 @@ QString CommandLine::helpText(const QString &executableName)
                           "                    it, as a PDF file, and end\n"
                           "  --language NAME   the interface language, kept for the next starts:\n"
                           "                    english (writes language.ini into DIR) or serbian\n"
-                          "                    (removes it: the built-in texts)\n"
+                          "                    (removes it: the built-in texts); the report\n"
+                          "                    templates follow, edited ones are kept\n"
                           "  --help            this text\n")
         .arg(executableName);
 }

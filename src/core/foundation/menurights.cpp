@@ -47,7 +47,7 @@ QList<MenuDef> buildTree()
                             item("mnuoperater", "Operateri", "Item11", "FrameOperater"),
                             item("mnupassword", "Promena password-a", "Item12", "FramePassword"),
                             item("MnuCompactDataBase", "Pospremi Bazu Podataka", "Item30", "CompactDataBase"),
-                            item("MnuExport", "Export...", "", "FrmExport"),
+                            item("MnuExport", "Export...", "ItemExport", "FrmExport"),
                         },
                         false});
     tree.append(MenuDef{QStringLiteral("MnuIzvestajMeni"),
@@ -57,7 +57,7 @@ QList<MenuDef> buildTree()
                             item("MnuIzvestaj", "Izvestaj o obavljenim razgovorima", "Item17", "FrmIzvestaj"),
                             item("MnuIzvestajGrupni", "GrupeLokala", "Item32", "FrmIzvestajGrupni"),
                             item("mnuDolazni", "Izvestaj Dolaznih Poziva", "Item33", "FrmIzvestajDolazni"),
-                            item("MnuInternalCalls", "Izvestaj Internih Poziva", "", "FrmInterni"),
+                            item("MnuInternalCalls", "Izvestaj Internih Poziva", "ItemInternalCalls", "FrmInterni"),
                             item("MnuIzvestajZbirni", "Zbirni Izveštaji Odlazni Pozivi", "Item41", "FrmIzvestajZbirni"),
                             item("mnustanje", "Stanje na racunu", "Item18", "FrmStanje"),
                             item("mnuduguju", "Nenaplaceni razgovori", "Item19", "FrmNenaplaceno"),

@@ -1,8 +1,13 @@
 #include "reports/defaulttemplates.h"
 
+#include "foundation/appfolder.h"
+
+#include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMultiHash>
+#include <QSaveFile>
 
 namespace velmora::reports {
 
@@ -42,9 +47,56 @@ const char *const ApplicationNames[] = {
     "LogGrupaLinijaDetailBackup.rpt",
 };
 
-QString resourcePath(const QString &name)
+QString resourcePath(const QString &name, const QString &language)
 {
-    return QStringLiteral(":/reports/") + name;
+    return QStringLiteral(":/reports/") + language + u'/' + name;
+}
+
+QByteArray checksum(const QByteArray &text)
+{
+    return QCryptographicHash::hash(text, QCryptographicHash::Sha256).toHex();
+}
+
+// "checksum name" lines of the sets shipped before.
+const QMultiHash<QString, QByteArray> &earlierShipped()
+{
+    static const QMultiHash<QString, QByteArray> sums = [] {
+        QMultiHash<QString, QByteArray> out;
+        QFile file(QStringLiteral(":/reports/earlier-shipped.sha256"));
+        if (!file.open(QIODevice::ReadOnly))
+            return out;
+        for (const QByteArray &line : file.readAll().split('\n')) {
+            const QList<QByteArray> parts = line.trimmed().split(' ');
+            if (parts.size() == 2)
+                out.insert(QString::fromUtf8(parts.at(1)).toLower(), parts.at(0));
+        }
+        return out;
+    }();
+    return sums;
+}
+
+// Writes a template's text in place of the file; NewOnly when none must
+// be there yet.
+QString writeTemplate(const QString &folder, const QString &path, const QByteArray &text, bool replace)
+{
+    if (!QDir().mkpath(folder))
+        return QStringLiteral("%1: folder ne može da se napravi").arg(path);
+    if (replace) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size() || !file.commit())
+            return QStringLiteral("%1: %2").arg(path, file.errorString());
+        return QString();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::NewOnly) || file.write(text) != text.size() || !file.flush()) {
+        const QString error = QStringLiteral("%1: %2").arg(path, file.errorString());
+        if (file.isOpen()) {
+            file.close();
+            file.remove();
+        }
+        return error;
+    }
+    return QString();
 }
 
 } // namespace
@@ -72,15 +124,75 @@ std::optional<TemplateFolder> templateFolder(const QString &name)
     return std::nullopt;
 }
 
+QStringList templateLanguages()
+{
+    return {QStringLiteral("serbian"), QStringLiteral("english")};
+}
+
+QString installedLanguage()
+{
+    return QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini"))) ? QStringLiteral("english")
+                                                                               : QStringLiteral("serbian");
+}
+
 QByteArray defaultTemplateText(const QString &name)
+{
+    return defaultTemplateText(name, installedLanguage());
+}
+
+QByteArray defaultTemplateText(const QString &name, const QString &language)
 {
     for (const DefaultTemplate &t : defaultTemplates()) {
         if (t.name.compare(name, Qt::CaseInsensitive) == 0) {
-            QFile file(resourcePath(t.name));
+            QFile file(resourcePath(t.name, language.toLower()));
             return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
         }
     }
     return QByteArray();
+}
+
+bool isShippedTemplate(const QString &name, const QByteArray &text)
+{
+    for (const QString &language : templateLanguages())
+        if (defaultTemplateText(name, language) == text)
+            return true;
+    return earlierShipped().values(name.toLower()).contains(checksum(text));
+}
+
+TemplateSwitch switchTemplateLanguage(const QString &databaseFolder, const QString &applicationFolder,
+                                      const QString &language)
+{
+    TemplateSwitch result;
+    for (const DefaultTemplate &t : defaultTemplates()) {
+        const QString folder = t.folder == TemplateFolder::Database ? databaseFolder : applicationFolder;
+        const QString path = templatePath(folder, t.name);
+        const QByteArray wanted = defaultTemplateText(t.name, language);
+        if (wanted.isEmpty()) {
+            result.failed.append(QStringLiteral("%1: šablon nije ugrađen u program").arg(path));
+            continue;
+        }
+        const bool exists = QFileInfo::exists(path);
+        if (exists) {
+            QFile current(path);
+            if (!current.open(QIODevice::ReadOnly)) {
+                result.failed.append(QStringLiteral("%1: %2").arg(path, current.errorString()));
+                continue;
+            }
+            const QByteArray text = current.readAll();
+            if (text == wanted)
+                continue;
+            if (!isShippedTemplate(t.name, text)) {
+                result.kept.append(path);
+                continue;
+            }
+        }
+        const QString error = writeTemplate(folder, path, wanted, exists);
+        if (error.isEmpty())
+            result.written.append(path);
+        else
+            result.failed.append(error);
+    }
+    return result;
 }
 
 QString templatePath(const QString &folder, const QString &name)

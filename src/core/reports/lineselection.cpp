@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "foundation/logs.h"
 
 namespace velmora::reports {
 
@@ -55,7 +56,7 @@ int outsideLineCount(db::Connection &conn)
 
 QString lineButtonText(int selected, int lineCount)
 {
-    return QStringLiteral("Telefonske Linije ( %1 Od %2 )").arg(selected).arg(lineCount);
+    return MessageOr(523, QStringLiteral("Telefonske Linije ( %1 Od %2 )")).arg(selected).arg(lineCount);
 }
 
 QString lineNumbersNote(db::Connection &conn, const QStringList &codes)

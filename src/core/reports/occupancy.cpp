@@ -76,7 +76,8 @@ QString DurationText(qint64 seconds)
     QString text;
     if (seconds >= 86400) {
         const qint64 days = seconds / 86400;
-        text = QString::number(days) + (days > 1 ? QStringLiteral(" Dana ") : QStringLiteral(" Dan "));
+        text = QString::number(days) + u' ' +
+               (days > 1 ? MessageOr(540, QStringLiteral("Dana")) : MessageOr(541, QStringLiteral("Dan"))) + u' ';
         seconds %= 86400;
     }
     return text + two(seconds / 3600) + u':' + two(seconds / 60 % 60) + u'\'' + two(seconds % 60);

@@ -2,6 +2,8 @@
 
 #include "db/database.h"
 #include "foundation/errors.h"
+#include "foundation/logs.h"
+#include "foundation/runcontext.h"
 #include "reports/outgoingreportquery.h"
 #include "reports/reportlists.h"
 
@@ -34,6 +36,20 @@ QString outgoingTemplateName(const OutgoingPrintRequest &request)
 QString outgoingReportTitle(const OutgoingReportFilter &filter, const OutgoingReportLists &lists, bool earlierData)
 {
     QString title;
+    if (runContext().TextsAvailable) {
+        if (filter.extension != Any)
+            title += MessageText(43) + QStringLiteral(" :") + filter.extension;
+        title += QStringLiteral("  ");
+        if (filter.line != Any)
+            title += MessageText(104) + lists.lineNumber(filter.line);
+        title += QStringLiteral("    ") + MessageText(105) + QStringLiteral("  ") + filter.dateFrom + QStringLiteral("  ") +
+                 MessageText(106) + u' ' + filter.dateTo;
+        if (earlierData)
+            title += QStringLiteral("   BACKUP");
+        if (!filter.dialled.isEmpty() || !filter.except.isEmpty())
+            title += QStringLiteral("  ...");
+        return title;
+    }
     if (filter.extension != Any)
         title += QStringLiteral("Lokal: ") + filter.extension;
     if (filter.line != Any)
@@ -52,12 +68,13 @@ QString outgoingReportNote(const OutgoingReportFilter &filter)
 {
     QString note;
     if (!(filter.inWorkingHours && filter.outsideWorkingHours))
-        note = QStringLiteral("Pozivi ostvareni ") +
-               (filter.inWorkingHours ? QStringLiteral("U Radno Vreme") : QStringLiteral("Van Radnog vremena"));
+        note = MessageOr(535, QStringLiteral("Pozivi ostvareni")) + u' ' +
+               (filter.inWorkingHours ? MessageOr(536, QStringLiteral("U Radno Vreme"))
+                                      : MessageOr(537, QStringLiteral("Van Radnog vremena")));
     if (!filter.dialled.isEmpty() || !filter.except.isEmpty()) {
         if (!note.isEmpty())
             note += QStringLiteral("\r\n");
-        note += QStringLiteral("Izdvojeni pozivi koji počinju sa: ") + filter.dialled;
+        note += MessageOr(184, QStringLiteral("Izdvojeni pozivi koji počinju sa")) + QStringLiteral(": ") + filter.dialled;
     }
     return note;
 }

@@ -21,7 +21,8 @@ struct ReportGroup
 };
 
 // Everything a template can show.  Template names: title, hasTitle, note,
-// hasNote, organisation, printed, rows, hasRows, first, count, total,
+// hasNote, organisation, printed, issued, periodFrom, periodTo, hasPeriod,
+// vatPercent, vat, netTotal, hasVat, rows, hasRows, first, count, total,
 // hasTotal, totals.<column>, groups (each with group, rows, count, total,
 // hasTotal, totals.<column>).
 struct ReportContent
@@ -30,6 +31,16 @@ struct ReportContent
     QString note;         // Vlasnik.Napomena
     QString organisation; // Vlasnik.ime
     QString printed;      // "dd.MM.yyyy HH:mm" of the print
+    QString issued;       // "dd.MM.yyyy" of the print: a bill's date of issue
+    // The days of the first and the last row, "dd.MM.yyyy"; empty without rows.
+    QString periodFrom;
+    QString periodTo;
+    // The VAT the price total contains at "Run"/"PDVProcenat" percent
+    // (total × p / (100 + p)), and the total without it; empty when the
+    // rows have no price or the percentage is not above 0.
+    QString vatPercent;
+    QString vat;
+    QString netTotal;
     QList<ReportRow> rows;
     QMap<QString, QString> totals;
     QList<ReportGroup> groups; // empty unless the template groups its rows

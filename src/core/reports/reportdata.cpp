@@ -4,6 +4,7 @@
 #include "db/dialect.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "foundation/settingkeys.h"
 
 #include <QRegularExpression>
 
@@ -124,6 +125,41 @@ QMap<QString, QString> totalsOf(const QList<Line> &lines, const Columns &columns
         totals.insert(name, durationText(sum));
     }
     return totals;
+}
+
+// The days the rows span, and the VAT their price total contains.
+void periodAndVat(const QList<Line> &lines, const Columns &columns, ReportContent &content)
+{
+    QString first;
+    QString last;
+    for (const Line &line : lines) {
+        if (line.date.isEmpty())
+            continue;
+        if (first.isEmpty() || line.date < first)
+            first = line.date;
+        if (last.isEmpty() || line.date > last)
+            last = line.date;
+    }
+    const QDateTime from = fromIsoText(first);
+    const QDateTime to = fromIsoText(last);
+    if (from.isValid() && to.isValid()) {
+        content.periodFrom = from.toString(QStringLiteral("dd.MM.yyyy"));
+        content.periodTo = to.toString(QStringLiteral("dd.MM.yyyy"));
+    }
+    const QString price = QStringLiteral("cena");
+    if (!columns.money.contains(price))
+        return;
+    bool ok = false;
+    const double percent = keys::run::VatPercent.text().trimmed().replace(u',', u'.').toDouble(&ok);
+    if (!ok || percent <= 0 || percent >= 1000)
+        return;
+    Money total;
+    for (const Line &line : lines)
+        total += line.money.value(price);
+    const Money vat = total * (percent / (100.0 + percent));
+    content.vatPercent = QString::number(percent, 'g', 6);
+    content.vat = vat.toString();
+    content.netTotal = (total - vat).toString();
 }
 
 QList<ReportRow> shownRows(const QList<Line> &lines)
@@ -278,6 +314,7 @@ QString ReportData::load(const ReportSelection &selection)
     }
     m_content.rows = shownRows(lines);
     m_content.totals = totalsOf(lines, columns);
+    periodAndVat(lines, columns, m_content);
     return QString();
 }
 

@@ -38,6 +38,7 @@ RenderResult renderReport(const QString &templatePath, const QString &title, Rep
     ReportContent content = data.content();
     content.title = title;
     content.printed = printed.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
+    content.issued = printed.toString(QStringLiteral("dd.MM.yyyy"));
     if (first.rows > 0 && first.filled && content.rows.size() > first.rows) {
         const RenderResult filled = tmpl.render(firstRowsOf(content, first.rows));
         if (filled.ok())

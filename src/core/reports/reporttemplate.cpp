@@ -56,6 +56,14 @@ mu::data contentData(const ReportContent &content)
     root.set("hasNote", !content.note.trimmed().isEmpty());
     root.set("organisation", utf8(content.organisation));
     root.set("printed", utf8(content.printed));
+    root.set("issued", utf8(content.issued));
+    root.set("periodFrom", utf8(content.periodFrom));
+    root.set("periodTo", utf8(content.periodTo));
+    root.set("hasPeriod", !content.periodFrom.isEmpty());
+    root.set("vatPercent", utf8(content.vatPercent));
+    root.set("vat", utf8(content.vat));
+    root.set("netTotal", utf8(content.netTotal));
+    root.set("hasVat", !content.vat.isEmpty());
     root = rowsData(content.rows, std::move(root));
     root = totalsData(content.totals, std::move(root));
     mu::data first(mu::data::type::object);

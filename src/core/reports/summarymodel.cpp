@@ -1,5 +1,7 @@
 #include "reports/summarymodel.h"
 
+#include "foundation/logs.h"
+
 namespace velmora::reports {
 
 SummaryTableModel::SummaryTableModel(bool monthly, QObject *parent) : QAbstractTableModel(parent), m_monthly(monthly) {}
@@ -94,11 +96,11 @@ QVariant SummaryTableModel::headerData(int section, Qt::Orientation orientation,
         return QAbstractTableModel::headerData(section, orientation, role);
     switch (section) {
     case Period:
-        return m_monthly ? QStringLiteral("Mesec") : QStringLiteral("Godina");
+        return m_monthly ? MessageOr(179, QStringLiteral("Mesec")) : MessageOr(180, QStringLiteral("Godina"));
     case Count:
-        return QStringLiteral("Broj poziva");
+        return MessageOr(181, QStringLiteral("Broj poziva"));
     case Amount:
-        return QStringLiteral("Iznos");
+        return MessageOr(47, QStringLiteral("Iznos"));
     case ExtraCount:
         return m_countHeader;
     case ExtraAmount:

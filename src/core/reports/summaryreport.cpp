@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "foundation/logs.h"
 
 namespace velmora::reports {
 
@@ -90,23 +91,24 @@ QString SummaryExtra::countHeader() const
     case Mode::None:
         break;
     case Mode::StartsWith:
-        return QStringLiteral("Broj=") + text + QStringLiteral("...");
+        return MessageOr(527, QStringLiteral("Broj=")) + text + QStringLiteral("...");
     case Mode::NotStartsWith:
-        return QStringLiteral("Broj<>") + text + QStringLiteral("...");
+        return MessageOr(528, QStringLiteral("Broj<>")) + text + QStringLiteral("...");
     }
     return QString();
 }
 
 QString SummaryExtra::amountHeader() const
 {
-    return isSet() ? QStringLiteral("Iznos") : QString();
+    return isSet() ? MessageOr(47, QStringLiteral("Iznos")) : QString();
 }
 
 QString MonthText(int month)
 {
     static const char *const names[] = {"Januar", "Februar", "Mart",      "April",   "Maj",      "Juni",
                                         "Juli",   "Avgust",  "Septembar", "Oktobar", "Novembar", "Decembar"};
-    return month >= 1 && month <= 12 ? QString::fromLatin1(names[month - 1]) : QString();
+    return month >= 1 && month <= 12 ? MessageOr(static_cast<qint16>(503 + month), QString::fromLatin1(names[month - 1]))
+                                     : QString();
 }
 
 QList<int> summaryYears(db::Connection &conn)

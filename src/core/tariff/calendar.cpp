@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "foundation/dates.h"
 #include "foundation/keappini.h"
+#include "foundation/logs.h"
 #include "tariff/tariffcache.h"
 
 #include <QLocale>
@@ -192,9 +193,16 @@ QString MonthText(int month, bool interfaceTexts)
                                         "Juli",   "Avgust",  "Septembar", "Oktobar", "Novembar", "Decembar"};
     if (month < 1 || month > 12)
         return QString();
-    if (interfaceTexts)
-        return QLocale().standaloneMonthName(month);
-    return QString::fromLatin1(Names[month - 1]);
+    const QString builtIn = QString::fromLatin1(Names[month - 1]);
+    return interfaceTexts ? MessageOr(static_cast<qint16>(MonthMessage + month - 1), builtIn) : builtIn;
+}
+
+QString DayText(int weekday)
+{
+    static const char *const Names[] = {"Ponedeljak", "Utorak", "Sreda", "Četvrtak", "Petak", "Subota", "Nedelja"};
+    if (weekday < 1 || weekday > 7)
+        return QString();
+    return MessageOr(static_cast<qint16>(DayMessage + weekday - 1), QString::fromUtf8(Names[weekday - 1]));
 }
 
 QString clockText(int minutes)

@@ -81,9 +81,16 @@ private:
     db::Connection &m_conn;
 };
 
-// "Januar" ... "Decembar"; with interface texts the locale's month name;
+// Numbered texts of the month names (January first) and of the weekdays
+// (Monday first).
+inline constexpr int MonthMessage = 504;
+inline constexpr int DayMessage = 516;
+// "Januar" ... "Decembar"; with interface texts their numbered texts;
 // "" for another number.
 QString MonthText(int month, bool interfaceTexts);
+// "Ponedeljak" ... "Nedelja" for Qt's weekday 1 to 7, or their numbered
+// texts; "" for another number.
+QString DayText(int weekday);
 // "HH:MM" of minutes after midnight.
 QString clockText(int minutes);
 // Minutes after midnight of an "HH:MM" text (hours × 60 + minutes; parts

@@ -7,6 +7,7 @@
 #include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
+#include "foundation/plaintext.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
 #include "reports/periodframe.h"
@@ -55,8 +56,7 @@ FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *pare
     setObjectName(QStringLiteral("FrameBrisanjePodataka"));
     setFrameShape(QFrame::StyledPanel);
     m_ask = [this](const QString &question) {
-        return QMessageBox::critical(this, AppFolder::executableName(), question, QMessageBox::Yes | QMessageBox::No) ==
-               QMessageBox::Yes;
+        return askPlainQuestion(this, AppFolder::executableName(), question, false, QMessageBox::Critical);
     };
     m_tell = [](const QString &message) { ShowMessage(message, AppFolder::executableName()); };
 

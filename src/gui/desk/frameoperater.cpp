@@ -78,7 +78,7 @@ FrameOperater::FrameOperater(db::Connection &conn, OperatorSession &session, QWi
     m_delete = button("cmdbrisioperater", "&Briši", this);
     m_save = button("cmdSnimioperater", "S&nimi", this);
     m_end = button("cmdkrajoperater", "&Kraj", this);
-    m_supervisorPassword = new QPushButton(QStringLiteral("Supervisor pass&word..."), this);
+    m_supervisorPassword = new QPushButton(QStringLiteral("Pass&word Supervisora..."), this);
     m_supervisorPassword->setObjectName(QStringLiteral("CmdSupervisorPassword"));
     m_supervisorPassword->setAutoDefault(false);
 

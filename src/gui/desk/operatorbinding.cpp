@@ -24,7 +24,7 @@ namespace {
 QString supervisorNotice(const FrmMain &window)
 {
     QString button = interfaceText(QStringLiteral("Main"), QStringLiteral("CmdSupervisorPassword"),
-                                   QStringLiteral("Supervisor pass&word..."));
+                                   QStringLiteral("Pass&word Supervisora..."));
     button.remove(u'&');
     while (button.endsWith(u'.'))
         button.chop(1);

@@ -1,21 +1,28 @@
 #include "foundation/interfacetexts.h"
 
+#include "db/calldatabase.h"
+#include "db/database.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "foundation/menurights.h"
 #include "foundation/runcontext.h"
+#include "foundation/wholeheadings.h"
+#include "reports/defaulttemplates.h"
 
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QMenu>
 #include <QPointer>
 #include <QRegularExpression>
 #include <QTabWidget>
+#include <QTableView>
+#include <QTreeView>
 
 namespace velmora {
 
@@ -300,6 +307,10 @@ protected:
     {
         if (event->type() == QEvent::Show && watched->isWidgetType()) {
             auto *w = static_cast<QWidget *>(watched);
+            if (auto *table = qobject_cast<QTableView *>(w))
+                keepHeadingWhole(table->horizontalHeader());
+            else if (auto *tree = qobject_cast<QTreeView *>(w))
+                keepHeadingWhole(tree->header());
             // Windows, and the frames that stand inside the main window.
             if (!w->property(AppliedProperty).toBool() && windowTextSection(w->objectName())) {
                 w->setProperty(AppliedProperty, true);
@@ -358,6 +369,15 @@ void nameBuddyLabels(QWidget *window)
 }
 
 } // namespace
+
+bool isDataText(const QWidget *w)
+{
+    if (isDataControl(w))
+        return true;
+    const QWidget *window = w->window();
+    const WindowTextSection *entry = window ? windowTextSection(window->objectName()) : nullptr;
+    return entry && !w->objectName().isEmpty() && entry->data.contains(w->objectName(), Qt::CaseInsensitive);
+}
 
 QList<TextTarget> textTargets(QWidget *window)
 {
@@ -468,7 +488,26 @@ QString shippedLanguageFile(const QString &language)
     return QStringLiteral(":/language/") + language.toLower() + QStringLiteral(".ini");
 }
 
-bool chooseLanguage(const QString &language, QString *error)
+namespace {
+
+// The shipped report templates follow the interface's language.
+void switchTemplates(const QString &language, QStringList *notes)
+{
+    const QString database = db::CallDatabase::configuredPath();
+    const QString databaseFolder =
+        db::isServerLocation(database) ? AppFolder::path() : QFileInfo(database).absolutePath();
+    const reports::TemplateSwitch done = reports::switchTemplateLanguage(databaseFolder, AppFolder::path(), language);
+    if (!notes)
+        return;
+    for (const QString &path : done.kept)
+        *notes << QStringLiteral("Kept (edited here): ") + path;
+    for (const QString &failure : done.failed)
+        *notes << QStringLiteral("Not written: ") + failure;
+}
+
+} // namespace
+
+bool chooseLanguage(const QString &language, QString *error, QStringList *notes)
 {
     const QString target = AppFolder::file(QStringLiteral("language.ini"));
     const QString name = language.trimmed().toLower();
@@ -478,6 +517,7 @@ bool chooseLanguage(const QString &language, QString *error)
                 *error = QStringLiteral("Cannot remove ") + target;
             return false;
         }
+        switchTemplates(QStringLiteral("serbian"), notes);
         return true;
     }
     QFile source(shippedLanguageFile(name));
@@ -494,6 +534,7 @@ bool chooseLanguage(const QString &language, QString *error)
             *error = QStringLiteral("Cannot write ") + target;
         return false;
     }
+    switchTemplates(name, notes);
     return true;
 }
 

@@ -38,6 +38,10 @@ const WindowTextSection *windowTextSection(const QString &window);
 // name): the texts never replace it.
 inline constexpr const char *DataTextProperty = "velmoraDataText";
 
+// True for a control whose text is data: marked so, named as data in the
+// window's entry, or one of the data names every window shares.
+bool isDataText(const QWidget *w);
+
 // A window's text that follows its caption whatever language it reads
 // (the earlier-data mark of the report windows).
 inline constexpr const char *CaptionSuffixProperty = "velmoraCaptionSuffix";
@@ -74,8 +78,10 @@ void installInterfaceTexts();
 // as the application folder's language.ini.
 QString shippedLanguageFile(const QString &language);
 // Installs the named interface: "english" writes language.ini into the
-// application folder, "serbian" removes it (the built-in texts).  False with
-// a reason when the language is unknown or the file cannot be written.
-bool chooseLanguage(const QString &language, QString *error);
+// application folder, "serbian" removes it (the built-in texts), and the
+// report templates of that language take the place of the shipped ones; a
+// template edited at this installation stays, and `notes` names it.  False
+// with a reason when the language is unknown or the file cannot be written.
+bool chooseLanguage(const QString &language, QString *error, QStringList *notes = nullptr);
 
 } // namespace velmora

@@ -1,7 +1,10 @@
 #include "foundation/plaintext.h"
 
+#include "foundation/logs.h"
+
 #include <QFontDatabase>
 #include <QLabel>
+#include <QPushButton>
 
 namespace velmora {
 
@@ -35,10 +38,13 @@ void showPlainMessage(QWidget *parent, const QString &caption, const QString &te
     box.exec();
 }
 
-bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo)
+bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo,
+                      QMessageBox::Icon icon)
 {
-    QMessageBox box(QMessageBox::Question, caption, question, QMessageBox::Yes | QMessageBox::No, parent);
+    QMessageBox box(icon, caption, question, QMessageBox::Yes | QMessageBox::No, parent);
     box.setTextFormat(Qt::PlainText);
+    box.button(QMessageBox::Yes)->setText(MessageOr(500, QStringLiteral("&Da")));
+    box.button(QMessageBox::No)->setText(MessageOr(501, QStringLiteral("&Ne")));
     if (defaultNo) {
         box.setDefaultButton(QMessageBox::No);
         box.setEscapeButton(QMessageBox::No);

@@ -24,7 +24,9 @@ QString plainToolTip(const QString &text);
 // Message boxes whose text is shown verbatim.
 void showPlainMessage(QWidget *parent, const QString &caption, const QString &text,
                       QMessageBox::Icon icon = QMessageBox::Information);
-// defaultNo: Enter answers No (a question before money moves).
-bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo = false);
+// defaultNo: Enter answers No (a question before money moves).  The
+// buttons read "Da" and "Ne" from the interface texts.
+bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo = false,
+                      QMessageBox::Icon icon = QMessageBox::Question);
 
 } // namespace velmora

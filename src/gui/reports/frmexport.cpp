@@ -90,7 +90,8 @@ FrmExport::FrmExport(const QString &databasePath, const QString &key, QWidget *p
     m_list1 = named(new QListWidget(this), "List1");
     auto *label1 = named(new QLabel(text("Label1", QStringLiteral("Po&lja u Tabeli")), this), "Label1");
     label1->setBuddy(m_list1);
-    m_label2 = named(new QLabel(QStringLiteral("Label2"), this), "Label2");
+    // The count of the chosen table's rows: nothing until a table is chosen.
+    m_label2 = named(new QLabel(this), "Label2");
     m_label2->setTextFormat(Qt::PlainText);
 
     m_frame1 = named(new QGroupBox(text("Frame1", QStringLiteral("Delimiter Polja")), this), "Frame1");

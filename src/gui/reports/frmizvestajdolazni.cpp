@@ -7,6 +7,7 @@
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
+#include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
 #include "reports/defaulttemplates.h"
 #include "reports/periodframe.h"
@@ -92,13 +93,13 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
         QStringLiteral("Incoming.Datum"),
         QStringLiteral("Incoming.Datum DESC, Incoming.ID DESC")};
     const QStringList headers{QString(),
-                              QStringLiteral("Datum"),
-                              QStringLiteral("Linija"),
-                              QStringLiteral("Lokal"),
-                              QStringLiteral("Soba"),
-                              QStringLiteral("ID Caller"),
-                              QStringLiteral("Trajanje"),
-                              QStringLiteral("Ring"),
+                              MessageOr(35, QStringLiteral("Datum")),
+                              MessageOr(42, QStringLiteral("Linija")),
+                              MessageOr(43, QStringLiteral("Lokal")),
+                              MessageOr(44, QStringLiteral("Soba")),
+                              MessageOr(146, QStringLiteral("ID Caller")),
+                              MessageOr(34, QStringLiteral("Trajanje")),
+                              MessageOr(147, QStringLiteral("Ring")),
                               QStringLiteral("CD")};
     auto cell = [](const QVariantList &row, int number, int column, int role) -> QVariant {
         if (role == Qt::TextAlignmentRole)
@@ -362,9 +363,15 @@ QString FrmIzvestajDolazni::title() const
 {
     const bool times = m_vremeOd->text() != kDayStart || m_vremeDo->text() != kDayEnd;
     const QString extension = m_combo2->currentText().trimmed();
-    QString t = QStringLiteral("Lokal: ") + (extension.isEmpty() ? QStringLiteral("%") : extension) +
-                QStringLiteral("    Od ") + period()->datumOd() + (times ? u' ' + m_vremeOd->text() : QString()) +
-                QStringLiteral("  Do ") + period()->datumDo() + (times ? u' ' + m_vremeDo->text() : QString());
+    // No extension chosen: all of them, said in words.
+    const QString shown = extension.isEmpty() || extension == QLatin1String("%") ? MessageOr(534, QStringLiteral("svi"))
+                                                                                  : extension;
+    const bool texts = runContext().TextsAvailable;
+    const QString from = period()->datumOd() + (times ? u' ' + m_vremeOd->text() : QString());
+    const QString to = period()->datumDo() + (times ? u' ' + m_vremeDo->text() : QString());
+    QString t = texts ? MessageText(43) + QStringLiteral(" :") + shown + QStringLiteral("    ") + MessageText(105) +
+                            QStringLiteral("  ") + from + QStringLiteral("  ") + MessageText(106) + u' ' + to
+                      : QStringLiteral("Lokal: ") + shown + QStringLiteral("    Od ") + from + QStringLiteral("  Do ") + to;
     if (!m_txtBiraniBroj->text().isEmpty() || !m_txtOsimBroja->text().isEmpty())
         t += QStringLiteral("  ...");
     return t;

@@ -4,6 +4,7 @@
 #include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
+#include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
 #include "reports/defaulttemplates.h"
 #include "reports/periodframe.h"
@@ -120,6 +121,9 @@ QString ListReportWindow::title() const
         if (chosen[i].value != QLatin1String("%"))
             t += m_config.filters[i].titlePrefix + chosen[i].value + m_config.filters[i].titleSuffix;
     }
+    if (runContext().TextsAvailable)
+        return t + QStringLiteral("    ") + MessageText(105) + QStringLiteral("  ") + period()->datumOd() +
+               QStringLiteral("  ") + MessageText(106) + u' ' + period()->datumDo();
     return t + QStringLiteral("    Od ") + period()->datumOd() + QStringLiteral("  Do ") + period()->datumDo();
 }
 

@@ -1,15 +1,19 @@
 #include "reports/logfilewindow.h"
 
 #include "foundation/appfolder.h"
+#include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
 #include "foundation/settingkeys.h"
 #include "reports/textfilelines.h"
 
 #include <QFile>
+#include <algorithm>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QHeaderView>
 #include <QListView>
+#include <QTableView>
 #include <QPushButton>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -18,8 +22,58 @@ namespace velmora {
 
 using reports::TextFileLines;
 
+namespace {
+
+// The lines of a file as TAB-separated fields under fixed headings; a
+// line with more fields keeps the rest in the last column.
+class TabColumns final : public QAbstractTableModel
+{
+public:
+    TabColumns(TextFileLines *lines, const QStringList &headings, QObject *parent)
+        : QAbstractTableModel(parent), m_lines(lines), m_headings(headings)
+    {
+        connect(lines, &QAbstractItemModel::rowsAboutToBeInserted, this,
+                [this](const QModelIndex &, int first, int last) { beginInsertRows(QModelIndex(), first, last); });
+        connect(lines, &QAbstractItemModel::rowsInserted, this, [this] { endInsertRows(); });
+        connect(lines, &QAbstractItemModel::modelAboutToBeReset, this, [this] { beginResetModel(); });
+        connect(lines, &QAbstractItemModel::modelReset, this, [this] { endResetModel(); });
+    }
+
+    int rowCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : m_lines->rowCount();
+    }
+    int columnCount(const QModelIndex &parent = QModelIndex()) const override
+    {
+        return parent.isValid() ? 0 : int(m_headings.size());
+    }
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override
+    {
+        if (!index.isValid() || role != Qt::DisplayRole)
+            return QVariant();
+        const QString line = m_lines->index(index.row(), 0).data().toString();
+        const QStringList fields = line.split(u'\t');
+        const int last = int(m_headings.size()) - 1;
+        if (index.column() < last)
+            return fields.value(index.column());
+        return fields.mid(last).join(u' ');
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override
+    {
+        if (orientation == Qt::Horizontal && role == Qt::DisplayRole)
+            return m_headings.value(section);
+        return QAbstractTableModel::headerData(section, orientation, role);
+    }
+
+private:
+    TextFileLines *m_lines;
+    QStringList m_headings;
+};
+
+} // namespace
+
 LogFileWindow::LogFileWindow(const QString &objectName, const QString &caption, const QString &heading,
-                             const QString &path, QWidget *parent)
+                             const QString &path, QWidget *parent, const QStringList &columns)
     : QWidget(parent, Qt::Window), m_path(path)
 {
     setObjectName(objectName);
@@ -40,10 +94,31 @@ LogFileWindow::LogFileWindow(const QString &objectName, const QString &caption, 
     m_status->setObjectName(QStringLiteral("LblStatus"));
     makePlain(m_status);
     m_lines = new TextFileLines(this);
-    m_list = new QListView(this);
+    if (columns.isEmpty()) {
+        auto *list = new QListView(this);
+        list->setModel(m_lines);
+        list->setUniformItemSizes(true);
+        m_list = list;
+    } else {
+        auto *grid = new QTableView(this);
+        grid->setModel(new TabColumns(m_lines, columns, grid));
+        grid->verticalHeader()->hide();
+        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
+        grid->horizontalHeader()->setStretchLastSection(true);
+        grid->setWordWrap(false);
+        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        // The file's own heading line (words, not a number) is not a row.
+        connect(m_lines, &QAbstractItemModel::rowsInserted, grid, [grid, lines = m_lines](const QModelIndex &, int first) {
+            if (first == 0) {
+                const QString head = lines->index(0, 0).data().toString().section(u'\t', 0, 0);
+                grid->setRowHidden(0, std::any_of(head.begin(), head.end(), [](QChar ch) { return ch.isLetter(); }));
+            }
+        });
+        for (int c = 0; c + 1 < columns.size(); ++c)
+            grid->setColumnWidth(c, 200);
+        m_list = grid;
+    }
     m_list->setObjectName(QStringLiteral("List1"));
-    m_list->setModel(m_lines);
-    m_list->setUniformItemSizes(true);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setFont(columnFont(m_list->font()));
     m_list->setToolTip(plainToolTip(QStringLiteral("File Name: ") + path));
@@ -66,11 +141,11 @@ LogFileWindow::LogFileWindow(const QString &objectName, const QString &caption, 
     resize(900, 600);
 
     if (!QFile::exists(path)) {
-        m_status->setText(QStringLiteral("Datoteka ne postoji: ") + path);
+        m_status->setText(MessageOr(529, QStringLiteral("Datoteka ne postoji:")) + u' ' + path);
         return;
     }
     if (!m_lines->open(path)) {
-        m_status->setText(QStringLiteral("Ne mogu da pročitam datoteku: ") + path);
+        m_status->setText(MessageOr(530, QStringLiteral("Ne mogu da pročitam datoteku:")) + u' ' + path);
         return;
     }
     loadStep();
@@ -87,18 +162,18 @@ void LogFileWindow::loadStep()
 {
     // A step, then the events: the window answers while a big file loads.
     if (m_lines->step()) {
-        m_status->setText(QStringLiteral("Učitavam... %1 %").arg(m_lines->progress() / 10));
+        m_status->setText(MessageOr(531, QStringLiteral("Učitavam... %1 %")).arg(m_lines->progress() / 10));
         QTimer::singleShot(0, this, &LogFileWindow::loadStep);
         return;
     }
-    m_status->setText(QStringLiteral("Redova: %1").arg(m_lines->rowCount()));
+    m_status->setText(MessageOr(532, QStringLiteral("Redova: %1")).arg(m_lines->rowCount()));
 }
 
 void LogFileWindow::deleteFile()
 {
     m_lines->clear();
     if (QFile::exists(m_path) && !QFile::remove(m_path)) {
-        m_status->setText(QStringLiteral("Ne mogu da obrišem datoteku: ") + m_path);
+        m_status->setText(MessageOr(533, QStringLiteral("Ne mogu da obrišem datoteku:")) + u' ' + m_path);
         return;
     }
     m_status->clear();
@@ -110,7 +185,9 @@ LogFileWindow *makeFrmNepoznati(QWidget *parent)
     return new LogFileWindow(QStringLiteral("FrmNepoznati"), QStringLiteral("Nepoznati Brojevi"),
                              QStringLiteral("Pozvani brojevi sa centrale kojima je nepoznato trajanje impulsnog "
                                             "intervala"),
-                             AppFolder::file(QStringLiteral("Nepoznati.txt")), parent);
+                             AppFolder::file(QStringLiteral("Nepoznati.txt")), parent,
+                             {MessageOr(45, QStringLiteral("Birani Broj")), MessageOr(34, QStringLiteral("Trajanje")),
+                              MessageOr(35, QStringLiteral("Datum"))});
 }
 
 LogFileWindow *makeFrmIgnorisani(QWidget *parent)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QLabel;
-class QListView;
+class QAbstractItemView;
 class QPushButton;
 
 namespace velmora {
@@ -17,7 +18,9 @@ class TextFileLines;
 // line by line in a fixed-width font: the numbers without price data
 // (FrmNepoznati) or the records set aside (FrmIgnorisani).  A large file
 // is indexed a step at a time, so the window answers while it loads.
-// "Obrisi" deletes the file.
+// "Obrisi" deletes the file.  With column headings the file's lines are
+// TAB-separated fields shown as a grid (the unknown numbers); its own
+// heading line is hidden.
 class LogFileWindow final : public QWidget
 {
     Q_OBJECT
@@ -25,10 +28,10 @@ class LogFileWindow final : public QWidget
 
 public:
     LogFileWindow(const QString &objectName, const QString &caption, const QString &heading, const QString &path,
-                  QWidget *parent = nullptr);
+                  QWidget *parent = nullptr, const QStringList &columns = {});
     ~LogFileWindow() override;
 
-    QListView *list() const { return m_list; }
+    QAbstractItemView *list() const { return m_list; }
     bool loading() const;
     // Deletes the file and empties the list; nothing happens to a file
     // that is already gone.
@@ -42,7 +45,7 @@ private:
 
     QString m_path;
     QLabel *m_status = nullptr;
-    QListView *m_list = nullptr;
+    QAbstractItemView *m_list = nullptr;
     reports::TextFileLines *m_lines = nullptr;
 };
 

@@ -77,8 +77,8 @@ QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
     std::unique_ptr<QProgressDialog> box;
     while (!finished) {
         if (!box && parent && clock.elapsed() > QuietMs) {
-            box = std::make_unique<QProgressDialog>(QStringLiteral("Izveštaj se priprema..."),
-                                                    QStringLiteral("&Prekini"), 0, 0, parent);
+            box = std::make_unique<QProgressDialog>(MessageOr(543, QStringLiteral("Izveštaj se priprema...")),
+                                                    MessageOr(544, QStringLiteral("&Prekini")), 0, 0, parent);
             box->setObjectName(QStringLiteral("ReportProgress"));
             box->setWindowModality(Qt::ApplicationModal);
             box->setMinimumDuration(0);
@@ -91,7 +91,7 @@ QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
             if (box->wasCanceled()) {
                 job.cancel();
                 *stopped = true;
-                return QStringLiteral("Štampa izveštaja je prekinuta.");
+                return MessageOr(545, QStringLiteral("Štampa izveštaja je prekinuta."));
             }
         }
         // Until the box shows, the user's input waits: no second print may
@@ -103,6 +103,12 @@ QString waitForPaper(ReportJob &job, QWidget *parent, bool *stopped)
 }
 
 } // namespace
+
+QString reportPageNumber(int page, int pages)
+{
+    return pages > 0 ? MessageOr(502, QStringLiteral("Strana %1 od %2")).arg(page + 1).arg(pages)
+                     : MessageOr(503, QStringLiteral("Strana %1")).arg(page + 1);
+}
 
 std::unique_ptr<QTextDocument> reportDocument(const QString &html)
 {
@@ -126,8 +132,34 @@ std::unique_ptr<QTextDocument> buildReportDocument(const QString &templatePath, 
     return reportDocument(result.html);
 }
 
+QPageLayout reportPageLayout(QPageLayout layout)
+{
+    const QMarginsF margins = layout.margins(QPageLayout::Millimeter);
+    const QMarginsF fitted(std::max(margins.left(), MinimumMarginMm), std::max(margins.top(), MinimumMarginMm),
+                           std::max(margins.right(), MinimumMarginMm), std::max(margins.bottom(), MinimumMarginMm));
+    if (fitted != margins) {
+        layout.setUnits(QPageLayout::Millimeter);
+        layout.setMinimumMargins(QMarginsF());
+        layout.setMargins(fitted);
+    }
+    return layout;
+}
+
+namespace {
+
+void fitReportMargins(QPagedPaintDevice &device)
+{
+    const QPageLayout fitted = reportPageLayout(device.pageLayout());
+    if (!(fitted.margins(QPageLayout::Millimeter) == device.pageLayout().margins(QPageLayout::Millimeter)))
+        device.setPageMargins(fitted.margins(QPageLayout::Millimeter), QPageLayout::Millimeter);
+}
+
+} // namespace
+
 int layOutReport(QTextDocument &document, QPagedPaintDevice &device)
 {
+    // The printer's own page layout, with room to hold and file the paper.
+    fitReportMargins(device);
     // Laid out for the device itself, so fonts and lengths come out at its
     // resolution.
     document.documentLayout()->setPaintDevice(&device);
@@ -156,8 +188,7 @@ void paintReportPage(QPainter &painter, QTextDocument &document, const QString &
     painter.setFont(font);
     painter.setPen(Qt::black);
     const QRectF footRect(0, pageSize.height() - foot.height(), width, foot.height());
-    const QString number = pages > 0 ? QStringLiteral("Strana %1 od %2").arg(page + 1).arg(pages)
-                                     : QStringLiteral("Strana %1").arg(page + 1);
+    const QString number = reportPageNumber(page, pages);
     const qreal numberWidth = foot.horizontalAdvance(number) + foot.averageCharWidth() * 4;
     painter.drawText(footRect, Qt::AlignRight | Qt::AlignVCenter, number);
     painter.drawText(footRect.adjusted(0, 0, -numberWidth, 0), Qt::AlignLeft | Qt::AlignVCenter,
@@ -185,7 +216,7 @@ QString paintReport(QTextDocument &document, QPagedPaintDevice &device, const QS
             if (auto *printer = dynamic_cast<QPrinter *>(&device))
                 printer->abort();
             painter.end();
-            return QStringLiteral("Štampa izveštaja je prekinuta.");
+            return MessageOr(545, QStringLiteral("Štampa izveštaja je prekinuta."));
         }
     }
     if (!painter.end())
@@ -198,7 +229,8 @@ QString writeReportPdf(QTextDocument &document, const QString &title, const QStr
 {
     QPdfWriter writer(pdfFile);
     writer.setPageSize(QPageSize(QPageSize::A4));
-    writer.setPageMargins(QMarginsF(15, 12, 15, 12), QPageLayout::Millimeter);
+    writer.setPageMargins(QMarginsF(MinimumMarginMm, MinimumMarginMm, MinimumMarginMm, MinimumMarginMm),
+                          QPageLayout::Millimeter);
     writer.setResolution(300);
     writer.setTitle(title);
     writer.setCreator(QStringLiteral("Velmora"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPageLayout>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -78,7 +79,17 @@ std::unique_ptr<QTextDocument> reportDocument(const QString &html);
 // Called after each page painted (done of total); false stops the painting.
 using ReportPageProgress = std::function<bool(int done, int total)>;
 
-// Lays the document out for the device's pages, the foot's room left free;
+// Side, top and bottom margins of printed reports at least: room to hold,
+// punch and file the paper, whatever less the printer would allow.
+inline constexpr qreal MinimumMarginMm = 15.0;
+// The printer's page layout with every margin at least MinimumMarginMm.
+QPageLayout reportPageLayout(QPageLayout layout);
+
+// The foot's page number: "Strana n od m", "Strana n" while pages is 0.
+QString reportPageNumber(int page, int pages);
+
+// Lays the document out for the device's pages (margins fitted as
+// reportPageLayout says), the foot's room left free;
 // returns the number of pages.
 int layOutReport(QTextDocument &document, QPagedPaintDevice &device);
 // Paints one page of a document laid out by layOutReport on a device of

@@ -124,12 +124,11 @@ ReportPreview::ReportPreview(std::unique_ptr<ReportJob> job, QWidget *parent)
     setAttribute(Qt::WA_DeleteOnClose);
     setModal(false);
     setWindowTitle(m_job->title().isEmpty() ? text(QStringLiteral("Izveštaj")) : m_job->title());
-    m_pageFormat = text(QStringLiteral("Strana %1 od %2"));
 
     // The pages are laid out as the default printer prints them.
     const QPrinter printer(QPrinter::HighResolution);
     ReportPaper paper;
-    paper.layout = printer.pageLayout();
+    paper.layout = reportPageLayout(printer.pageLayout());
     paper.resolution = printer.resolution();
 
     m_print = new QPushButton(QStringLiteral("Š&tampaj"), this);
@@ -301,7 +300,7 @@ void ReportPreview::updatePageLabel()
         return;
     }
     const int middle = m_scroll->verticalScrollBar()->value() + m_scroll->viewport()->height() / 2;
-    m_pageLabel->setText(m_pageFormat.arg(m_strip->pageAt(middle) + 1).arg(m_pages));
+    m_pageLabel->setText(reportPageNumber(m_strip->pageAt(middle), m_pages));
 }
 
 void ReportPreview::print()

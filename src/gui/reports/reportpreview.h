@@ -77,7 +77,6 @@ private:
     QPushButton *m_zoomIn = nullptr;
     QPushButton *m_zoomOut = nullptr;
     int m_pages = 0;
-    QString m_pageFormat; // "Strana %1 od %2" in the interface's language
     bool m_printing = false;
     bool m_stopped = false;
     QHash<int, QImage> m_images;

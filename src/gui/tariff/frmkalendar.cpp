@@ -83,7 +83,7 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     m_months = new QComboBox(this);
     m_months->setObjectName(QStringLiteral("CmbMesec"));
     for (int m = 1; m <= 12; ++m)
-        m_months->addItem(MonthText(m, false));
+        m_months->addItem(MonthText(m, runContext().TextsAvailable));
     auto *choice = new QHBoxLayout;
     auto *yearLabel = new QLabel(tr("&Godina"), this);
     yearLabel->setBuddy(m_years);

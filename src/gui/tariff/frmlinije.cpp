@@ -72,12 +72,11 @@ void openingFault(const std::exception &e)
 FrmLinije::FrmLinije(db::Connection &conn, QWidget *parent)
     : EditorWindow(conn, QStringLiteral("FrmLinije"), QStringLiteral("Direktne linije"), parent)
 {
-    const bool texts = runContext().TextsAvailable;
     setGrid(QStringLiteral("GridDirektne"),
             {QString(), QStringLiteral("CO Line"), MessageOr(33, QStringLiteral("Tel. Number")),
              MessageOr(47, QStringLiteral("Cena")), MessageOr(132, QStringLiteral("Start")),
              MessageOr(130, QStringLiteral("Tarifiranje")), MessageOr(131, QStringLiteral("Tarifni Paket")),
-             texts ? QString() : QStringLiteral("Ign.Sec")});
+             MessageOr(542, QStringLiteral("Ign.Sec"))});
     setKeyColumn(Line);
     for (int c : {RowNumber, Price, Start, IgnoreSeconds})
         rows().setAlignment(c, Qt::AlignRight);

@@ -177,7 +177,6 @@ void FrmSaobracaj::buildHolidays()
     root->setText(0, texts ? QString::number(year) + u' ' + m_holidays->text().remove(u'&')
                            : QString::number(year) + QStringLiteral(" Praznici"));
     root->setData(0, Qt::UserRole, QStringLiteral("ROOT"));
-    const QLocale locale;
     QTreeWidgetItem *month = nullptr;
     int checked = 0;
     // Every month's node counts its holidays, December's too.
@@ -194,7 +193,7 @@ void FrmSaobracaj::buildHolidays()
             month->setData(0, Qt::UserRole, d.month());
         }
         auto *day = new QTreeWidgetItem(month);
-        day->setText(0, QString::number(d.day()) + u' ' + locale.dayName(d.dayOfWeek()));
+        day->setText(0, QString::number(d.day()) + u' ' + DayText(d.dayOfWeek()));
         day->setData(0, Qt::UserRole, d);
         const bool holiday = holidays.contains(d);
         day->setCheckState(0, holiday ? Qt::Checked : Qt::Unchecked);

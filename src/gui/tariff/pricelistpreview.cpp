@@ -1,5 +1,6 @@
 #include "tariff/pricelistpreview.h"
 
+#include "foundation/logs.h"
 #include "tariff/tariffzones.h"
 
 #include <QDialogButtonBox>
@@ -37,7 +38,9 @@ PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *paren
                     {QString::number(r.line), r.prefix, r.name, r.zone, amountText(r.start), changeText(r.change)});
         }
     }
-    auto *model = new EditorRows({tr("Red"), tr("Pozivni"), tr("Naziv"), tr("Zona"), tr("Start"), tr("Promena")}, this);
+    auto *model = new EditorRows({MessageOr(524, QStringLiteral("Red")), MessageOr(63, QStringLiteral("Pozivni")),
+                                 MessageOr(64, QStringLiteral("Naziv")), MessageOr(525, QStringLiteral("Zona")),
+                                 QStringLiteral("Start"), MessageOr(526, QStringLiteral("Promena"))}, this);
     model->setRows(std::move(cells));
     model->setAlignment(0, Qt::AlignRight);
     model->setAlignment(4, Qt::AlignRight);

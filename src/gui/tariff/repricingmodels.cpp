@@ -196,7 +196,7 @@ QVariant AnalysisModel::data(const QModelIndex &index, int role) const
     case Trajanje:
         return c.trajanje;
     case Vikend:
-        return JeVikend(c.datum.date()) ? QStringLiteral("True") : QStringLiteral("False");
+        return JeVikend(c.datum.date()) ? MessageOr(538, QStringLiteral("Da")) : MessageOr(539, QStringLiteral("Ne"));
     case T:
         return c.tarifaVrsta;
     case Cena:
