@@ -76,6 +76,29 @@ QString mixedFeed()
     return feed;
 }
 
+// What record i of the feed stores: its time, extension, line, number
+// and duration, so that the bare insert writes the rows the replay writes
+// and its indexes grow the same way.
+struct Fields
+{
+    QString datum, ext, co, dialled, duration;
+};
+
+Fields fieldsOf(int i)
+{
+    static const QString prefixes[] = {QStringLiteral("011"),  QStringLiteral("021"), QStringLiteral("063"),
+                                       QStringLiteral("0038"), QStringLiteral("12"),  QStringLiteral("0991")};
+    Fields f;
+    f.datum = QStringLiteral("2024-03-15 %1:%2:00")
+                  .arg(1 + i % 11, 2, 10, QLatin1Char('0'))
+                  .arg(i % 60, 2, 10, QLatin1Char('0'));
+    f.ext = QString::number(200 + i % 40);
+    f.co = QStringLiteral("0") + QString::number(1 + i % 4);
+    f.dialled = prefixes[i % 6] + QString::number(1000000 + i);
+    f.duration = QStringLiteral("00:%1'%2").arg(i % 30, 2, 10, QLatin1Char('0')).arg(i % 60, 2, 10, QLatin1Char('0'));
+    return f;
+}
+
 enum class Engine { SqlCipher, PostgreSql };
 
 struct Installation
@@ -188,7 +211,8 @@ void BM_PipelineReplay(benchmark::State &state, Engine engine)
 }
 
 // The same rows written directly: one transaction, one cached statement per
-// table, values bound.
+// table, values bound (each record's own time, extension, line, number and
+// duration, as the replay stores them).
 void BM_BareInsert(benchmark::State &state, Engine engine)
 {
     if (!engineAvailable(state, engine))
@@ -202,20 +226,20 @@ void BM_BareInsert(benchmark::State &state, Engine engine)
         db::Transaction tx(inst->db);
         for (int i = 0; i < kRecords; ++i) {
             const int kind = i % 20;
-            const QString ext = QString::number(200 + i % 40);
+            const Fields f = fieldsOf(i);
             if (kind < 12) {
                 auto &s = inst->db.cached(QStringLiteral("INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, "
                                                          "Transfer, Broj, Trajanje, AccCode, Govornica, "
                                                          "TarifaVrsta) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
                 s.bind(1, Money::fromWhole(3))
                     .bind(2, qint64(3))
-                    .bind(3, QStringLiteral("2024-03-15 10:07:00"))
-                    .bind(4, ext)
-                    .bind(5, ext)
-                    .bind(6, QStringLiteral("01"))
+                    .bind(3, f.datum)
+                    .bind(4, f.ext)
+                    .bind(5, f.ext)
+                    .bind(6, f.co)
                     .bind(7, QString())
-                    .bind(8, QStringLiteral("0111234567"))
-                    .bind(9, QStringLiteral("00:01'05"))
+                    .bind(8, f.dialled)
+                    .bind(9, f.duration)
                     .bind(10, QString())
                     .bindBool(11, false)
                     .bind(12, QStringLiteral("0"));
@@ -223,31 +247,32 @@ void BM_BareInsert(benchmark::State &state, Engine engine)
             } else if (kind < 15) {
                 auto &s = inst->db.cached(QStringLiteral("INSERT INTO Incoming (Datum, Lokal, Soba, CO, Transfer, "
                                                          "Broj, Trajanje, Ring) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"));
-                s.bind(1, QStringLiteral("2024-03-15 10:07:00"))
-                    .bind(2, ext)
-                    .bind(3, ext)
-                    .bind(4, QStringLiteral("01"))
+                s.bind(1, f.datum)
+                    .bind(2, f.ext)
+                    .bind(3, f.ext)
+                    .bind(4, f.co)
                     .bind(5, QString())
-                    .bind(6, QStringLiteral("0641234"))
-                    .bind(7, QStringLiteral("00:01'05"))
+                    .bind(6, kind < 14 ? QStringLiteral("06%1").arg(i) : QString())
+                    .bind(7, f.duration)
                     .bind(8, QStringLiteral("0'05"));
                 s.run();
             } else if (kind < 17) {
                 auto &s = inst->db.cached(QStringLiteral("INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, "
                                                          "DestSoba, Trajanje) VALUES (?, ?, ?, ?, ?, ?)"));
-                s.bind(1, QStringLiteral("2024-03-15 10:07:00"))
-                    .bind(2, ext)
-                    .bind(3, ext)
-                    .bind(4, ext)
-                    .bind(5, ext)
+                const QString destination = QString::number(200 + (i + 7) % 40);
+                s.bind(1, f.datum)
+                    .bind(2, f.ext)
+                    .bind(3, f.ext)
+                    .bind(4, destination)
+                    .bind(5, destination)
                     .bind(6, QString());
                 s.run();
             } else if (kind < 19) {
                 auto &s = inst->db.cached(
                     QStringLiteral("INSERT INTO PorukeSaCentrale (Vreme, Datum, Lokal, Poruka) VALUES (?, ?, ?, ?)"));
-                s.bind(1, QStringLiteral("10:07"))
+                s.bind(1, f.datum.mid(11, 5))
                     .bind(2, QStringLiteral("2024-03-15 00:00:00"))
-                    .bind(3, ext)
+                    .bind(3, f.ext)
                     .bind(4, QStringLiteral("Timed Reminder/Answer"));
                 s.run();
             }

@@ -257,6 +257,10 @@ OpenError Connection::open(const QString &path, const QString &key, bool create)
             m_lastError = notACallDatabase(path);
         return error;
     }
+    // A call table with its nine indexes outgrows SQLite's 2 MB default at
+    // once: every booking and report then reads and decrypts the same pages
+    // again.  The cache is filled only as pages are used.
+    sqlite3_exec(db, "PRAGMA cache_size=-65536", nullptr, nullptr, nullptr);
     m_db = db;
     m_cache = std::make_unique<Cache>();
     return OpenError::None;
