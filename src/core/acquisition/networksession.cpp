@@ -307,6 +307,9 @@ void NetworkSession::onDisconnected()
 
 void NetworkSession::scheduleReconnect(const QString &label, const QString &reason)
 {
+    // The program closed the session itself (a stop): nothing was lost.
+    if (!m_wanted)
+        return;
     // Attempts that fail while the link is down are not logged again.
     if (!m_linkDown) {
         m_linkDown = true;
@@ -314,7 +317,7 @@ void NetworkSession::scheduleReconnect(const QString &label, const QString &reas
         logEvent(QStringLiteral(": ") + text);
         UpisiGresku(label, text);
     }
-    if (!m_wanted || m_host.isEmpty() || m_reconnectTimer.isActive())
+    if (m_host.isEmpty() || m_reconnectTimer.isActive())
         return;
     const int delay = m_reconnectDelayMs;
     m_reconnectDelayMs = delay == 0 ? m_timing.reconnectFirstMs : qMin(delay * 2, m_timing.reconnectMaxMs);

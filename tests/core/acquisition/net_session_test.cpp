@@ -262,6 +262,19 @@ TEST_F(NetSessionTest, AConnectionTheExchangeClosesIsMadeAgainAtOnceAndLoggedOnc
     EXPECT_EQ(log.count(QStringLiteral("Veza sa centralom ponovo uspostavljena")), 1);
 }
 
+// A stop closes the connection itself: no loss is logged and nothing is
+// tried again.
+TEST_F(NetSessionTest, AConnectionTheProgramClosesIsNeitherLoggedAsLostNorMadeAgain)
+{
+    openAndWait();
+    m_session.close();
+    waitFor([] { return false; }, 300);
+    EXPECT_FALSE(m_session.isConnected());
+    EXPECT_EQ(m_exchange.m_connections, 1);
+    EXPECT_FALSE(log1().contains(QStringLiteral("Veza sa centralom prekinuta")));
+    EXPECT_FALSE(QString::fromUtf8(readFile(path(QStringLiteral("ErrorLog.txt")))).contains(QStringLiteral("prekinuta")));
+}
+
 TEST_F(NetSessionTest, WhileTheExchangeIsAwayAttemptsBackOffAndItsReturnIsTakenAtOnce)
 {
     openAndWait();
