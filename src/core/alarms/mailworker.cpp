@@ -18,7 +18,8 @@ int sendDueMail(db::Connection &conn, const MailSettings &settings, const QDateT
         QStringList recipients = splitList(mail.recipients);
         if (recipients.isEmpty())
             recipients = settings.recipients;
-        const SendResult result = send(settings, recipients, mail.subject, mail.body);
+        const SendResult result = send ? send(settings, recipients, mail.subject, mail.body)
+                                       : sendMail(settings, recipients, mail.subject, mail.body);
         if (result.sent) {
             outbox::markSent(conn, mail.id, QDateTime::currentDateTime());
             ++sent;

@@ -19,11 +19,11 @@ namespace alarms {
 
 // Sends what the outbox holds and is due at `now`: each message is marked
 // sent only after the server took it, and a failed one waits by the
-// backoff.  `send` is the mail client (sendMail, or a test's).  Returns how
-// many were sent.  Throws db::DbError.
+// backoff.  `send` is the mail client (sendMail when empty, or a test's).
+// Returns how many were sent.  Throws db::DbError.
 using MailClient = std::function<SendResult(const MailSettings &, const QStringList &, const QString &, const QString &)>;
 int sendDueMail(db::Connection &conn, const MailSettings &settings, const QDateTime &now,
-                const MailClient &send = sendMail);
+                const MailClient &send = {});
 
 // The alarm mail sender of a running program: a thread of its own with its
 // own database connection, so a mail server that is slow, down or refusing

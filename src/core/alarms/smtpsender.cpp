@@ -104,7 +104,7 @@ QString MailSettings::problem() const
 }
 
 QByteArray composeMessage(const MailSettings &settings, const QStringList &recipients, const QString &subject,
-                          const QString &body, const QDateTime &now)
+                          const QString &body, const QDateTime &now, const QList<MailAttachment> &attachments)
 {
     QByteArray m;
     m += "Date: " + now.toString(Qt::RFC2822Date).toLatin1() + "\r\n";
@@ -118,18 +118,32 @@ QByteArray composeMessage(const MailSettings &settings, const QStringList &recip
     m += "Message-ID: <" + QUuid::createUuid().toString(QUuid::WithoutBraces).toLatin1() + '@' +
          domain.toUtf8() + ">\r\n";
     m += "MIME-Version: 1.0\r\n";
-    m += "Content-Type: text/plain; charset=UTF-8\r\n";
-    m += "Content-Transfer-Encoding: 8bit\r\n\r\n";
     QString text = body;
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    for (const QString &line : text.split(u'\n')) {
-        m += line.toUtf8() + "\r\n"; // the library stuffs leading dots
+    QByteArray textPart = "Content-Type: text/plain; charset=UTF-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+    for (const QString &line : text.split(u'\n'))
+        textPart += line.toUtf8() + "\r\n"; // the library stuffs leading dots
+    if (attachments.isEmpty())
+        return m + textPart;
+    const QByteArray boundary = "velmora-" + QUuid::createUuid().toString(QUuid::Id128).toLatin1();
+    m += "Content-Type: multipart/mixed; boundary=\"" + boundary + "\"\r\n\r\n";
+    m += "--" + boundary + "\r\n" + textPart;
+    for (const MailAttachment &a : attachments) {
+        const QByteArray name = headerText(a.fileName).replace('"', '_');
+        m += "--" + boundary + "\r\n";
+        m += "Content-Type: " + a.contentType + "; name=\"" + name + "\"\r\n";
+        m += "Content-Transfer-Encoding: base64\r\n";
+        m += "Content-Disposition: attachment; filename=\"" + name + "\"\r\n\r\n";
+        const QByteArray encoded = a.data.toBase64();
+        for (qsizetype i = 0; i < encoded.size(); i += 76)
+            m += encoded.mid(i, 76) + "\r\n";
     }
+    m += "--" + boundary + "--\r\n";
     return m;
 }
 
 SendResult sendMail(const MailSettings &settings, const QStringList &recipients, const QString &subject,
-                    const QString &body)
+                    const QString &body, const QList<MailAttachment> &attachments)
 {
     SendResult result;
     MailSettings checked = settings;
@@ -157,7 +171,8 @@ SendResult sendMail(const MailSettings &settings, const QStringList &recipients,
         to << envelope(r);
         rcpt = curl_slist_append(rcpt, to.last().constData());
     }
-    Upload upload{composeMessage(settings, recipients, subject, body, QDateTime::currentDateTime()), 0};
+    Upload upload{composeMessage(settings, recipients, subject, body, QDateTime::currentDateTime(), attachments),
+                  0};
     char errorBuffer[CURL_ERROR_SIZE] = {};
 
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());

@@ -35,14 +35,23 @@ struct SendResult
     QString error; // the server's or the library's words; no secret in it
 };
 
-// The message as it goes over the wire (headers, a blank line, the text),
-// with CRLF line ends and a date of `now`.
+// A file sent with a message (the monthly report's PDF).
+struct MailAttachment
+{
+    QString fileName;
+    QByteArray contentType = "application/octet-stream";
+    QByteArray data;
+};
+
+// The message as it goes over the wire (headers, a blank line, the text;
+// with an attachment a multipart/mixed body), with CRLF line ends and a
+// date of `now`.
 QByteArray composeMessage(const MailSettings &settings, const QStringList &recipients, const QString &subject,
-                          const QString &body, const QDateTime &now);
+                          const QString &body, const QDateTime &now, const QList<MailAttachment> &attachments = {});
 
 // Sends one message through libcurl's SMTP client.  Blocks up to the
 // timeouts: run it off the window's thread.
 SendResult sendMail(const MailSettings &settings, const QStringList &recipients, const QString &subject,
-                    const QString &body);
+                    const QString &body, const QList<MailAttachment> &attachments = {});
 
 } // namespace velmora::alarms
