@@ -51,11 +51,7 @@ inline void preparePanasonicFolder(const QTemporaryDir &dir, RunContext &run)
 // its booked position stored with every pass.
 inline void attachJournal(RecordBuffer &received, const QTemporaryDir &dir, db::Connection &conn)
 {
-    received.attachJournal(dir.filePath(QStringLiteral("Primljeno.jnl")), db::readJournalPosition(conn));
-    received.setPositionStore([&conn](qint64 position) {
-        db::storeJournalPosition(conn, position);
-        return true;
-    });
+    db::attachReceiveJournal(conn, received, dir.filePath(QStringLiteral("Primljeno.jnl")), dir.path());
 }
 
 inline void detachJournal(RecordBuffer &received)

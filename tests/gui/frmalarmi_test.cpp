@@ -5,11 +5,14 @@
 
 #include "editortestsupport.h"
 
+#include "alarms/alarmcommands.h"
 #include "alarms/alarmlog.h"
+#include "alarms/alarmservice.h"
 #include "alarms/alarmrule.h"
 #include "alarms/frmalarmi.h"
 #include "alarms/frmalarmpravila.h"
 #include "desk/application.h"
+#include "foundation/frmmain.h"
 #include "foundation/operatorsession.h"
 #include "reports/periodframe.h"
 
@@ -138,6 +141,19 @@ private slots:
         again.sendTestMail();
         QCOMPARE(done.count(), 1);
         QCOMPARE(done.first().at(0).toBool(), false);
+    }
+
+    void aRaisedAlarmReachesTheMainWindowNotice()
+    {
+        EditorScratch s;
+        Application app;
+        FrmMain w;
+        alarms::AlarmService &service = alarms::AlarmService::of(app);
+        QCOMPARE(&alarms::AlarmService::of(app), &service); // one per application
+        bindAlarmNotices(service, w);
+        emit service.raised(entry(QStringLiteral("Lokal 101, broj 0900 <x>"), QDateTime::currentDateTime()));
+        QVERIFY2(w.notice().contains(QStringLiteral("Lokal 101, broj 0900 <x>")), qPrintable(w.notice()));
+        QVERIFY2(w.notice().contains(QStringLiteral("Skupo")), qPrintable(w.notice()));
     }
 };
 
