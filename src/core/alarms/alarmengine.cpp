@@ -9,6 +9,8 @@
 
 #include <QTimer>
 
+#include <array>
+
 namespace velmora::alarms {
 
 namespace {
@@ -22,20 +24,24 @@ constexpr int Batch = 5000;
 // separators between the parts ("00:05'12").
 int durationSeconds(const QString &text)
 {
-    QList<int> parts;
-    QString digits;
-    for (QChar c : text + u' ') {
-        if (c.isDigit()) {
-            digits += c;
-        } else if (!digits.isEmpty()) {
-            parts << digits.toInt();
-            digits.clear();
-        }
+    int parts[3] = {0, 0, 0}; // the last three numbers
+    int value = -1;
+    const auto close = [&] {
+        if (value < 0)
+            return;
+        parts[0] = parts[1];
+        parts[1] = parts[2];
+        parts[2] = value;
+        value = -1;
+    };
+    for (QChar c : text) {
+        if (c.isDigit())
+            value = value < 0 ? c.digitValue() : value < 10000000 ? value * 10 + c.digitValue() : value;
+        else
+            close();
     }
-    int seconds = 0;
-    for (int p : parts.mid(qMax(0, int(parts.size()) - 3)))
-        seconds = seconds * 60 + p;
-    return seconds;
+    close();
+    return (parts[0] * 60 + parts[1]) * 60 + parts[2];
 }
 
 bool isCallRule(AlarmKind kind)
@@ -74,6 +80,14 @@ struct AlarmEngine::Call
     QString trajanje;
     Money cena;
     bool cabin = false;
+    mutable int seconds = -1; // read on first use
+
+    int lengthSeconds() const
+    {
+        if (seconds < 0)
+            seconds = durationSeconds(trajanje);
+        return seconds;
+    }
 };
 
 struct AlarmEngine::Pending
@@ -128,6 +142,10 @@ void AlarmEngine::start()
     const std::optional<qint64> stored = alarmstate::value(m_conn, CallPosition);
     if (stored) {
         m_lastCallId = *stored;
+        // The position is stored with every alarm and at most a minute
+        // after other calls: what came after it may have raised already.
+        db::Statement q = m_conn.prepare(QStringLiteral("SELECT max(ZapisId) FROM AlarmLog"));
+        m_recheckUpTo = q.next() ? q.integer(0) : 0;
     } else {
         db::Statement q = m_conn.prepare(QStringLiteral("SELECT max(ID) FROM Log"));
         m_lastCallId = q.next() ? q.integer(0) : 0;
@@ -135,7 +153,9 @@ void AlarmEngine::start()
         alarmstate::setValue(m_conn, CallPosition, m_lastCallId);
         t.commit();
     }
+    m_storedCallId = m_lastCallId;
     m_startedAt = now();
+    m_storedAt = m_startedAt;
     m_started = true;
     reloadRules();
 }
@@ -191,7 +211,7 @@ void AlarmEngine::evaluateBooked()
             const qint64 before = m_unknownCount;
             m_unknownCount += m_unknownPending;
             m_unknownPending = 0;
-            pending.unknown = std::make_pair(day, m_unknownCount);
+            m_unknownChanged = true;
             for (const AlarmRule &rule : std::as_const(m_rules)) {
                 if (rule.kind != AlarmKind::UnknownNumbers || m_unknownCount < rule.count || before >= rule.count)
                     continue;
@@ -207,13 +227,22 @@ void AlarmEngine::evaluateBooked()
                 pending.alarms.append({rule, e});
             }
         }
-        if (lastId != m_lastCallId || !pending.alarms.isEmpty() || pending.unknown)
+        // The position and the day's count are stored with the alarms, and
+        // otherwise about once a minute: a pass that raised nothing costs
+        // no write.
+        const bool due = !m_storedAt.isValid() || m_storedAt.secsTo(now()) >= 60;
+        if (m_unknownChanged && (due || !pending.alarms.isEmpty()))
+            pending.unknown = std::make_pair(m_unknownDay, m_unknownCount);
+        if (!pending.alarms.isEmpty() || (due && (lastId != m_storedCallId || pending.unknown)))
             commit(pending, lastId);
+        else
+            m_lastCallId = lastId;
     } catch (const db::DbError &e) {
         // Nothing of this round was stored: the next pass looks again.
         m_totals.clear();
         m_fired.clear();
         m_unknownDay = QDate();
+        m_unknownChanged = false;
         ReportErrorLabel(QStringLiteral("Alarmi"), e.code(), e.message());
         return;
     }
@@ -224,7 +253,7 @@ void AlarmEngine::evaluateBooked()
 void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
 {
     // Each day's total grows once per call and scope, whatever the rules.
-    QHash<int, std::pair<Money, Money>> totals; // scope -> before, after
+    std::array<std::optional<std::pair<Money, Money>>, 3> totals; // by scope: before, after
     const auto describe = [&c](const QString &extra = QString()) {
         QString text = MessageOr(620, QStringLiteral("Lokal %1, linija %2, broj %3, trajanje %4, cena %5"))
                            .arg(c.lokal, c.co, c.broj, c.trajanje, c.cena.toString());
@@ -244,7 +273,7 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
                 e.text = describe();
             break;
         case AlarmKind::CallDuration:
-            fire = rule.covers(c.lokal, c.co) && durationSeconds(c.trajanje) >= rule.minutes * 60;
+            fire = rule.covers(c.lokal, c.co) && c.lengthSeconds() >= rule.minutes * 60;
             if (fire)
                 e.text = describe();
             break;
@@ -262,14 +291,15 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
             const QString who = scopeWho(rule.scope, c.lokal, c.soba, c.cabin);
             if (who.isEmpty())
                 break;
-            const int scope = int(rule.scope);
-            if (!totals.contains(scope)) {
+            const size_t scope = size_t(rule.scope);
+            if (!totals[scope]) {
                 const Money before = dayTotal(rule, who, c.datum.date(), m_lastCallId);
-                const QString totalKey = QStringLiteral("%1|%2|%3").arg(scope).arg(who, c.datum.date().toString(Qt::ISODate));
+                const QString totalKey =
+                    QStringLiteral("%1|%2|%3").arg(scope).arg(who, c.datum.date().toString(Qt::ISODate));
                 m_totals[totalKey] = before + c.cena;
-                totals.insert(scope, {before, before + c.cena});
+                totals[scope] = std::make_pair(before, before + c.cena);
             }
-            const auto [before, after] = totals.value(scope);
+            const auto [before, after] = *totals[scope];
             if (!rule.covers(who, c.co) || after < rule.amount || before >= rule.amount)
                 break;
             e.key = QStringLiteral("T|%1|%2").arg(c.datum.date().toString(Qt::ISODate), who);
@@ -286,9 +316,19 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
         case AlarmKind::ExchangeSilent:
             break;
         }
-        if (fire)
+        if (fire && (c.id > m_recheckUpTo || e.key.isEmpty() == false || !raisedForCall(rule, c.id)))
             pending.alarms.append({rule, e});
     }
+}
+
+bool AlarmEngine::raisedForCall(const AlarmRule &rule, qint64 callId)
+{
+    db::Statement &q = m_conn.cached(QStringLiteral("SELECT count(*) FROM AlarmLog WHERE Pravilo = ? AND ZapisId = ?"));
+    q.bind(1, rule.id);
+    q.bind(2, callId);
+    const bool found = q.next() && q.integer(0) > 0;
+    q.reset();
+    return found;
 }
 
 Money AlarmEngine::dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId)
@@ -374,7 +414,7 @@ void AlarmEngine::commit(Pending &pending, qint64 lastId)
                                 timeText(t) + QStringLiteral("  ") + rule.name + QStringLiteral(": ") + entry.text,
                                 t, rule.digestMinutes);
         }
-        if (lastId != m_lastCallId)
+        if (lastId != m_storedCallId)
             alarmstate::setValue(m_conn, CallPosition, lastId);
         if (pending.unknown) {
             alarmstate::setValue(m_conn, UnknownDay, pending.unknown->first.toJulianDay());
@@ -383,6 +423,10 @@ void AlarmEngine::commit(Pending &pending, qint64 lastId)
         transaction.commit();
     }
     m_lastCallId = lastId;
+    m_storedCallId = lastId;
+    m_storedAt = t;
+    if (pending.unknown)
+        m_unknownChanged = false;
     bool mail = false;
     for (const auto &[rule, entry] : std::as_const(pending.alarms)) {
         mail = mail || rule.mail;

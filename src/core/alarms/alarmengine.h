@@ -75,6 +75,7 @@ private:
     Money dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId);
     bool firedBefore(const AlarmRule &rule, const QString &key);
     void commit(Pending &pending, qint64 lastId);
+    bool raisedForCall(const AlarmRule &rule, qint64 callId);
     void raiseNow(const AlarmRule &rule, AlarmEntry entry);
 
     db::Connection &m_conn;
@@ -83,6 +84,10 @@ private:
     QList<AlarmRule> m_rules;
     bool m_started = false;
     qint64 m_lastCallId = 0;
+    qint64 m_storedCallId = 0;     // the position as the database holds it
+    qint64 m_recheckUpTo = 0;      // calls a previous run may have raised already
+    QDateTime m_storedAt;          // when the position and count were last stored
+    bool m_unknownChanged = false;
     int m_unknownPending = 0;
     QDate m_unknownDay;
     qint64 m_unknownCount = 0;

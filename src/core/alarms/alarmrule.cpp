@@ -11,9 +11,10 @@ namespace {
 
 constexpr int MaxMinutes = 7 * 24 * 60;
 
+// The lists hold trimmed items, and the values come trimmed.
 bool listed(const QStringList &items, const QString &value)
 {
-    return items.isEmpty() || items.contains(value.trimmed());
+    return items.isEmpty() || items.contains(value);
 }
 
 bool digitsOnly(const QString &text)

@@ -53,7 +53,8 @@ struct AlarmRule
     int digestMinutes = 0;
     bool active = true;
 
-    // True when the rule covers a call of this extension (or room) on this line.
+    // True when the rule covers a call of this extension (or room) on this
+    // line (both without surrounding blanks).
     bool covers(const QString &extension, const QString &line) const;
     // The prefix of the list the number begins with, or empty.
     QString matchingPrefix(const QString &number) const;

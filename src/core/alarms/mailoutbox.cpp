@@ -25,7 +25,7 @@ void enqueue(db::Connection &conn, qint64 ruleId, const QString &recipients, con
             return;
         }
     }
-    db::Statement q = conn.prepare(
+    db::Statement &q = conn.cached(
         QStringLiteral("INSERT INTO AlarmPosta (Pravilo, Primaoci, Naslov, Tekst, Napravljeno, SledeciPokusaj, "
                        "Pokusaja, Zbirno) VALUES (?, ?, ?, ?, ?, ?, 0, ?)"));
     q.bind(1, ruleId);
@@ -36,6 +36,7 @@ void enqueue(db::Connection &conn, qint64 ruleId, const QString &recipients, con
     q.bind(6, digestMinutes > 0 ? now.addSecs(qint64(digestMinutes) * 60) : now);
     q.bindBool(7, digestMinutes > 0);
     q.run();
+    q.reset();
 }
 
 QList<OutgoingMail> due(db::Connection &conn, const QDateTime &now, int limit)

@@ -204,6 +204,7 @@ TEST_F(AlarmTest, UnknownNumbersOfADayReachTheCountOnce)
     auto engine = makeEngine();
     engine->unknownNumberMet();
     engine->unknownNumberMet();
+    m_now = m_now.addSecs(61); // the count is stored with the next alarm or within a minute
     engine->evaluateBooked();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM AlarmLog")), 0);
     // The day's count survives a restart.
@@ -381,4 +382,34 @@ TEST_F(AlarmTest, CallsBookedBeforeTheFirstRuleAreNotRaisedLate)
     addCall(costly);
     engine->evaluateBooked();
     EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM AlarmLog")), 1);
+}
+
+TEST_F(AlarmTest, ARestartLooksAgainAtCallsAfterTheStoredPositionWithoutRaisingTwice)
+{
+    auto price = rule(AlarmKind::CallPrice);
+    price.amount = Money::fromWhole(100);
+    addRule(price);
+    auto engine = makeEngine();
+    LogRow costly;
+    costly.cena = 500;
+    LogRow cheap;
+    cheap.cena = 1;
+    addCall(costly);
+    engine->evaluateBooked(); // raised: the position is stored with it
+    addCall(cheap);
+    addCall(costly);
+    addCall(cheap);
+    // Raised, stored; then a pass without alarms moves the position in memory only.
+    engine->evaluateBooked();
+    addCall(cheap);
+    engine->evaluateBooked();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM AlarmLog")), 2);
+    // The next run looks again from the stored position, and raises nothing twice.
+    exec(QStringLiteral("UPDATE AlarmStanje SET Vrednost = 0 WHERE Naziv = 'Log'"));
+    engine = makeEngine();
+    engine->evaluateBooked();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM AlarmLog")), 2);
+    addCall(costly);
+    engine->evaluateBooked();
+    EXPECT_EQ(count(QStringLiteral("SELECT count(*) FROM AlarmLog")), 3);
 }
