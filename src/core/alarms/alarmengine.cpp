@@ -262,20 +262,25 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
         return text;
     };
     for (const AlarmRule &rule : std::as_const(m_rules)) {
-        AlarmEntry e;
-        e.callId = c.id;
-        e.extension = c.lokal;
+        // Most rules let most calls pass: the entry is made only for an alarm.
+        std::optional<AlarmEntry> e;
+        const auto raise = [&e, &c]() -> AlarmEntry & {
+            e.emplace();
+            e->callId = c.id;
+            e->extension = c.lokal;
+            return *e;
+        };
         bool fire = false;
         switch (rule.kind) {
         case AlarmKind::CallPrice:
             fire = rule.covers(c.lokal, c.co) && c.cena >= rule.amount;
             if (fire)
-                e.text = describe();
+                raise().text = describe();
             break;
         case AlarmKind::CallDuration:
             fire = rule.covers(c.lokal, c.co) && c.lengthSeconds() >= rule.minutes * 60;
             if (fire)
-                e.text = describe();
+                raise().text = describe();
             break;
         case AlarmKind::DialledPrefix:
         case AlarmKind::PrefixOutsideHours: {
@@ -284,7 +289,7 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
             const QString prefix = rule.matchingPrefix(c.broj);
             fire = !prefix.isEmpty() && (rule.kind == AlarmKind::DialledPrefix || !workingTime(c.datum));
             if (fire)
-                e.text = describe(prefix);
+                raise().text = describe(prefix);
             break;
         }
         case AlarmKind::DailyTotal: {
@@ -293,21 +298,21 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
                 break;
             const size_t scope = size_t(rule.scope);
             if (!totals[scope]) {
-                const Money before = dayTotal(rule, who, c.datum.date(), m_lastCallId);
-                const QString totalKey =
-                    QStringLiteral("%1|%2|%3").arg(scope).arg(who, c.datum.date().toString(Qt::ISODate));
-                m_totals[totalKey] = before + c.cena;
-                totals[scope] = std::make_pair(before, before + c.cena);
+                Money &total = dayTotal(rule, who, c.datum.date(), m_lastCallId);
+                totals[scope] = std::make_pair(total, total + c.cena);
+                total += c.cena;
             }
             const auto [before, after] = *totals[scope];
             if (!rule.covers(who, c.co) || after < rule.amount || before >= rule.amount)
                 break;
-            e.key = QStringLiteral("T|%1|%2").arg(c.datum.date().toString(Qt::ISODate), who);
-            if (firedBefore(rule, e.key))
+            const QString key = QStringLiteral("T|%1|%2").arg(c.datum.date().toString(Qt::ISODate), who);
+            if (firedBefore(rule, key))
                 break;
             fire = true;
-            e.extension = who;
-            e.text = MessageOr(621, QStringLiteral("Dnevni iznos za %1 na dan %2: %3 (granica %4)"))
+            AlarmEntry &a = raise();
+            a.key = key;
+            a.extension = who;
+            a.text = MessageOr(621, QStringLiteral("Dnevni iznos za %1 na dan %2: %3 (granica %4)"))
                          .arg(who, c.datum.date().toString(QStringLiteral("dd.MM.yyyy")), after.toString(),
                               rule.amount.toString());
             break;
@@ -316,8 +321,8 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
         case AlarmKind::ExchangeSilent:
             break;
         }
-        if (fire && (c.id > m_recheckUpTo || e.key.isEmpty() == false || !raisedForCall(rule, c.id)))
-            pending.alarms.append({rule, e});
+        if (fire && (c.id > m_recheckUpTo || !e->key.isEmpty() || !raisedForCall(rule, c.id)))
+            pending.alarms.append({rule, *e});
     }
 }
 
@@ -331,11 +336,11 @@ bool AlarmEngine::raisedForCall(const AlarmRule &rule, qint64 callId)
     return found;
 }
 
-Money AlarmEngine::dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId)
+Money &AlarmEngine::dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId)
 {
-    const QString key = QStringLiteral("%1|%2|%3").arg(int(rule.scope)).arg(who, day.toString(Qt::ISODate));
-    const auto found = m_totals.constFind(key);
-    if (found != m_totals.constEnd())
+    const QString key = QString::number(int(rule.scope)) + u'|' + who + u'|' + QString::number(day.toJulianDay());
+    const auto found = m_totals.find(key);
+    if (found != m_totals.end())
         return *found;
     QString where;
     switch (rule.scope) {
@@ -356,7 +361,7 @@ Money AlarmEngine::dayTotal(const AlarmRule &rule, const QString &who, const QDa
     q.bind(3, QDateTime(day.addDays(1), QTime(0, 0)));
     q.bind(4, upToId);
     const Money total = q.next() && !q.isNull(0) ? q.money(0) : Money();
-    return total;
+    return *m_totals.insert(key, total);
 }
 
 bool AlarmEngine::firedBefore(const AlarmRule &rule, const QString &key)

@@ -72,7 +72,8 @@ private:
     void evaluateCall(const Call &call, Pending &pending);
     bool workingTime(const QDateTime &at);
     QDateTime workStart(const QDateTime &at);
-    Money dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId);
+    // The day's total so far, read once from the calls before `upToId`.
+    Money &dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId);
     bool firedBefore(const AlarmRule &rule, const QString &key);
     void commit(Pending &pending, qint64 lastId);
     bool raisedForCall(const AlarmRule &rule, qint64 callId);
