@@ -1,14 +1,18 @@
 // Replays a mixed exchange feed of 100,000 records through the headless
 // record driver into a fresh call database, against a bare insert of the
-// same rows in one transaction.  Each runs on the encrypted file
+// same rows in one transaction, and the replay again with the alarm rules
+// running after every pass (20 rules of every kind against none).  Each runs on the encrypted file
 // ("/sqlcipher") and on a PostgreSQL server ("/postgresql", in a schema of
 // its own that is dropped afterwards; benchserver.h says which server).
 
+#include "alarms/alarmengine.h"
+#include "alarms/alarmrule.h"
 #include "db/database.h"
 #include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "records/recorddriver.h"
+#include "records/recordpipeline.h"
 #include "records/recordlayout.h"
 
 #include "benchserver.h"
@@ -210,6 +214,79 @@ void BM_PipelineReplay(benchmark::State &state, Engine engine)
     state.SetItemsProcessed(state.iterations() * kRecords);
 }
 
+// 20 rules of every kind, set as a site would: they look at every call and
+// raise seldom (one duration rule catches the calls of 29 minutes and more,
+// about one call in thirty).
+void addAlarmRules(db::Connection &conn, int perKind)
+{
+    alarms::RuleStore store(conn);
+    for (int i = 0; i < perKind; ++i) {
+        const QStringList someExtensions{QString::number(200 + i % 40), QString::number(201 + i % 40),
+                                         QString::number(202 + i % 40)};
+        for (int k = alarms::FirstKind; k <= alarms::LastKind; ++k) {
+            alarms::AlarmRule r;
+            r.name = QStringLiteral("Pravilo %1-%2").arg(k).arg(i);
+            r.kind = alarms::AlarmKind(k);
+            r.amount = Money::fromWhole(1000 + i);
+            r.minutes = r.kind == alarms::AlarmKind::CallDuration ? 29 + i * 10 : 60 + i;
+            r.count = 100000;
+            r.prefixes = {QStringLiteral("0900%1").arg(i), QStringLiteral("00999%1").arg(i)};
+            if (i % 2 == 1)
+                r.extensions = someExtensions;
+            r.mail = i % 4 == 0;
+            QString problem;
+            if (store.save(r, &problem) == 0)
+                throw db::DbError(0, problem);
+        }
+    }
+}
+
+void BM_PipelineAlarms(benchmark::State &state, Engine engine)
+{
+    if (!engineAvailable(state, engine))
+        return;
+    const QString feed = mixedFeed();
+    qint64 raised = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto inst = install(state, engine);
+        if (!inst)
+            break;
+        try {
+            addAlarmRules(inst->db, int(state.range(0)));
+        } catch (const db::DbError &e) {
+            state.SkipWithError(e.what());
+            break;
+        }
+        RecordDriver driver(inst->db);
+        driver.start();
+        alarms::AlarmEngine alarmEngine(inst->db);
+        alarmEngine.setMailRecipients(QStringLiteral("desk@example.com"));
+        alarmEngine.start();
+        // Directly after each commit: the replay has no event loop to
+        // queue it in, and the measured time then holds all of it.
+        QObject::connect(&driver.pipeline(), &RecordPipeline::passCommitted, &alarmEngine, [&alarmEngine](int n) {
+            if (n > 0)
+                alarmEngine.recordsReceived();
+            alarmEngine.evaluateBooked();
+        });
+        QObject::connect(&driver.pipeline(), &RecordPipeline::unknownNumbersAvailable, &alarmEngine,
+                         [&alarmEngine] { alarmEngine.unknownNumberMet(); });
+        state.ResumeTiming();
+        driver.feed(feed);
+        alarmEngine.checkSilence();
+        state.PauseTiming();
+        auto q = inst->db.prepare(QStringLiteral("SELECT count(*) FROM AlarmLog"));
+        raised = q.next() ? q.integer(0) : 0;
+        if (!driver.received().isEmpty())
+            state.SkipWithError("buffer not drained");
+        inst.reset();
+        state.ResumeTiming();
+    }
+    state.counters["alarms"] = double(raised);
+    state.SetItemsProcessed(state.iterations() * kRecords);
+}
+
 // The same rows written directly: one transaction, one cached statement per
 // table, values bound (each record's own time, extension, line, number and
 // duration, as the replay stores them).
@@ -304,6 +381,14 @@ void registerBenchmarks()
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);
+    for (const auto &[engine, name] : engines)
+        benchmark::RegisterBenchmark((std::string("BM_PipelineAlarms/") + name).c_str(), BM_PipelineAlarms, engine)
+            ->ArgName("rulesPerKind")
+            ->Arg(0)
+            ->Arg(20)
+            ->Unit(benchmark::kMillisecond)
+            ->UseRealTime()
+            ->Iterations(5);
 }
 
 } // namespace

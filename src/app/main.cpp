@@ -2,6 +2,8 @@
 // instance per application folder, then the splash and the main window, or
 // the headless reading instance.
 #include "acquisition/seriallinereader.h"
+#include "alarms/alarmcommands.h"
+#include "alarms/alarmservice.h"
 #include "acquisition/timer1.h"
 #include "desk/application.h"
 #include "desk/commandline.h"
@@ -70,6 +72,7 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
 {
     window = std::make_unique<FrmMain>();
     bindMainWindow(app, net, *window);
+    bindAlarmNotices(alarms::AlarmService::of(app), *window);
     QObject::connect(&app, &Application::finished, qApp,
                      [](int code) { QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); }); });
     app.setMissingDatabaseHandler(
@@ -167,6 +170,7 @@ int main(int argc, char **argv)
     readEntryValues(cl, app.context());
     NetworkInput networkInput(app);
     networkInput.install();
+    alarms::AlarmService::install(app, &networkInput);
     if (cl.headless) {
         // A second start ends silently.
         if (!locked)

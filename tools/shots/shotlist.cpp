@@ -1,5 +1,7 @@
 #include "shotlist.h"
 
+#include "alarms/frmalarmi.h"
+#include "alarms/frmalarmpravila.h"
 #include "db/calldatabase.h"
 #include "desk/application.h"
 #include "desk/framebrisanjepodataka.h"
@@ -127,6 +129,8 @@ std::vector<Shot> shotList()
                                    &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * { return makeFrmNepoznati(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return new FrmAlarmi(c.app, &c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return new FrmAlarmPravila(c.app, &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return makeFrmIgnorisani(&c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmExport(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),

@@ -157,6 +157,32 @@ void step4(Connection &conn)
     conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS DnevniciPrijema_Oznaka ON DnevniciPrijema (Oznaka)"));
 }
 
+// Schema step 5: alarm rules, the alarm log, the mail outbox of the alarms
+// and the small state the rules keep between runs (how far the calls were
+// looked at).
+void step5(Connection &conn)
+{
+    const QString id = QStringLiteral("ID ") + Dialect::counterKey();
+    const auto t = [](int w) { return Dialect::text(w); };
+    const QString flag = Dialect::boolean() + QStringLiteral(" DEFAULT 0");
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS AlarmPravila (%1, Naziv %2 NOT NULL, Vrsta %3 NOT NULL, "
+                             "Iznos %4, Minuti %3, Broj %3, Prefiksi %5, Lokali %5, Linije %5, Opseg %3, "
+                             "Stalno %6, Obavestenje %6, Posta %6, Zbirno %3, Aktivno %6)")
+                  .arg(id, t(50), Dialect::integer(), Dialect::money(), t(255), flag));
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS AlarmLog (%1, Vreme %2 NOT NULL, Pravilo %3, "
+                             "NazivPravila %4, Vrsta %3, ZapisId %3, Lokal %5, Opis %6, Kljuc %7, "
+                             "Potvrdio %8, Potvrdjeno %2)")
+                  .arg(id, Dialect::dateTime(), Dialect::integer(), t(50), t(6), t(255), t(80), t(20)));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AlarmLog_Pravilo_Kljuc ON AlarmLog (Pravilo, Kljuc)"));
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS AlarmPosta (%1, Pravilo %2, Primaoci %3, Naslov %3, "
+                             "Tekst %4, Napravljeno %5, SledeciPokusaj %5, Pokusaja %2 DEFAULT 0, Zbirno %6, "
+                             "Poslato %5, Greska %3)")
+                  .arg(id, Dialect::integer(), t(255), Dialect::longText(), Dialect::dateTime(), flag));
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS AlarmPosta_Poslato ON AlarmPosta (Poslato, SledeciPokusaj)"));
+    conn.exec(QStringLiteral("CREATE TABLE IF NOT EXISTS AlarmStanje (Naziv %1 NOT NULL, Vrednost %2)")
+                  .arg(t(30), Dialect::integer()));
+}
+
 } // namespace
 
 QString createTableStatement(const QString &table)
@@ -187,7 +213,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1, step2, step3, step4};
+    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5};
     for (int version = conn.schemaVersion(); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

@@ -19,6 +19,7 @@ QString *valueOf(CommandLine &cl, const QString &option)
         {"--from", &r.from},
         {"--to", &r.to},
         {"--pdf", &r.pdf},
+        {"--mail-to", &r.mailTo},
         {"--extension", &r.extension},
         {"--line", &r.line},
         {"--room", &r.room},
@@ -136,9 +137,10 @@ QString CommandLine::helpText(const QString &executableName)
                           "  --report-summary  print the booked calls per type and the total price\n"
                           "  --report outgoing --from DD.MM.YYYY --to DD.MM.YYYY --pdf FILE [--detail]\n"
                           "      [--extension EXT] [--line NUMBER] [--room ROOM] [--account NAME]\n"
-                          "      [--dialled PREFIXES] [--except NUMBERS]\n"
+                          "      [--dialled PREFIXES] [--except NUMBERS] [--mail-to ADDRESS]\n"
                           "                    write the outgoing call report as its window prints\n"
-                          "                    it, as a PDF file, and end\n"
+                          "                    it, as a PDF file, and end; with --mail-to the PDF is\n"
+                          "                    mailed through the alarm mail settings too\n"
                           "  --language NAME   the interface language, kept for the next starts:\n"
                           "                    english (writes language.ini into DIR) or serbian\n"
                           "                    (removes it: the built-in texts); the report\n"

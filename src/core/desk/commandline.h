@@ -15,6 +15,7 @@ struct ReportRequest
     QString name;        // --report NAME ("outgoing": the outgoing call report)
     QString from, to;    // --from, --to "dd.MM.yyyy"
     QString pdf;         // --pdf FILE
+    QString mailTo;      // --mail-to ADDRESS: the PDF is mailed there as well
     bool detail = false; // --detail: the detailed report instead of the summary
     // Filters as the window's lists show them: an extension, a line's
     // number, a room, an account holder's name, prefix and except lists.

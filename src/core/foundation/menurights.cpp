@@ -68,6 +68,8 @@ QList<MenuDef> buildTree()
                             item("MnuIgnorisani", "Ignorisani Pozivi", "Item22", "FrmIgnorisani"),
                             item("mnuPoruke", "Poruke Sa Tel. Centrale", "Item40", "FrmMassages"),
                             item("MnuRanijiPodaci", "Raniji Podaci", "Item34", "RanijiPodaci"),
+                            item("MnuAlarmi", "Alarmi", "ItemAlarmi", "FrmAlarmi"),
+                            item("MnuAlarmPravila", "Pravila alarma", "ItemAlarmPravila", "FrmAlarmPravila"),
                             separator("mm"),
                             item("mmnuExit", "Exit", "Item24", "Exit"),
                         },
@@ -90,6 +92,7 @@ const QStringList &fullRightsItems()
         QStringLiteral("mnuSetup"),        QStringLiteral("MnuUpdate"),       QStringLiteral("MnuTarifne"),
         QStringLiteral("MnuSaobracaj"),    QStringLiteral("MnuPriceGateWay"), QStringLiteral("MnuTest"),
         QStringLiteral("MnuExport"),       QStringLiteral("MnuKalendar"),     QStringLiteral("MnuRanijiPodaci"),
+        QStringLiteral("MnuAlarmPravila"),
     };
     return names;
 }

@@ -253,4 +253,20 @@ inline constexpr SettingKey FormTop{"FormGrafikon", "FormTop", ""};
 inline constexpr SettingKey FormLeft{"FormGrafikon", "FormLeft", ""};
 } // namespace chart
 
+// Alarm mail: the SMTP server the alarms are mailed through, always over
+// TLS ("starttls" on the submission port, or "smtps"), with a login.  The
+// password is kept here like the database key and never written to a log.
+// CaFile names a certificate file for a server with a certificate of its
+// own authority; empty uses the system's.
+namespace mail {
+inline constexpr SettingKey Server{"Alarmi", "MailServer", ""};
+inline constexpr IntegerKey Port{"Alarmi", "MailPort", "587"};
+inline constexpr SettingKey Security{"Alarmi", "MailSecurity", "starttls"};
+inline constexpr SettingKey User{"Alarmi", "MailUser", ""};
+inline constexpr SettingKey Password{"Alarmi", "MailPassword", ""};
+inline constexpr SettingKey Sender{"Alarmi", "MailSender", ""};
+inline constexpr SettingKey Recipients{"Alarmi", "MailRecipients", ""};
+inline constexpr SettingKey CaFile{"Alarmi", "MailCaFile", ""};
+} // namespace mail
+
 } // namespace velmora::keys

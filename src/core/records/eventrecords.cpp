@@ -170,6 +170,7 @@ QString EventRecords::ObradiDogadjaje()
     qint64 position = received.frontPosition();
     qsizetype positionChars = 0;
     qint64 stored = -1;
+    int booked = 0;
     RunSettings rs;
     rs.bookFree = keys::startup::BookFreeCalls.on();
     bool settingsLoaded = false;
@@ -247,6 +248,7 @@ QString EventRecords::ObradiDogadjaje()
                 db::storeJournalPosition(m_db, received.journalIdentity(), position, received.fileOffsetOf(position));
             one.commit();
             stored = position;
+            ++booked;
             if (m_storageFault.succeeded())
                 UpisiGresku(QStringLiteral(" Function ObradiDogadjaje"), QStringLiteral("Upis u bazu ponovo radi"));
         } catch (const db::DbError &err) {
@@ -273,6 +275,8 @@ QString EventRecords::ObradiDogadjaje()
         received.setStoredPosition(stored);
         received.maintainJournal();
     }
+    if (stored >= 0)
+        emit passCommitted(booked);
     m_running = false;
     return fault;
 }

@@ -65,6 +65,8 @@ signals:
     void unknownNumbersAvailable();
     // A call block was met: the event login is confirmed.
     void loginConfirmed();
+    // Blocks were booked and committed (how many).
+    void passCommitted(int blocks);
 
 private:
     struct RunSettings;

@@ -274,6 +274,7 @@ void RecordPipeline::ObradaRazgovora()
     }
     if (buf.isEmpty())
         emit statusHold(15);
+    emit passCommitted(records);
     if (more)
         QTimer::singleShot(0, this, &RecordPipeline::ObradaRazgovora);
 }

@@ -152,6 +152,8 @@ signals:
     // The layout was never saved: stop the processing timer, close the
     // serial port and open FrmParametri on the sample line.
     void layoutDialogRequested(const QString &sampleLine);
+    // A pass committed what it booked (how many records it read).
+    void passCommitted(int records);
 
 private:
     struct PassSettings;

@@ -65,6 +65,10 @@ bool readable(const FieldRule &rule, const QString &text)
         const QString t = text.trimmed();
         return std::all_of(t.begin(), t.end(), isDigit) && (rule.width == 0 || t.size() <= rule.width);
     }
+    case FieldKind::PrefixList: {
+        const auto listChar = [](QChar c) { return c.isDigit() || c == u',' || c == u';' || c == u' '; };
+        return std::all_of(text.begin(), text.end(), listChar) && (rule.width == 0 || text.size() <= rule.width);
+    }
     case FieldKind::Text:
         // The width limits typing (maxLength); a longer text can only be one
         // stored before, which is kept whole rather than cut.
@@ -89,6 +93,8 @@ bool allowedWhileTyping(const FieldRule &rule, QChar c)
         return isDigit(c) || c == u'.' || c == u' ';
     case FieldKind::PhonePrefix:
         return isDigit(c) || c == u' ';
+    case FieldKind::PrefixList:
+        return isDigit(c) || c == u' ' || c == u',' || c == u';';
     case FieldKind::Text:
         return true;
     }
@@ -142,7 +148,8 @@ void typeDecimalSeparator(QLineEdit *edit)
 
 void setFieldKind(QLineEdit *edit, FieldRule rule)
 {
-    if (rule.width > 0 && (rule.kind == FieldKind::Text || rule.kind == FieldKind::PhonePrefix)) {
+    if (rule.width > 0 && (rule.kind == FieldKind::Text || rule.kind == FieldKind::PhonePrefix ||
+                           rule.kind == FieldKind::PrefixList)) {
         // The editors' showText reads the limit back to show a longer
         // stored text whole.
         edit->setProperty("inputLimit", rule.width);
@@ -210,6 +217,10 @@ QString fieldKindMessage(const QString &name, const FieldRule &rule, const QStri
         if (rule.width > 0 && text.trimmed().size() > rule.width)
             return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
         return head + MessageOr(427, QStringLiteral("pozivni broj sme da sadrži samo cifre"));
+    case FieldKind::PrefixList:
+        if (rule.width > 0 && text.size() > rule.width)
+            return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
+        return head + MessageOr(630, QStringLiteral("pozivni brojevi od cifara, odvojeni zarezom"));
     case FieldKind::Text:
         return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
     }

@@ -26,6 +26,7 @@ enum class FieldKind {
     ClockTime,      // "HH:MM", 00:00 to 24:00
     Date,           // "dd.MM.yyyy"
     PhonePrefix,    // digits only, at most `width`
+    PrefixList,     // dialling codes (digits) separated by "," ";" or blanks, at most `width`
     Text,           // any text; typing stops at `width` characters
 };
 
@@ -66,6 +67,10 @@ struct FieldRule
     static FieldRule prefix(QString name, int width, bool emptyAllowed = false)
     {
         return {FieldKind::PhonePrefix, std::move(name), width, 0, 0, false, emptyAllowed};
+    }
+    static FieldRule prefixList(QString name, int width, bool emptyAllowed = false)
+    {
+        return {FieldKind::PrefixList, std::move(name), width, 0, 0, false, emptyAllowed};
     }
     static FieldRule text(QString name, int width) { return {FieldKind::Text, std::move(name), width}; }
 };

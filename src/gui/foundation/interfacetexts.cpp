@@ -119,6 +119,8 @@ std::vector<WindowTextSection> buildTable()
     t.push_back(report("FrmNepoznati", "FrmNepoznati", "Nepoznati"));
     t.push_back(report("FrmIgnorisani", "FrmIgnorisani", "Ignorisani"));
     t.push_back(report("FrmMassages", "FrmMassages", "Massages"));
+    t.push_back(report("FrmAlarmi", "FrmAlarmi", "Alarmi"));
+    t.push_back(own("FrmAlarmPravila", "FrmAlarmPravila", "AlarmPravila"));
     t.push_back(report("FrmExport", "FrmExport", "Export"));
     t.back().data = list({"Label2"}); // the count of the rows to export
     t.push_back(own("FrmEXTOdabir", "FrmEXTOdabir", "EXTOdabir"));

@@ -1,5 +1,6 @@
 #include "foundation/windowcommands.h"
 
+#include "alarms/alarmcommands.h"
 #include "desk/cabinbinding.h"
 #include "desk/maintenancecommands.h"
 #include "desk/operatorbinding.h"
@@ -67,6 +68,7 @@ void registerWindowCommands(WindowCommands &commands, const WindowContext &conte
     registerRepricingCommands(commands, context);
     registerGroupReportCommands(commands, context);
     registerMaintenanceCommands(commands, context);
+    registerAlarmCommands(commands, context);
 }
 
 } // namespace velmora

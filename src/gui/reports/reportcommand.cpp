@@ -1,10 +1,13 @@
 #include "reports/reportcommand.h"
 
+#include "alarms/alarmrule.h"
+#include "alarms/smtpsender.h"
 #include "db/calldatabase.h"
 #include "db/database.h"
 #include "desk/commandline.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
+#include "foundation/logs.h"
 #include "foundation/settingkeys.h"
 #include "reports/defaulttemplates.h"
 #include "reports/outgoingreportfilter.h"
@@ -13,6 +16,7 @@
 #include "reports/outgoingreportprinting.h"
 #include "reports/reportlists.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -21,6 +25,29 @@ namespace velmora {
 using namespace reports;
 
 namespace {
+
+// The written PDF to the addresses of --mail-to, through the alarm mail
+// settings.  The file stays whatever happens to the mail.
+int mailReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
+{
+    QFile file(r.pdf);
+    if (!file.open(QIODevice::ReadOnly)) {
+        err << "Cannot read " << r.pdf << " to mail it\n";
+        return 1;
+    }
+    alarms::MailSettings settings = alarms::MailSettings::fromSettings();
+    settings.recipients = alarms::splitList(r.mailTo);
+    const QString subject = MessageOr(682, QStringLiteral("Velmora: izveštaj od %1 do %2")).arg(r.from, r.to);
+    const alarms::SendResult sent =
+        alarms::sendMail(settings, settings.recipients, subject, subject,
+                         {alarms::MailAttachment{QFileInfo(r.pdf).fileName(), "application/pdf", file.readAll()}});
+    if (!sent.sent) {
+        err << "The report was written but not mailed: " << sent.error << "\n";
+        return 1;
+    }
+    out << "Mailed to: " << settings.recipients.join(QStringLiteral(", ")) << "\n";
+    return 0;
+}
 
 int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
 {
@@ -65,7 +92,7 @@ int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
         return 1;
     }
     out << "Written: " << r.pdf << "\n";
-    return 0;
+    return r.mailTo.isEmpty() ? 0 : mailReport(r, out, err);
 }
 
 } // namespace

@@ -8,8 +8,9 @@ struct ReportRequest;
 
 // --report NAME ...: writes the report as its window would print it, as a
 // PDF file, from the configured database.  Needs a QGuiApplication (the
-// offscreen platform will do).  Returns the exit code: 0 written, 1 the
-// report failed, 2 the request is wrong.
+// offscreen platform will do).  With --mail-to the file is mailed as well.
+// Returns the exit code: 0 written (and mailed), 1 the report or its mail
+// failed, 2 the request is wrong.
 int runReportCommand(const ReportRequest &request, QTextStream &out, QTextStream &err);
 
 } // namespace velmora

@@ -66,9 +66,11 @@ TEST(CommandLine, ReportRequest)
     const CommandLine cl = CommandLine::parse({"--report", "outgoing",  "--from",   "01.03.2024",  "--to=31.03.2024",
                                                "--pdf",    "m.pdf",     "--detail", "--extension", "101",
                                                "--line",   "0115",      "--room",   "12",          "--account",
-                                               "Ana",      "--dialled", "063,064",  "--except",    "0631"});
+                                               "Ana",      "--dialled", "063,064",  "--except",    "0631",
+                                               "--mail-to", "uprava@example.com"});
     EXPECT_TRUE(cl.errors.isEmpty());
     const velmora::ReportRequest &r = cl.report;
+    EXPECT_EQ(r.mailTo, QStringLiteral("uprava@example.com"));
     EXPECT_EQ(r.name, QStringLiteral("outgoing"));
     EXPECT_EQ(r.from, QStringLiteral("01.03.2024"));
     EXPECT_EQ(r.to, QStringLiteral("31.03.2024"));

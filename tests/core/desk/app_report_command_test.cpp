@@ -8,6 +8,7 @@
 #include "foundation/money.h"
 #include "pdftext.h"
 #include "processsupport.h"
+#include "../alarms/smtpsink.h"
 
 #include <QDir>
 #include <QProcess>
@@ -91,6 +92,43 @@ TEST_F(ReportCommand, WritesTheDetailedReportOfThePeriodAsPdf)
     const QString one = pdfText(pdf);
     EXPECT_TRUE(one.contains(QStringLiteral("0631234567")));
     EXPECT_FALSE(one.contains(QStringLiteral("0114445556")));
+}
+
+TEST_F(ReportCommand, MailsTheWrittenPdfWhenAsked)
+{
+    SmtpSink sink;
+    ASSERT_TRUE(sink.ready());
+    const KEAppIni ini(m_dir.filePath(QStringLiteral("Velmora.ini")));
+    const QList<std::pair<const char *, QString>> mail = {
+        {"MailServer", QStringLiteral("127.0.0.1")}, {"MailPort", QString::number(sink.port())},
+        {"MailUser", QStringLiteral("alarm")},       {"MailPassword", QStringLiteral("Tajna-lozinka-7")},
+        {"MailSender", QStringLiteral("velmora@example.com")}, {"MailCaFile", sink.certFile()}};
+    for (const auto &[key, value] : mail)
+        ASSERT_TRUE(ini.SetIniValue(QStringLiteral("Alarmi"), QString::fromLatin1(key), value));
+    const QString pdf = m_dir.filePath(QStringLiteral("mart.pdf"));
+    const QStringList args{"--report", "outgoing", "--from", "01.03.2024", "--to",      "31.03.2024",
+                           "--pdf",    pdf,        "--mail-to", "uprava@example.com"};
+    // The server is down: the report is written, the failure said and counted.
+    QString errors;
+    EXPECT_EQ(run(args, &errors), 1);
+    EXPECT_TRUE(QFile::exists(pdf));
+    EXPECT_TRUE(errors.contains(QStringLiteral("not mailed"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("Tajna-lozinka-7")));
+
+    ASSERT_TRUE(sink.start());
+    ASSERT_EQ(run(args, &errors), 0) << errors.toStdString();
+    const QList<QByteArray> messages = sink.messages();
+    ASSERT_EQ(messages.size(), 1);
+    const QByteArray &m = messages.first();
+    EXPECT_TRUE(m.contains("To: <uprava@example.com>"));
+    EXPECT_TRUE(m.contains("filename=\"mart.pdf\""));
+    // The attachment is the file, byte for byte.
+    QFile file(pdf);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray head = "filename=\"mart.pdf\"\r\n\r\n";
+    const QByteArray start = m.mid(m.indexOf(head) + head.size());
+    const QByteArray encoded = start.left(start.indexOf("--")).replace("\r\n", "");
+    EXPECT_EQ(QByteArray::fromBase64(encoded), file.readAll());
 }
 
 TEST_F(ReportCommand, WrongRequestsEndWithTheirMessage)

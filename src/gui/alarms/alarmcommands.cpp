@@ -1,0 +1,42 @@
+#include "alarms/alarmcommands.h"
+
+#include "alarms/alarmservice.h"
+#include "alarms/frmalarmi.h"
+#include "alarms/frmalarmpravila.h"
+#include "desk/application.h"
+#include "foundation/frmmain.h"
+#include "foundation/logs.h"
+#include "foundation/windowcommands.h"
+
+#include <QSystemTrayIcon>
+
+namespace velmora {
+
+void registerAlarmCommands(WindowCommands &commands, const WindowContext &context)
+{
+    Application *app = &context.app;
+    FrmMain *main = &context.mainWindow;
+    commands.add(QStringLiteral("MnuAlarmi"), singleWindow([app, main] {
+                     auto *w = new FrmAlarmi(*app, main);
+                     w->setWindowFlag(Qt::Window);
+                     w->setAttribute(Qt::WA_DeleteOnClose);
+                     return w;
+                 }));
+    commands.add(QStringLiteral("MnuAlarmPravila"), singleWindow([app, main] {
+                     auto *w = new FrmAlarmPravila(*app, main);
+                     w->setAttribute(Qt::WA_DeleteOnClose);
+                     return w;
+                 }));
+}
+
+void bindAlarmNotices(alarms::AlarmService &service, FrmMain &window)
+{
+    QObject::connect(&service, &alarms::AlarmService::raised, &window, [&window](const alarms::AlarmEntry &e) {
+        const QString text = MessageOr(680, QStringLiteral("Alarm: %1 - %2")).arg(e.ruleName, e.text);
+        window.setNotice(text);
+        if (QSystemTrayIcon *tray = window.trayIcon(); tray && tray->isVisible())
+            tray->showMessage(MessageOr(681, QStringLiteral("Velmora alarm")), text, QSystemTrayIcon::Warning);
+    });
+}
+
+} // namespace velmora

@@ -1,0 +1,49 @@
+#pragma once
+
+#include "alarms/alarmlog.h"
+#include "reports/reportengine.h"
+#include "reports/reportwindow.h"
+
+class QCheckBox;
+class QPushButton;
+class QStandardItemModel;
+
+namespace velmora {
+
+class Application;
+
+// "Alarmi": the alarm log of the period, unacknowledged alarms first.  The
+// operator acknowledges the chosen ones (his name and the time are kept);
+// the log is previewed, printed or written as PDF by the report engine.
+// Every operator sees the alarms; the rights table decides who opens the
+// rules from here (`MnuAlarmPravila`).
+class FrmAlarmi final : public ReportWindow
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(FrmAlarmi)
+
+public:
+    FrmAlarmi(Application &app, QWidget *parent = nullptr);
+    ~FrmAlarmi() override;
+
+    void refresh();
+    const QList<alarms::AlarmEntry> &entries() const { return m_entries; }
+    // Acknowledges the selected rows; how many changed.
+    int acknowledgeSelected();
+    // The listed alarms as a report; the engine's error text.
+    QString print(reports::ReportDestination destination, const QString &pdfFile = QString());
+    // Opens the rule editor (when the rights allow it).
+    void openRules();
+
+private:
+    void updateRights();
+
+    Application &m_app;
+    QStandardItemModel *m_model = nullptr;
+    QCheckBox *m_onlyOpen = nullptr;
+    QPushButton *m_acknowledge = nullptr;
+    QPushButton *m_rules = nullptr;
+    QList<alarms::AlarmEntry> m_entries;
+};
+
+} // namespace velmora
