@@ -10,6 +10,7 @@
 // their caption keys with the built-in texts to FILE (a start for a new
 // translation), and under "unnamed <window>" the captions that have no name
 // the texts could find them by.
+#include "demodesk.h"
 #include "shotlist.h"
 
 #include "desk/application.h"
@@ -48,13 +49,6 @@ using namespace velmora;
 namespace {
 
 const QString English = QStringLiteral(VELMORA_SOURCE_DIR "/data/language/english.ini");
-
-class QuietSink final : public ErrorSink
-{
-public:
-    void showMessage(const QString &, const QString &text) override { messages << text; }
-    QStringList messages;
-};
 
 // The numbers the sources look up: the lookups themselves and the helpers
 // that pass a number on (the layout diagnosis, the two-part texts).
@@ -125,10 +119,7 @@ class InterfaceTextsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QuietSink m_sink;
-    std::unique_ptr<Application> m_app;
-    std::unique_ptr<NetworkInput> m_net;
-    std::unique_ptr<FrmMain> m_main;
+    test::DemoDesk m_desk;
     KEAppIni m_english{English};
 
     QString english(const QString &section, const QString &key) const
@@ -139,12 +130,12 @@ class InterfaceTextsTest : public QObject
     // A built window of the picture list, by its objectName.
     QWidget *buildWindow(const QString &name)
     {
-        ShotContext context{*m_app, *m_main, QString()};
+        ShotContext context{*m_desk.app, *m_desk.main, QString()};
         for (const Shot &shot : shotList()) {
             QWidget *w = shot.build(context);
             if (w->objectName() == name)
                 return w;
-            if (w != m_main.get())
+            if (w != m_desk.main.get())
                 delete w;
         }
         return nullptr;
@@ -153,7 +144,7 @@ class InterfaceTextsTest : public QObject
     void dump(const QString &path)
     {
         std::map<QString, std::map<QString, QString>> sections;
-        ShotContext context{*m_app, *m_main, QString()};
+        ShotContext context{*m_desk.app, *m_desk.main, QString()};
         for (const Shot &shot : shotList()) {
             QWidget *w = shot.build(context);
             w->show();
@@ -174,7 +165,7 @@ class InterfaceTextsTest : public QObject
             } else {
                 sections[QStringLiteral("?")][w->objectName()] = w->windowTitle();
             }
-            if (w != m_main.get()) {
+            if (w != m_desk.main.get()) {
                 w->hide();
                 delete w;
             }
@@ -193,30 +184,14 @@ class InterfaceTextsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        AppFolder::init(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        QString log;
-        QTextStream out(&log);
-        QCOMPARE(
-            initDemoFolder(QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), QString(), 200, out),
-            0);
         const bool dumping = qEnvironmentVariableIsSet("VELMORA_TEXTS_DUMP");
-        if (!dumping) {
-            QString error;
-            QVERIFY2(chooseLanguage(QStringLiteral("english"), &error), qPrintable(error));
-        }
-        installInterfaceTexts();
-        setErrorSink(&m_sink);
-        m_app = std::make_unique<Application>();
-        m_app->context().DecimalSeparator = u',';
-        m_net = std::make_unique<NetworkInput>(*m_app);
-        m_net->install();
-        m_main = std::make_unique<FrmMain>();
-        bindMainWindow(*m_app, *m_net, *m_main);
-        QCOMPARE(m_app->startUp(), Application::StartResult::Running);
-        m_app->context().ShowErrorBoxes = false;
-        m_main->show();
+        test::DemoDesk::prepareFolder(m_dir, dumping ? QString() : QStringLiteral("english"));
+        if (QTest::currentTestFailed())
+            return;
+        m_desk.start();
+        if (QTest::currentTestFailed())
+            return;
+        m_desk.main->show();
         QVERIFY(dumping || runContext().TextsAvailable);
         if (dumping) {
             dump(qEnvironmentVariable("VELMORA_TEXTS_DUMP"));
@@ -224,15 +199,7 @@ private slots:
         }
     }
 
-    void cleanupTestCase()
-    {
-        if (m_app)
-            m_app->shutDown(0);
-        m_main.reset();
-        m_net.reset();
-        m_app.reset();
-        setErrorSink(nullptr);
-    }
+    void cleanupTestCase() { m_desk.stop(); }
 
     // Every numbered message the program looks up has its English text, short
     // enough for the settings store to read whole.
@@ -277,7 +244,7 @@ private slots:
         clearMissingInterfaceTexts();
         QStringList missing;
         QStringList untranslated;
-        ShotContext context{*m_app, *m_main, QString()};
+        ShotContext context{*m_desk.app, *m_desk.main, QString()};
         for (const Shot &shot : shotList()) {
             QWidget *w = shot.build(context);
             w->show();
@@ -287,7 +254,7 @@ private slots:
                 untranslated << name;
             for (const QString &key : applyInterfaceTexts(w))
                 missing << name + QStringLiteral(": ") + key;
-            if (w != m_main.get()) {
+            if (w != m_desk.main.get()) {
                 w->hide();
                 delete w;
             }
@@ -304,27 +271,27 @@ private slots:
     void mainWindowMenusAndBannerInEnglish()
     {
         for (const MenuDef &menu : mainMenuTree()) {
-            if (auto *m = m_main->findChild<QMenu *>(menu.name))
+            if (auto *m = m_desk.main->findChild<QMenu *>(menu.name))
                 QCOMPARE(m->title(), english(QStringLiteral("Main"), menu.textKey));
             for (const MenuItemDef &item : menu.items) {
                 if (item.separator || item.textKey.isEmpty())
                     continue;
-                QAction *a = m_main->findChild<QAction *>(item.name);
+                QAction *a = m_desk.main->findChild<QAction *>(item.name);
                 QVERIFY2(a, qPrintable(item.name));
                 QCOMPARE(a->text(), english(QStringLiteral("Main"), item.textKey));
             }
         }
-        QCOMPARE(m_main->findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->text(),
+        QCOMPARE(m_desk.main->findChild<QAction *>(QStringLiteral("MnuIzvestaj"))->text(),
                  QStringLiteral("&Report of calls made"));
         // The banner alternates with the input on the status line; a record
         // just booked holds the line for a while.
         const QString banner = english(QStringLiteral("Poruke"), QStringLiteral("Massage144"));
         QCOMPARE(statusBanner(), banner);
-        auto *status = m_main->findChild<QLabel *>(QStringLiteral("LblLog"));
+        auto *status = m_desk.main->findChild<QLabel *>(QStringLiteral("LblLog"));
         QVERIFY(status);
         bool shown = false;
         for (int i = 0; i < 40 && !shown; ++i) {
-            m_main->refreshStatus();
+            m_desk.main->refreshStatus();
             shown = status->text().trimmed() == banner;
         }
         QVERIFY2(shown, qPrintable(status->text()));
@@ -335,8 +302,8 @@ private slots:
     void billFrameInsideTheMainWindowInEnglish()
     {
         // The demo is no hotel: the command itself, as the menu item runs it.
-        m_main->commands().run(QStringLiteral("mnuracun"));
-        auto *frame = m_main->findChild<QWidget *>(QStringLiteral("FrameStampaRacuna"));
+        m_desk.main->commands().run(QStringLiteral("mnuracun"));
+        auto *frame = m_desk.main->findChild<QWidget *>(QStringLiteral("FrameStampaRacuna"));
         QVERIFY(frame && frame->isVisible());
         QCOMPARE(frame->findChild<QAbstractButton *>(QStringLiteral("CmdOk"))->text(),
                  english(QStringLiteral("Main"), QStringLiteral("cmdracunok")));
@@ -395,7 +362,7 @@ private slots:
                     break;
             QCOMPARE(targetText(w, t), wanted);
         }
-        if (w != m_main.get())
+        if (w != m_desk.main.get())
             delete w;
     }
 
@@ -444,11 +411,11 @@ private slots:
         QVERIFY(targets.size() > 2);
         const QString serbianCaption = w->windowTitle();
 
-        m_app->context().TextsAvailable = false;
+        m_desk.app->context().TextsAvailable = false;
         QVERIFY(applyInterfaceTexts(w).isEmpty());
         QCOMPARE(w->windowTitle(), serbianCaption);
 
-        m_app->context().TextsAvailable = true;
+        m_desk.app->context().TextsAvailable = true;
         TextTarget control;
         for (const TextTarget &t : targets)
             if (!t.windowCaption && !t.unnamed)

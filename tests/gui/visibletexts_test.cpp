@@ -8,6 +8,7 @@
 // - in Serbian: no English text of the file, except the program's own
 //   captions that are English in the Serbian interface as well.
 // In both languages no grid heading is cut at 1280x800.
+#include "demodesk.h"
 #include "shotlist.h"
 
 #include "desk/application.h"
@@ -49,13 +50,6 @@ using namespace velmora;
 namespace {
 
 const QString EnglishFile = QStringLiteral(VELMORA_SOURCE_DIR "/data/language/english.ini");
-
-class QuietSink final : public ErrorSink
-{
-public:
-    void showMessage(const QString &, const QString &text) override { messages << text; }
-    QStringList messages;
-};
 
 QString withoutMnemonic(QString text)
 {
@@ -259,10 +253,7 @@ class VisibleTextsTest : public QObject
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QuietSink m_sink;
-    std::unique_ptr<Application> m_app;
-    std::unique_ptr<NetworkInput> m_net;
-    std::unique_ptr<FrmMain> m_main;
+    test::DemoDesk m_desk;
     std::set<QString> m_english = englishTexts();
     bool m_inEnglish = qEnvironmentVariable("VELMORA_TEST_LANGUAGE", QStringLiteral("english")) ==
                        QLatin1String("english");
@@ -284,49 +275,26 @@ class VisibleTextsTest : public QObject
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
         QVERIFY2(m_english.size() > 300, qPrintable(QString::number(m_english.size())));
-        AppFolder::init(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        QString log;
-        QTextStream out(&log);
-        QCOMPARE(
-            initDemoFolder(QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), QString(), 200, out),
-            0);
-        QString error;
-        QVERIFY2(chooseLanguage(m_inEnglish ? QStringLiteral("english") : QStringLiteral("serbian"), &error),
-                 qPrintable(error));
-        installInterfaceTexts();
-        setErrorSink(&m_sink);
-        m_app = std::make_unique<Application>();
-        m_app->context().DecimalSeparator = u',';
-        m_net = std::make_unique<NetworkInput>(*m_app);
-        m_net->install();
-        m_main = std::make_unique<FrmMain>();
-        bindMainWindow(*m_app, *m_net, *m_main);
-        QCOMPARE(m_app->startUp(), Application::StartResult::Running);
-        m_app->context().ShowErrorBoxes = false;
-        m_main->resize(1280, 800);
-        m_main->show();
+        test::DemoDesk::prepareFolder(m_dir, m_inEnglish ? QStringLiteral("english") : QStringLiteral("serbian"));
+        if (QTest::currentTestFailed())
+            return;
+        m_desk.start();
+        if (QTest::currentTestFailed())
+            return;
+        m_desk.main->resize(1280, 800);
+        m_desk.main->show();
         QCOMPARE(runContext().TextsAvailable, m_inEnglish);
     }
 
-    void cleanupTestCase()
-    {
-        if (m_app)
-            m_app->shutDown(0);
-        m_main.reset();
-        m_net.reset();
-        m_app.reset();
-        setErrorSink(nullptr);
-    }
+    void cleanupTestCase() { m_desk.stop(); }
 
     // Every window of the picture list, as a user at 1280x800 sees it.
     void everyWindowSpeaksOneLanguage()
     {
         QStringList bad;
         QStringList clipped;
-        ShotContext context{*m_app, *m_main, QString()};
+        ShotContext context{*m_desk.app, *m_desk.main, QString()};
         for (const Shot &shot : shotList()) {
             QWidget *w = shot.build(context);
             if (w->isWindow())
@@ -336,7 +304,7 @@ private slots:
             const VisibleTexts seen(w);
             bad << foreign(seen);
             clipped << seen.clipped;
-            if (w != m_main.get()) {
+            if (w != m_desk.main.get()) {
                 w->hide();
                 delete w;
             }
@@ -361,7 +329,7 @@ private slots:
                 buttons << withoutMnemonic(b->text());
             box->reject();
         });
-        askPlainQuestion(m_main.get(), QStringLiteral("Velmora"), QStringLiteral("?"), true);
+        askPlainQuestion(m_desk.main.get(), QStringLiteral("Velmora"), QStringLiteral("?"), true);
         QCOMPARE(buttons.size(), 2);
         for (const QString &b : buttons) {
             if (m_inEnglish)

@@ -1,0 +1,85 @@
+#pragma once
+
+// The desk as a user starts it on a demo folder: the application started,
+// its network input and the main window bound to it, error boxes caught by
+// a quiet sink.  For the suites that look at every window of the program.
+
+#include "desk/application.h"
+#include "desk/demofolder.h"
+#include "desk/networkinput.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+#include "foundation/frmmain.h"
+#include "foundation/interfacetexts.h"
+#include "foundation/keappini.h"
+#include "foundation/mainwindowbinding.h"
+#include "foundation/runcontext.h"
+
+#include <QTemporaryDir>
+#include <QTextStream>
+#include <QtTest>
+
+#include <memory>
+
+namespace velmora::test {
+
+class QuietSink final : public ErrorSink
+{
+public:
+    void showMessage(const QString &, const QString &text) override { messages << text; }
+    QStringList messages;
+};
+
+struct DemoDesk
+{
+    QuietSink sink;
+    std::unique_ptr<Application> app;
+    std::unique_ptr<NetworkInput> net;
+    std::unique_ptr<FrmMain> main;
+
+    // A demo folder in `dir`; then, unless `language` is empty,
+    // that interface language.  Fails the running test when either cannot
+    // be made (check QTest::currentTestFailed()).
+    static void prepareFolder(const QTemporaryDir &dir, const QString &language)
+    {
+        QVERIFY(dir.isValid());
+        AppFolder::init(dir.filePath(QStringLiteral("Velmora")), dir.path());
+        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        QString log;
+        QTextStream out(&log);
+        QCOMPARE(
+            initDemoFolder(QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), QString(), 200, out),
+            0);
+        if (!language.isEmpty()) {
+            QString error;
+            QVERIFY2(chooseLanguage(language, &error), qPrintable(error));
+        }
+    }
+
+    // Starts the program on the prepared folder and shows its main window.
+    void start()
+    {
+        installInterfaceTexts();
+        setErrorSink(&sink);
+        app = std::make_unique<Application>();
+        app->context().DecimalSeparator = u',';
+        net = std::make_unique<NetworkInput>(*app);
+        net->install();
+        main = std::make_unique<FrmMain>();
+        bindMainWindow(*app, *net, *main);
+        QCOMPARE(app->startUp(), Application::StartResult::Running);
+        app->context().ShowErrorBoxes = false;
+    }
+
+    void stop()
+    {
+        if (app)
+            app->shutDown(0);
+        main.reset();
+        net.reset();
+        app.reset();
+        setErrorSink(nullptr);
+    }
+};
+
+} // namespace velmora::test
