@@ -113,6 +113,9 @@ private slots:
         QVERIFY(press(w, "CmdUpisi"));
         QCOMPARE(s.query("SELECT Naziv, Vrsta, Iznos FROM AlarmPravila"),
                  QStringList{QStringLiteral("Skup poziv|1|125000")});
+        // The grid opened empty: its first row widens the columns to show it.
+        QVERIFY2(w.grid()->columnWidth(0) > w.grid()->fontMetrics().horizontalAdvance(QStringLiteral("Skup poziv")),
+                 qPrintable(QString::number(w.grid()->columnWidth(0))));
 
         // A prefix rule without a prefix is refused and nothing stored.
         QVERIFY(press(w, "CmdDodaj"));

@@ -142,6 +142,14 @@ void EditorWindow::fitToGrid()
     resize(qBound(hint.width(), width, qMax(hint.width(), MaxWidth)), qMax(hint.height(), Height));
 }
 
+void EditorWindow::fitColumns()
+{
+    QHeaderView *header = m_grid->horizontalHeader();
+    header->setStretchLastSection(false);
+    m_grid->resizeColumnsToContents();
+    header->setStretchLastSection(true);
+}
+
 void EditorWindow::reload()
 {
     std::vector<QStringList> rows;
@@ -151,8 +159,13 @@ void EditorWindow::reload()
         reportFailure(QStringLiteral("Form Load "), e);
     }
     const int previous = m_row;
+    const bool wasEmpty = m_rows->rowCount() == 0;
     const QSignalBlocker block(m_grid->selectionModel());
     m_rows->setRows(std::move(rows));
+    // The columns of a grid that opened empty were fitted to the headings
+    // alone: its first rows fit them again.
+    if (wasEmpty && m_rows->rowCount() > 0 && isVisible())
+        fitColumns();
     int row = qMin(previous, m_rows->rowCount() - 1);
     if (!m_selectKey.isNull() && m_keyColumn >= 0) {
         const int found = m_rows->find(m_keyColumn, m_selectKey);

@@ -162,6 +162,8 @@ protected:
 
 private:
     void fitToGrid();
+    // Columns as wide as their headings and texts, the last one stretched.
+    void fitColumns();
 
     db::Connection &m_conn;
     EditorRows *m_rows = nullptr;
