@@ -143,6 +143,8 @@ int main(int argc, char **argv)
         }
         for (const QString &note : notes)
             out << note << "\n";
+    } else {
+        completeLanguageFile();
     }
     if (cl.initDemo)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);

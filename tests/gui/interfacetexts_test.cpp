@@ -36,6 +36,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -434,6 +435,44 @@ private slots:
         QVERIFY(chooseLanguage(QStringLiteral("serbian"), &error));
         QVERIFY(!QFile::exists(file));
         QVERIFY(chooseLanguage(QStringLiteral("english"), &error));
+    }
+
+    // An installation upgraded from an earlier version keeps its language
+    // file: the texts the new version added are written into it, and what
+    // the site has (an edited text) stays.  A language of the site's own is
+    // left alone.
+    void anEarlierLanguageFileGetsTheNewTextsAndKeepsItsOwn()
+    {
+        const QString path = AppFolder::file(QStringLiteral("language.ini"));
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray current = file.readAll();
+        file.close();
+        const auto restore = qScopeGuard([&] {
+            QFile back(path);
+            QVERIFY(back.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            back.write(current);
+        });
+        const auto write = [&path](const QByteArray &bytes) {
+            QFile out(path);
+            return out.open(QIODevice::WriteOnly | QIODevice::Truncate) && out.write(bytes) == bytes.size();
+        };
+        QByteArray earlier = current;
+        earlier.replace("Massage500=&Yes\n", "");
+        earlier.replace("Massage501=&No\n", "Massage501=Nope\n");
+        QVERIFY(earlier.size() < current.size());
+        QVERIFY(write(earlier));
+        QCOMPARE(completeLanguageFile(), 1);
+        const KEAppIni texts(path);
+        QCOMPARE(texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage500"), QString()),
+                 QStringLiteral("&Yes"));
+        QCOMPARE(texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage501"), QString()),
+                 QStringLiteral("Nope"));
+        QCOMPARE(completeLanguageFile(), 0);
+
+        QVERIFY(write("; Our own words\n[Poruke]\nMassage501=Nope\n"));
+        QCOMPARE(completeLanguageFile(), 0);
+        QCOMPARE(texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage500"), QString()), QString());
     }
 };
 

@@ -490,6 +490,42 @@ QString shippedLanguageFile(const QString &language)
     return QStringLiteral(":/language/") + language.toLower() + QStringLiteral(".ini");
 }
 
+int completeLanguageFile()
+{
+    const QString target = AppFolder::file(QStringLiteral("language.ini"));
+    QFile installed(target);
+    if (!installed.open(QIODevice::ReadOnly))
+        return 0;
+    const QByteArray heading = installed.readLine().trimmed();
+    installed.close();
+    // Only a file that still carries the heading of a shipped one: a
+    // language a site made itself is its own.
+    for (const QString &language : {QStringLiteral("english")}) {
+        QFile shipped(shippedLanguageFile(language));
+        if (!shipped.open(QIODevice::ReadOnly) || shipped.readLine().trimmed() != heading)
+            continue;
+        const KEAppIni texts(target);
+        QString section;
+        int added = 0;
+        while (!shipped.atEnd()) {
+            const QString line = QString::fromUtf8(shipped.readLine()).trimmed();
+            if (line.startsWith(u'[') && line.endsWith(u']')) {
+                section = line.mid(1, line.size() - 2);
+                continue;
+            }
+            const qsizetype equals = line.indexOf(u'=');
+            if (section.isEmpty() || line.startsWith(u';') || equals <= 0)
+                continue;
+            const QString key = line.left(equals);
+            if (texts.GetIniValue(section, key, Missing) == Missing &&
+                texts.SetIniValue(section, key, line.mid(equals + 1)))
+                ++added;
+        }
+        return added;
+    }
+    return 0;
+}
+
 namespace {
 
 // The shipped report templates follow the interface's language.
