@@ -144,7 +144,7 @@ int main(int argc, char **argv)
         for (const QString &note : notes)
             out << note << "\n";
     } else {
-        completeLanguageFile();
+        keepLanguageCurrent();
     }
     if (cl.initDemo)
         return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);

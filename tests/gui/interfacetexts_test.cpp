@@ -10,6 +10,7 @@
 // their caption keys with the built-in texts to FILE (a start for a new
 // translation), and under "unnamed <window>" the captions that have no name
 // the texts could find them by.
+#include "db/calldatabase.h"
 #include "demodesk.h"
 #include "shotlist.h"
 
@@ -462,16 +463,31 @@ private slots:
         earlier.replace("Massage501=&No\n", "Massage501=Nope\n");
         QVERIFY(earlier.size() < current.size());
         QVERIFY(write(earlier));
-        QCOMPARE(completeLanguageFile(), 1);
+        QCOMPARE(keepLanguageCurrent(), 1);
         const KEAppIni texts(path);
         QCOMPARE(texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage500"), QString()),
                  QStringLiteral("&Yes"));
         QCOMPARE(texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage501"), QString()),
                  QStringLiteral("Nope"));
-        QCOMPARE(completeLanguageFile(), 0);
+        QCOMPARE(keepLanguageCurrent(), 0);
+
+        // A bill template an earlier version put here in Serbian becomes
+        // the English one.
+        const QString bill =
+            QFileInfo(db::CallDatabase::configuredPath()).absoluteDir().filePath(QStringLiteral("racun.rpt"));
+        const auto shipped = [](const char *language) {
+            QFile f(QStringLiteral(VELMORA_SOURCE_DIR "/data/reports/%1/racun.rpt").arg(QLatin1String(language)));
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+        };
+        QFile::remove(bill);
+        QVERIFY(QFile::copy(QStringLiteral(VELMORA_SOURCE_DIR "/data/reports/serbian/racun.rpt"), bill));
+        QCOMPARE(keepLanguageCurrent(), 0);
+        QFile english(bill);
+        QVERIFY(english.open(QIODevice::ReadOnly));
+        QCOMPARE(english.readAll(), shipped("english"));
 
         QVERIFY(write("; Our own words\n[Poruke]\nMassage501=Nope\n"));
-        QCOMPARE(completeLanguageFile(), 0);
+        QCOMPARE(keepLanguageCurrent(), 0);
         QCOMPARE(texts.GetIniValue(QStringLiteral("Poruke"), QStringLiteral("Massage500"), QString()), QString());
     }
 };

@@ -490,7 +490,26 @@ QString shippedLanguageFile(const QString &language)
     return QStringLiteral(":/language/") + language.toLower() + QStringLiteral(".ini");
 }
 
-int completeLanguageFile()
+namespace {
+
+// The shipped report templates follow the interface's language.
+void switchTemplates(const QString &language, QStringList *notes)
+{
+    const QString database = db::CallDatabase::configuredPath();
+    const QString databaseFolder =
+        db::isServerLocation(database) ? AppFolder::path() : QFileInfo(database).absolutePath();
+    const reports::TemplateSwitch done = reports::switchTemplateLanguage(databaseFolder, AppFolder::path(), language);
+    if (!notes)
+        return;
+    for (const QString &path : done.kept)
+        *notes << QStringLiteral("Kept (edited here): ") + path;
+    for (const QString &failure : done.failed)
+        *notes << QStringLiteral("Not written: ") + failure;
+}
+
+} // namespace
+
+int keepLanguageCurrent()
 {
     const QString target = AppFolder::file(QStringLiteral("language.ini"));
     QFile installed(target);
@@ -521,29 +540,13 @@ int completeLanguageFile()
                 texts.SetIniValue(section, key, line.mid(equals + 1)))
                 ++added;
         }
+        // Templates shipped in the other language by an earlier version
+        // (never edited here) follow as well.
+        switchTemplates(language, nullptr);
         return added;
     }
     return 0;
 }
-
-namespace {
-
-// The shipped report templates follow the interface's language.
-void switchTemplates(const QString &language, QStringList *notes)
-{
-    const QString database = db::CallDatabase::configuredPath();
-    const QString databaseFolder =
-        db::isServerLocation(database) ? AppFolder::path() : QFileInfo(database).absolutePath();
-    const reports::TemplateSwitch done = reports::switchTemplateLanguage(databaseFolder, AppFolder::path(), language);
-    if (!notes)
-        return;
-    for (const QString &path : done.kept)
-        *notes << QStringLiteral("Kept (edited here): ") + path;
-    for (const QString &failure : done.failed)
-        *notes << QStringLiteral("Not written: ") + failure;
-}
-
-} // namespace
 
 bool chooseLanguage(const QString &language, QString *error, QStringList *notes)
 {

@@ -79,10 +79,12 @@ void installInterfaceTexts();
 QString shippedLanguageFile(const QString &language);
 // An installation keeps the language file it was given when it chose its
 // language.  A later version's texts that the file lacks are added to it
-// (what it has, edited or not, stays), so that an English desk never shows
-// the built-in Serbian of a newer window or message.  Only a file that
-// still begins as a shipped one is completed.  Returns the texts added.
-int completeLanguageFile();
+// (what it has, edited or not, stays), and report templates an earlier
+// version shipped in the other language (never edited here) are replaced,
+// so that an English desk never shows the built-in Serbian of a newer
+// window, message or template.  Only a file that still begins as a shipped
+// one is followed.  Returns the texts added.
+int keepLanguageCurrent();
 // Installs the named interface: "english" writes language.ini into the
 // application folder, "serbian" removes it (the built-in texts), and the
 // report templates of that language take the place of the shipped ones; a
