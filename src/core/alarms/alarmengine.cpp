@@ -3,6 +3,7 @@
 #include "alarms/mailoutbox.h"
 #include "db/database.h"
 #include "db/dialect.h"
+#include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "tariff/calendar.h"
@@ -72,7 +73,8 @@ QString timeText(const QDateTime &t)
 struct AlarmEngine::Call
 {
     qint64 id = 0;
-    QDateTime datum;
+    QDate day; // of the call's start
+    QTime time;
     QString lokal;
     QString soba;
     QString co;
@@ -179,7 +181,13 @@ void AlarmEngine::evaluateBooked()
             while (q.next()) {
                 Call c;
                 c.id = q.integer(0);
-                c.datum = q.dateTime(1);
+                // Only the day and the time of day count here; a whole
+                // QDateTime per call would cost more than the rules.
+                if (!splitIsoText(q.text(1), c.day, c.time)) {
+                    const QDateTime at = q.dateTime(1);
+                    c.day = at.date();
+                    c.time = at.time();
+                }
                 c.lokal = q.text(2).trimmed();
                 c.soba = q.text(3).trimmed();
                 c.co = q.text(4).trimmed();
@@ -273,21 +281,21 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
         bool fire = false;
         switch (rule.kind) {
         case AlarmKind::CallPrice:
-            fire = rule.covers(c.lokal, c.co) && c.cena >= rule.amount;
+            fire = c.cena >= rule.amount && rule.covers(c.lokal, c.co);
             if (fire)
                 raise().text = describe();
             break;
         case AlarmKind::CallDuration:
-            fire = rule.covers(c.lokal, c.co) && c.lengthSeconds() >= rule.minutes * 60;
+            fire = c.lengthSeconds() >= rule.minutes * 60 && rule.covers(c.lokal, c.co);
             if (fire)
                 raise().text = describe();
             break;
         case AlarmKind::DialledPrefix:
         case AlarmKind::PrefixOutsideHours: {
-            if (!rule.covers(c.lokal, c.co))
-                break;
+            // The number first: most calls match no listed prefix.
             const QString prefix = rule.matchingPrefix(c.broj);
-            fire = !prefix.isEmpty() && (rule.kind == AlarmKind::DialledPrefix || !workingTime(c.datum));
+            fire = !prefix.isEmpty() && rule.covers(c.lokal, c.co) &&
+                   (rule.kind == AlarmKind::DialledPrefix || !workingTime(c.day, c.time));
             if (fire)
                 raise().text = describe(prefix);
             break;
@@ -298,23 +306,23 @@ void AlarmEngine::evaluateCall(const Call &c, Pending &pending)
                 break;
             const size_t scope = size_t(rule.scope);
             if (!totals[scope]) {
-                Money &total = dayTotal(rule, who, c.datum.date(), m_lastCallId);
+                Money &total = dayTotal(rule, who, c.day, m_lastCallId);
                 totals[scope] = std::make_pair(total, total + c.cena);
                 total += c.cena;
             }
             const auto [before, after] = *totals[scope];
             if (!rule.covers(who, c.co) || after < rule.amount || before >= rule.amount)
                 break;
-            const QString key = QStringLiteral("T|%1|%2").arg(c.datum.date().toString(Qt::ISODate), who);
+            const QString key = QStringLiteral("T|%1|%2").arg(c.day.toString(Qt::ISODate), who);
             if (firedBefore(rule, key))
                 break;
             fire = true;
             AlarmEntry &a = raise();
             a.key = key;
             a.extension = who;
-            a.text = MessageOr(621, QStringLiteral("Dnevni iznos za %1 na dan %2: %3 (granica %4)"))
-                         .arg(who, c.datum.date().toString(QStringLiteral("dd.MM.yyyy")), after.toString(),
-                              rule.amount.toString());
+            a.text =
+                MessageOr(621, QStringLiteral("Dnevni iznos za %1 na dan %2: %3 (granica %4)"))
+                    .arg(who, c.day.toString(QStringLiteral("dd.MM.yyyy")), after.toString(), rule.amount.toString());
             break;
         }
         case AlarmKind::UnknownNumbers:
@@ -338,7 +346,7 @@ bool AlarmEngine::raisedForCall(const AlarmRule &rule, qint64 callId)
 
 Money &AlarmEngine::dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId)
 {
-    const QString key = QString::number(int(rule.scope)) + u'|' + who + u'|' + QString::number(day.toJulianDay());
+    const TotalKey key{int(rule.scope), who, day.toJulianDay()};
     const auto found = m_totals.find(key);
     if (found != m_totals.end())
         return *found;
@@ -375,9 +383,8 @@ bool AlarmEngine::firedBefore(const AlarmRule &rule, const QString &key)
     return alarmlog::hasKey(m_conn, rule.id, key);
 }
 
-bool AlarmEngine::workingTime(const QDateTime &at)
+bool AlarmEngine::workingTime(const QDate &day, const QTime &time)
 {
-    const QDate day = at.date();
     auto found = m_days.constFind(day);
     if (found == m_days.constEnd()) {
         std::pair<bool, std::pair<int, int>> hours;
@@ -389,13 +396,13 @@ bool AlarmEngine::workingTime(const QDateTime &at)
         }
         found = m_days.insert(day, hours);
     }
-    const int minute = at.time().hour() * 60 + at.time().minute();
+    const int minute = time.hour() * 60 + time.minute();
     return found->first && minute >= found->second.first && minute < found->second.second;
 }
 
 QDateTime AlarmEngine::workStart(const QDateTime &at)
 {
-    workingTime(at);
+    workingTime(at.date(), at.time());
     const auto hours = m_days.value(at.date());
     return QDateTime(at.date(), QTime(0, 0)).addSecs(qint64(hours.second.first) * 60);
 }
@@ -497,7 +504,7 @@ void AlarmEngine::checkSilence()
             continue;
         QDateTime since = m_lastRecord.isValid() ? m_lastRecord : m_startedAt;
         if (!rule.allDay) {
-            if (!workingTime(t))
+            if (!workingTime(t.date(), t.time()))
                 continue;
             since = qMax(since, workStart(t));
         }

@@ -70,7 +70,7 @@ private:
     struct Call;
     struct Pending;
     void evaluateCall(const Call &call, Pending &pending);
-    bool workingTime(const QDateTime &at);
+    bool workingTime(const QDate &day, const QTime &time);
     QDateTime workStart(const QDateTime &at);
     // The day's total so far, read once from the calls before `upToId`.
     Money &dayTotal(const AlarmRule &rule, const QString &who, const QDate &day, qint64 upToId);
@@ -92,7 +92,15 @@ private:
     int m_unknownPending = 0;
     QDate m_unknownDay;
     qint64 m_unknownCount = 0;
-    QHash<QString, Money> m_totals;   // rule scope + who + day -> the day's total
+    struct TotalKey
+    {
+        int scope = 0;
+        QString who;
+        qint64 day = 0; // Julian day
+        bool operator==(const TotalKey &o) const { return scope == o.scope && day == o.day && who == o.who; }
+        friend size_t qHash(const TotalKey &k, size_t seed = 0) { return qHashMulti(seed, k.scope, k.who, k.day); }
+    };
+    QHash<TotalKey, Money> m_totals;  // the day's total of a scope's extension, room or cabin
     QSet<QString> m_fired;            // rule id + key raised already
     QHash<QDate, std::pair<bool, std::pair<int, int>>> m_days; // working, from, to
     QDateTime m_lastRecord;

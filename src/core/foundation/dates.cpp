@@ -79,18 +79,118 @@ QString ShiftDate(const QDateTime &date, qint16 months, qint16 days)
     return result.toString(u"dd.MM.yyyy");
 }
 
+namespace {
+
+// Writes value as count decimal digits, with leading zeros.
+QChar *putDigits(QChar *out, int value, int count)
+{
+    for (int i = count - 1; i >= 0; --i) {
+        out[i] = QChar(u'0' + value % 10);
+        value /= 10;
+    }
+    return out + count;
+}
+
+bool fourDigitYear(const QDate &d)
+{
+    return d.year() >= 1 && d.year() <= 9999;
+}
+
+} // namespace
+
+// The stored forms are written directly: every booked call and every bound
+// date goes through here, and QDate::toString costs more than its insert.
+QString isoDayText(const QDate &d)
+{
+    if (!d.isValid())
+        return QString();
+    if (!fourDigitYear(d))
+        return d.toString(u"yyyy-MM-dd");
+    QString text(10, Qt::Uninitialized);
+    QChar *out = putDigits(text.data(), d.year(), 4);
+    *out++ = u'-';
+    out = putDigits(out, d.month(), 2);
+    *out++ = u'-';
+    putDigits(out, d.day(), 2);
+    return text;
+}
+
 QString toIsoText(const QDateTime &dt)
 {
-    return dt.isValid() ? dt.toString(u"yyyy-MM-dd HH:mm:ss") : QString();
+    if (!dt.isValid())
+        return QString();
+    const QDate d = dt.date();
+    if (!fourDigitYear(d))
+        return dt.toString(u"yyyy-MM-dd HH:mm:ss");
+    const QTime t = dt.time();
+    QString text = isoDayText(d);
+    text.resize(19);
+    QChar *out = text.data() + 10;
+    *out++ = u' ';
+    out = putDigits(out, t.hour(), 2);
+    *out++ = u':';
+    out = putDigits(out, t.minute(), 2);
+    *out++ = u':';
+    putDigits(out, t.second(), 2);
+    return text;
 }
 
 QString toIsoText(const QDate &d)
 {
-    return d.isValid() ? d.toString(u"yyyy-MM-dd") + QStringLiteral(" 00:00:00") : QString();
+    return d.isValid() ? isoDayText(d) + QStringLiteral(" 00:00:00") : QString();
+}
+
+namespace {
+
+// The number written in text[from, from + count) in ASCII digits, or -1.
+int digitsAt(QStringView text, qsizetype from, qsizetype count)
+{
+    int value = 0;
+    for (qsizetype i = from; i < from + count; ++i) {
+        const char16_t c = text[i].unicode();
+        if (c < u'0' || c > u'9')
+            return -1;
+        value = value * 10 + (c - u'0');
+    }
+    return value;
+}
+
+} // namespace
+
+bool splitIsoText(QStringView text, QDate &day, QTime &time)
+{
+    if (text.size() != 10 && text.size() != 19)
+        return false;
+    if (text[4] != u'-' || text[7] != u'-')
+        return false;
+    const int year = digitsAt(text, 0, 4);
+    const int month = digitsAt(text, 5, 2);
+    const int dayOfMonth = digitsAt(text, 8, 2);
+    if (year < 0 || month < 0 || dayOfMonth < 0 || !QDate::isValid(year, month, dayOfMonth))
+        return false;
+    int hour = 0, minute = 0, second = 0;
+    if (text.size() == 19) {
+        if (text[10] != u' ' || text[13] != u':' || text[16] != u':')
+            return false;
+        hour = digitsAt(text, 11, 2);
+        minute = digitsAt(text, 14, 2);
+        second = digitsAt(text, 17, 2);
+        if (!QTime::isValid(hour, minute, second))
+            return false;
+    }
+    day = QDate(year, month, dayOfMonth);
+    time = QTime(hour, minute, second);
+    return true;
 }
 
 QDateTime fromIsoText(const QString &text)
 {
+    // The stored form, read directly: the general parser costs more than a
+    // booked call's insert.
+    QDate day;
+    QTime time;
+    if (splitIsoText(text, day, time))
+        return QDateTime(day, time);
     QDateTime dt = QDateTime::fromString(text, u"yyyy-MM-dd HH:mm:ss");
     if (!dt.isValid()) {
         const QDate d = QDate::fromString(text, u"yyyy-MM-dd");

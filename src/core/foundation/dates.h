@@ -25,8 +25,14 @@ QString ShiftDate(const QDateTime &date, qint16 months, qint16 days);
 // Stored form of a date-time: "YYYY-MM-DD HH:MM:SS".
 QString toIsoText(const QDateTime &dt);
 QString toIsoText(const QDate &d);
+// The day alone: "YYYY-MM-DD".
+QString isoDayText(const QDate &d);
 // Reads the stored form (also a bare "YYYY-MM-DD"); invalid on failure.
 QDateTime fromIsoText(const QString &text);
+// The day and time of day of the stored form "YYYY-MM-DD HH:MM:SS" (a bare
+// day is midnight), without the time zone work of a QDateTime; false when
+// the text is not of that form or names no real day or time.
+bool splitIsoText(QStringView text, QDate &day, QTime &time);
 
 // Fixed date-time text of the logs: "dd.MM.yyyy HH:mm:ss".
 QString logDateTime(const QDateTime &dt);

@@ -105,5 +105,48 @@ TEST(DatesTest, IsoTextRoundTrip)
     EXPECT_EQ(logDateTime(dt), "29.02.2024 07:08:09");
 }
 
+// The stored form is read and written without Qt's general date parser;
+// what it accepted and refused stays the same.
+TEST(DatesTest, StoredFormReadAndWrittenAsTheGeneralParserDid)
+{
+    struct Case
+    {
+        QString text;
+        bool stored; // the stored form of a real day and time
+    };
+    const Case cases[] = {{"2024-02-29 07:08:09", true},
+                          {"2024-02-30 07:08:09", false},
+                          {"2023-02-29", false},
+                          {"2024-12-31 23:59:59", true},
+                          {"2024-12-31 24:00:00", false},
+                          {"2024-13-01", false},
+                          {"2024-01-01 00:60:00", false},
+                          {"2024-1-01 00:00:00", false},
+                          {"2024-01-01T00:00:00", false},
+                          {"2024-01-01 0a:00:00", false},
+                          {"0001-01-01", true},
+                          {"9999-12-31 23:59:59", true},
+                          {"", false},
+                          {"2024-01-01 00:00", false},
+                          {" 2024-01-01", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QDateTime general = QDateTime::fromString(c.text, u"yyyy-MM-dd HH:mm:ss");
+        if (!general.isValid() && QDate::fromString(c.text, u"yyyy-MM-dd").isValid())
+            general = QDateTime(QDate::fromString(c.text, u"yyyy-MM-dd"), QTime(0, 0));
+        EXPECT_EQ(fromIsoText(c.text), general);
+        QDate day;
+        QTime time;
+        ASSERT_EQ(splitIsoText(c.text, day, time), c.stored);
+        if (c.stored) {
+            EXPECT_EQ(QDateTime(day, time), general);
+            EXPECT_EQ(toIsoText(general), general.toString(u"yyyy-MM-dd HH:mm:ss"));
+            EXPECT_EQ(isoDayText(day), day.toString(u"yyyy-MM-dd"));
+        }
+    }
+    EXPECT_EQ(isoDayText(QDate(12345, 1, 2)), QDate(12345, 1, 2).toString(u"yyyy-MM-dd"));
+    EXPECT_EQ(isoDayText(QDate()), QString());
+}
+
 } // namespace
 } // namespace velmora::test
