@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/appfolder.h"
+#include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
@@ -23,7 +24,7 @@ const QByteArray kEol = QByteArrayLiteral("\r\n");
 // The "system date form" of the text files: day.month.year.
 QString shortDate(const QDate &d)
 {
-    return d.toString(QStringLiteral("dd.MM.yyyy"));
+    return d.toString(u"dd.MM.yyyy");
 }
 
 // A line of a text file beside the database, after its header when the
@@ -50,17 +51,44 @@ QString afterMarker(const QString &text, const QString &marker)
 
 } // namespace
 
+namespace {
+
+bool asciiDigit(QChar c)
+{
+    return c >= u'0' && c <= u'9';
+}
+
+// "H:MM", "HH:MM", "H:MM:SS" or "HH:MM:SS".
+bool clockText(QStringView t)
+{
+    const qsizetype colon = t.indexOf(u':');
+    if (colon < 1 || colon > 2 || (t.size() != colon + 3 && t.size() != colon + 6))
+        return false;
+    for (qsizetype i = 0; i < t.size(); ++i) {
+        const bool separator = i == colon || i == colon + 3;
+        if (separator ? t[i] != u':' : !asciiDigit(t[i]))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString callDateTimeText(const QDate &date, const QString &time)
 {
-    QString t = time.trimmed();
-    static const QRegularExpression hm(QStringLiteral("^\\d{1,2}:\\d{2}(:\\d{2})?$"));
-    if (!hm.match(t).hasMatch())
-        t = QStringLiteral("00:00:00");
-    else if (t.size() <= 5)
-        t += QStringLiteral(":00");
-    if (t.indexOf(u':') == 1)
-        t.prepend(u'0');
-    return date.toString(QStringLiteral("yyyy-MM-dd")) + u' ' + t;
+    const QStringView given = QStringView(time).trimmed();
+    QString text = isoDayText(date);
+    text += u' ';
+    if (!clockText(given)) {
+        text += QLatin1String("00:00:00");
+        return text;
+    }
+    if (given.indexOf(u':') == 1)
+        text += u'0';
+    text += given;
+    if (given.size() <= 5)
+        text += QLatin1String(":00");
+    return text;
 }
 
 BookingSettings BookingSettings::load()
@@ -383,16 +411,42 @@ void CallBooking::WriteIgnored(const QString &record)
                 record);
 }
 
-bool CallBooking::WriteUnknownNumber(const QString &number, const QString &duration)
+namespace {
+
+bool writeUnknownNumbers(const QByteArray &lines)
 {
     const QString header = MessageOr(45, QStringLiteral("Birani Broj")) + u'\t' +
                            MessageOr(34, QStringLiteral("Trajanje")) + u'\t' + MessageOr(35, QStringLiteral("Datum"));
-    return appendEntry(QStringLiteral("Nepoznati.txt"), header,
-                       number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate()));
+    return AppendLogEntry(QStringLiteral("Nepoznati.txt"), header.toUtf8() + kEol, lines);
+}
+
+} // namespace
+
+bool CallBooking::WriteUnknownNumber(const QString &number, const QString &duration)
+{
+    const QByteArray line = (number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate())).toUtf8() + kEol;
+    if (m_passOpen) {
+        m_unknownLines += line;
+        return true;
+    }
+    return writeUnknownNumbers(line);
+}
+
+void CallBooking::endPass(bool stored)
+{
+    if (!m_passOpen)
+        return;
+    m_passOpen = false;
+    if (stored && !m_unknownLines.isEmpty())
+        writeUnknownNumbers(m_unknownLines);
+    m_unknownLines.clear();
 }
 
 QString CallBooking::RoomForExtension(const QString &extension)
 {
+    const auto known = m_rooms.constFind(extension);
+    if (known != m_rooms.constEnd())
+        return *known;
     try {
         auto &q = m_db.cached(QStringLiteral("SELECT Room FROM LokalSoba WHERE Ext = ?"));
         q.bind(1, extension);
@@ -400,6 +454,7 @@ QString CallBooking::RoomForExtension(const QString &extension)
         if (q.next() && !q.isNull(0))
             room = q.text(0);
         q.reset();
+        m_rooms.insert(extension, room);
         return room;
     } catch (const db::DbError &) {
         return extension;

@@ -72,11 +72,12 @@ public:
     db::Connection &connection() { return m_db; }
 
     // Takes the settings snapshot of a pass; also forgets which extensions
-    // were seen, so every pass asks the database afresh.
+    // were seen and their rooms, so every pass asks the database afresh.
     void setSettings(const BookingSettings &settings)
     {
         m_settings = settings;
         m_seen.clear();
+        m_rooms.clear();
     }
     const BookingSettings &bookingSettings() const { return m_settings; }
 
@@ -112,6 +113,11 @@ public:
     // Returns true when the entry was written (the menu entry "Nepoznati
     // Brojevi" is then to be made visible).
     bool WriteUnknownNumber(const QString &number, const QString &duration);
+    // While a pass is open, the lines of unknown numbers wait in memory and
+    // go to their file in one write once the pass is stored; a pass that is
+    // undone writes none (its records come again in the next pass).
+    void beginPass() { m_passOpen = true; }
+    void endPass(bool stored);
 
     QString RoomForExtension(const QString &extension);
     QString LineNumberFor(const QString &line);
@@ -131,6 +137,11 @@ private:
     // Extensions known to be (or not to be) in Log, Incoming or InternalCall
     // during this pass: the lookup scans those tables.
     QHash<QString, bool> m_seen;
+    // The room of each extension met in this pass: a pass lasts a quarter
+    // of a second at most, and an edit of LokalSoba counts from the next.
+    QHash<QString, QString> m_rooms;
+    bool m_passOpen = false;
+    QByteArray m_unknownLines; // of the open pass
 };
 
 // Stored form of a call's date and time of day ("hh:mm" or "hh:mm:ss").

@@ -189,6 +189,13 @@ void RecordPipeline::ObradaRazgovora()
     // The pass holds the write lock, so no other process can commit a tariff
     // edit before it ends: checking the data version once is enough.
     const TariffCache::Batch tariffBatch(m_db);
+    // The text files' lines of a pass that is not stored are dropped.
+    struct PassLines
+    {
+        CallBooking &booking;
+        ~PassLines() { booking.endPass(false); }
+    } passLines{m_booking};
+    m_booking.beginPass();
 
     m_passBuffer = &buf;
     const RecordBuffer::ResendCheck resendBefore = received.resendCheck();
@@ -260,6 +267,7 @@ void RecordPipeline::ObradaRazgovora()
             db::storeJournalPosition(m_db, received.journalIdentity(), booked, received.fileOffsetOf(booked));
         }
         pass->commit();
+        m_booking.endPass(true);
     } catch (const db::DbError &e) {
         // Nothing of this pass was stored: keep its records for the next one.
         received.setResendCheck(resendBefore);

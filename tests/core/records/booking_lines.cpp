@@ -62,6 +62,28 @@ TEST_F(PipelineTest, RoomsAndExceptions)
     EXPECT_FALSE(b.Except(QStringLiteral("202"), QStringLiteral("011")));
 }
 
+// A room is looked up once per pass and extension; a change of LokalSoba
+// between passes reaches the next call.
+TEST_F(PipelineTest, TheRoomOfAnExtensionFollowsLokalSobaFromOnePassToTheNext)
+{
+    exec(QStringLiteral("INSERT INTO LokalSoba (Ext, Room) VALUES ('201', '12A')"));
+    const QString call =
+        panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), QStringLiteral("201"),
+                      QStringLiteral("01"), QStringLiteral("0111234567"), QString(), QStringLiteral("00:01'05")) +
+        QStringLiteral("\r\n");
+    feed(call + call);
+    exec(QStringLiteral("UPDATE LokalSoba SET Room = '14B' WHERE Ext = '201'"));
+    feed(call);
+    exec(QStringLiteral("DELETE FROM LokalSoba"));
+    feed(call);
+    QStringList rooms;
+    auto q = m_db.prepare(QStringLiteral("SELECT Soba FROM Log ORDER BY ID"));
+    while (q.next())
+        rooms << q.text(0).trimmed();
+    EXPECT_EQ(rooms, (QStringList{QStringLiteral("12A"), QStringLiteral("12A"), QStringLiteral("14B"),
+                                  QStringLiteral("201")}));
+}
+
 TEST_F(PipelineTest, OutgoingCallsOfAnExceptedExtensionStillReachTheCabinRow)
 {
     exec(QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES ('300', 0, 0)"));
@@ -86,4 +108,19 @@ TEST_F(PipelineTest, MessageTextIsCutToTheDeclaredWidthOfPoruka)
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.text(0).size(), 80);
     EXPECT_TRUE(q.text(0).startsWith(QStringLiteral("1234    xxx")));
+}
+
+// The start of a call as stored: the exchange's clock, padded to the stored
+// form; a time the exchange garbled is midnight of the call's day.
+TEST(CallDateTimeText, PadsTheExchangesClockAndMakesAGarbledOneMidnight)
+{
+    const QDate day(2026, 3, 9);
+    const std::pair<const char *, const char *> cases[] = {
+        {"7:05", "2026-03-09 07:05:00"},     {"17:05", "2026-03-09 17:05:00"},     {" 7:05:09 ", "2026-03-09 07:05:09"},
+        {"17:05:09", "2026-03-09 17:05:09"}, {"", "2026-03-09 00:00:00"},          {"7.05", "2026-03-09 00:00:00"},
+        {"117:05", "2026-03-09 00:00:00"},   {"7:5", "2026-03-09 00:00:00"},       {"7:05:9", "2026-03-09 00:00:00"},
+        {"a7:05", "2026-03-09 00:00:00"},    {"7:05:09:01", "2026-03-09 00:00:00"}};
+    for (const auto &[time, stored] : cases)
+        EXPECT_EQ(callDateTimeText(day, QString::fromLatin1(time)), QString::fromLatin1(stored)) << time;
+    EXPECT_EQ(callDateTimeText(QDate(), QStringLiteral("7:05")), QStringLiteral(" 07:05:00"));
 }

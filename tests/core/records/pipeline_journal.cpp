@@ -343,7 +343,13 @@ TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClea
     const qint64 full = pages.integer(0);
     pages.reset();
     exec(QStringLiteral("PRAGMA max_page_count = %1").arg(full));
-    const QString text = calls(5, 2005);
+    // First a number without price data: it goes to the unknown numbers'
+    // file only with a pass that is stored.
+    const QString text =
+        panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), QStringLiteral("1200"),
+                      QStringLiteral("01"), QStringLiteral("0991234567"), QString(), QStringLiteral("00:01'05")) +
+        kCrLf + calls(5, 2005);
+    const auto unknownLines = [this] { return fileText(QStringLiteral("Nepoznati.txt")).count(QStringLiteral("099")); };
     for (int i = 0; i < 5; ++i) {
         received().append(i == 0 ? text : QString());
         driver().pipeline().ObradaRazgovora();
@@ -353,11 +359,13 @@ TEST_F(JournalTest, AFullDatabaseIsReportedOnceKeepsEveryRecordAndSaysWhenItClea
     const QString errors = fileText(QStringLiteral("ErrorLog.txt"));
     EXPECT_EQ(errors.count(QStringLiteral("FunctionObrada Razgovora")), 1) << errors.toStdString();
     EXPECT_TRUE(errors.contains(QStringLiteral("full"))) << errors.toStdString();
+    EXPECT_EQ(unknownLines(), 0);
 
     exec(QStringLiteral("PRAGMA max_page_count = 1073741823"));
     pass();
-    EXPECT_EQ(count(QStringLiteral("Log")), 2005);
+    EXPECT_EQ(count(QStringLiteral("Log")), 2006);
     EXPECT_EQ(fileText(QStringLiteral("ErrorLog.txt")).count(QStringLiteral("Upis u bazu ponovo radi")), 1);
+    EXPECT_EQ(unknownLines(), 1);
 }
 
 // On a database server: the server ends the session in the middle of the
