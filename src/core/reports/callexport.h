@@ -37,20 +37,9 @@ enum class ExportFormat {
     Xlsx,
 };
 
-// A failed export: what the user is told (number and description).
-class ExportError : public std::exception
-{
-public:
-    ExportError(int code, QString message) : m_code(code), m_message(std::move(message)), m_utf8(m_message.toUtf8()) {}
-    int code() const { return m_code; }
-    const QString &message() const { return m_message; }
-    const char *what() const noexcept override { return m_utf8.constData(); }
-
-private:
-    int m_code;
-    QString m_message;
-    QByteArray m_utf8;
-};
+// A failed export: what the user is told (number and description), as for
+// any failed statement of the export's queries.
+using ExportError = db::DbError;
 
 // Error numbers of the export's own checks.
 enum ExportErrorCode {

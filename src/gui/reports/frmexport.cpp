@@ -321,8 +321,7 @@ void FrmExport::CmdSave_Click()
         if (!m_cancel)
             exporter.finish();
     } catch (const ExportError &e) {
-        fail(e.code(), e.message());
-    } catch (const db::DbError &e) {
+        // Also a failed query: the same error class.
         fail(e.code(), e.message());
     }
     setBusy(false);
