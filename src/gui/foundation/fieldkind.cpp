@@ -41,8 +41,8 @@ std::optional<qint64> wholeOf(const QString &text)
 // and what would end the address in a header).
 bool outsideAddress(QChar c)
 {
-    return c.isSpace() || c == u',' || c == u';' || c == u'<' || c == u'>' || c == u'"' || c == u'(' ||
-           c == u')' || c == u'\\' || c.unicode() < 32;
+    return c.isSpace() || c == u',' || c == u';' || c == u'<' || c == u'>' || c == u'"' || c == u'(' || c == u')' ||
+           c == u'\\' || c.unicode() < 32;
 }
 
 // "name@domain": one "@" with text on both sides, and a dot-free end is
@@ -98,7 +98,7 @@ bool readable(const FieldRule &rule, const QString &text)
     }
     case FieldKind::MailAddress:
         return mailAddress(text.trimmed()) && (rule.width == 0 || text.trimmed().size() <= rule.width);
-    case FieldKind::MailAddressList: {
+    case FieldKind::MailAddresses: {
         static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
         const QStringList items = text.split(separators, Qt::SkipEmptyParts);
         return (rule.optional || !items.isEmpty()) && std::all_of(items.begin(), items.end(), mailAddress) &&
@@ -134,7 +134,7 @@ bool allowedWhileTyping(const FieldRule &rule, QChar c)
         return hostCharacter(c) || c == u' ';
     case FieldKind::MailAddress:
         return !outsideAddress(c) || c == u' ';
-    case FieldKind::MailAddressList:
+    case FieldKind::MailAddresses:
         return !outsideAddress(c) || c == u' ' || c == u',' || c == u';';
     case FieldKind::Text:
         return true;
@@ -268,7 +268,7 @@ QString fieldKindMessage(const QString &name, const FieldRule &rule, const QStri
                                                     "smtp.firma.rs"));
     case FieldKind::MailAddress:
         return head + MessageOr(684, QStringLiteral("upišite adresu e-pošte, na primer ime@firma.rs"));
-    case FieldKind::MailAddressList:
+    case FieldKind::MailAddresses:
         return head + MessageOr(685, QStringLiteral("upišite adrese e-pošte odvojene zarezom, na primer "
                                                     "ime@firma.rs, recepcija@firma.rs"));
     case FieldKind::Text:

@@ -29,7 +29,7 @@ enum class FieldKind {
     PrefixList,     // dialling codes (digits) separated by "," ";" or blanks, at most `width`
     HostName,       // a server's name or address: letters, digits, ".", "-", ":", "[", "]"; no blank
     MailAddress,    // one e-mail address "name@domain", no blank or "<>,;"
-    MailAddressList, // e-mail addresses separated by "," ";" or blanks
+    MailAddresses,  // e-mail addresses separated by "," ";" or blanks
     Text,           // any text; typing stops at `width` characters
 };
 
@@ -84,9 +84,9 @@ struct FieldRule
     {
         return {FieldKind::MailAddress, std::move(name), width, 0, 0, false, emptyAllowed};
     }
-    static FieldRule mailAddressList(QString name, int width, bool emptyAllowed = false)
+    static FieldRule mailAddresses(QString name, int width, bool emptyAllowed = false)
     {
-        return {FieldKind::MailAddressList, std::move(name), width, 0, 0, false, emptyAllowed};
+        return {FieldKind::MailAddresses, std::move(name), width, 0, 0, false, emptyAllowed};
     }
 };
 

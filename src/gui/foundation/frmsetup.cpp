@@ -297,7 +297,7 @@ void FrmSetup::buildMailTab()
     setFieldKind(m_mailPassword, FieldRule::text(tr("Lozinka"), 255));
     m_mailPassword->setEchoMode(QLineEdit::Password);
     m_mailRecipients = edit("TxtMailRecipients", mail);
-    setFieldKind(m_mailRecipients, FieldRule::mailAddressList(tr("Primaoci"), 1000, true));
+    setFieldKind(m_mailRecipients, FieldRule::mailAddresses(tr("Primaoci"), 1000, true));
     m_mailCaFile = edit("TxtMailCaFile", mail);
     setFieldKind(m_mailCaFile, FieldRule::text(tr("Sertifikat servera"), 1000));
     auto *form = new QFormLayout(mail);

@@ -46,10 +46,7 @@ protected:
         return q.next() ? q.integer(0) : -1;
     }
 
-    qint64 stored(const QString &name)
-    {
-        return alarmstate::value(m_db, name).value_or(-99);
-    }
+    qint64 stored(const QString &name) { return alarmstate::value(m_db, name).value_or(-99); }
 };
 
 AlarmRule rule(AlarmKind kind, const QString &name)

@@ -82,7 +82,10 @@ public:
         }
     }
 
-    QString startError() const { return m_startError; }
+    QString startError() const
+    {
+        return m_startError;
+    }
 
     // The messages taken so far, oldest first (raw, as received).
     QList<QByteArray> messages() const
