@@ -191,7 +191,12 @@ std::vector<WindowCase> windows()
          },
          "CmdOk",
          shown,
-         {{"TxtZastareliDan", {"5s", "-1", "1.5"}}, {"TxtPozivni", BadPrefix}}},
+         {{"TxtZastareliDan", {"5s", "-1", "1.5"}},
+          {"TxtPozivni", BadPrefix},
+          {"TxtMailServer", {"smtp firma.rs"}},
+          {"TxtMailPort", {"0", "70000", "x"}},
+          {"TxtMailSender", {"velmora", "a@b@firma.rs", "@firma.rs"}},
+          {"TxtMailRecipients", {"a@firma.rs, recepcija", "a@firma.rs; <b@firma.rs>"}}}},
         {"DataPort",
          [](EditorScratch &s) -> std::unique_ptr<QWidget> {
              auto w = std::make_unique<DataPort>(DataPortLinks(), 2);

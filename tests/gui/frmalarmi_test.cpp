@@ -1,7 +1,9 @@
 // The alarm windows: the log lists unacknowledged alarms first, an
-// acknowledgement keeps the operator's name, the log prints to PDF, the
-// rights table decides who opens the rules, and the rule editor stores
-// only a rule it can read.
+// acknowledgement keeps the operator's name, the log prints to PDF (also
+// from its button, into the file chosen), the rights table decides who
+// opens the rules, the rule editor stores only a rule it can read, and the
+// mail set in Setup carries the rule window's test message to a local SMTP
+// server, with the password kept out of every window and message.
 
 #include "editortestsupport.h"
 
@@ -16,11 +18,16 @@
 #include "foundation/operatorsession.h"
 #include "reports/periodframe.h"
 
+#include "foundation/appfolder.h"
+#include "foundation/frmsetup.h"
+#include "foundation/settingkeys.h"
+
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLabel>
 #include <QtTest>
 
+#include "../core/alarms/smtpsink.h"
 #include "../core/support/pdftext.h"
 
 using namespace velmora;
@@ -89,6 +96,140 @@ private slots:
         const QString text = velmora::test::pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("<broj>")), qPrintable(text));
         QVERIFY2(text.contains(QStringLiteral("Marko")), qPrintable(text));
+
+        // The button asks for the file (".pdf" added to a bare name) and says where it went.
+        QStringList asked;
+        QStringList told;
+        const QString chosen = QDir(QFileInfo(s.path).absolutePath()).filePath(QStringLiteral("izvoz/alarmi-dugme"));
+        QDir().mkpath(QFileInfo(chosen).absolutePath());
+        w.setFileChooser([&](const QString &folder, const QString &name) {
+            asked << folder << name;
+            return chosen;
+        });
+        w.setMessenger([&](const QString &m) { told << m; });
+        child<QPushButton>(w, "CmdPdf")->click();
+        QCOMPARE(asked.size(), 2);
+        QVERIFY2(asked.at(1).startsWith(QStringLiteral("Alarmi_")) && asked.at(1).endsWith(QStringLiteral(".pdf")),
+                 qPrintable(asked.at(1)));
+        const QString written = chosen + QStringLiteral(".pdf");
+        const QString fromButton = velmora::test::pdfText(written);
+        QVERIFY2(fromButton.contains(QStringLiteral("<broj>")) && fromButton.contains(QStringLiteral("Ana")),
+                 qPrintable(fromButton));
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.first().contains(QDir::toNativeSeparators(written)), qPrintable(told.first()));
+        // The next choice opens where this one went; a cancelled choice writes nothing.
+        asked.clear();
+        told.clear();
+        QFile::remove(written);
+        w.setFileChooser([&](const QString &folder, const QString &) {
+            asked << folder;
+            return QString();
+        });
+        QCOMPARE(w.savePdf(), QString());
+        QCOMPARE(QDir(asked.value(0)).absolutePath(), QFileInfo(chosen).absolutePath());
+        QVERIFY(!QFile::exists(written));
+        QVERIFY(told.isEmpty());
+    }
+
+    // Setup's mail tab stores what the alarm mail reads; the password is
+    // kept like the database key (never shown again, an empty field keeps
+    // it); the rule window's test message then goes, off the window's
+    // thread, through the same sender to the recipients, and a refused
+    // login is told with the server's words but never the password.
+    void mailSetInSetupCarriesTheTestMessage()
+    {
+        EditorScratch s;
+        Application app;
+        QCOMPARE(app.database().open(s.path, db::CallDatabase::DefaultPassword), db::OpenError::None);
+        velmora::test::SmtpSink sink;
+        QVERIFY2(sink.ready(), "openssl could not make a certificate");
+        QVERIFY2(sink.start(), qPrintable(sink.startError()));
+
+        const QString password = QStringLiteral("Tajna-lozinka-7");
+        QStringList told;
+        const auto setup = [&] {
+            SetupLinks links;
+            links.conn = &s.conn;
+            auto dialog = std::make_unique<FrmSetup>(links);
+            dialog->setMessenger([&](const QString &m) { told << m; });
+            dialog->show();
+            return dialog;
+        };
+        {
+            auto dialog = setup();
+            auto *passwordField = child<QLineEdit>(*dialog, "TxtMailPassword");
+            QCOMPARE(passwordField->echoMode(), QLineEdit::Password);
+            QVERIFY(passwordField->placeholderText().isEmpty()); // nothing stored yet
+            child<QLineEdit>(*dialog, "TxtMailServer")->setText(QStringLiteral("127.0.0.1"));
+            child<QLineEdit>(*dialog, "TxtMailPort")->setText(QString::number(sink.port()));
+            child<QComboBox>(*dialog, "CmbMailSecurity")->setCurrentIndex(0);
+            child<QLineEdit>(*dialog, "TxtMailSender")->setText(QStringLiteral("velmora@example.com"));
+            child<QLineEdit>(*dialog, "TxtMailUser")->setText(QStringLiteral("alarm"));
+            passwordField->setText(password);
+            child<QLineEdit>(*dialog, "TxtMailRecipients")
+                ->setText(QStringLiteral("desk@example.com; noc@example.com"));
+            child<QLineEdit>(*dialog, "TxtMailCaFile")->setText(sink.certFile());
+            QVERIFY(dialog->save());
+            QVERIFY(passwordField->text().isEmpty());
+        }
+        QCOMPARE(keys::mail::Password.text(), password);
+        QCOMPARE(keys::mail::Security.text(), QStringLiteral("starttls"));
+        {
+            // Opened again: the password is not in the window, and saving keeps it.
+            auto dialog = setup();
+            auto *passwordField = child<QLineEdit>(*dialog, "TxtMailPassword");
+            QVERIFY(passwordField->text().isEmpty());
+            QVERIFY(!passwordField->placeholderText().isEmpty());
+            QCOMPARE(child<QLineEdit>(*dialog, "TxtMailServer")->text(), QStringLiteral("127.0.0.1"));
+            QVERIFY(dialog->save());
+        }
+        QCOMPARE(keys::mail::Password.text(), password);
+
+        FrmAlarmPravila w(app);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto *button = child<QPushButton>(w, "CmdProbnaPoruka");
+        QSignalSpy done(&w, &FrmAlarmPravila::testMailDone);
+        s.sink.take();
+        button->click();
+        QVERIFY(!button->isEnabled()); // the window is not held while the mail goes
+        QVERIFY(done.wait(30000));
+        QCOMPARE(done.first().at(0).toBool(), true);
+        QVERIFY(button->isEnabled());
+        QList<QByteArray> mails = sink.messages();
+        QCOMPARE(mails.size(), 1);
+        QVERIFY2(mails.first().contains("To: <desk@example.com>, <noc@example.com>"), mails.first().constData());
+        QFile rcpt(QDir(sink.outDir()).filePath(QStringLiteral("0001.rcpt")));
+        QVERIFY(rcpt.open(QIODevice::ReadOnly));
+        QCOMPARE(rcpt.readAll(), QByteArray("desk@example.com\nnoc@example.com"));
+        QCOMPARE(s.sink.take(), QStringList{QStringLiteral("Probna poruka je poslata.")});
+
+        // A wrong password typed in Setup: refused by the server, said so, never repeated.
+        const QString wrong = QStringLiteral("Pogresna-lozinka-9");
+        {
+            auto dialog = setup();
+            child<QLineEdit>(*dialog, "TxtMailPassword")->setText(wrong);
+            QVERIFY(dialog->save());
+        }
+        done.clear();
+        button->click();
+        QVERIFY(done.wait(30000));
+        QCOMPARE(done.first().at(0).toBool(), false);
+        const QString error = done.first().at(1).toString();
+        QVERIFY(!error.isEmpty());
+        QCOMPARE(sink.messages().size(), 1);
+        const QStringList shown = s.sink.take();
+        QCOMPARE(shown.size(), 1);
+        QVERIFY2(shown.first().startsWith(QStringLiteral("Probna poruka nije poslata: ")), qPrintable(shown.first()));
+        for (const QString &text : shown + told + QStringList{error})
+            QVERIFY2(!text.contains(wrong) && !text.contains(password), qPrintable(text));
+        QDir folder(AppFolder::path());
+        for (const QString &log : folder.entryList({QStringLiteral("*.txt"), QStringLiteral("*.log")}, QDir::Files)) {
+            QFile f(folder.filePath(log));
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            const QByteArray content = f.readAll();
+            QVERIFY2(!content.contains(wrong.toUtf8()) && !content.contains(password.toUtf8()), qPrintable(log));
+        }
     }
 
     void ruleEditorStoresOnlyARuleItCanRead()

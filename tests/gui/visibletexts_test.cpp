@@ -105,6 +105,7 @@ const QStringList Neutral = {
     QStringLiteral("Status"),   QStringLiteral("Supervisor"),   QStringLiteral("Velmora"),
     QStringLiteral("CO Line"),  QStringLiteral("Sel."),         QStringLiteral("weekend"),
     QStringLiteral("T"),        QStringLiteral("Account Code"), QStringLiteral("Account Name"),
+    QStringLiteral("PDF"),      QStringLiteral("Port"),
 };
 
 // The program's captions that are English in the Serbian interface too.

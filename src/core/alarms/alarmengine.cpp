@@ -19,6 +19,13 @@ namespace {
 const QString CallPosition = QStringLiteral("Log");
 const QString UnknownDay = QStringLiteral("NepoznatiDan");
 const QString UnknownCount = QStringLiteral("Nepoznati");
+// How long the exchange had been silent when the program stopped (-1 once
+// the next run took it), and per silence rule whether its alarm was up.
+const QString SilenceSeconds = QStringLiteral("TisinaSekundi");
+QString silentKey(qint64 ruleId)
+{
+    return QStringLiteral("Tisina|") + QString::number(ruleId);
+}
 constexpr int Batch = 5000;
 
 // Seconds of a stored duration: "h:mm:ss", "mm:ss" or seconds, with any
@@ -160,6 +167,61 @@ void AlarmEngine::start()
     m_storedAt = m_startedAt;
     m_started = true;
     reloadRules();
+    restoreSilence();
+}
+
+void AlarmEngine::restoreSilence()
+{
+    // The clock goes on from where the last run stopped: the time the
+    // program was off is not counted as silence, which it cannot know.
+    const std::optional<qint64> seconds = alarmstate::value(m_conn, SilenceSeconds);
+    if (!seconds || *seconds < 0)
+        return;
+    m_lastRecord = m_startedAt.addSecs(-*seconds);
+    QList<qint64> silent;
+    for (const AlarmRule &rule : std::as_const(m_rules)) {
+        if (rule.kind == AlarmKind::ExchangeSilent && alarmstate::value(m_conn, silentKey(rule.id)).value_or(0) != 0)
+            silent.append(rule.id);
+    }
+    // Taken once: a run that ends without storing its state (a crash) must
+    // not leave this run's clock to the one after it.
+    db::Transaction transaction(m_conn);
+    alarmstate::setValue(m_conn, SilenceSeconds, -1);
+    for (qint64 id : std::as_const(silent))
+        alarmstate::setValue(m_conn, silentKey(id), 0);
+    transaction.commit();
+    for (qint64 id : std::as_const(silent))
+        m_silent.insert(id);
+}
+
+void AlarmEngine::saveState()
+{
+    if (!m_started)
+        return;
+    if (m_unknownPending > 0)
+        evaluateBooked(); // a count that reaches a rule raises it now, not never
+    try {
+        const QDateTime t = now();
+        const QDateTime since = m_lastRecord.isValid() ? m_lastRecord : m_startedAt;
+        db::Transaction transaction(m_conn);
+        if (m_lastCallId != m_storedCallId)
+            alarmstate::setValue(m_conn, CallPosition, m_lastCallId);
+        if (m_unknownChanged && m_unknownDay.isValid()) {
+            alarmstate::setValue(m_conn, UnknownDay, m_unknownDay.toJulianDay());
+            alarmstate::setValue(m_conn, UnknownCount, m_unknownCount);
+        }
+        alarmstate::setValue(m_conn, SilenceSeconds, qMax<qint64>(0, since.secsTo(t)));
+        for (const AlarmRule &rule : std::as_const(m_rules)) {
+            if (rule.kind == AlarmKind::ExchangeSilent)
+                alarmstate::setValue(m_conn, silentKey(rule.id), m_silent.contains(rule.id) ? 1 : 0);
+        }
+        transaction.commit();
+        m_storedCallId = m_lastCallId;
+        m_storedAt = t;
+        m_unknownChanged = false;
+    } catch (const db::DbError &e) {
+        ReportErrorLabel(QStringLiteral("Alarmi"), e.code(), e.message());
+    }
 }
 
 void AlarmEngine::evaluateBooked()

@@ -59,6 +59,12 @@ public:
     void linkChanged(bool connected);
     // The silence check, about once a minute.
     void checkSilence();
+    // The program stops: what the rules keep in memory between passes (the
+    // position and the day's count not stored yet, the silence clock and
+    // the silence alarms not cleared) goes to AlarmStanje, so the next run
+    // goes on from here.  A count of unknown numbers still waiting is
+    // evaluated first.  Errors are logged.
+    void saveState();
 
 signals:
     // A new alarm of a rule that notifies: main window and tray.
@@ -78,6 +84,7 @@ private:
     void commit(Pending &pending, qint64 lastId);
     bool raisedForCall(const AlarmRule &rule, qint64 callId);
     void raiseNow(const AlarmRule &rule, AlarmEntry entry);
+    void restoreSilence();
 
     db::Connection &m_conn;
     std::function<QDateTime()> m_clock;

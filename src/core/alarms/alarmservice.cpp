@@ -21,6 +21,13 @@ AlarmService::AlarmService(Application &app) : QObject(&app), m_app(app)
             e->checkSilence();
     });
     m_silenceTimer.start();
+    connect(&app, &Application::closingDatabase, this, [this] {
+        // The engine's connection closes now; a database opened again gets
+        // an engine that starts from what was stored.
+        if (m_engine)
+            m_engine->saveState();
+        m_engine.reset();
+    });
     connect(&app, &Application::finished, this, &AlarmService::stop);
 }
 
@@ -90,6 +97,8 @@ AlarmEngine *AlarmService::engine()
     if (!m_app.databaseOpen() || !runContext().ReadingInstance)
         return nullptr;
     m_engine = std::make_unique<AlarmEngine>(*m_app.mainConnection());
+    if (m_clock)
+        m_engine->setClock(m_clock);
     connect(m_engine.get(), &AlarmEngine::raised, this, &AlarmService::raised);
     connect(m_engine.get(), &AlarmEngine::mailQueued, &m_mail, &MailWorker::wake);
     try {

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 namespace velmora {
@@ -36,6 +37,8 @@ public:
     // The rule engine once the database is open on the reading instance;
     // null before or elsewhere.
     AlarmEngine *engine();
+    // Tests give the engine a clock of their own (before it starts).
+    void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // After the rules or the mail settings changed.
     void reload();
     // Stops the mail thread (the closing sequence).
@@ -50,6 +53,7 @@ private:
 
     Application &m_app;
     std::unique_ptr<AlarmEngine> m_engine;
+    std::function<QDateTime()> m_clock;
     MailWorker m_mail;
     QTimer m_silenceTimer;
     bool m_pipelineConnected = false;

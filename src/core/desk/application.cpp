@@ -466,6 +466,7 @@ void Application::shutDown(int exitCode)
     m_serviceClock.stop();
     runHook(m_steps.closeInput);
     finishReceivedText();
+    emit closingDatabase();
     m_db.close();
     emit windowStep(WindowStep::RemoveTrayIcon);
     if (m_running)

@@ -215,6 +215,9 @@ signals:
     // The layout was never saved: the window opens FrmParametri on the
     // sample line (headless: processing stays stopped, error log entry).
     void layoutDialogRequested(const QString &sampleLine);
+    // The closing sequence closed the input and is about to close the
+    // database: the last writes of what a service keeps in memory.
+    void closingDatabase();
     // The closing sequence has run; the program ends with exitCode.
     void finished(int exitCode);
     // The database's key was renewed (databaseKeyBuiltIn may have changed).

@@ -80,6 +80,14 @@ SetupValues SetupValues::load()
     v.deleteStale = startup::DeleteStaleCalls.on();
     v.staleDays = startup::StaleCallDays.text();
     v.databasePath = db::CallDatabase::configuredPath();
+    v.mailServer = mail::Server.text();
+    v.mailPort = mail::Port.text();
+    v.mailSmtps = mail::Security.text().trimmed().compare(QStringLiteral("smtps"), Qt::CaseInsensitive) == 0;
+    v.mailSender = mail::Sender.text();
+    v.mailUser = mail::User.text();
+    v.mailPasswordStored = !mail::Password.isMissing();
+    v.mailRecipients = mail::Recipients.text();
+    v.mailCaFile = mail::CaFile.text();
     return v;
 }
 
@@ -201,6 +209,27 @@ SetupSaveResult saveSetup(const SetupValues &v, db::Connection *conn, RunContext
             startup::DatabaseLocation.write(v.databasePath.trimmed());
             result.databasePathChanged = true;
         }
+
+        step = QStringLiteral("Posta");
+        const auto writeMail = [&result](const SettingKey &key, const QString &value) {
+            if (key.text() == value)
+                return;
+            // The key's name only: the value may be the password.
+            if (!key.write(value))
+                throw db::DbError(0, QStringLiteral("Cannot write %1/%2").arg(key.sectionName(), key.keyName()));
+            result.mailChanged = true;
+        };
+        writeMail(mail::Server, v.mailServer.trimmed());
+        writeMail(mail::Port, v.mailPort.trimmed());
+        writeMail(mail::Security, v.mailSmtps ? QStringLiteral("smtps") : QStringLiteral("starttls"));
+        writeMail(mail::Sender, v.mailSender.trimmed());
+        writeMail(mail::User, v.mailUser.trimmed());
+        if (v.mailUser.trimmed().isEmpty())
+            writeMail(mail::Password, QString());
+        else if (!v.mailPassword.isEmpty())
+            writeMail(mail::Password, v.mailPassword);
+        writeMail(mail::Recipients, v.mailRecipients.trimmed());
+        writeMail(mail::CaFile, v.mailCaFile.trimmed());
 
         step = QStringLiteral("Pozivni");
         bool noPrices = true;

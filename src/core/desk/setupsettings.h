@@ -47,6 +47,18 @@ struct SetupValues
     bool deleteStale = false;
     QString staleDays;
     QString databasePath;
+    // "Pošta": the alarm mail, always over TLS.  The stored password is
+    // never read into the values: an empty password keeps it, and a mail
+    // without a login name has none.
+    QString mailServer;
+    QString mailPort;
+    bool mailSmtps = false; // else STARTTLS
+    QString mailSender;
+    QString mailUser;
+    QString mailPassword;
+    bool mailPasswordStored = false;
+    QString mailRecipients;
+    QString mailCaFile;
 
     static QStringList exchangeModels();
     static SetupValues load();
@@ -61,6 +73,7 @@ struct SetupSaveResult
     bool networkInputChosen = false;  // the main window's input mark
     bool areaCodeWritten = false;     // the record timer runs again
     int pricesRewritten = 0;          // Tarifiranje rows given the new prefix
+    bool mailChanged = false;         // the alarm mail reads its settings again
 };
 
 // Writes the values in the dialog's order; keys are written only when

@@ -3,17 +3,23 @@
 #include "alarms/alarmservice.h"
 #include "alarms/frmalarmpravila.h"
 #include "desk/application.h"
+#include "foundation/appfolder.h"
 #include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "foundation/menurights.h"
 #include "foundation/operatorsession.h"
+#include "foundation/plaintext.h"
 #include "foundation/runcontext.h"
+#include "foundation/settingkeys.h"
 #include "foundation/windowcommands.h"
 #include "reports/periodframe.h"
 
 #include <QCheckBox>
 #include <QDate>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QPushButton>
@@ -67,10 +73,17 @@ FrmAlarmi::FrmAlarmi(Application &app, QWidget *parent)
     hideTotal();
     setCountCaption(MessageOr(657, QStringLiteral("Nepotvrđenih alarma:")));
 
+    m_choose = [this](const QString &folder, const QString &name) {
+        return QFileDialog::getSaveFileName(this, windowTitle(), QDir(folder).filePath(name),
+                                            QStringLiteral("PDF (*.pdf)"));
+    };
+    m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
+    auto *pdf = addPrintButton("CmdPdf", QStringLiteral("PD&F"));
     auto *preview = addPrintButton("CmdPregled", QStringLiteral("Pre&gled"));
     auto *printer = addPrintButton("CmdStampa", QStringLiteral("Š&tampa"));
     connect(preview, &QPushButton::clicked, this, [this] { print(reports::ReportDestination::Preview); });
     connect(printer, &QPushButton::clicked, this, [this] { print(reports::ReportDestination::Printer); });
+    connect(pdf, &QPushButton::clicked, this, &FrmAlarmi::savePdf);
     connect(m_acknowledge, &QPushButton::clicked, this, [this] { acknowledgeSelected(); });
     connect(m_rules, &QPushButton::clicked, this, &FrmAlarmi::openRules);
     connect(m_onlyOpen, &QCheckBox::toggled, this, &FrmAlarmi::refresh);
@@ -169,6 +182,30 @@ QString FrmAlarmi::print(reports::ReportDestination destination, const QString &
     auto document = std::make_unique<QTextDocument>();
     document->setHtml(html);
     return reports::ReportEngine(this).deliver(std::move(document), title, destination, pdfFile);
+}
+
+QString FrmAlarmi::savePdf()
+{
+    if (!period()->confirmValid())
+        return QString();
+    QString folder = keys::startup::ExportFolder.text();
+    if (folder.isEmpty()) {
+        const QFileInfo database(keys::startup::DatabaseLocation.textOr(AppFolder::path()));
+        folder = database.isDir() ? database.filePath() : database.absolutePath();
+    }
+    const QString name = QStringLiteral("Alarmi_%1.pdf").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));
+    QString file = m_choose(folder, name);
+    if (file.isEmpty())
+        return QString();
+    if (QFileInfo(file).suffix().isEmpty())
+        file += QStringLiteral(".pdf");
+    keys::startup::ExportFolder.write(QDir::toNativeSeparators(QFileInfo(file).absolutePath()) + QDir::separator());
+    // The engine shows its own error; a stopped PDF is removed.
+    if (!print(reports::ReportDestination::Pdf, file).isEmpty() || !QFileInfo::exists(file))
+        return QString();
+    m_tell(MessageOr(689, QStringLiteral("Alarmi su sačuvani kao PDF:")) + QStringLiteral("\r\n") +
+           QDir::toNativeSeparators(file));
+    return file;
 }
 
 void FrmAlarmi::openRules()

@@ -4,6 +4,8 @@
 #include "reports/reportengine.h"
 #include "reports/reportwindow.h"
 
+#include <functional>
+
 class QCheckBox;
 class QPushButton;
 class QStandardItemModel;
@@ -14,7 +16,8 @@ class Application;
 
 // "Alarmi": the alarm log of the period, unacknowledged alarms first.  The
 // operator acknowledges the chosen ones (his name and the time are kept);
-// the log is previewed, printed or written as PDF by the report engine.
+// the log is previewed, printed or written as PDF (`CmdPdf`, to a file the
+// operator chooses) by the report engine.
 // Every operator sees the alarms; the rights table decides who opens the
 // rules from here (`MnuAlarmPravila`).
 class FrmAlarmi final : public ReportWindow
@@ -32,8 +35,16 @@ public:
     int acknowledgeSelected();
     // The listed alarms as a report; the engine's error text.
     QString print(reports::ReportDestination destination, const QString &pdfFile = QString());
+    // "PDF": asks for the file and writes the listed alarms into it; the
+    // file written, or empty when none was (cancelled or failed).
+    QString savePdf();
     // Opens the rule editor (when the rights allow it).
     void openRules();
+    // Dialog seams for tests: the file chooser (the folder and the name it
+    // proposes; empty: cancelled) and the messages.
+    using FileChooser = std::function<QString(const QString &folder, const QString &name)>;
+    void setFileChooser(FileChooser choose) { m_choose = std::move(choose); }
+    void setMessenger(std::function<void(const QString &)> tell) { m_tell = std::move(tell); }
 
 private:
     void updateRights();
@@ -44,6 +55,8 @@ private:
     QPushButton *m_acknowledge = nullptr;
     QPushButton *m_rules = nullptr;
     QList<alarms::AlarmEntry> m_entries;
+    FileChooser m_choose;
+    std::function<void(const QString &)> m_tell;
 };
 
 } // namespace velmora

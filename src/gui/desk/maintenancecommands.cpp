@@ -1,6 +1,7 @@
 #include "desk/maintenancecommands.h"
 
 #include "acquisition/timer1.h"
+#include "alarms/alarmservice.h"
 #include "db/calldatabase.h"
 #include "desk/application.h"
 #include "desk/datamaintenance.h"
@@ -187,6 +188,8 @@ FrmSetup *MaintenanceCommands::openSetup()
                 m_app.timer1()->start();
             if (result.networkInputChosen)
                 m_main.refreshStatus();
+            if (result.mailChanged)
+                alarms::AlarmService::of(m_app).reload();
         };
         m_setup = new FrmSetup(links, &m_main);
         m_setup->setAttribute(Qt::WA_DeleteOnClose);

@@ -9,6 +9,7 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QStackedWidget>
 
 #include <algorithm>
@@ -34,6 +35,28 @@ std::optional<qint64> wholeOf(const QString &text)
             return std::nullopt;
     }
     return t.toLongLong();
+}
+
+// A character an e-mail address never holds (blanks, the list separators
+// and what would end the address in a header).
+bool outsideAddress(QChar c)
+{
+    return c.isSpace() || c == u',' || c == u';' || c == u'<' || c == u'>' || c == u'"' || c == u'(' || c == u')' ||
+           c == u'\\' || c.unicode() < 32;
+}
+
+// "name@domain": one "@" with text on both sides, and a dot-free end is
+// allowed (a site's own mail host).
+bool mailAddress(const QString &text)
+{
+    const qsizetype at = text.indexOf(u'@');
+    return at > 0 && at < text.size() - 1 && text.indexOf(u'@', at + 1) < 0 &&
+           std::none_of(text.begin(), text.end(), outsideAddress);
+}
+
+bool hostCharacter(QChar c)
+{
+    return (c.isLetterOrNumber() && !c.isSpace()) || c == u'.' || c == u'-' || c == u':' || c == u'[' || c == u']';
 }
 
 bool inRange(const FieldRule &rule, qint64 v)
@@ -69,6 +92,18 @@ bool readable(const FieldRule &rule, const QString &text)
         const auto listChar = [](QChar c) { return c.isDigit() || c == u',' || c == u';' || c == u' '; };
         return std::all_of(text.begin(), text.end(), listChar) && (rule.width == 0 || text.size() <= rule.width);
     }
+    case FieldKind::HostName: {
+        const QString t = text.trimmed();
+        return std::all_of(t.begin(), t.end(), hostCharacter) && (rule.width == 0 || t.size() <= rule.width);
+    }
+    case FieldKind::MailAddress:
+        return mailAddress(text.trimmed()) && (rule.width == 0 || text.trimmed().size() <= rule.width);
+    case FieldKind::MailAddresses: {
+        static const QRegularExpression separators(QStringLiteral("[,;\\s]+"));
+        const QStringList items = text.split(separators, Qt::SkipEmptyParts);
+        return (rule.optional || !items.isEmpty()) && std::all_of(items.begin(), items.end(), mailAddress) &&
+               (rule.width == 0 || text.size() <= rule.width);
+    }
     case FieldKind::Text:
         // The width limits typing (maxLength); a longer text can only be one
         // stored before, which is kept whole rather than cut.
@@ -95,6 +130,12 @@ bool allowedWhileTyping(const FieldRule &rule, QChar c)
         return isDigit(c) || c == u' ';
     case FieldKind::PrefixList:
         return isDigit(c) || c == u' ' || c == u',' || c == u';';
+    case FieldKind::HostName:
+        return hostCharacter(c) || c == u' ';
+    case FieldKind::MailAddress:
+        return !outsideAddress(c) || c == u' ';
+    case FieldKind::MailAddresses:
+        return !outsideAddress(c) || c == u' ' || c == u',' || c == u';';
     case FieldKind::Text:
         return true;
     }
@@ -148,8 +189,9 @@ void typeDecimalSeparator(QLineEdit *edit)
 
 void setFieldKind(QLineEdit *edit, FieldRule rule)
 {
-    if (rule.width > 0 && (rule.kind == FieldKind::Text || rule.kind == FieldKind::PhonePrefix ||
-                           rule.kind == FieldKind::PrefixList)) {
+    if (rule.width > 0 && rule.kind != FieldKind::Money && rule.kind != FieldKind::Decimal &&
+        rule.kind != FieldKind::WholeNumber && rule.kind != FieldKind::ColumnPosition &&
+        rule.kind != FieldKind::ClockTime && rule.kind != FieldKind::Date) {
         // The editors' showText reads the limit back to show a longer
         // stored text whole.
         edit->setProperty("inputLimit", rule.width);
@@ -221,6 +263,14 @@ QString fieldKindMessage(const QString &name, const FieldRule &rule, const QStri
         if (rule.width > 0 && text.size() > rule.width)
             return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
         return head + MessageOr(630, QStringLiteral("pozivni brojevi od cifara, odvojeni zarezom"));
+    case FieldKind::HostName:
+        return head + MessageOr(683, QStringLiteral("upišite ime ili adresu servera bez razmaka, na primer "
+                                                    "smtp.firma.rs"));
+    case FieldKind::MailAddress:
+        return head + MessageOr(684, QStringLiteral("upišite adresu e-pošte, na primer ime@firma.rs"));
+    case FieldKind::MailAddresses:
+        return head + MessageOr(685, QStringLiteral("upišite adrese e-pošte odvojene zarezom, na primer "
+                                                    "ime@firma.rs, recepcija@firma.rs"));
     case FieldKind::Text:
         return head + MessageOr(428, QStringLiteral("najviše %1 znakova")).arg(rule.width);
     }

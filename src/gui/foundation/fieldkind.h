@@ -27,6 +27,9 @@ enum class FieldKind {
     Date,           // "dd.MM.yyyy"
     PhonePrefix,    // digits only, at most `width`
     PrefixList,     // dialling codes (digits) separated by "," ";" or blanks, at most `width`
+    HostName,       // a server's name or address: letters, digits, ".", "-", ":", "[", "]"; no blank
+    MailAddress,    // one e-mail address "name@domain", no blank or "<>,;"
+    MailAddresses,  // e-mail addresses separated by "," ";" or blanks
     Text,           // any text; typing stops at `width` characters
 };
 
@@ -73,6 +76,18 @@ struct FieldRule
         return {FieldKind::PrefixList, std::move(name), width, 0, 0, false, emptyAllowed};
     }
     static FieldRule text(QString name, int width) { return {FieldKind::Text, std::move(name), width}; }
+    static FieldRule host(QString name, int width, bool emptyAllowed = false)
+    {
+        return {FieldKind::HostName, std::move(name), width, 0, 0, false, emptyAllowed};
+    }
+    static FieldRule mailAddress(QString name, int width, bool emptyAllowed = false)
+    {
+        return {FieldKind::MailAddress, std::move(name), width, 0, 0, false, emptyAllowed};
+    }
+    static FieldRule mailAddresses(QString name, int width, bool emptyAllowed = false)
+    {
+        return {FieldKind::MailAddresses, std::move(name), width, 0, 0, false, emptyAllowed};
+    }
 };
 
 // A caption as a name: without mnemonics and a trailing colon.

@@ -76,7 +76,7 @@ FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
     heading->setFont(bold);
     m_tabs = named(new QTabWidget(this), "SSTab1");
-    // All six captions stay in sight: the dialog is as wide as its tabs.
+    // All seven captions stay in sight: the dialog is as wide as its tabs.
     m_tabs->tabBar()->setUsesScrollButtons(false);
     buildTabs();
 
@@ -224,8 +224,9 @@ void FrmSetup::buildTabs()
     databaseButtons->addStretch();
     dataForm->addRow(databaseButtons);
     m_tabs->addTab(data, tr("Podaci"));
+    buildMailTab();
 
-    for (QLineEdit *line : {m_organisation, m_areaCode, m_intlPrefix, m_staleDays})
+    for (QLineEdit *line : {m_organisation, m_areaCode, m_intlPrefix, m_staleDays, m_mailServer, m_mailPort})
         line->installEventFilter(focus);
 
     connect(m_serial, &QCheckBox::clicked, this, [this](bool on) {
@@ -277,6 +278,50 @@ void FrmSetup::buildTabs()
     connect(m_newKey, &QPushButton::clicked, this, &FrmSetup::renewDatabaseKey);
 }
 
+void FrmSetup::buildMailTab()
+{
+    auto *mail = new QWidget(m_tabs);
+    m_mailServer = edit("TxtMailServer", mail);
+    setFieldKind(m_mailServer, FieldRule::host(tr("Server za poštu"), 255, true));
+    m_mailPort = edit("TxtMailPort", mail);
+    setFieldKind(m_mailPort, FieldRule::whole(tr("Port"), 1, 65535));
+    m_mailPort->setMaximumWidth(m_mailPort->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
+    m_mailSecurity = named(new QComboBox(mail), "CmbMailSecurity");
+    // The protocols' own names, the same in every language.
+    m_mailSecurity->addItems({QStringLiteral("STARTTLS"), QStringLiteral("SMTPS")});
+    m_mailSender = edit("TxtMailSender", mail);
+    setFieldKind(m_mailSender, FieldRule::mailAddress(tr("Pošiljalac"), 255, true));
+    m_mailUser = edit("TxtMailUser", mail);
+    setFieldKind(m_mailUser, FieldRule::text(tr("Korisničko ime"), 255));
+    m_mailPassword = edit("TxtMailPassword", mail);
+    setFieldKind(m_mailPassword, FieldRule::text(tr("Lozinka"), 255));
+    m_mailPassword->setEchoMode(QLineEdit::Password);
+    m_mailRecipients = edit("TxtMailRecipients", mail);
+    setFieldKind(m_mailRecipients, FieldRule::mailAddresses(tr("Primaoci"), 1000, true));
+    m_mailCaFile = edit("TxtMailCaFile", mail);
+    setFieldKind(m_mailCaFile, FieldRule::text(tr("Sertifikat servera"), 1000));
+    auto *form = new QFormLayout(mail);
+    form->addRow(tr("&Server za poštu"), m_mailServer);
+    auto *portRow = new QHBoxLayout;
+    portRow->addWidget(m_mailPort);
+    auto *securityLabel = new QLabel(tr("&Zaštita veze"), mail);
+    securityLabel->setBuddy(m_mailSecurity);
+    portRow->addWidget(securityLabel);
+    portRow->addWidget(m_mailSecurity);
+    portRow->addStretch();
+    auto *portLabel = new QLabel(tr("P&ort"), mail);
+    portLabel->setBuddy(m_mailPort);
+    form->addRow(portLabel, portRow);
+    form->addRow(tr("&Pošiljalac"), m_mailSender);
+    form->addRow(tr("Korisničko &ime"), m_mailUser);
+    form->addRow(tr("&Lozinka"), m_mailPassword);
+    form->addRow(tr("P&rimaoci"), m_mailRecipients);
+    form->addRow(tr("Sertifikat ser&vera"), m_mailCaFile);
+    m_mailCaFile->setPlaceholderText(MessageOr(687, QStringLiteral("prazno: sertifikati sistema")));
+    m_mailRecipients->setPlaceholderText(MessageOr(688, QStringLiteral("ime@firma.rs, recepcija@firma.rs")));
+    m_tabs->addTab(mail, tr("Pošta"));
+}
+
 void FrmSetup::load()
 {
     const SetupValues v = SetupValues::load();
@@ -306,6 +351,17 @@ void FrmSetup::load()
     m_deleteStale->setChecked(v.deleteStale);
     m_staleDays->setText(v.staleDays);
     m_databasePath->setText(QDir::toNativeSeparators(v.databasePath));
+    m_mailServer->setText(v.mailServer);
+    m_mailPort->setText(v.mailPort);
+    m_mailSecurity->setCurrentIndex(v.mailSmtps ? 1 : 0);
+    m_mailSender->setText(v.mailSender);
+    m_mailUser->setText(v.mailUser);
+    // The stored password never comes back into the window.
+    m_mailPassword->clear();
+    m_mailPassword->setPlaceholderText(
+        v.mailPasswordStored ? MessageOr(686, QStringLiteral("sačuvana; prazno polje je zadržava")) : QString());
+    m_mailRecipients->setText(v.mailRecipients);
+    m_mailCaFile->setText(v.mailCaFile);
     m_updateTables->setEnabled(keys::startup::UpdateTablesButton.on());
     // Only an encrypted file has a key of the program's.
     m_newKey->setEnabled(m_links.renewDatabaseKey && m_links.conn && m_links.conn->isOpen() &&
@@ -409,6 +465,14 @@ SetupValues FrmSetup::values() const
     v.deleteStale = m_deleteStale->isChecked();
     v.staleDays = m_staleDays->text();
     v.databasePath = QDir::fromNativeSeparators(m_databasePath->text());
+    v.mailServer = m_mailServer->text();
+    v.mailPort = m_mailPort->text();
+    v.mailSmtps = m_mailSecurity->currentIndex() == 1;
+    v.mailSender = m_mailSender->text();
+    v.mailUser = m_mailUser->text();
+    v.mailPassword = m_mailPassword->text();
+    v.mailRecipients = m_mailRecipients->text();
+    v.mailCaFile = m_mailCaFile->text();
     return v;
 }
 
@@ -427,6 +491,8 @@ bool FrmSetup::save()
     }
     if (result.databasePathChanged)
         m_tell(restartMessage());
+    // A typed password does not stay in the window once it is stored.
+    m_mailPassword->clear();
     if (m_links.saved)
         m_links.saved(result);
     return true;

@@ -34,13 +34,15 @@ struct SetupLinks
     std::function<bool()> renewDatabaseKey;             // a new key for the open encrypted file
 };
 
-// "Setup" ("Razna Podešavanja"): the general settings on six tabs, read
+// "Setup" ("Razna Podešavanja"): the general settings on seven tabs, read
 // from the settings file when it opens and written by "Snim promene"
 // (`CmdOk`); "Kraj" closes without saving.  "Backup Database" (`Command2`)
 // saves a verified copy of the database into the backup folder;
 // `CmdUpdateTables` runs the schema upgrade when the settings allow it.  A
 // new database path is used after a restart.  `CmdNoviKljuc` gives the open
-// encrypted database a new random key, after a question.
+// encrypted database a new random key, after a question.  The alarm mail's
+// password ("Pošta") is kept like the database key: never shown, and an
+// empty field keeps the stored one.
 class FrmSetup final : public QDialog
 {
     Q_OBJECT
@@ -77,6 +79,7 @@ protected:
 
 private:
     void buildTabs();
+    void buildMailTab();
     void load();
     void applyRules();
     void applyModel();
@@ -123,6 +126,14 @@ private:
     QLineEdit *m_databasePath = nullptr;
     QPushButton *m_updateTables = nullptr;
     QPushButton *m_newKey = nullptr;
+    QLineEdit *m_mailServer = nullptr;
+    QLineEdit *m_mailPort = nullptr;
+    QComboBox *m_mailSecurity = nullptr;
+    QLineEdit *m_mailSender = nullptr;
+    QLineEdit *m_mailUser = nullptr;
+    QLineEdit *m_mailPassword = nullptr;
+    QLineEdit *m_mailRecipients = nullptr;
+    QLineEdit *m_mailCaFile = nullptr;
 };
 
 } // namespace velmora

@@ -1,15 +1,20 @@
 #pragma once
 
 // A local SMTP server for the mail tests (tests/data/smtpsink.py, Debian's
-// python3-aiosmtpd) with a throw-away certificate made by openssl.
+// python3-aiosmtpd) with a throw-away certificate made by openssl.  Core
+// (GoogleTest) and window (QtTest) tests share it: a sink that does not
+// start says why in startError() and, under GoogleTest, as a failure.
 
+#include <QDebug>
 #include <QDir>
 #include <QProcess>
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
 
+#ifndef QTEST_H // a window test includes QtTest first
 #include <gtest/gtest.h>
+#endif
 
 namespace velmora::test {
 
@@ -55,8 +60,14 @@ public:
         while (m_process.state() == QProcess::Running && !m_process.canReadLine())
             m_process.waitForReadyRead(200);
         const bool up = m_process.readLine().startsWith("READY");
-        if (!up)
-            ADD_FAILURE() << "the SMTP sink did not start: " << m_process.readAllStandardError().toStdString();
+        if (!up) {
+            m_startError = QString::fromLocal8Bit(m_process.readAllStandardError());
+#ifdef ADD_FAILURE
+            ADD_FAILURE() << "the SMTP sink did not start: " << m_startError.toStdString();
+#else
+            qWarning() << "the SMTP sink did not start:" << m_startError;
+#endif
+        }
         return up;
     }
 
@@ -69,6 +80,11 @@ public:
             m_process.kill();
             m_process.waitForFinished(5000);
         }
+    }
+
+    QString startError() const
+    {
+        return m_startError;
     }
 
     // The messages taken so far, oldest first (raw, as received).
@@ -89,6 +105,7 @@ private:
     quint16 m_port = 0;
     bool m_ready = false;
     QProcess m_process;
+    QString m_startError;
 };
 
 } // namespace velmora::test

@@ -154,6 +154,66 @@ TEST_F(SetupSettingsTest, UnchangedValuesLeaveTheirKeysAbsent)
     EXPECT_FALSE(AutoStart::isEnabled());
 }
 
+// The alarm mail: the values reach the keys the mail reads, the stored
+// password never comes back into the values, an empty one keeps it, and a
+// mail without a login name keeps no password.
+TEST_F(SetupSettingsTest, MailSettingsKeepTheirPasswordUnlessTheLoginGoes)
+{
+    SetupValues v = SetupValues::load();
+    EXPECT_EQ(v.mailPort, QStringLiteral("587"));
+    EXPECT_FALSE(v.mailSmtps);
+    v.mailServer = QStringLiteral(" smtp.example.com ");
+    v.mailPort = QStringLiteral("465");
+    v.mailSmtps = true;
+    v.mailSender = QStringLiteral("velmora@example.com");
+    v.mailUser = QStringLiteral("alarm");
+    v.mailPassword = QStringLiteral("Tajna 1");
+    v.mailRecipients = QStringLiteral("a@example.com, b@example.com");
+    v.mailCaFile = QStringLiteral("/etc/ssl/site-ca.pem");
+    SetupSaveResult result = saveSetup(v, &m_db, &run());
+    ASSERT_TRUE(result.ok) << result.failedStep.toStdString();
+    EXPECT_TRUE(result.mailChanged);
+    for (const auto &[key, value] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"MailServer", "smtp.example.com"},
+             {"MailPort", "465"},
+             {"MailSecurity", "smtps"},
+             {"MailSender", "velmora@example.com"},
+             {"MailUser", "alarm"},
+             {"MailPassword", "Tajna 1"},
+             {"MailRecipients", "a@example.com, b@example.com"},
+             {"MailCaFile", "/etc/ssl/site-ca.pem"}})
+        EXPECT_EQ(stored("Alarmi", key), QString::fromLatin1(value)) << key;
+
+    const struct
+    {
+        const char *name;
+        const char *user;
+        const char *password; // as typed; empty: left empty
+        const char *stored;   // the password afterwards
+        bool changed;
+    } cases[] = {
+        {"an empty password keeps the stored one", "alarm", "", "Tajna 1", false},
+        {"a typed password replaces it", "alarm", "Nova-2", "Nova-2", true},
+        {"no login name, no password", "", "", "", true},
+        {"a password without a login name is not kept", "", "Treca", "", false},
+    };
+    const auto storedPassword = [] {
+        return settings().GetIniValue(QStringLiteral("Alarmi"), QStringLiteral("MailPassword"), QString());
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SetupValues again = SetupValues::load();
+        EXPECT_TRUE(again.mailPassword.isEmpty()); // never read back
+        EXPECT_EQ(again.mailPasswordStored, !storedPassword().isEmpty());
+        again.mailUser = QString::fromLatin1(c.user);
+        again.mailPassword = QString::fromLatin1(c.password);
+        result = saveSetup(again, &m_db, &run());
+        ASSERT_TRUE(result.ok);
+        EXPECT_EQ(storedPassword(), QString::fromLatin1(c.stored));
+        EXPECT_EQ(result.mailChanged, c.changed);
+    }
+}
+
 TEST_F(SetupSettingsTest, ANewInternationalPrefixRewritesOnlyPricesThatStartWithTheOld)
 {
     for (const char *p : {"0043", "0381", "011", "00"})
