@@ -104,6 +104,7 @@ def run_test(port, work):
             rows = d.find_elements(By.CSS_SELECTOR, "#liveCalls tbody tr")
             return rows and int(rows[0].get_attribute("data-id")) > first and rows[0]
         row = WebDriverWait(driver, 120).until(booked_later)
+        live_id = row.get_attribute("data-id")
         cells = row.find_elements(By.TAG_NAME, "td")
         extension = cells[2].text.strip()
         check(extension != "", "the new call shows its extension")
@@ -137,7 +138,7 @@ def run_test(port, work):
         check("Detaljni izveštaj" in text, "the PDF is the detailed report")
         check(extension in text, "the PDF shows the extension's calls")
         print("browser test: live call %s, %d calls of extension %s, PDF of %d characters"
-              % (row.get_attribute("data-id"), len(shown), extension, len(text)))
+              % (live_id, len(shown), extension, len(text)))
     finally:
         driver.quit()
 
