@@ -3,20 +3,29 @@
 // buffer and the record pipeline books them every 3 s like the record timer.
 // Every record must be booked, none twice.  Rate and length come from
 // LOADCHECK_RATE (default 10000 per second) and LOADCHECK_SECONDS (default
-// 5; scripts/loadcheck runs 60).
+// 5; scripts/loadcheck runs 60).  With LOADCHECK_WEB_CLIENTS (scripts/loadcheck
+// runs 50) the web view serves on its own thread meanwhile, and that many
+// simulated managers poll the live page every 2 s from another thread; the
+// live answers' times are reported.
 
 #include "acquisition/networksession.h"
 #include "db/database.h"
 #include "db/schema.h"
+#include "desk/operators.h"
 #include "foundation/appfolder.h"
 #include "foundation/keappini.h"
 #include "records/recorddriver.h"
+#include "web/webservice.h"
 
 #include "benchsupport.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QMutex>
+#include <QNetworkAccessManager>
+#include <QNetworkCookieJar>
+#include <QNetworkReply>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTemporaryDir>
@@ -42,6 +51,86 @@ QString pbxsimPath()
     if (!fromEnv.isEmpty())
         return fromEnv;
     return QCoreApplication::applicationDirPath() + QStringLiteral("/../tools/pbxsim/pbxsim");
+}
+
+// Managers with the live page open: each asks for what was booked since its
+// last answer every two seconds, on a thread of their own.
+class LivePollers final : public QObject
+{
+public:
+    struct Figures
+    {
+        qint64 answers = 0;
+        qint64 failures = 0;
+        qint64 maxMs = 0;
+        qint64 totalMs = 0;
+        qint64 calls = 0; // calls the answers brought
+    };
+
+    void start(quint16 port, const QByteArray &cookie, int clients)
+    {
+        m_net = new QNetworkAccessManager(this);
+        m_net->setCookieJar(new QNetworkCookieJar(m_net));
+        for (int i = 0; i < clients; ++i) {
+            auto *timer = new QTimer(this);
+            timer->setInterval(2000);
+            auto after = std::make_shared<qint64>(0);
+            connect(timer, &QTimer::timeout, this, [this, port, cookie, after] {
+                QNetworkRequest request(
+                    QUrl(QStringLiteral("http://127.0.0.1:%1/live/data?after=%2").arg(port).arg(*after)));
+                request.setRawHeader("Cookie", "velmora_session=" + cookie);
+                QElapsedTimer clock;
+                clock.start();
+                QNetworkReply *reply = m_net->get(request);
+                connect(reply, &QNetworkReply::finished, this, [this, reply, clock, after] {
+                    const qint64 ms = clock.elapsed();
+                    const QByteArray body = reply->readAll();
+                    const bool ok = reply->error() == QNetworkReply::NoError;
+                    reply->deleteLater();
+                    const qsizetype at = body.indexOf("\"last\":");
+                    if (ok && at >= 0)
+                        *after = body.mid(at + 7, body.indexOf(',', at) - at - 7).toLongLong();
+                    QMutexLocker lock(&m_mutex);
+                    if (!ok) {
+                        ++m_figures.failures;
+                        return;
+                    }
+                    ++m_figures.answers;
+                    m_figures.totalMs += ms;
+                    m_figures.maxMs = std::max(m_figures.maxMs, ms);
+                    m_figures.calls += body.count("\"id\":");
+                });
+            });
+            QTimer::singleShot(i * 2000 / std::max(1, clients), timer, qOverload<>(&QTimer::start));
+        }
+    }
+    Figures figures()
+    {
+        QMutexLocker lock(&m_mutex);
+        return m_figures;
+    }
+
+private:
+    QNetworkAccessManager *m_net = nullptr;
+    QMutex m_mutex;
+    Figures m_figures;
+};
+
+// Logs the built-in Supervisor in; the session cookie's value.
+QByteArray webLogin(quint16 port)
+{
+    QNetworkAccessManager net;
+    QNetworkRequest request(QUrl(QStringLiteral("http://127.0.0.1:%1/login").arg(port)));
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    request.setHeader(QNetworkRequest::ContentTypeHeader, "application/x-www-form-urlencoded");
+    QNetworkReply *reply = net.post(request, "name=Supervisor&password=bench-web-1");
+    QDeadlineTimer deadline(30000);
+    while (!reply->isFinished() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    QByteArray cookie = reply->rawHeader("Set-Cookie");
+    reply->deleteLater();
+    cookie = cookie.mid(cookie.indexOf('=') + 1);
+    return cookie.left(cookie.indexOf(';'));
 }
 
 void BM_NetworkLoad(benchmark::State &state)
@@ -82,6 +171,32 @@ void BM_NetworkLoad(benchmark::State &state)
         QDeadlineTimer ready(60000);
         while (!sim.readAllStandardOutput().contains("listening") && !ready.hasExpired())
             sim.waitForReadyRead(100);
+
+        // The web view and its pollers, when asked for.
+        const int webClients = qEnvironmentVariableIntValue("LOADCHECK_WEB_CLIENTS");
+        web::WebService webService;
+        QThread pollThread;
+        LivePollers *pollers = nullptr;
+        if (webClients > 0) {
+            setSupervisorPassword(QStringLiteral("bench-web-1"));
+            web::WebConfig config;
+            config.port = 0;
+            config.databasePath = path;
+            config.databaseKey = QStringLiteral("k");
+            config.readingInstance = true;
+            const QString error = webService.start(config);
+            if (!error.isEmpty()) {
+                state.SkipWithError(qPrintable(error));
+                return;
+            }
+            const QByteArray cookie = webLogin(webService.port());
+            pollers = new LivePollers;
+            pollers->moveToThread(&pollThread);
+            pollThread.start();
+            QMetaObject::invokeMethod(pollers, [pollers, port = webService.port(), cookie, webClients] {
+                pollers->start(port, cookie, webClients);
+            });
+        }
 
         NetworkSession session(driver.received());
         qint64 maxBuffer = 0;
@@ -124,6 +239,20 @@ void BM_NetworkLoad(benchmark::State &state)
         state.counters["max_pass_ms"] = double(maxPassMs);
         state.counters["max_buffer_chars"] = double(maxBuffer);
         state.counters["passes"] = passes;
+        if (pollers) {
+            const LivePollers::Figures f = pollers->figures();
+            QMetaObject::invokeMethod(
+                pollers, [pollers] { delete pollers; }, Qt::BlockingQueuedConnection);
+            pollThread.quit();
+            pollThread.wait();
+            webService.stop();
+            state.counters["web_clients"] = webClients;
+            state.counters["live_answers"] = double(f.answers);
+            state.counters["live_failures"] = double(f.failures);
+            state.counters["live_avg_ms"] = f.answers ? double(f.totalMs) / double(f.answers) : 0.0;
+            state.counters["live_max_ms"] = double(f.maxMs);
+            state.counters["live_calls_seen"] = double(f.calls);
+        }
         if (booked != records || distinct != records)
             state.SkipWithError("not every record was booked exactly once");
         session.close();

@@ -1,10 +1,11 @@
 // Entry routine: command line, locale values, settings file, run mode, one
 // instance per application folder, then the splash and the main window, or
 // the headless reading instance.
+#include "acquisition/networksession.h"
 #include "acquisition/seriallinereader.h"
+#include "acquisition/timer1.h"
 #include "alarms/alarmcommands.h"
 #include "alarms/alarmservice.h"
-#include "acquisition/timer1.h"
 #include "desk/application.h"
 #include "desk/commandline.h"
 #include "desk/copydatabase.h"
@@ -18,12 +19,14 @@
 #include "foundation/frmnovabaza.h"
 #include "foundation/interfacetexts.h"
 #include "foundation/keappini.h"
+#include "foundation/logs.h"
 #include "foundation/mainwindowbinding.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
 #include "foundation/splash.h"
 #include "records/recordpipeline.h"
 #include "reports/reportcommand.h"
+#include "web/webservice.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,6 +87,54 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
     return true;
 }
 
+// The web view beside a running program, when the settings enable it: on
+// its own thread, started once the program's start-up has run.
+void startWebView(web::WebService &service, bool readingInstance)
+{
+    if (!keys::web::Enabled.on() || service.isRunning())
+        return;
+    QString error;
+    web::WebConfig config = web::WebConfig::fromSettings(&error);
+    if (!error.isEmpty())
+        UpisiGresku(error);
+    config.readingInstance = readingInstance;
+    service.start(config);
+}
+
+void installWebView(Application &app, NetworkInput &net, web::WebService &service)
+{
+    auto &steps = app.steps();
+    steps.startRecordTimer = [previous = steps.startRecordTimer, &service](Application &a) {
+        if (previous)
+            previous(a);
+        startWebView(service, a.context().ReadingInstance);
+    };
+    QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &service,
+                     &web::WebService::setLinkConnected);
+}
+
+// --serve: the web view alone, until SIGTERM or SIGINT.
+int serveCommand(QTextStream &err)
+{
+    QString error;
+    web::WebConfig config = web::WebConfig::fromSettings(&error);
+    if (!error.isEmpty()) {
+        err << error << "\n";
+        return 2;
+    }
+    web::WebService service;
+    error = service.start(config);
+    if (!error.isEmpty()) {
+        err << error << "\n";
+        return 1;
+    }
+    StopSignals stop;
+    QObject::connect(&stop, &StopSignals::stopRequested, qApp, [] { QCoreApplication::exit(0); });
+    const int rc = QCoreApplication::exec();
+    service.stop();
+    return rc;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -108,11 +159,12 @@ int main(int argc, char **argv)
     }
 
     const bool noWindow =
-        cl.headless || cl.initDemo || cl.reportSummary || cl.newDatabase || !cl.copyDatabaseTo.isEmpty();
+        cl.headless || cl.serve || cl.initDemo || cl.reportSummary || cl.newDatabase || !cl.copyDatabaseTo.isEmpty();
     const bool report = !cl.report.name.isEmpty();
     std::unique_ptr<QCoreApplication> qapp;
-    if (report) {
-        // A report is painted, but shown nowhere: no display is needed.
+    if (report || cl.headless || cl.serve) {
+        // A report (and a PDF of the web view) is painted, but shown
+        // nowhere: no display is needed.
         if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
             qputenv("QT_QPA_PLATFORM", "offscreen");
         qapp = std::make_unique<QGuiApplication>(argc, argv);
@@ -161,6 +213,13 @@ int main(int argc, char **argv)
     }
     if (cl.reportSummary)
         return printBookingSummary(out);
+    if (cl.serve) {
+        RunContextOwner run;
+        run.edit().ShowErrorBoxes = false;
+        run.edit().TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
+        run.edit().DecimalSeparator = QLocale().decimalPoint();
+        return serveCommand(err);
+    }
 
     InstanceLock lock;
     const bool locked = lock.tryLock();
@@ -173,6 +232,8 @@ int main(int argc, char **argv)
     NetworkInput networkInput(app);
     networkInput.install();
     alarms::AlarmService::install(app, &networkInput);
+    web::WebService webService;
+    installWebView(app, networkInput, webService);
     if (cl.headless) {
         // A second start ends silently.
         if (!locked)
@@ -197,6 +258,7 @@ int main(int argc, char **argv)
         splash->show();
     }
     const int rc = QCoreApplication::exec();
+    webService.stop();
     app.shutDown(rc);
     window.reset();
     return rc;

@@ -12,21 +12,11 @@ QString *valueOf(CommandLine &cl, const QString &option)
 {
     ReportRequest &r = cl.report;
     const std::pair<const char *, QString *> options[] = {
-        {"--home", &cl.home},
-        {"--demo-feed", &cl.demoFeed},
-        {"--language", &cl.language},
-        {"--report", &r.name},
-        {"--from", &r.from},
-        {"--to", &r.to},
-        {"--pdf", &r.pdf},
-        {"--mail-to", &r.mailTo},
-        {"--extension", &r.extension},
-        {"--line", &r.line},
-        {"--room", &r.room},
-        {"--account", &r.account},
-        {"--dialled", &r.dialled},
-        {"--except", &r.except},
-        {"--copy-database-to", &cl.copyDatabaseTo},
+        {"--home", &cl.home},      {"--demo-feed", &cl.demoFeed}, {"--language", &cl.language},
+        {"--report", &r.name},     {"--from", &r.from},           {"--to", &r.to},
+        {"--pdf", &r.pdf},         {"--mail-to", &r.mailTo},      {"--extension", &r.extension},
+        {"--line", &r.line},       {"--room", &r.room},           {"--account", &r.account},
+        {"--dialled", &r.dialled}, {"--except", &r.except},       {"--copy-database-to", &cl.copyDatabaseTo},
     };
     for (const auto &[name, value] : options) {
         if (option == QLatin1String(name))
@@ -80,6 +70,8 @@ CommandLine CommandLine::parse(const QStringList &args)
             cl.report.detail = true;
         } else if (arg == QLatin1String("--headless")) {
             cl.headless = true;
+        } else if (arg == QLatin1String("--serve")) {
+            cl.serve = true;
         } else if (arg == QLatin1String("--help") || arg == QLatin1String("-h")) {
             cl.help = true;
         } else if (arg == QLatin1String("--init-demo")) {
@@ -118,6 +110,8 @@ QString CommandLine::helpText(const QString &executableName)
                           "                    last switch\n"
                           "  --home DIR        application folder (settings, logs, database)\n"
                           "  --headless        run the reading instance without any window\n"
+                          "  --serve           serve the web view only ([Web] in the settings), without\n"
+                          "                    reading the exchange\n"
                           "  --init-demo       prepare DIR as a demo folder (test feed, layout,\n"
                           "                    sample tariffs, new database) and end\n"
                           "  --demo-feed FILE  with --init-demo: use FILE as the recorded test feed\n"

@@ -30,6 +30,7 @@ struct CommandLine
     int serviceSeconds = DefaultServiceSeconds; // "/t" text, when numeric
     QString home;                               // --home DIR
     bool headless = false;                      // --headless
+    bool serve = false;                         // --serve: the web view only
     bool help = false;                          // --help, -h
     bool initDemo = false;                      // --init-demo
     QString demoFeed;                           // --demo-feed FILE (with --init-demo)

@@ -269,4 +269,20 @@ inline constexpr SettingKey Recipients{"Alarmi", "MailRecipients", ""};
 inline constexpr SettingKey CaFile{"Alarmi", "MailCaFile", ""};
 } // namespace mail
 
+// The web view for managers (read-only pages served by the program itself):
+// off unless Enabled is "1"; Address and Port where it listens (the loopback
+// address by default).  Certificate and Key name PEM files: with both the
+// pages are served over TLS.  ProxyTls "1" says a reverse proxy in front
+// terminates TLS, so a login over plain HTTP to another address is allowed.
+// A session ends after IdleMinutes without a request.
+namespace web {
+inline constexpr FlagKey Enabled{"Web", "Enabled", "0"};
+inline constexpr SettingKey Address{"Web", "Address", "127.0.0.1"};
+inline constexpr IntegerKey Port{"Web", "Port", "8080"};
+inline constexpr AppFileKey Certificate{"Web", "Certificate", ""};
+inline constexpr AppFileKey Key{"Web", "Key", ""};
+inline constexpr FlagKey ProxyTls{"Web", "ProxyTerminatesTls", "0"};
+inline constexpr IntegerKey IdleMinutes{"Web", "IdleMinutes", "20"};
+} // namespace web
+
 } // namespace velmora::keys

@@ -222,40 +222,59 @@ QString ReportData::load(const ReportSelection &selection)
             m_content.note = owner.text(1).replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
         }
 
-        db::Statement q = conn.prepare(queryOf(source));
-        for (int i = 0; i < q.columnCount(); ++i)
-            names.append(q.columnName(i).toLower());
-        while (q.next()) {
-            Line line;
-            for (int i = 0; i < names.size(); ++i) {
-                const QString &name = names.at(i);
-                QString shown;
-                if (q.isNull(i)) {
-                    // Nothing to print, nothing to add.
-                } else if (columns.money.contains(name)) {
-                    const Money value = q.money(i);
-                    line.money.insert(name, value);
-                    shown = value.toString();
-                } else if (columns.dates.contains(name) || columns.stamps.contains(name)) {
-                    shown = q.text(i);
-                    const QDateTime when = fromIsoText(shown);
-                    if (name == QLatin1String("datum"))
-                        line.date = shown;
-                    if (when.isValid())
-                        shown = when.toString(columns.dates.contains(name) ? QStringLiteral("dd.MM.yyyy HH:mm")
-                                                                           : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
-                } else {
-                    shown = q.text(i);
-                    if (columns.counts.contains(name))
-                        line.counts.insert(name, shown.trimmed().toLongLong());
-                    if (columns.durations.contains(name))
-                        line.durations.insert(name, durationSeconds(shown));
-                }
-                line.shown.insert(name, shown);
+        // Keys go in bound lists of at most KeysPerStatement; without keys
+        // one statement that finds nothing still names the columns.
+        constexpr qsizetype KeysPerStatement = 500;
+        const bool byKeys = m_byKeys && source != ReportSource::TableStampa;
+        for (qsizetype start = 0; start == 0 || (byKeys && start < m_keys.size()); start += KeysPerStatement) {
+            QString sql = queryOf(source);
+            QVariantList keys;
+            if (byKeys) {
+                for (qsizetype i = start; i < std::min(m_keys.size(), start + KeysPerStatement); ++i)
+                    keys.append(m_keys.at(i));
+                QStringList marks(keys.size(), QStringLiteral("?"));
+                sql = keys.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE ID IS NULL").arg(tableName(source))
+                                     : QStringLiteral("SELECT * FROM %1 WHERE ID IN (%2) ORDER BY ID")
+                                           .arg(tableName(source), marks.join(u','));
             }
-            line.price = line.money.value(QStringLiteral("cena"));
-            line.seconds = line.durations.value(QStringLiteral("trajanje"));
-            lines.append(std::move(line));
+            db::Statement q = conn.prepare(sql);
+            q.bindAll(keys);
+            if (names.isEmpty()) {
+                for (int i = 0; i < q.columnCount(); ++i)
+                    names.append(q.columnName(i).toLower());
+            }
+            while (q.next()) {
+                Line line;
+                for (int i = 0; i < names.size(); ++i) {
+                    const QString &name = names.at(i);
+                    QString shown;
+                    if (q.isNull(i)) {
+                        // Nothing to print, nothing to add.
+                    } else if (columns.money.contains(name)) {
+                        const Money value = q.money(i);
+                        line.money.insert(name, value);
+                        shown = value.toString();
+                    } else if (columns.dates.contains(name) || columns.stamps.contains(name)) {
+                        shown = q.text(i);
+                        const QDateTime when = fromIsoText(shown);
+                        if (name == QLatin1String("datum"))
+                            line.date = shown;
+                        if (when.isValid())
+                            shown = when.toString(columns.dates.contains(name) ? QStringLiteral("dd.MM.yyyy HH:mm")
+                                                                               : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
+                    } else {
+                        shown = q.text(i);
+                        if (columns.counts.contains(name))
+                            line.counts.insert(name, shown.trimmed().toLongLong());
+                        if (columns.durations.contains(name))
+                            line.durations.insert(name, durationSeconds(shown));
+                    }
+                    line.shown.insert(name, shown);
+                }
+                line.price = line.money.value(QStringLiteral("cena"));
+                line.seconds = line.durations.value(QStringLiteral("trajanje"));
+                lines.append(std::move(line));
+            }
         }
     } catch (const db::DbError &e) {
         m_content = ReportContent();

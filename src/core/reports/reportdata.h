@@ -3,6 +3,7 @@
 #include "reports/reportcontent.h"
 #include "reports/reportselection.h"
 
+#include <QList>
 #include <QString>
 
 namespace velmora::db {
@@ -31,6 +32,14 @@ public:
     // another thread than the caller's connections).
     bool opensOwnConnection() const { return m_conn == nullptr; }
     void setSource(ReportSource source) { m_source = source; }
+    // Reads the rows of these keys (column ID) instead of the marked ones:
+    // a report of exactly what a page shows, which leaves the marks the
+    // desks print by alone.  Not for TableStampa.
+    void setKeys(QList<qint64> keys)
+    {
+        m_keys = std::move(keys);
+        m_byKeys = true;
+    }
 
     // Reads rows, note and owner name; what the selection leaves out comes
     // from this object (source) or the source's natural order (date for
@@ -44,6 +53,8 @@ private:
     QString m_key;
     db::Connection *m_conn = nullptr;
     ReportSource m_source;
+    QList<qint64> m_keys;
+    bool m_byKeys = false;
     ReportContent m_content;
 };
 

@@ -157,3 +157,40 @@ TEST(ReportSourceNames, OnlyTheFixedTablesAreKnown)
 }
 
 } // namespace
+
+// A report of the calls a page shows: exactly the calls of the keys, marked
+// or not, in the template's order, over bound key lists of any length; the
+// marks of the desks' printing stay as they were.
+TEST_F(ReportDataTest, ByKeysReadsExactlyThoseCalls)
+{
+    QHash<QString, qint64> ids;
+    {
+        db::Statement q = m_db.prepare(QStringLiteral("SELECT ID, Broj FROM Log"));
+        while (q.next())
+            ids.insert(q.text(1), q.integer(0));
+    }
+    struct Case
+    {
+        QList<qint64> keys;
+        QStringList numbers; // oldest first
+    };
+    QList<qint64> many; // past one statement's list, keys without calls among them
+    for (qint64 id = 1; id <= 1200; ++id)
+        many.append(id + ids.value(QStringLiteral("999")) - 600);
+    const QList<Case> cases{
+        {{ids.value(QStringLiteral("999")), ids.value(QStringLiteral("0642223333"))}, {"999", "0642223333"}},
+        {{ids.value(QStringLiteral("0113334444"))}, {"0113334444"}},
+        {{}, {}},
+        {{987654321}, {}},
+        {many, {"999", "063111222", "0113334444", "0642223333"}},
+    };
+    for (const Case &c : cases) {
+        ReportData data(m_db);
+        data.setKeys(c.keys);
+        ASSERT_EQ(data.load(), QString());
+        EXPECT_EQ(column(data.content().rows, QStringLiteral("broj")), c.numbers) << c.keys.size() << " keys";
+    }
+    db::Statement marked = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1"));
+    ASSERT_TRUE(marked.next());
+    EXPECT_EQ(marked.integer(0), 3);
+}
