@@ -213,6 +213,7 @@ inline QString ensureServerReportDatabase(const ReportDatabase &target, const QS
                 // calls; vacuumed, as autovacuum leaves a server between
                 // two uses of the report.
                 serverCommand(conn.get(), "VACUUM " + table);
+                upgradeReportSchema(location, target.key);
                 return location;
             }
             std::fprintf(stderr, "Schema %s holds %lld calls, not %lld: making it again\n", qPrintable(schema),

@@ -10,6 +10,11 @@
 
 namespace velmora::reports {
 
+// The page cache of the report window's own connection: a year's part of
+// the line index (what the count and total read) stays decrypted between
+// two changes of filter.
+inline constexpr int ReportPageCacheMiB = 256;
+
 // What the outgoing call report window fixes when it opens.
 struct OutgoingReportOptions
 {
