@@ -212,8 +212,9 @@ inline QString ensureServerReportDatabase(const ReportDatabase &target, const QS
                 // The print marking of an earlier run rewrote a month of
                 // calls; vacuumed, as autovacuum leaves a server between
                 // two uses of the report.
-                serverCommand(conn.get(), "VACUUM " + table);
+                // Before the vacuum: a schema step may rewrite the table.
                 upgradeReportSchema(location, target.key);
+                serverCommand(conn.get(), "VACUUM " + table);
                 return location;
             }
             std::fprintf(stderr, "Schema %s holds %lld calls, not %lld: making it again\n", qPrintable(schema),

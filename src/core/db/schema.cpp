@@ -196,8 +196,18 @@ void step6(Connection &conn)
 {
     if (conn.NedostajeKolona(QStringLiteral("Log"), QStringLiteral("TrajanjeSek")))
         conn.exec(QStringLiteral("ALTER TABLE Log ADD COLUMN TrajanjeSek %1").arg(Dialect::integer()));
-    conn.exec(QStringLiteral("UPDATE Log SET TrajanjeSek = %1 WHERE TrajanjeSek IS NULL AND Trajanje IS NOT NULL")
-                  .arg(durationSecondsSql(QStringLiteral("Trajanje"))));
+    const QString seconds = durationSecondsSql(QStringLiteral("Trajanje"));
+    if (conn.engine() == Engine::PostgreSql) {
+        // An update of every call would write a new version of each row
+        // through every index of Log; the column's conversion to its own
+        // type rewrites the table once and builds the indexes anew in bulk.
+        conn.exec(QStringLiteral("ALTER TABLE Log ALTER COLUMN TrajanjeSek TYPE bigint USING "
+                                 "CAST(COALESCE(TrajanjeSek, %1) AS bigint)")
+                      .arg(seconds));
+    } else {
+        conn.exec(QStringLiteral("UPDATE Log SET TrajanjeSek = %1 WHERE TrajanjeSek IS NULL AND Trajanje IS NOT NULL")
+                      .arg(seconds));
+    }
     conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Log_Linija_Datum_Cena ON Log (CO, Datum, Cena)"));
     conn.exec(QStringLiteral("DROP INDEX IF EXISTS Log_CO_Datum_Cena"));
 }
