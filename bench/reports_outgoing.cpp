@@ -192,7 +192,7 @@ void BM_YearTotalsColdFile(benchmark::State &state)
             state.SkipWithError("cannot open the file");
             return;
         }
-        conn.setPageCache(ReportPageCacheMiB);
+        useReportPageCache(conn);
         state.ResumeTiming();
         const OutgoingReportTotals t = OutgoingReportQuery(conn, year()).totals();
         benchmark::DoNotOptimize(t.total);
@@ -376,7 +376,7 @@ void openEngine(EngineDatabase &e, const QString &location, const QString &key)
         e.unavailable = QStringLiteral("cannot open %1: %2").arg(location, e.conn.lastErrorText());
         return;
     }
-    e.conn.setPageCache(ReportPageCacheMiB); // as the report window's connection
+    useReportPageCache(e.conn); // as the report window's connection
     try {
         e.lists = Startup_Load(e.conn, true);
         reportMemory(e);

@@ -469,12 +469,6 @@ int Connection::declaredWidth(const QString &table, const QString &column)
     return match.hasMatch() ? match.captured(1).toInt() : 0;
 }
 
-void Connection::setPageCache(int mebibytes)
-{
-    if (m_db)
-        exec(QStringLiteral("PRAGMA cache_size = -%1").arg(qint64(mebibytes) * 1024));
-}
-
 void Connection::rekey(const QString &newKey)
 {
     if (m_pg)

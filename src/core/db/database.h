@@ -149,12 +149,6 @@ public:
     // window keep its events going and offer a cancel during a long query.
     void setProgressHandler(std::function<bool()> keepGoing, int steps = 20000);
 
-    // Keeps up to `mebibytes` of decrypted pages (the file engine's page
-    // cache; it fills only as pages are read).  A report window that totals
-    // a year reads the same index range again on every change of filter.
-    // A server keeps its own cache: no effect there.
-    void setPageCache(int mebibytes);
-
     // The file engine's handle (backup, compaction); null on a server.
     sqlite3 *handle() const { return m_db; }
 

@@ -83,7 +83,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
         ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
                     QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
     } else {
-        m_conn.setPageCache(ReportPageCacheMiB);
+        useReportPageCache(m_conn);
     }
 
     OutgoingReportOptions options;

@@ -529,6 +529,18 @@ TEST_F(OutgoingReportTest, PrintAgainKeepsOnlyTheNewFilterMarked)
     EXPECT_EQ(job.marked, 0);
 }
 
+TEST_F(OutgoingReportTest, ReportConnectionKeepsALargerPageCacheOnTheFile)
+{
+    useReportPageCache(m_db);
+    // The report answers as before on either engine.
+    EXPECT_EQ(OutgoingReportQuery(m_db, march()).totals().count, 6);
+    if (test::onServer())
+        return; // a server keeps its own cache
+    Statement q = m_db.prepare(QStringLiteral("PRAGMA cache_size"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), -qint64(ReportPageCacheMiB) * 1024);
+}
+
 TEST(OutgoingTemplateName, FollowsDetailSortKeyEarlierDataAndSummaryKind)
 {
     const struct
