@@ -304,8 +304,8 @@ inline void fill(Target &db, const ReportDatabase &target)
     }
 
     Insert call(db, "INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, Trajanje, AccCode, "
-                    "Govornica, TarifaVrsta, ZapisPoslat, naplaceno, naplata, stampa) "
-                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '0', 0, ?, ?, 0)");
+                    "Govornica, TarifaVrsta, ZapisPoslat, naplaceno, naplata, stampa, TrajanjeSek) "
+                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, '0', 0, ?, ?, 0, ?)");
     std::exponential_distribution<double> duration(1.0 / 150.0);
     std::normal_distribution<double> busyHour(11.5 * 3600, 2.5 * 3600);
     qint64 written = 0;
@@ -374,6 +374,7 @@ inline void fill(Target &db, const ReportDatabase &target)
             } else {
                 call.null(12);
             }
+            call.integer(13, secs);
             call.run();
             ++written;
             if (written % 1000000 == 0)
@@ -434,12 +435,32 @@ inline ReportDatabase reportDatabaseFromArguments(int &argc, char **argv)
     return target;
 }
 
-// Makes the file when it is missing; returns the seconds that took (0 when
-// it was there).
+// Runs the schema steps a database made by an earlier program lacks, and
+// says how long they took: what an installation waits for once when the
+// program is upgraded.
+inline void upgradeReportSchema(const QString &location, const QString &key)
+{
+    db::Connection conn;
+    if (conn.open(location, key) != db::OpenError::None)
+        throw db::DbError(0, conn.lastErrorText());
+    const int from = conn.schemaVersion();
+    if (from >= db::SchemaVersion)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    db::createSchema(conn);
+    std::fprintf(stderr, "Schema steps %d to %d on %s in %.1f s\n", from + 1, db::SchemaVersion, qPrintable(location),
+                 double(clock.elapsed()) / 1000.0);
+}
+
+// Makes the file when it is missing, else brings its schema up to date;
+// returns the seconds the making took (0 when it was there).
 inline double ensureReportDatabase(const ReportDatabase &target)
 {
-    if (QFileInfo::exists(target.path))
+    if (QFileInfo::exists(target.path)) {
+        upgradeReportSchema(target.path, target.key);
         return 0;
+    }
     QElapsedTimer clock;
     clock.start();
     std::fprintf(stderr, "Generating %lld calls into %s\n", static_cast<long long>(target.calls),

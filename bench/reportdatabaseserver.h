@@ -212,6 +212,8 @@ inline QString ensureServerReportDatabase(const ReportDatabase &target, const QS
                 // The print marking of an earlier run rewrote a month of
                 // calls; vacuumed, as autovacuum leaves a server between
                 // two uses of the report.
+                // Before the vacuum: a schema step may rewrite the table.
+                upgradeReportSchema(location, target.key);
                 serverCommand(conn.get(), "VACUUM " + table);
                 return location;
             }

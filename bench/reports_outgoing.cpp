@@ -6,8 +6,10 @@
 // (benchserver.h says which server; without one, the server variants are
 // reported as skipped).
 //
-// Goals: first page of a month < 300 ms, count and total of a year < 1 s,
-// extension with prefix list < 300 ms.
+// Goals: first page of a month < 300 ms, count and total of a year < 1 s
+// (also the first time, from the disk), extension with prefix list
+// < 300 ms, a month sorted by duration < 300 ms, the print marking of a
+// month < 1 s on the file and at most twice that on a server.
 #include "benchsupport.h"
 #include "reportdatabaseserver.h"
 
@@ -26,6 +28,7 @@
 #include <cstring>
 #include <string>
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -44,6 +47,7 @@ struct EngineDatabase
     QString unavailable; // why the engine is not measured; empty when it is
 };
 EngineDatabase g_engines[] = {{"sqlcipher", {}, {}, {}}, {"postgresql", {}, {}, {}}};
+bench::ReportDatabase g_target;
 constexpr int SqlCipher = 0;
 constexpr int PostgreSql = 1;
 
@@ -152,9 +156,48 @@ void BM_YearTotals(benchmark::State &state, int engine)
 void BM_YearTotalsLargeCache(benchmark::State &state)
 {
     db::Connection &conn = g_engines[SqlCipher].conn;
+    db::Statement was = conn.prepare(QStringLiteral("PRAGMA cache_size"));
+    const qint64 before = was.next() ? was.integer(0) : -2000;
     conn.exec(QStringLiteral("PRAGMA cache_size = -262144"));
     totals(state, SqlCipher, year());
-    conn.exec(QStringLiteral("PRAGMA cache_size = -2000"));
+    // The connection's own size again, for the benchmarks after this one.
+    conn.exec(QStringLiteral("PRAGMA cache_size = %1").arg(before));
+}
+
+// Drops the file's pages from the system's cache (what a desk meets the
+// first time it reads a year after the file was last used, or after other
+// work pushed it out).
+void dropFromSystemCache(const QString &path)
+{
+    for (const QString &name : {path, path + QStringLiteral("-wal")}) {
+        const int fd = ::open(QFile::encodeName(name).constData(), O_RDONLY);
+        if (fd < 0)
+            continue;
+        ::fdatasync(fd);
+        ::posix_fadvise(fd, 0, 0, POSIX_FADV_DONTNEED);
+        ::close(fd);
+    }
+}
+
+// The year's totals as the first thing a report window's fresh connection
+// reads, with nothing of the file in memory: neither decrypted pages nor
+// the system's cache.  Opening (the key derivation) is not counted.
+void BM_YearTotalsColdFile(benchmark::State &state)
+{
+    for (auto _ : state) {
+        state.PauseTiming();
+        db::Connection conn;
+        dropFromSystemCache(g_target.path);
+        if (conn.open(g_target.path, g_target.key) != db::OpenError::None) {
+            state.SkipWithError("cannot open the file");
+            return;
+        }
+        useReportPageCache(conn);
+        state.ResumeTiming();
+        const OutgoingReportTotals t = OutgoingReportQuery(conn, year()).totals();
+        benchmark::DoNotOptimize(t.total);
+        state.counters["calls"] = double(t.count);
+    }
 }
 
 void BM_MonthExtensionAndPrefixes(benchmark::State &state, int engine)
@@ -236,6 +279,23 @@ void BM_PeparePrintMonth(benchmark::State &state, int engine)
     }
 }
 
+// Another month each time (May, then June, ...): every call of the one
+// month loses its mark and every call of the other gets one, which a print
+// of the same month again (above) does not write.
+void BM_PeparePrintOtherMonth(benchmark::State &state, int engine)
+{
+    db::Connection *conn = engineConnection(state, engine);
+    if (!conn)
+        return;
+    bool may = true;
+    for (auto _ : state) {
+        const OutgoingPrintJob job =
+            PeparePrint(*conn, may ? period("01.05.2024", "31.05.2024") : month(), {}, g_engines[engine].lists);
+        may = !may;
+        state.counters["marked"] = double(job.marked);
+    }
+}
+
 // Each benchmark on both engines, "<name>/sqlcipher" and "<name>/postgresql".
 void registerBenchmarks()
 {
@@ -259,6 +319,7 @@ void registerBenchmarks()
         {"BM_MonthSortByDuration", BM_MonthSortByDuration, 3},
         {"BM_StartupLoad", BM_StartupLoad, 0},
         {"BM_PeparePrintMonth", BM_PeparePrintMonth, 3},
+        {"BM_PeparePrintOtherMonth", BM_PeparePrintOtherMonth, 2},
     };
     for (const Entry &entry : entries) {
         for (int engine : {SqlCipher, PostgreSql}) {
@@ -268,11 +329,16 @@ void registerBenchmarks()
             if (entry.iterations > 0)
                 b->Iterations(entry.iterations);
         }
-        if (std::strcmp(entry.name, "BM_YearTotals") == 0)
+        if (std::strcmp(entry.name, "BM_YearTotals") == 0) {
             benchmark::RegisterBenchmark("BM_YearTotalsLargeCache/sqlcipher", BM_YearTotalsLargeCache)
                 ->Unit(benchmark::kMillisecond)
                 ->UseRealTime()
                 ->Iterations(4);
+            benchmark::RegisterBenchmark("BM_YearTotalsColdFile/sqlcipher", BM_YearTotalsColdFile)
+                ->Unit(benchmark::kMillisecond)
+                ->UseRealTime()
+                ->Iterations(3);
+        }
     }
 }
 
@@ -310,6 +376,7 @@ void openEngine(EngineDatabase &e, const QString &location, const QString &key)
         e.unavailable = QStringLiteral("cannot open %1: %2").arg(location, e.conn.lastErrorText());
         return;
     }
+    useReportPageCache(e.conn); // as the report window's connection
     try {
         e.lists = Startup_Load(e.conn, true);
         reportMemory(e);
@@ -323,6 +390,7 @@ void openEngine(EngineDatabase &e, const QString &location, const QString &key)
 int main(int argc, char **argv)
 {
     const bench::ReportDatabase target = bench::reportDatabaseFromArguments(argc, argv);
+    g_target = target;
     const QString server = bench::serverBase();
     // Made in a child process, so its page cache stays out of the memory
     // figures of this one.  The server's copy is made there too; its

@@ -183,7 +183,62 @@ void step5(Connection &conn)
                   .arg(t(30), Dialect::integer()));
 }
 
+// Schema step 6: the seconds of each call's duration as a number beside
+// its text, filled for the calls already booked, so a period sorted by
+// duration compares numbers instead of taking every text apart.  Then the
+// line index that period totals read is built anew: grown call by call, its
+// pages lie scattered over the file between those of the calls and the
+// other indexes, and a year read the first time waits on the disk for each
+// of them.  Built in one pass after everything else, a period's part of it
+// is one stretch of the file.  The old one goes only after that, so the new
+// one does not take the old one's scattered pages.
+void step6(Connection &conn)
+{
+    if (conn.NedostajeKolona(QStringLiteral("Log"), QStringLiteral("TrajanjeSek")))
+        conn.exec(QStringLiteral("ALTER TABLE Log ADD COLUMN TrajanjeSek %1").arg(Dialect::integer()));
+    const QString seconds = durationSecondsSql(QStringLiteral("Trajanje"));
+    if (conn.engine() == Engine::PostgreSql) {
+        // An update of every call would write a new version of each row
+        // through every index of Log; the column's conversion to its own
+        // type rewrites the table once and builds the indexes anew in bulk.
+        conn.exec(QStringLiteral("ALTER TABLE Log ALTER COLUMN TrajanjeSek TYPE bigint USING "
+                                 "CAST(COALESCE(TrajanjeSek, %1) AS bigint)")
+                      .arg(seconds));
+    } else {
+        conn.exec(QStringLiteral("UPDATE Log SET TrajanjeSek = %1 WHERE TrajanjeSek IS NULL AND Trajanje IS NOT NULL")
+                      .arg(seconds));
+    }
+    conn.exec(QStringLiteral("CREATE INDEX IF NOT EXISTS Log_Linija_Datum_Cena ON Log (CO, Datum, Cena)"));
+    conn.exec(QStringLiteral("DROP INDEX IF EXISTS Log_CO_Datum_Cena"));
+}
+
 } // namespace
+
+QString durationSecondsSql(const QString &trajanje)
+{
+    return QStringLiteral("(%1 * 3600 + %2 * 60 + %3)")
+        .arg(Dialect::val(Dialect::left(trajanje, 2)), Dialect::val(QStringLiteral("substr(%1, 4, 2)").arg(trajanje)),
+             Dialect::val(QStringLiteral("substr(%1, 7, 2)").arg(trajanje)));
+}
+
+std::optional<qint64> durationSecondsOf(QStringView trajanje)
+{
+    const auto digit = [&](qsizetype at) {
+        return at < trajanje.size() && trajanje[at] >= u'0' && trajanje[at] <= u'9' ? trajanje[at].unicode() - u'0' : -1;
+    };
+    // Two digits at `at`, or -1.
+    const auto field = [&](qsizetype at) {
+        const int tens = digit(at);
+        const int ones = digit(at + 1);
+        return tens < 0 || ones < 0 ? -1 : tens * 10 + ones;
+    };
+    const int hours = field(0);
+    const int minutes = field(3);
+    const int seconds = field(6);
+    if (hours < 0 || minutes < 0 || seconds < 0)
+        return std::nullopt;
+    return qint64(hours) * 3600 + minutes * 60 + seconds;
+}
 
 QString createTableStatement(const QString &table)
 {
@@ -213,7 +268,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5};
+    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5, step6};
     for (int version = conn.schemaVersion(); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

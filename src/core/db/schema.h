@@ -2,6 +2,9 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
+
+#include <optional>
 
 namespace velmora::db {
 
@@ -10,11 +13,20 @@ class Connection;
 // The tables of the call database and the numbered steps that build them.
 // A new file runs every step; PRAGMA user_version records the last one, so
 // a later program adds only the steps it finds missing.
-inline constexpr int SchemaVersion = 5;
+inline constexpr int SchemaVersion = 6;
 
 // Runs the schema steps the file has not had yet, each in its own
 // transaction.  Throws DbError when a step fails (that step is rolled back).
 void createSchema(Connection &conn);
+
+// Log.TrajanjeSek: the seconds of the booked duration Log.Trajanje
+// ("HH:MM:SS"), kept as a number so reports sort by it.  A row without it
+// (a text in another shape, a row written by an older program) is read
+// through durationSecondsSql, which gives the same number.
+QString durationSecondsSql(const QString &trajanje);
+// The value a writer stores beside a duration text: the seconds when the
+// hours, minutes and seconds are two digits each, else null.
+std::optional<qint64> durationSecondsOf(QStringView trajanje);
 
 // Makes a new encrypted database file with the full schema.  Refuses an
 // existing file.  Errors are reported (log, optional box); returns success.

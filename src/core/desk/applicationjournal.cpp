@@ -11,6 +11,7 @@
 #include "records/recordlayout.h"
 #include "records/recordpipeline.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QSysInfo>
 
@@ -27,8 +28,16 @@ void Application::attachReceiveJournal()
     if (!conn.isOpen())
         return;
     runStep([&] {
-        // A file made by an earlier version lacks the position table.
-        db::createSchema(conn);
+        // A file made by an earlier version lacks the position table.  A
+        // step over a large call table takes minutes, once after an upgrade
+        // of the program: the status line says so meanwhile.
+        if (conn.schemaVersion() < db::SchemaVersion) {
+            emit statusText(MessageOr(690, QStringLiteral("Baza podataka se jednom nadograđuje za ovu verziju, "
+                                                          "sačekajte...")));
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+            db::createSchema(conn);
+            emit statusText(m_banner);
+        }
         const qsizetype pending = db::attachReceiveJournal(
             conn, m_received, receiveJournalPath(),
             QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(AppFolder::path()), QSysInfo::machineHostName()));

@@ -1,6 +1,7 @@
 #include "callbooking.h"
 
 #include "db/database.h"
+#include "db/schema.h"
 #include "foundation/appfolder.h"
 #include "foundation/dates.h"
 #include "foundation/errors.h"
@@ -211,8 +212,8 @@ bool CallBooking::Except(const QString &lokal, const QString &broj) const
 qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta)
 {
     auto &insert = m_db.cached(QStringLiteral("INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, "
-                                              "Trajanje, AccCode, Govornica, TarifaVrsta) "
-                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
+                                              "Trajanje, AccCode, Govornica, TarifaVrsta, TrajanjeSek) "
+                                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"));
     insert.bind(1, call.Cena);
     const double impuls = call.Impuls;
     if (impuls == double(qint64(impuls)))
@@ -229,6 +230,10 @@ qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const Q
         .bind(10, call.AccCode.trimmed())
         .bindBool(11, govornica)
         .bind(12, tarifaVrsta.isEmpty() ? QStringLiteral("0") : tarifaVrsta.left(1));
+    if (const auto seconds = db::durationSecondsOf(call.Trajanje))
+        insert.bind(13, *seconds);
+    else
+        insert.bindNull(13);
     insert.run();
     m_seen.insert(call.Lokal.trimmed(), true);
     return m_db.lastInsertId();

@@ -66,8 +66,12 @@ QList<ExportColumn> exportColumns(db::Connection &conn, ExportTable table)
 {
     db::Statement q = conn.prepare(QStringLiteral("SELECT * FROM ") + exportTableName(table) + db::Dialect::limit(1));
     QList<ExportColumn> columns;
-    for (int i = 0; i < q.columnCount(); ++i)
+    for (int i = 0; i < q.columnCount(); ++i) {
+        // The duration's seconds are the text's own number, kept for sorting.
+        if (q.columnName(i).compare(QLatin1String("TrajanjeSek"), Qt::CaseInsensitive) == 0)
+            continue;
         columns.append({q.columnName(i), kindOf(q.columnName(i), q.declaredType(i))});
+    }
     return columns;
 }
 

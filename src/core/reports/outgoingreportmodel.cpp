@@ -34,6 +34,17 @@ OutgoingSortKey sortKeyOf(int column)
 
 } // namespace
 
+void useReportPageCache(db::Connection &conn)
+{
+    if (conn.engine() != db::Engine::SqlCipher)
+        return;
+    try {
+        conn.exec(QStringLiteral("PRAGMA cache_size = -%1").arg(qint64(ReportPageCacheMiB) * 1024));
+    } catch (const db::DbError &) {
+        // The report still works with the connection's own cache.
+    }
+}
+
 OutgoingReportModel::OutgoingReportModel(db::Connection &conn, OutgoingReportOptions options, AccountNames accounts,
                                          QObject *parent)
     : QAbstractTableModel(parent), m_conn(conn), m_options(std::move(options)), m_accounts(std::move(accounts))

@@ -10,6 +10,13 @@
 
 namespace velmora::reports {
 
+// The page cache of the report window's own connection: a year's part of
+// the line index (what the count and total read) stays decrypted between
+// two changes of filter.  The file engine's cache fills only as pages are
+// read; a server keeps its own, so there it changes nothing.
+inline constexpr int ReportPageCacheMiB = 256;
+void useReportPageCache(db::Connection &conn);
+
 // What the outgoing call report window fixes when it opens.
 struct OutgoingReportOptions
 {

@@ -83,13 +83,12 @@ OutgoingPrintJob PeparePrint(db::Connection &conn, const OutgoingReportFilter &f
                              const OutgoingPrintRequest &request, const OutgoingReportLists &lists)
 {
     OutgoingPrintJob job;
-    // Only marked rows are written, through the index of marked rows.
-    runStep([&] { conn.prepare(QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0")).run(); });
     runStep([&] { conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QStringLiteral("")).run(); });
-    // Working hours are part of the marking condition, so no call outside
-    // them is marked and then unmarked again.
-    if (filter.inWorkingHours || filter.outsideWorkingHours)
-        runStep([&] { job.marked = OutgoingReportQuery(conn, filter).markForPrint(); });
+    // The marks of an earlier print go and the filter's calls get theirs in
+    // one pass that writes only the calls whose mark changes.  Working hours
+    // are part of the condition, so no call outside them is marked and then
+    // unmarked again; with neither kind asked for, no call is marked.
+    runStep([&] { job.marked = OutgoingReportQuery(conn, filter).markForPrint(); });
     job.templateName = outgoingTemplateName(request);
     job.title = outgoingReportTitle(filter, lists, request.earlierData);
     job.note = outgoingReportNote(filter);

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/schema.h"
 #include "foundation/dates.h"
 #include "reports/reportsql.h"
 
@@ -67,10 +68,8 @@ OutgoingReportQuery::OutgoingReportQuery(db::Connection &conn, OutgoingReportFil
 
 QString OutgoingReportQuery::durationSeconds()
 {
-    const QString t = QStringLiteral("Log.Trajanje");
-    return QStringLiteral("(%1 * 3600 + %2 * 60 + %3)")
-        .arg(Dialect::val(Dialect::left(t, 2)), Dialect::val(QStringLiteral("substr(%1, 4, 2)").arg(t)),
-             Dialect::val(QStringLiteral("substr(%1, 7, 2)").arg(t)));
+    // The stored number where the call has one, else the text taken apart.
+    return Dialect::ifNull(QStringLiteral("Log.TrajanjeSek"), db::durationSecondsSql(QStringLiteral("Log.Trajanje")));
 }
 
 OutgoingReportQuery::Condition OutgoingReportQuery::condition(Lines lines) const
@@ -211,12 +210,27 @@ QList<OutgoingCallRow> OutgoingReportQuery::rows(const QList<qint64> &ids)
 
 int OutgoingReportQuery::markForPrint()
 {
-    if (!m_valid)
+    if (!m_valid) {
+        m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0")).run();
         return 0;
+    }
+    // Only the calls whose mark changes are written: the marks of an earlier
+    // print that this one keeps (a preview and then the printer, the same
+    // period again) cost nothing.  Each written call is a new row version
+    // through every index of Log on a server.
     const Condition c = condition(Lines::Any);
-    db::Statement q = m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = 1 WHERE ") + c.sql);
-    q.bindAll(c.values);
-    return q.run();
+    // A condition that is unknown for a call (a null column) leaves it
+    // unmarked, so its old mark goes too.
+    db::Statement clear = m_conn.prepare(
+        QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0 AND CASE WHEN %1 THEN 0 ELSE 1 END = 1").arg(c.sql));
+    clear.bindAll(c.values);
+    clear.run();
+    db::Statement mark = m_conn.prepare(
+        QStringLiteral("UPDATE Log SET stampa = 1 WHERE %1 AND (stampa IS NULL OR stampa <> 1)").arg(c.sql));
+    mark.bindAll(c.values);
+    mark.run();
+    db::Statement count = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa <> 0"));
+    return count.next() ? int(count.integer(0)) : 0;
 }
 
 } // namespace velmora::reports

@@ -81,8 +81,9 @@ public:
     // The calls of the keys, in the order of the keys; a key that no longer
     // has a call is left out.
     QList<OutgoingCallRow> rows(const QList<qint64> &ids);
-    // Sets Log.stampa on every matching call, on any line (registered or not),
-    // in working hours as the filter says.  Returns the rows marked.
+    // Leaves Log.stampa set on exactly the matching calls, on any line
+    // (registered or not), in working hours as the filter says, and cleared
+    // on every other call.  Returns the calls marked.
     int markForPrint();
 
     // Seconds of a booked duration "HH:MM:SS", as SQL over Log.Trajanje.

@@ -82,6 +82,8 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
     if (opened != db::OpenError::None) {
         ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
                     QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+    } else {
+        useReportPageCache(m_conn);
     }
 
     OutgoingReportOptions options;

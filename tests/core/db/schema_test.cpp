@@ -303,6 +303,76 @@ TEST_F(SchemaTest, FailingStatementIsReportedAndTheUpgradeGoesOn)
     EXPECT_TRUE(log.contains(QStringLiteral("Temp Kreirajte Tabelu"))) << log.toStdString();
 }
 
+// The step that keeps a call's duration as a number: the calls booked
+// before it get their seconds, a call without a duration keeps none, and
+// the number is what the text says under the reports' own reading of it.
+TEST_F(SchemaTest, StepSixFillsTheSecondsOfTheCallsBookedBefore)
+{
+    const struct
+    {
+        const char *trajanje; // nullptr: no duration booked
+        QVariant seconds;     // stored by the step
+    } cases[] = {
+        {"00:01:30", qint64(90)},   {"01:00:00", qint64(3600)}, {"10:59:59", qint64(39599)},
+        {"00:01'05", qint64(65)},   {"00:00:00", qint64(0)},    {" 0:5:7", qint64(300)},
+        {"5", qint64(18000)},       {nullptr, QVariant()},
+    };
+    // The file as the program before the step left it.
+    if (velmora::test::onServer()) {
+        m_conn.exec(QStringLiteral("ALTER TABLE Log DROP COLUMN TrajanjeSek"));
+    } else {
+        dropColumns(QStringLiteral("Log"), {QStringLiteral("TrajanjeSek")});
+    }
+    m_conn.setSchemaVersion(5);
+    for (const auto &c : cases) {
+        Statement insert = m_conn.prepare(QStringLiteral("INSERT INTO Log (Trajanje) VALUES (?)"));
+        if (c.trajanje)
+            insert.bind(1, c.trajanje);
+        else
+            insert.bindNull(1);
+        insert.run();
+    }
+
+    createSchema(m_conn);
+
+    EXPECT_EQ(m_conn.schemaVersion(), SchemaVersion);
+    Statement q = m_conn.prepare(QStringLiteral("SELECT Trajanje, TrajanjeSek FROM Log ORDER BY ID"));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.trajanje ? c.trajanje : "null");
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.isNull(1) ? QVariant() : QVariant(q.integer(1)), c.seconds);
+    }
+    EXPECT_FALSE(q.next());
+}
+
+// What a writer stores beside a duration text is what the reports read out
+// of that text, and nothing where the text is not hours, minutes and
+// seconds of two digits each.
+TEST_F(SchemaTest, StoredSecondsOfADurationMatchTheReadingOfItsText)
+{
+    const struct
+    {
+        const char *trajanje;
+        std::optional<qint64> seconds;
+    } cases[] = {
+        {"00:01:30", 90},   {"99:59:59", 359999}, {"00:01'05", 65},       {"12:34:56 ", 45296},
+        {"1:02:03", {}},    {"00:01", {}},        {"00:01:3x", {}},       {"", {}},
+        {"-0:01:30", {}},   {"0a:01:30", {}},     {"\u0661\u0661:00:00", {}},
+    };
+    for (const auto &c : cases) {
+        const QString text = QString::fromUtf8(c.trajanje);
+        SCOPED_TRACE(c.trajanje);
+        EXPECT_EQ(durationSecondsOf(text), c.seconds);
+        if (!c.seconds)
+            continue;
+        Statement q = m_conn.prepare(QStringLiteral("SELECT %1 FROM (SELECT ? AS d) t")
+                                         .arg(durationSecondsSql(QStringLiteral("t.d"))));
+        q.bind(1, text);
+        ASSERT_TRUE(q.next());
+        EXPECT_EQ(q.real(0), double(*c.seconds));
+    }
+}
+
 TEST(DialectTest, FragmentsEvaluateLikeTheJetFunctions)
 {
     QTemporaryDir dir;

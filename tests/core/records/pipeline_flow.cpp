@@ -29,8 +29,8 @@ TEST_F(PipelineTest, TwoRecordsInOneBufferAreBookedAndTheBufferEndsEmpty)
     EXPECT_EQ(driver().pipeline().recordCount(), 2);
 
     auto q =
-        m_db.prepare(QStringLiteral("SELECT Cena, Impuls, Datum, Lokal, CO, Broj, Trajanje, Govornica, TarifaVrsta "
-                                    "FROM Log ORDER BY ID"));
+        m_db.prepare(QStringLiteral("SELECT Cena, Impuls, Datum, Lokal, CO, Broj, Trajanje, Govornica, TarifaVrsta, "
+                                    "TrajanjeSek FROM Log ORDER BY ID"));
     ASSERT_TRUE(q.next());
     // 65 s at 30 s a pulse = 3 pulses at 1.00, plus the line's 0.50.
     EXPECT_EQ(q.money(0), Money::fromUnits(35000));
@@ -43,6 +43,7 @@ TEST_F(PipelineTest, TwoRecordsInOneBufferAreBookedAndTheBufferEndsEmpty)
     EXPECT_EQ(q.text(6), QStringLiteral("00:01'05"));
     EXPECT_EQ(q.integer(7), 0);
     EXPECT_EQ(q.text(8), QStringLiteral("0"));
+    EXPECT_EQ(q.integer(9), 65); // the duration's seconds, for sorting
 }
 
 TEST_F(PipelineTest, TextAfterTheLastTerminatorWaitsForTheNextPassAndIsBookedOnce)

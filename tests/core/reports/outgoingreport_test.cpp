@@ -4,6 +4,7 @@
 // filter lists and the destination names.
 #include "dbtestsupport.h"
 
+#include "db/schema.h"
 #include "foundation/dates.h"
 #include "reports/destinationnames.h"
 #include "reports/outgoingreportmodel.h"
@@ -240,6 +241,30 @@ TEST_F(OutgoingReportTest, ReportOrdersAndResortsTheShownCalls)
     EXPECT_EQ(namesOf(byDuration.callIds(3)), "DBG");
 }
 
+// Calls booked by this program carry their duration's seconds, older ones
+// only the text: any mix of the two orders the same.
+TEST_F(OutgoingReportTest, DurationOrderIsTheSameWithStoredSecondsOrWithout)
+{
+    const QString seconds = db::durationSecondsSql(QStringLiteral("Trajanje"));
+    const struct
+    {
+        const char *label;
+        const char *stored; // the calls that carry the number
+    } cases[] = {{"none", ""}, {"all", "ABCDEFGHI"}, {"some", "BDE"}, {"the others", "ACFGHI"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.label);
+        run("UPDATE Log SET TrajanjeSek = NULL");
+        for (const QChar name : QString::fromLatin1(c.stored))
+            m_db.prepare(QStringLiteral("UPDATE Log SET TrajanjeSek = %1 WHERE ID = ?").arg(seconds))
+                .bind(1, m_ids.value(QString(name)))
+                .run();
+        OutgoingReportFilter filter = march();
+        EXPECT_EQ(namesOf(OutgoingReportQuery(m_db, filter).callIds(3, OutgoingSortKey::Duration)), "DGE");
+        filter.orderByDuration = true;
+        EXPECT_EQ(namesOf(OutgoingReportQuery(m_db, filter).callIds(100)), "DBGACE");
+    }
+}
+
 TEST_F(OutgoingReportTest, RowsCarryTheBookedValuesInTheOrderOfTheKeys)
 {
     m_db.prepare(QStringLiteral("UPDATE Log SET naplata = ?, Cena = ?, Transfer = '105' WHERE ID = ?"))
@@ -465,6 +490,57 @@ TEST_F(OutgoingReportTest, PrintMarksCallsOnEveryLineAndWritesTheNote)
     EXPECT_EQ(note(), QStringLiteral("Izdvojeni pozivi koji počinju sa: 0'6"));
 }
 
+// Printing again leaves exactly the new filter's calls marked, whatever an
+// earlier print, an older program (truth stored as -1) or a call whose
+// column is empty left behind.
+TEST_F(OutgoingReportTest, PrintAgainKeepsOnlyTheNewFilterMarked)
+{
+    const OutgoingReportLists lists = Startup_Load(m_db, false);
+    const auto stampa = [&](const char *name) {
+        Statement q = m_db.prepare(QStringLiteral("SELECT stampa FROM Log WHERE ID = ?"));
+        q.bind(1, m_ids.value(QString::fromLatin1(name)));
+        return q.next() ? q.integer(0) : -99;
+    };
+    OutgoingPrintJob job = PeparePrint(m_db, march(), {}, lists);
+    EXPECT_EQ(marked(), "EDGFCBA");
+    // The same print again (a preview, then the printer).
+    job = PeparePrint(m_db, march(), {}, lists);
+    EXPECT_EQ(marked(), "EDGFCBA");
+    EXPECT_EQ(job.marked, 7);
+
+    m_db.prepare(QStringLiteral("UPDATE Log SET Lokal = NULL WHERE ID = ?")).bind(1, m_ids.value("C")).run();
+    m_db.prepare(QStringLiteral("UPDATE Log SET stampa = -1 WHERE ID = ? OR ID = ?"))
+        .bind(1, m_ids.value("A"))
+        .bind(2, m_ids.value("H"))
+        .run();
+    OutgoingReportFilter f = march();
+    f.extension = QStringLiteral("101");
+    job = PeparePrint(m_db, f, {}, lists);
+    EXPECT_EQ(marked(), "EFA"); // C has no extension now; H is after the period
+    EXPECT_EQ(job.marked, 3);
+    EXPECT_EQ(stampa("A"), 1); // what the report engine reads
+    EXPECT_EQ(stampa("C"), 0);
+    EXPECT_EQ(stampa("H"), 0);
+
+    // A date that is no date marks nothing and clears every mark.
+    f.dateTo = QStringLiteral("31.02.2024");
+    job = PeparePrint(m_db, f, {}, lists);
+    EXPECT_EQ(marked(), "");
+    EXPECT_EQ(job.marked, 0);
+}
+
+TEST_F(OutgoingReportTest, ReportConnectionKeepsALargerPageCacheOnTheFile)
+{
+    useReportPageCache(m_db);
+    // The report answers as before on either engine.
+    EXPECT_EQ(OutgoingReportQuery(m_db, march()).totals().count, 6);
+    if (test::onServer())
+        return; // a server keeps its own cache
+    Statement q = m_db.prepare(QStringLiteral("PRAGMA cache_size"));
+    ASSERT_TRUE(q.next());
+    EXPECT_EQ(q.integer(0), -qint64(ReportPageCacheMiB) * 1024);
+}
+
 TEST(OutgoingTemplateName, FollowsDetailSortKeyEarlierDataAndSummaryKind)
 {
     const struct
@@ -555,7 +631,7 @@ TEST_F(OutgoingReportTest, DestinationNameOfTheLongestPrefix)
 
 TEST_F(OutgoingReportTest, SchemaStepAddsTheReportIndexesToAnOlderFile)
 {
-    const QStringList indexes = {"Log_CO_Datum_Cena", "Log_Lokal_Datum", "Log_AccCode_Datum", "Log_stampa",
+    const QStringList indexes = {"Log_Linija_Datum_Cena", "Log_Lokal_Datum", "Log_AccCode_Datum", "Log_stampa",
                                  "Kalendar_Dan"};
     const auto present = [&] {
         QStringList found;
