@@ -180,7 +180,7 @@ bool CallBooking::Except(const QString &lokal, const QString &broj) const
     return lokal.trimmed() == m_settings.ExceptionLokal || broj.trimmed() == m_settings.ExceptionBroj;
 }
 
-qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta)
+qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta, bool needId)
 {
     auto &insert = m_db.cached(QStringLiteral("INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, "
                                               "Trajanje, AccCode, Govornica, TarifaVrsta) "
@@ -203,7 +203,7 @@ qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const Q
         .bind(12, tarifaVrsta.isEmpty() ? QStringLiteral("0") : tarifaVrsta.left(1));
     insert.run();
     m_seen.insert(call.Lokal.trimmed(), true);
-    return m_db.lastInsertId();
+    return needId ? m_db.lastInsertId() : 0;
 }
 
 void CallBooking::insertIncomingRow(const CallRecord &call)
@@ -393,6 +393,8 @@ bool CallBooking::WriteUnknownNumber(const QString &number, const QString &durat
 
 QString CallBooking::RoomForExtension(const QString &extension)
 {
+    if (const auto known = m_rooms.constFind(extension); known != m_rooms.constEnd())
+        return *known;
     try {
         auto &q = m_db.cached(QStringLiteral("SELECT Room FROM LokalSoba WHERE Ext = ?"));
         q.bind(1, extension);
@@ -400,6 +402,7 @@ QString CallBooking::RoomForExtension(const QString &extension)
         if (q.next() && !q.isNull(0))
             room = q.text(0);
         q.reset();
+        m_rooms.insert(extension, room);
         return room;
     } catch (const db::DbError &) {
         return extension;

@@ -77,6 +77,7 @@ public:
     {
         m_settings = settings;
         m_seen.clear();
+        m_rooms.clear();
     }
     const BookingSettings &bookingSettings() const { return m_settings; }
 
@@ -98,8 +99,9 @@ public:
     int lineNameWidth() const { return m_lineNameWidth; }
 
     // Inserts the Log row of a priced call (its Cena, Impuls and Soba set,
-    // Vreme read); returns its identity.  Throws db::DbError.
-    qint64 insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta);
+    // Vreme read); returns its identity (0 unless needId: asking for it
+    // waits for the server).  Throws db::DbError.
+    qint64 insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta, bool needId = true);
     // Inserts the Incoming row of a call as it stands (Vreme read; Broj
     // from BrojDolazni).  Throws db::DbError.
     void insertIncomingRow(const CallRecord &call);
@@ -131,6 +133,8 @@ private:
     // Extensions known to be (or not to be) in Log, Incoming or InternalCall
     // during this pass: the lookup scans those tables.
     QHash<QString, bool> m_seen;
+    // The rooms of the extensions met in this pass (LokalSoba).
+    QHash<QString, QString> m_rooms;
 };
 
 // Stored form of a call's date and time of day ("hh:mm" or "hh:mm:ss").
