@@ -782,8 +782,9 @@ qint64 Session::lastInsertId()
 
 void Session::setWriteBehind(bool on)
 {
-    // Turned off, what waits still goes with the next statement.
-    m_writeBehind = on;
+    // For the open transaction only; turned off, what waits still goes
+    // with the next statement.
+    m_writeBehind = on && m_transactionOpen && !m_transactionLost;
 }
 
 bool Session::defer(const std::vector<std::optional<QByteArray>> &values, const QByteArray &preparedName,
@@ -894,6 +895,7 @@ void Session::exec(const QString &sql)
     if (sql == u"ROLLBACK") {
         forgetSavepoints();
         m_lost.clear();
+        m_writeBehind = false;
         m_transactionOpen = false;
         if (m_transactionLost || (m_conn && PQstatus(m_conn) != CONNECTION_OK)) {
             // The server undid the transaction when the connection broke;
@@ -915,8 +917,10 @@ void Session::exec(const QString &sql)
     if (commits && spoiled())
         throwSpoiled();
     if (ends) {
-        // The end of the transaction releases every savepoint.
+        // The end of the transaction releases every savepoint, and ends
+        // the writing behind that was asked for it.
         forgetSavepoints();
+        m_writeBehind = false;
     }
     const bool definition = startsDefinition(sql);
     QByteArray utf8 = translateDefinition(sql).toUtf8();

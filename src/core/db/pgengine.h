@@ -158,7 +158,8 @@ public:
     void setLastInsertId(qint64 id) { m_lastInsertId = id; }
     void setChanges(int n) { m_changes = n; }
 
-    // Writing behind: while on, a deferrable insert inside a savepoint of
+    // Writing behind (for the transaction open when it is turned on, until
+    // it ends): a deferrable insert inside a savepoint of
     // the open transaction is not sent at once but waits, with the
     // savepoint commands around it, and all of it goes in one libpq
     // pipeline with the next statement that needs an answer (a query,

@@ -171,6 +171,19 @@ TEST_F(WriteBehindTest, AnOpenRecordGetsTheFailureOfItsRowFromItsNextAnsweredSta
     EXPECT_EQ(column(QStringLiteral("SELECT ID FROM Log WHERE Broj = '3'")), QStringList{QString::number(key)});
 }
 
+// Writing behind is asked for one transaction: in the next one (work done
+// after a pass, such as the alarms) every row is answered at once.
+TEST_F(WriteBehindTest, WritingBehindEndsWithItsTransaction)
+{
+    Transaction first(m_conn);
+    const WriteBehind behind(m_conn);
+    insert(QStringLiteral("1"));
+    first.commit();
+    Transaction second(m_conn);
+    Transaction one(m_conn, QStringLiteral("after the pass"));
+    EXPECT_THROW(insert(QStringLiteral("2"), QStringLiteral("bad")), DbError);
+}
+
 // A failure inside a transaction that the caller caught: the file undid the
 // statement alone; a server undid the whole transaction, and its commit
 // must say so rather than report a success with nothing stored.
