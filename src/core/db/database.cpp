@@ -907,6 +907,8 @@ Transaction::~Transaction()
     }
 }
 
+// For the transaction open now, until it ends: what runs after its commit
+// (the alarms after a pass) is answered row by row again.
 WriteBehind::WriteBehind(Connection &conn) : m_conn(conn)
 {
     if (m_conn.m_pg)
