@@ -76,8 +76,8 @@ TEST_F(WriteBehindTest, ARefusedRowLosesOnlyItsRecordWhereverItsFailureShows)
         QStringList expectedLost;
         QStringList failedAtOnce;
         {
-            const WriteBehind behind(m_conn);
             Transaction pass(m_conn);
+            const WriteBehind behind(m_conn);
             for (int r = 0; r < c.records.size(); ++r) {
                 const QString label = QStringLiteral("record %1").arg(r);
                 if (c.records.at(r).contains(QStringLiteral("bad")))
@@ -129,8 +129,8 @@ TEST_F(WriteBehindTest, ARefusedRowLosesOnlyItsRecordWhereverItsFailureShows)
 // for is the row's own.
 TEST_F(WriteBehindTest, AnOpenRecordGetsTheFailureOfItsRowFromItsNextAnsweredStatement)
 {
-    const WriteBehind behind(m_conn);
     Transaction pass(m_conn);
+    const WriteBehind behind(m_conn);
     {
         Transaction one(m_conn, QStringLiteral("first"));
         insert(QStringLiteral("1"));
@@ -225,8 +225,8 @@ TEST_F(WriteBehindTest, AStorageFaultOfAWaitingRowFailsTheWholeTransaction)
         QStringLiteral("CREATE TRIGGER full_refuse BEFORE INSERT ON Log FOR EACH ROW EXECUTE FUNCTION full_refuse()"));
     int code = 0;
     {
-        const WriteBehind behind(m_conn);
         Transaction pass(m_conn);
+        const WriteBehind behind(m_conn);
         for (const char *lokal : {"x", "full", "x"}) {
             Transaction one(m_conn, QString::fromLatin1(lokal));
             insert(QStringLiteral("1"), QString::fromLatin1(lokal));
