@@ -362,6 +362,16 @@ qint64 Connection::lastInsertId() const
     return m_db ? sqlite3_last_insert_rowid(m_db) : 0;
 }
 
+QList<Connection::LostWrite> Connection::takeLostWrites()
+{
+    QList<LostWrite> lost;
+    if (m_pg) {
+        for (const pg::Session::LostWrite &w : m_pg->takeLostWrites())
+            lost.append(LostWrite{w.label, w.code, w.message});
+    }
+    return lost;
+}
+
 int Connection::changes() const
 {
     if (m_pg)
@@ -867,13 +877,15 @@ namespace {
 int g_savepointCounter = 0;
 }
 
-Transaction::Transaction(Connection &conn) : m_conn(conn)
+Transaction::Transaction(Connection &conn, const QString &label) : m_conn(conn)
 {
     if (!conn.inTransaction()) {
         conn.beginTransaction();
     } else {
         m_savepoint = QStringLiteral("velmora_sp%1").arg(++g_savepointCounter);
         conn.exec(QStringLiteral("SAVEPOINT ") + m_savepoint);
+        if (conn.m_pg && !label.isEmpty())
+            conn.m_pg->labelSavepoint(m_savepoint, label);
     }
 }
 
@@ -893,6 +905,20 @@ Transaction::~Transaction()
         // The engine may already have rolled the whole transaction back.
         UpisiGresku(QStringLiteral("Transaction rollback"), QString::number(e.code()), e.message());
     }
+}
+
+// For the transaction open now, until it ends: what runs after its commit
+// (the alarms after a pass) is answered row by row again.
+WriteBehind::WriteBehind(Connection &conn) : m_conn(conn)
+{
+    if (m_conn.m_pg)
+        m_conn.m_pg->setWriteBehind(true);
+}
+
+WriteBehind::~WriteBehind()
+{
+    if (m_conn.m_pg)
+        m_conn.m_pg->setWriteBehind(false);
 }
 
 void Transaction::commit()

@@ -3,6 +3,7 @@
 #include "foundation/money.h"
 
 #include <QDateTime>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
@@ -100,7 +101,8 @@ public:
     // A statement prepared once and kept for the connection's life.
     Statement &cached(const QString &sql);
 
-    // The key of the last inserted row ("Select @@IDENTITY").
+    // The key of the last inserted row ("Select @@IDENTITY").  Throws
+    // DbError on a server when the insert was still waiting (WriteBehind).
     qint64 lastInsertId() const;
     // Rows changed by the last statement.
     int changes() const;
@@ -149,11 +151,26 @@ public:
     // window keep its events going and offer a cancel during a long query.
     void setProgressHandler(std::function<bool()> keepGoing, int steps = 20000);
 
+    // A work that failed on a server after its savepoint had ended
+    // (WriteBehind): its savepoint was rolled back and the rest of the
+    // transaction kept.  `label` is the savepoint's (Transaction's).
+    struct LostWrite
+    {
+        QString label;
+        int code = 0;
+        QString message;
+    };
+    // The lost writes of the transaction so far (or of the one just
+    // committed); taking them empties the list.  Always empty on a file.
+    QList<LostWrite> takeLostWrites();
+
     // The file engine's handle (backup, compaction); null on a server.
     sqlite3 *handle() const { return m_db; }
 
 private:
     friend class Statement;
+    friend class Transaction;
+    friend class WriteBehind;
     sqlite3 *m_db = nullptr;
     std::shared_ptr<pg::Session> m_pg;
     QString m_serverPassword;
@@ -242,11 +259,12 @@ private:
 };
 
 // Scoped transaction: rolls back unless committed.  Nested use becomes a
-// savepoint, so one failing record loses only its own rows.
+// savepoint, so one failing record loses only its own rows.  A savepoint's
+// label names its work in a lost write (WriteBehind).
 class Transaction final
 {
 public:
-    explicit Transaction(Connection &conn);
+    explicit Transaction(Connection &conn, const QString &label = QString());
     ~Transaction();
     Transaction(const Transaction &) = delete;
     Transaction &operator=(const Transaction &) = delete;
@@ -256,6 +274,27 @@ private:
     Connection &m_conn;
     QString m_savepoint; // empty for the outermost transaction
     bool m_done = false;
+};
+
+// While it lives, single-row inserts (INSERT ... VALUES) run inside a
+// savepoint on a server do not wait for the server's answer: they go,
+// with the savepoint commands around them, in one pipeline together with
+// the next statement that needs an answer, a lastInsertId() or the commit.
+// Statement::run() then returns 1.  An insert that fails there fails that
+// later statement when its savepoint is still open; when the savepoint has
+// ended, only the savepoint's work is undone and the failure is kept
+// (Connection::takeLostWrites).  A storage fault is always thrown.  On a
+// file it changes nothing: the file answers at once.
+class WriteBehind final
+{
+public:
+    explicit WriteBehind(Connection &conn);
+    ~WriteBehind();
+    WriteBehind(const WriteBehind &) = delete;
+    WriteBehind &operator=(const WriteBehind &) = delete;
+
+private:
+    Connection &m_conn;
 };
 
 } // namespace velmora::db

@@ -372,8 +372,8 @@ void Session::close()
     m_countersLoaded = false;
     m_counters.clear();
     m_columnNames.clear();
-    m_deferred.clear();
-    m_elided.clear();
+    forgetSavepoints();
+    m_lost.clear();
     m_transactionOpen = false;
     m_transactionLost = false;
     m_holdsReaderLock = false;
@@ -381,6 +381,18 @@ void Session::close()
 }
 
 void Session::fail(PGresult *result)
+{
+    const DbError error = errorOf(result);
+    // What spoiled the transaction, for the savepoint or commit that then
+    // cannot keep its work.
+    if (m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR && !error.message().endsWith(QLatin1String("[25P02]"))) {
+        m_spoilCode = error.code();
+        m_spoilMessage = error.message();
+    }
+    throw error;
+}
+
+DbError Session::errorOf(PGresult *result) const
 {
     const Result owned(result);
     const bool lost = !m_conn || PQstatus(m_conn) == CONNECTION_BAD;
@@ -396,7 +408,33 @@ void Session::fail(PGresult *result)
         message = m_conn ? QString::fromUtf8(PQerrorMessage(m_conn)).trimmed() : QStringLiteral("No connection");
     if (!state.isEmpty())
         message += QStringLiteral(" [%1]").arg(QString::fromLatin1(state));
-    throw DbError(resultCode(state, lost), message);
+    return DbError(resultCode(state, lost), message);
+}
+
+void Session::throwSpoiled()
+{
+    throw DbError(m_spoilCode ? m_spoilCode : CodeError,
+                  QStringLiteral("An earlier statement of this transaction failed: %1").arg(m_spoilMessage));
+}
+
+bool Session::spoiled() const
+{
+    return m_conn && PQtransactionStatus(m_conn) == PQTRANS_INERROR;
+}
+
+void Session::forgetWaiting()
+{
+    m_deferred.clear();
+    m_waitingInserts = 0;
+    m_keyWaiting = false;
+}
+
+void Session::forgetSavepoints()
+{
+    forgetWaiting();
+    m_elided.clear();
+    m_open.clear();
+    m_labels.clear();
 }
 
 void Session::ensureConnected()
@@ -414,8 +452,8 @@ void Session::ensureConnected()
     // still open, and its commit must fail.
     m_transactionLost = m_transactionOpen;
     m_transactionOpen = false;
-    m_deferred.clear();
-    m_elided.clear();
+    forgetSavepoints();
+    m_lost.clear();
     PQreset(m_conn);
     ++m_generation;
     m_unprepare.clear();
@@ -505,7 +543,7 @@ PGresult *Session::run(const std::vector<std::optional<QByteArray>> &values, con
     for (const auto &v : values)
         pointers.push_back(v ? v->constData() : nullptr);
     if (!m_deferred.isEmpty())
-        return runPipelined(pointers, preparedName);
+        return runPipelined(&pointers, &preparedName);
     // Outside a transaction a statement that lost a deadlock or a
     // serialization check is simply run again.
     const bool autocommit = PQtransactionStatus(m_conn) == PQTRANS_IDLE;
@@ -523,72 +561,176 @@ PGresult *Session::run(const std::vector<std::optional<QByteArray>> &values, con
     }
 }
 
-PGresult *Session::runPipelined(const std::vector<const char *> &values, const QByteArray &preparedName)
+namespace {
+
+// A fault of the storage or the connection: no record can be kept until it
+// clears, so the whole transaction waits rather than lose one write.
+bool isStorageCode(int code)
 {
-    // The savepoint commands waiting for this statement go with it in one
-    // round trip.
-    const QList<QByteArray> deferred = std::exchange(m_deferred, {});
-    bool sent = PQenterPipelineMode(m_conn) == 1;
-    for (const QByteArray &command : deferred)
-        sent = sent && PQsendQueryParams(m_conn, command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
-    sent = sent && PQsendQueryPrepared(m_conn, preparedName.constData(), int(values.size()), values.data(), nullptr,
-                                       nullptr, 0) == 1;
-    sent = sent && PQpipelineSync(m_conn) == 1;
-    PGresult *failure = nullptr;
-    PGresult *last = nullptr;
-    if (sent) {
-        // Each command's results end with a null; the sync ends them all.
-        int command = 0;
-        int nulls = 0;
-        for (;;) {
-            PGresult *r = PQgetResult(m_conn);
-            if (!r) {
-                ++command;
-                if (PQstatus(m_conn) == CONNECTION_BAD || ++nulls > deferred.size() + 2)
-                    break;
-                continue;
-            }
-            const ExecStatusType status = PQresultStatus(r);
-            if (status == PGRES_PIPELINE_SYNC) {
-                PQclear(r);
+    return code == CodeBusy || code == CodeReadOnly || code == CodeIoError || code == CodeFull ||
+           code == CodeInterrupt;
+}
+
+} // namespace
+
+PGresult *Session::runPipelined(const std::vector<const char *> *values, const QByteArray *preparedName)
+{
+    for (;;) {
+        // What waits goes first, then the statement, in one round trip.
+        const QList<Waiting> batch = std::exchange(m_deferred, {});
+        m_waitingInserts = 0;
+        m_keyWaiting = false;
+        const qsizetype count = batch.size();
+        bool sent = PQenterPipelineMode(m_conn) == 1;
+        std::vector<const char *> pointers;
+        for (const Waiting &w : batch) {
+            if (!sent)
                 break;
-            }
-            if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
-                if (failure)
-                    PQclear(r);
-                else
-                    failure = r;
-            } else if (command == deferred.size() && status != PGRES_PIPELINE_ABORTED) {
-                PQclear(last);
-                last = r;
+            if (!w.command.isEmpty()) {
+                sent = PQsendQueryParams(m_conn, w.command.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0) == 1;
             } else {
-                PQclear(r);
+                pointers.clear();
+                for (const auto &v : w.values)
+                    pointers.push_back(v ? v->constData() : nullptr);
+                sent = PQsendQueryPrepared(m_conn, w.prepared.constData(), int(pointers.size()), pointers.data(),
+                                           nullptr, nullptr, 0) == 1;
             }
         }
-    }
-    if (!PQexitPipelineMode(m_conn) && !failure) {
-        // Results still pending: the connection cannot be trusted.
+        if (preparedName)
+            sent = sent && PQsendQueryPrepared(m_conn, preparedName->constData(), int(values->size()), values->data(),
+                                               nullptr, nullptr, 0) == 1;
+        sent = sent && PQpipelineSync(m_conn) == 1;
+        PGresult *failure = nullptr;
+        qsizetype failedAt = -1;
+        PGresult *last = nullptr;
+        if (sent) {
+            // Each command's results end with a null; the sync ends them all.
+            qsizetype command = 0;
+            for (;;) {
+                PGresult *r = PQgetResult(m_conn);
+                if (!r) {
+                    if (PQstatus(m_conn) == CONNECTION_BAD || ++command > count + 2)
+                        break;
+                    continue;
+                }
+                const ExecStatusType status = PQresultStatus(r);
+                if (status == PGRES_PIPELINE_SYNC) {
+                    PQclear(r);
+                    break;
+                }
+                if (status == PGRES_FATAL_ERROR || status == PGRES_BAD_RESPONSE) {
+                    if (failure) {
+                        PQclear(r);
+                    } else {
+                        failure = r;
+                        failedAt = command;
+                    }
+                } else if (status == PGRES_PIPELINE_ABORTED) {
+                    PQclear(r);
+                } else if (command < count) {
+                    if (batch.at(command).returnsKey && PQntuples(r) > 0)
+                        m_lastInsertId = QByteArray(PQgetvalue(r, PQntuples(r) - 1, 0)).toLongLong();
+                    PQclear(r);
+                } else {
+                    PQclear(last);
+                    last = r;
+                }
+            }
+        }
+        if (!PQexitPipelineMode(m_conn) && !failure) {
+            // Results still pending: the connection cannot be trusted.
+            PQclear(last);
+            last = nullptr;
+            PQreset(m_conn);
+            ++m_generation;
+            m_transactionLost = m_transactionOpen;
+            m_transactionOpen = false;
+            forgetSavepoints();
+        }
+        if (PQstatus(m_conn) == CONNECTION_BAD) {
+            // Gone with the connection; the next statement connects again
+            // and the transaction's commit fails.
+            PQclear(last);
+            PQclear(failure);
+            fail(nullptr);
+        }
+        if (!failure) {
+            if (!sent || (preparedName && !last)) {
+                PQclear(last);
+                fail(nullptr);
+            }
+            if (m_deferred.isEmpty() && !m_labels.isEmpty()) {
+                // Nothing waits under a savepoint that ended: its label is done.
+                for (auto it = m_labels.begin(); it != m_labels.end();)
+                    it = m_open.contains(it.key()) ? std::next(it) : m_labels.erase(it);
+            }
+            return last;
+        }
         PQclear(last);
-        last = nullptr;
-        PQreset(m_conn);
-        ++m_generation;
-        m_transactionLost = m_transactionOpen;
-        m_transactionOpen = false;
+        // Nothing after the failure ran: when it is thrown, the savepoints
+        // opened after it do not exist on the server.
+        const auto elideTheRest = [&] {
+            for (qsizetype i = failedAt + 1; i < count; ++i) {
+                if (batch.at(i).command.startsWith("SAVEPOINT "))
+                    m_elided.insert(batch.at(i).command.mid(10));
+            }
+        };
+        // The statement's own failure, or a savepoint command's, is thrown as
+        // it stands.
+        if (failedAt >= count || !batch.at(failedAt).command.isEmpty() || PQstatus(m_conn) != CONNECTION_OK) {
+            elideTheRest();
+            fail(failure);
+        }
+        const Waiting &bad = batch.at(failedAt);
+        const DbError error = errorOf(failure);
+        const QByteArray outer = bad.savepoints.isEmpty() ? QByteArray() : bad.savepoints.first();
+        const QByteArray release = "RELEASE SAVEPOINT " + outer;
+        qsizetype resume = -1;
+        for (qsizetype i = failedAt + 1; i < count && !outer.isEmpty(); ++i) {
+            if (batch.at(i).command == release) {
+                resume = i + 1;
+                break;
+            }
+        }
+        // Still open (its work goes on), none at all, or the storage failing:
+        // the program gets the failure now.
+        if (resume < 0 || m_open.contains(outer) || isStorageCode(error.code())) {
+            elideTheRest();
+            m_spoilCode = error.code();
+            m_spoilMessage = error.message();
+            throw error;
+        }
+        // The savepoint ended: only its work is lost.  Undo it, keep the
+        // failure, and send again what followed it.
+        const QByteArray undo = "ROLLBACK TO SAVEPOINT " + outer + ";" + release;
+        Result undone(PQexec(m_conn, undo.constData()));
+        if (PQresultStatus(undone.get()) != PGRES_COMMAND_OK)
+            fail(undone.release());
+        m_lost.append(LostWrite{m_labels.take(outer), error.code(), error.message()});
+        m_deferred = batch.mid(resume);
+        for (const Waiting &w : std::as_const(m_deferred)) {
+            if (w.command.isEmpty()) {
+                ++m_waitingInserts;
+                m_keyWaiting = m_keyWaiting || w.returnsKey;
+            }
+        }
+        if (m_deferred.isEmpty() && !preparedName)
+            return nullptr;
     }
-    if (failure) {
-        PQclear(last);
-        fail(failure);
-    }
-    if (!sent || !last)
-        fail(nullptr);
-    return last;
 }
 
 void Session::flushDeferred()
 {
     if (m_deferred.isEmpty())
         return;
-    const QByteArray commands = std::exchange(m_deferred, {}).join(";");
+    if (holdsWaitingInserts()) {
+        ensureConnected();
+        PQclear(runPipelined(nullptr, nullptr));
+        return;
+    }
+    QByteArray commands;
+    for (const Waiting &w : std::exchange(m_deferred, {}))
+        commands += w.command + ";";
     if (!PQsendQuery(m_conn, commands.constData()))
         fail(nullptr);
     PQclear(wait());
@@ -631,6 +773,42 @@ PGresult *Session::describe(const QByteArray &name)
     return r;
 }
 
+qint64 Session::lastInsertId()
+{
+    if (m_keyWaiting)
+        flushDeferred();
+    return m_lastInsertId;
+}
+
+void Session::setWriteBehind(bool on)
+{
+    // For the open transaction only; turned off, what waits still goes
+    // with the next statement.
+    m_writeBehind = on && m_transactionOpen && !m_transactionLost;
+}
+
+bool Session::defer(const std::vector<std::optional<QByteArray>> &values, const QByteArray &preparedName,
+                    bool returnsKey)
+{
+    // Only under a savepoint, which a failure can be undone to; never
+    // after a failure, whose transaction takes nothing more.
+    if (!m_writeBehind || !m_transactionOpen || m_transactionLost || m_open.isEmpty() || spoiled())
+        return false;
+    m_deferred.append(Waiting{{}, preparedName, values, m_open, returnsKey});
+    ++m_waitingInserts;
+    m_keyWaiting = m_keyWaiting || returnsKey;
+    m_changes = 1;
+    if (m_waitingInserts >= MaxWaiting)
+        flushDeferred();
+    return true;
+}
+
+void Session::labelSavepoint(const QString &name, const QString &label)
+{
+    if (m_writeBehind)
+        m_labels.insert(name.toLatin1(), label);
+}
+
 QByteArray Session::nextStatementName()
 {
     return QByteArray("velmora_s") + QByteArray::number(++m_statementCounter);
@@ -655,41 +833,69 @@ bool Session::deferSavepointCommand(const QString &sql)
     const QByteArray name = m.captured(2).toLatin1();
     const QByteArray open = "SAVEPOINT " + name;
     const QString verb = m.captured(1);
+    // Ends the savepoint (and those inside it) as the program sees it.
+    const auto close = [this, &name](bool keep) {
+        if (const qsizetype at = m_open.indexOf(name); at >= 0)
+            m_open.resize(keep ? at + 1 : at);
+    };
     if (verb == u"SAVEPOINT") {
-        m_deferred.append(open);
+        m_deferred.append(Waiting{open, {}, {}, {}, false});
+        m_open.append(name);
         return true;
     }
     if (verb == u"RELEASE SAVEPOINT") {
-        if (m_elided.remove(name))
+        if (m_elided.remove(name)) {
+            close(false);
             return true;
-        if (!m_deferred.isEmpty() && m_deferred.last() == open)
+        }
+        // A statement failed under it: its work cannot be kept, and the
+        // caller rolls it back.
+        if (spoiled())
+            throwSpoiled();
+        if (!m_deferred.isEmpty() && m_deferred.last().command == open)
             m_deferred.removeLast();
         else
-            m_deferred.append(sql.toLatin1());
+            m_deferred.append(Waiting{sql.toLatin1(), {}, {}, {}, false});
+        close(false);
         return true;
     }
     // ROLLBACK TO: a savepoint never sent has nothing to undo.
-    if (const qsizetype at = m_deferred.indexOf(open); at >= 0) {
-        for (qsizetype i = at; i < m_deferred.size(); ++i) {
-            if (m_deferred.at(i).startsWith("SAVEPOINT "))
-                m_elided.insert(m_deferred.at(i).mid(10));
-        }
+    close(true);
+    if (m_elided.contains(name))
+        return true;
+    qsizetype at = -1;
+    for (qsizetype i = 0; i < m_deferred.size() && at < 0; ++i) {
+        if (m_deferred.at(i).command == open)
+            at = i;
+    }
+    // What waits after it (or after one that was sent) is inside it and
+    // undone with it.
+    for (qsizetype i = qMax<qsizetype>(at, 0); i < m_deferred.size(); ++i) {
+        if (m_deferred.at(i).command.startsWith("SAVEPOINT "))
+            m_elided.insert(m_deferred.at(i).command.mid(10));
+    }
+    if (at >= 0) {
         m_deferred.resize(at);
+        m_waitingInserts = 0;
+        m_keyWaiting = false;
+        for (const Waiting &w : std::as_const(m_deferred)) {
+            if (w.command.isEmpty()) {
+                ++m_waitingInserts;
+                m_keyWaiting = m_keyWaiting || w.returnsKey;
+            }
+        }
         return true;
     }
-    // One that was sent: what waits is inside it and undone with it.
-    for (const QByteArray &waiting : std::exchange(m_deferred, {})) {
-        if (waiting.startsWith("SAVEPOINT "))
-            m_elided.insert(waiting.mid(10));
-    }
+    forgetWaiting();
     return false;
 }
 
 void Session::exec(const QString &sql)
 {
     if (sql == u"ROLLBACK") {
-        m_deferred.clear();
-        m_elided.clear();
+        forgetSavepoints();
+        m_lost.clear();
+        m_writeBehind = false;
         m_transactionOpen = false;
         if (m_transactionLost || (m_conn && PQstatus(m_conn) != CONNECTION_OK)) {
             // The server undid the transaction when the connection broke;
@@ -701,22 +907,37 @@ void Session::exec(const QString &sql)
     if (m_transactionOpen && !m_transactionLost && deferSavepointCommand(sql))
         return;
     ensureConnected();
-    const bool ends = sql == u"COMMIT" || sql == u"ROLLBACK";
+    const bool commits = sql == u"COMMIT";
+    const bool ends = commits || sql == u"ROLLBACK";
+    // Inserts still waiting go first (what fails among them is settled
+    // there); a commit of a transaction that a failure spoiled would be
+    // a rollback on the server, never a success.
+    if (holdsWaitingInserts() && sql != u"ROLLBACK")
+        flushDeferred();
+    if (commits && spoiled())
+        throwSpoiled();
     if (ends) {
-        // The end of the transaction releases every savepoint.
-        m_deferred.clear();
-        m_elided.clear();
+        // The end of the transaction releases every savepoint, and ends
+        // the writing behind that was asked for it.
+        forgetSavepoints();
+        m_writeBehind = false;
     }
     const bool definition = startsDefinition(sql);
     QByteArray utf8 = translateDefinition(sql).toUtf8();
-    if (!m_deferred.isEmpty())
-        utf8 = std::exchange(m_deferred, {}).join(";") + ";" + utf8;
+    if (!m_deferred.isEmpty()) {
+        QByteArray commands;
+        for (const Waiting &w : std::exchange(m_deferred, {}))
+            commands += w.command + ";";
+        utf8 = commands + utf8;
+    }
     if (ends)
         m_transactionOpen = false;
     if (!PQsendQuery(m_conn, utf8.constData()))
         fail(nullptr);
     const Result result(wait());
     const char *status = PQcmdStatus(result.get());
+    if (commits && qstrcmp(status, "ROLLBACK") == 0)
+        throw DbError(CodeIoError, QStringLiteral("The database server rolled the transaction back"));
     if (qstrncmp(status, "INSERT", 6) == 0 || qstrncmp(status, "UPDATE", 6) == 0 || qstrncmp(status, "DELETE", 6) == 0)
         m_changes = QByteArray(PQcmdTuples(result.get())).toInt();
     if (definition) {
@@ -743,6 +964,8 @@ void Session::begin()
     // than the lock timeout gets "busy" and tries again later.
     exec(QStringLiteral("BEGIN ISOLATION LEVEL READ COMMITTED"));
     m_transactionOpen = true;
+    forgetSavepoints();
+    m_lost.clear();
     try {
         exec(QStringLiteral("SELECT pg_advisory_xact_lock(%1, hashtext(current_schema()))").arg(WriterLock));
     } catch (const DbError &) {
@@ -882,6 +1105,12 @@ Query::Query(std::shared_ptr<Session> session, const QString &sql) : m_session(s
             m_returningKey = true;
         }
     }
+    // One row of values, so a run that waits changes exactly one row.
+    static const QRegularExpression oneRow(
+        QStringLiteral("^INSERT\\s+INTO\\s+\"?\\w+\"?\\s*\\([^()]*\\)\\s*VALUES\\s*\\((?:[^()']|'[^']*'|\\([^()']*\\))*\\)"
+                       "(?:\\s+RETURNING\\s+\\w+)?$"),
+        QRegularExpression::CaseInsensitiveOption);
+    m_deferrable = oneRow.match(text).hasMatch();
     m_translated = translate(text);
     m_values.assign(size_t(m_translated.parameterCount), std::nullopt);
     // Prepared on the server at once, so a statement that cannot run fails
@@ -965,6 +1194,15 @@ bool Query::next()
 
 int Query::run()
 {
+    if (!m_executed && m_deferrable) {
+        m_session->ensureConnected();
+        if (m_preparedGeneration != m_session->generation())
+            prepareOnServer();
+        if (m_session->defer(m_values, m_preparedName, m_returningKey)) {
+            reset();
+            return 1;
+        }
+    }
     if (!m_executed)
         execute();
     const char *status = PQcmdStatus(m_result);

@@ -15,6 +15,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 typedef struct pg_conn PGconn;
@@ -46,6 +47,14 @@ int resultCode(const QByteArray &sqlState, bool connectionLost);
 
 class Session;
 
+} // namespace velmora::db::pg
+
+namespace velmora::db {
+class DbError;
+}
+
+namespace velmora::db::pg {
+
 // One statement on a session: bound values go as text and the server infers
 // their types from the statement, as the file engine accepts any value in
 // any column.  The whole result is fetched at once.
@@ -64,6 +73,9 @@ public:
     bool next(); // throws DbError
     int run();   // throws DbError
     void reset();
+    // A single-row INSERT ... VALUES: while its session writes behind, its
+    // runs may wait and go with the next statement that needs an answer.
+    bool deferrable() const { return m_deferrable; }
 
     int columnCount() const;
     QString columnName(int index) const;
@@ -86,6 +98,7 @@ private:
     Translated m_translated;
     std::vector<std::optional<QByteArray>> m_values;
     bool m_returningKey = false; // "RETURNING <key>" appended for lastInsertId
+    bool m_deferrable = false;
     QByteArray m_preparedName;   // the statement prepared on the server
     quint64 m_preparedGeneration = 0;
     PGresult *m_result = nullptr;
@@ -114,7 +127,7 @@ public:
     void exec(const QString &sql); // throws DbError
     bool inTransaction() const;
     void begin();
-    qint64 lastInsertId() const { return m_lastInsertId; }
+    qint64 lastInsertId(); // throws DbError (an insert may still wait)
     int changes() const { return m_changes; }
 
     QStringList tables();
@@ -145,14 +158,59 @@ public:
     void setLastInsertId(qint64 id) { m_lastInsertId = id; }
     void setChanges(int n) { m_changes = n; }
 
+    // Writing behind (for the transaction open when it is turned on, until
+    // it ends): a deferrable insert inside a savepoint of
+    // the open transaction is not sent at once but waits, with the
+    // savepoint commands around it, and all of it goes in one libpq
+    // pipeline with the next statement that needs an answer (a query,
+    // lastInsertId, the commit; at the latest after MaxWaiting inserts).
+    // An insert that fails there spoils the server's transaction and
+    // stops what was sent after it; when the outermost savepoint it ran in
+    // has already ended, that savepoint is rolled back, the failure is
+    // kept as a lost write under the savepoint's label, and the rest is
+    // sent again, so only that savepoint's work is lost.  A failure of a
+    // savepoint still open is thrown by the statement that sent it, as if
+    // the insert had just failed.  A storage fault (busy, full, I/O,
+    // read-only) is always thrown: the whole transaction has to wait.
+    void setWriteBehind(bool on);
+    bool defer(const std::vector<std::optional<QByteArray>> &values, const QByteArray &preparedName,
+               bool returnsKey);
+    void labelSavepoint(const QString &name, const QString &label);
+    struct LostWrite
+    {
+        QString label;
+        int code = 0;
+        QString message;
+    };
+    QList<LostWrite> takeLostWrites() { return std::exchange(m_lost, {}); }
+    static constexpr int MaxWaiting = 1000;
+
 private:
+    // A command waiting to be sent: a savepoint command, or a run of a
+    // prepared insert with its values and the savepoints open around it
+    // (outermost first).
+    struct Waiting
+    {
+        QByteArray command;
+        QByteArray prepared;
+        std::vector<std::optional<QByteArray>> values;
+        QList<QByteArray> savepoints;
+        bool returnsKey = false;
+    };
+
     PGresult *wait();
     void dropForgotten();
-    PGresult *runPipelined(const std::vector<const char *> &values, const QByteArray &preparedName);
+    PGresult *runPipelined(const std::vector<const char *> *values, const QByteArray *preparedName);
     bool deferSavepointCommand(const QString &sql);
     void flushDeferred();
+    bool holdsWaitingInserts() const { return m_waitingInserts > 0; }
+    void forgetWaiting();
+    [[noreturn]] void throwSpoiled();
+    bool spoiled() const;
     bool takeReaderLock();
     [[noreturn]] void fail(PGresult *result);
+    DbError errorOf(PGresult *result) const;
+    void forgetSavepoints();
     void loadCounters();
 
     PGconn *m_conn = nullptr;
@@ -163,8 +221,16 @@ private:
     quint64 m_generation = 1; // changes when the connection was made again
     QStringList m_unprepare;  // prepared names to drop once idle
     bool m_countersLoaded = false;
-    QList<QByteArray> m_deferred; // savepoint commands that go with the next statement
-    QSet<QByteArray> m_elided;    // savepoints never sent, undone before they were needed
+    QList<Waiting> m_deferred; // commands that go with the next statement
+    int m_waitingInserts = 0;  // inserts among them
+    bool m_keyWaiting = false; // the last insert's key is among them
+    bool m_writeBehind = false;
+    QSet<QByteArray> m_elided;          // savepoints never sent, undone before they were needed
+    QList<QByteArray> m_open;           // savepoints open as the program sees them (outermost first)
+    QHash<QByteArray, QString> m_labels; // savepoint -> what its work is, for a lost write
+    QList<LostWrite> m_lost;            // since the transaction began
+    int m_spoilCode = 0;                // the failure that spoiled the server's transaction
+    QString m_spoilMessage;
     bool m_transactionOpen = false;
     bool m_transactionLost = false;                     // the connection broke inside a transaction
     bool m_holdsReaderLock = false;                     // this session took the reading instance's lock

@@ -209,7 +209,7 @@ bool CallBooking::Except(const QString &lokal, const QString &broj) const
     return lokal.trimmed() == m_settings.ExceptionLokal || broj.trimmed() == m_settings.ExceptionBroj;
 }
 
-qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta)
+qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta, bool needId)
 {
     auto &insert = m_db.cached(QStringLiteral("INSERT INTO Log (Cena, Impuls, Datum, Lokal, Soba, CO, Transfer, Broj, "
                                               "Trajanje, AccCode, Govornica, TarifaVrsta, TrajanjeSek) "
@@ -236,7 +236,7 @@ qint64 CallBooking::insertLogRow(const CallRecord &call, bool govornica, const Q
         insert.bindNull(13);
     insert.run();
     m_seen.insert(call.Lokal.trimmed(), true);
-    return m_db.lastInsertId();
+    return needId ? m_db.lastInsertId() : 0;
 }
 
 void CallBooking::insertIncomingRow(const CallRecord &call)

@@ -99,8 +99,9 @@ public:
     int lineNameWidth() const { return m_lineNameWidth; }
 
     // Inserts the Log row of a priced call (its Cena, Impuls and Soba set,
-    // Vreme read); returns its identity.  Throws db::DbError.
-    qint64 insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta);
+    // Vreme read); returns its identity (0 unless needId: asking for it
+    // waits for the server).  Throws db::DbError.
+    qint64 insertLogRow(const CallRecord &call, bool govornica, const QString &tarifaVrsta, bool needId = true);
     // Inserts the Incoming row of a call as it stands (Vreme read; Broj
     // from BrojDolazni).  Throws db::DbError.
     void insertIncomingRow(const CallRecord &call);

@@ -56,7 +56,9 @@ void BookOutgoingCall(RecordPipeline &pipeline, const PricingInputs &pricing, co
     priced.Soba = booking.RoomForExtension(call.Lokal);
     priced.Cena = cabinCall ? price : price + startFee;
     if (!booking.Except(call.Lokal, call.Broj)) {
-        logId = booking.insertLogRow(priced, cabinCall, line.mode);
+        // The row's key only where it is passed on.
+        const bool needId = cabinCall ? price > Money() && terms.cabinCharge : bool(terms.billingLink);
+        logId = booking.insertLogRow(priced, cabinCall, line.mode, needId);
         if (terms.billingLink && !cabinCall)
             terms.billingLink(BillingCopy{call.Datum, call.Vreme, qint64(priced.Impuls), priced.Cena, priced.Soba,
                                           call.Broj, call.Trajanje, logId});

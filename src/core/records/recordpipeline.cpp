@@ -186,6 +186,8 @@ void RecordPipeline::ObradaRazgovora()
         reportStorageFault(e);
         return;
     }
+    // On a server the records' rows go without waiting for each answer.
+    const db::WriteBehind writeBehind(m_db);
     // The pass holds the write lock, so no other process can commit a tariff
     // edit before it ends: checking the data version once is enough.
     const TariffCache::Batch tariffBatch(m_db);
@@ -230,7 +232,7 @@ void RecordPipeline::ObradaRazgovora()
                 CallRecord call = readCallRecord(record, m_layout.layout());
                 std::optional<db::Transaction> one;
                 if (writesSeveralRows(call, ps) || !m_db.statementFailureKeepsTransaction())
-                    one.emplace(m_db);
+                    one.emplace(m_db, record);
                 step = processRecord(call, ps);
                 if (one)
                     one->commit();
@@ -275,6 +277,9 @@ void RecordPipeline::ObradaRazgovora()
         return;
     }
     storageWorks();
+    // A record whose rows the server refused after it had gone on (it lost
+    // only its own rows), reported once the pass is booked.
+    const QList<db::Connection::LostWrite> lost = m_db.takeLostWrites();
     received.consume(pos);
     if (received.hasJournal()) {
         received.setStoredPosition(booked);
@@ -283,6 +288,8 @@ void RecordPipeline::ObradaRazgovora()
     if (buf.isEmpty())
         emit statusHold(15);
     emit passCommitted(records);
+    for (const db::Connection::LostWrite &w : lost)
+        reportFault(w.code, w.message, w.label);
     if (more)
         QTimer::singleShot(0, this, &RecordPipeline::ObradaRazgovora);
 }

@@ -52,6 +52,11 @@ TEST_F(PipelineTest, RoomsAndExceptions)
     EXPECT_EQ(b.RoomForExtension(QStringLiteral("202")), QStringLiteral("202"));
     EXPECT_EQ(b.RoomForExtension(QStringLiteral("x' OR '1'='1")), QStringLiteral("x' OR '1'='1"));
 
+    // A pass looks each room up once; the next pass sees an edited room.
+    exec(QStringLiteral("UPDATE LokalSoba SET Room = '14B' WHERE Ext = '201'"));
+    b.setSettings(BookingSettings::load());
+    EXPECT_EQ(b.RoomForExtension(QStringLiteral("201")), QStringLiteral("14B"));
+
     BookingSettings s;
     EXPECT_TRUE(b.Except(QString(), QStringLiteral("011")));
     b.setSettings(s);

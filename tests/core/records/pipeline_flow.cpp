@@ -5,6 +5,8 @@
 #include <QCoreApplication>
 #include <QFile>
 
+#include <functional>
+
 using namespace velmora;
 using velmora::testing::panasonicLine;
 using velmora::testing::PipelineTest;
@@ -490,6 +492,74 @@ TEST_F(PipelineTest, AFailingStatementLosesOnlyItsOwnRecord)
     const QString text = QString::fromUtf8(log.readAll());
     EXPECT_TRUE(text.contains(QStringLiteral(" FunctionObrada Razgovora")));
     EXPECT_TRUE(text.contains(QStringLiteral("refused")));
+}
+
+// A row refused by the database loses its own record and nothing else,
+// whichever kind of record it is and whether the booking code catches the
+// failure itself or leaves it to the pass; on a server the refusal comes
+// after the pass has gone on to later records.
+TEST_F(PipelineTest, ARefusedRowOfAnyKindLosesOnlyItsOwnRecord)
+{
+    for (const char *key : {"IncomingCalls", "InterniPozivi", "InterniPoziviSviLokali", "PorukeSacentrale"})
+        set(QStringLiteral("Startup"), QString::fromLatin1(key), QStringLiteral("1"));
+    const auto line = [](const QString &ext, const QString &co, const QString &dial, const QString &ring,
+                         const QString &duration) {
+        return panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), ext, co, dial, ring, duration);
+    };
+    struct Case
+    {
+        const char *table;
+        const char *refused; // the refused record's row
+        std::function<QString(const QString &ext)> record;
+        const char *column; // what tells the rows apart
+    };
+    const Case cases[] = {
+        {"Log", "NEW.Lokal = '1301'",
+         [&](const QString &ext) { return line(ext, QStringLiteral("01"), QStringLiteral("0111234567"), {}, QStringLiteral("00:01'05")); },
+         "Lokal"},
+        {"Incoming", "NEW.Lokal = '1301'",
+         [&](const QString &ext) {
+             return line(ext, QStringLiteral("01"), QStringLiteral("<I>0641234567"), QStringLiteral("0'05"), QStringLiteral("00:01'05"));
+         },
+         "Lokal"},
+        {"InternalCall", "NEW.Lokal = '1301'",
+         [&](const QString &ext) { return line(ext, {}, QStringLiteral("EXT205"), {}, {}); }, "Lokal"},
+        {"PorukeSaCentrale", "NEW.Vreme = '10:08'",
+         [&](const QString &ext) {
+             QString l = line(ext, {}, QStringLiteral("LOG IN"), {}, {});
+             if (ext == u"1301")
+                 l.replace(QStringLiteral("10:07AM"), QStringLiteral("10:08AM"));
+             return l;
+         },
+         "Vreme"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.table);
+        const QString table = QString::fromLatin1(c.table);
+        test::refuseWhen(m_db, QStringLiteral("refuse_") + table.toLower(), QStringLiteral("INSERT"), table,
+                         QString::fromLatin1(c.refused), QStringLiteral("refused"));
+        QString text;
+        for (const char *ext : {"1300", "1301", "1302"})
+            text += c.record(QString::fromLatin1(ext)) + kCrLf;
+        feed(text);
+        EXPECT_TRUE(received().isEmpty());
+        auto q = m_db.prepare(QStringLiteral("SELECT %1 FROM %2 ORDER BY ID").arg(QString::fromLatin1(c.column), table));
+        QStringList booked;
+        while (q.next())
+            booked << q.text(0);
+        if (table == u"PorukeSaCentrale")
+            EXPECT_EQ(booked, (QStringList{QStringLiteral("10:07"), QStringLiteral("10:07")}));
+        else
+            EXPECT_EQ(booked, (QStringList{QStringLiteral("1300"), QStringLiteral("1302")}));
+        test::dropRefusal(m_db, QStringLiteral("refuse_") + table.toLower(), table);
+    }
+    // Each refusal was reported, and nothing else failed.
+    QFile log(AppFolder::file(QStringLiteral("ErrorLog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QString errors = QString::fromUtf8(log.readAll());
+    EXPECT_GE(errors.count(QStringLiteral("refused")), 4) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("25P02"))) << errors.toStdString();
+    EXPECT_FALSE(errors.contains(QStringLiteral("savepoint"))) << errors.toStdString();
 }
 
 TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarBufferLeftToTheEventParser)
