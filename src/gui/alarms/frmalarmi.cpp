@@ -67,7 +67,7 @@ FrmAlarmi::FrmAlarmi(Application &app, QWidget *parent)
 
     m_model = new QStandardItemModel(0, 7, this);
     m_model->setHorizontalHeaderLabels(headers());
-    setModel(m_model, {1800, 1800, 1800, 800, 5000, 1200, 1800});
+    setModel(m_model, {2100, 1700, 1700, 800, 4900, 1200, 1800});
     grid()->setSelectionMode(QAbstractItemView::ExtendedSelection);
     grid()->setSelectionBehavior(QAbstractItemView::SelectRows);
     hideTotal();
