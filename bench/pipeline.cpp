@@ -194,6 +194,10 @@ void BM_PipelineReplay(benchmark::State &state, Engine engine)
             break;
         RecordDriver driver(inst->db);
         driver.start();
+        // A backlog is replayed by the service (no window); a desk that
+        // reads the exchange itself keeps its passes short (range 1 = 1).
+        driver.pipeline().setPassBudget(state.range(1) != 0 ? RecordPipeline::DeskPassMs
+                                                             : RecordPipeline::ServicePassMs);
         const bool journal = state.range(0) != 0;
         if (journal)
             bench::attachJournal(driver.received(), inst->dir, inst->db);
@@ -375,9 +379,10 @@ void registerBenchmarks()
             ->Iterations(3);
     for (const auto &[engine, name] : engines)
         benchmark::RegisterBenchmark((std::string("BM_PipelineReplay/") + name).c_str(), BM_PipelineReplay, engine)
-            ->ArgName("journal")
-            ->Arg(0)
-            ->Arg(1)
+            ->ArgNames({"journal", "desk"})
+            ->Args({0, 0})
+            ->Args({1, 0})
+            ->Args({1, 1})
             ->Unit(benchmark::kMillisecond)
             ->UseRealTime()
             ->Iterations(3);

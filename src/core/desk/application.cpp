@@ -58,6 +58,12 @@ Application::Application(QObject *parent)
     connect(&m_serviceClock, &QTimer::timeout, this, &Application::serviceClockTick);
 }
 
+void Application::setHeadless(bool headless)
+{
+    m_headless = headless;
+    m_pipeline->setPassBudget(headless ? RecordPipeline::ServicePassMs : RecordPipeline::DeskPassMs);
+}
+
 Application::~Application()
 {
     m_timer1->stop();

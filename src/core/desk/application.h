@@ -66,8 +66,8 @@ public:
     ~Application() override;
 
     // Headless: no window; start-up errors that leave the database closed
-    // end the program with a non-zero exit code.
-    void setHeadless(bool headless) { m_headless = headless; }
+    // end the program with a non-zero exit code.  Its passes are longer.
+    void setHeadless(bool headless);
     bool headless() const { return m_headless; }
 
     // A windowed start whose database file is missing asks the window what

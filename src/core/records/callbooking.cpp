@@ -427,9 +427,16 @@ bool writeUnknownNumbers(const QByteArray &lines)
 
 } // namespace
 
+void CallBooking::beginPass()
+{
+    m_passOpen = true;
+    m_passDayText = shortDate(QDate::currentDate());
+}
+
 bool CallBooking::WriteUnknownNumber(const QString &number, const QString &duration)
 {
-    const QByteArray line = (number + u'\t' + duration + u'\t' + shortDate(QDate::currentDate())).toUtf8() + kEol;
+    const QString day = m_passOpen ? m_passDayText : shortDate(QDate::currentDate());
+    const QByteArray line = (number + u'\t' + duration + u'\t' + day).toUtf8() + kEol;
     if (m_passOpen) {
         m_unknownLines += line;
         return true;

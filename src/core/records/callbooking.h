@@ -117,7 +117,7 @@ public:
     // While a pass is open, the lines of unknown numbers wait in memory and
     // go to their file in one write once the pass is stored; a pass that is
     // undone writes none (its records come again in the next pass).
-    void beginPass() { m_passOpen = true; }
+    void beginPass();
     void endPass(bool stored);
 
     QString RoomForExtension(const QString &extension);
@@ -141,6 +141,7 @@ private:
     // The room of each extension met in this pass: a pass lasts a quarter
     // of a second at most, and an edit of LokalSoba counts from the next.
     QHash<QString, QString> m_rooms;
+    QString m_passDayText; // today's date as the unknown numbers' lines show it, once per pass
     bool m_passOpen = false;
     QByteArray m_unknownLines; // of the open pass
 };

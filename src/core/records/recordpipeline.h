@@ -119,6 +119,11 @@ public:
     // rest behind pending events.  Each pass is one commit, so much shorter
     // passes cost throughput.
     void setPassBudget(qint64 milliseconds) { m_passBudgetMs = milliseconds; }
+    // A desk's windows share the thread, so its passes stay short.  The
+    // service has no window: its longer passes commit less often, which is
+    // what replaying a backlog is bound by.
+    static constexpr qint64 DeskPassMs = 250;
+    static constexpr qint64 ServicePassMs = 1000;
 
     // Seams to the cabin rows and to the billing link; the billing link is
     // on while its seam is set.
@@ -174,7 +179,7 @@ private:
     RecordLayoutState &m_layout;
     CallBooking m_booking;
     QList<Cabin> m_cabins;
-    qint64 m_passBudgetMs = 250;
+    qint64 m_passBudgetMs = DeskPassMs;
     std::function<void(const CabinCharge &)> m_cabinCharge;
     std::function<void(const BillingCopy &)> m_billingLink;
     bool m_diagnosisArmed = false;
