@@ -60,11 +60,11 @@ FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *pare
     };
     m_tell = [](const QString &message) { ShowMessage(message, AppFolder::executableName()); };
 
-    auto *title = new QLabel(tr("Brisanje podataka"), this);
+    auto *title = new QLabel(QStringLiteral("Brisanje podataka"), this);
     QFont bold = title->font();
     bold.setBold(true);
     title->setFont(bold);
-    auto *caption = new QLabel(tr("&Brisi pozive do"), this);
+    auto *caption = new QLabel(QStringLiteral("&Brisi pozive do"), this);
     caption->setObjectName(QStringLiteral("LblBrisiPozive"));
     m_caption = caption;
     m_date = new QLineEdit(this);
@@ -86,10 +86,10 @@ FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *pare
     dateRow->addWidget(nextMonth);
     dateRow->addStretch();
 
-    m_outgoing = check(QStringLiteral("CheckOdlazni"), tr("&Odlazni Pozivi"), this);
+    m_outgoing = check(QStringLiteral("CheckOdlazni"), QStringLiteral("&Odlazni Pozivi"), this);
     m_outgoing->setChecked(true);
-    m_incoming = check(QStringLiteral("CheckDolazni"), tr("&Dolazni Pozivi"), this);
-    m_internal = check(QStringLiteral("CheckInterni"), tr("&Interni Pozivi"), this);
+    m_incoming = check(QStringLiteral("CheckDolazni"), QStringLiteral("&Dolazni Pozivi"), this);
+    m_internal = check(QStringLiteral("CheckInterni"), QStringLiteral("&Interni Pozivi"), this);
     m_countOutgoing = label(QStringLiteral("Label1"), this);
     m_countIncoming = label(QStringLiteral("Label3"), this);
     m_countInternal = label(QStringLiteral("Label4"), this);
@@ -102,8 +102,8 @@ FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *pare
     kinds->addWidget(m_countInternal, 2, 1);
     kinds->setColumnStretch(1, 1);
 
-    auto *ok = button(QStringLiteral("CmdOkBrisanje"), tr("O&k"), this);
-    auto *cancel = button(QStringLiteral("CmdCancelBrisanje"), tr("Odu&stani"), this);
+    auto *ok = button(QStringLiteral("CmdOkBrisanje"), QStringLiteral("O&k"), this);
+    auto *cancel = button(QStringLiteral("CmdCancelBrisanje"), QStringLiteral("Odu&stani"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(ok);

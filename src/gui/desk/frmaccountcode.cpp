@@ -36,12 +36,12 @@ FrmAccountCode::FrmAccountCode(db::Connection &conn, QWidget *parent)
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("Text1"));
     auto *form = new QFormLayout(frame);
-    form->addRow(tr("Account Code"), m_code);
-    form->addRow(tr("&Korisnik"), m_name);
+    form->addRow(QStringLiteral("Account Code"), m_code);
+    form->addRow(QStringLiteral("&Korisnik"), m_name);
 
-    addButton(Role::Save, QStringLiteral("Command1"), tr("&Upisi"));
-    addButton(Role::Delete, QStringLiteral("Command3"), tr("&Obrisi"));
-    addButton(Role::Close, QStringLiteral("Command2"), tr("&Kraj"));
+    addButton(Role::Save, QStringLiteral("Command1"), QStringLiteral("&Upisi"));
+    addButton(Role::Delete, QStringLiteral("Command3"), QStringLiteral("&Obrisi"));
+    addButton(Role::Close, QStringLiteral("Command2"), QStringLiteral("&Kraj"));
     connect(m_name, &QLineEdit::textEdited, this, [this] { markChanged(); });
 
     applyReportLook(*this, windowTitle(), false);

@@ -75,11 +75,11 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
     m_room->setObjectName(QStringLiteral("TxtSoba"));
 
     auto *fields = new QFormLayout;
-    fields->addRow(tr("Broj &lokala"), m_extension);
-    fields->addRow(tr("Broj &Sobe"), m_room);
+    fields->addRow(QStringLiteral("Broj &lokala"), m_extension);
+    fields->addRow(QStringLiteral("Broj &Sobe"), m_room);
 
-    m_save = button(QStringLiteral("CmdUpisi"), tr("&Upisi"), this);
-    m_end = button(QStringLiteral("CmdKraj"), tr("&Kraj"), this);
+    m_save = button(QStringLiteral("CmdUpisi"), QStringLiteral("&Upisi"), this);
+    m_end = button(QStringLiteral("CmdKraj"), QStringLiteral("&Kraj"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
     buttons->addWidget(m_save);

@@ -105,7 +105,7 @@ void MaintenanceCommands::toggleEarlierData()
 
 void MaintenanceCommands::showEarlierData(const QString &chosen)
 {
-    QProgressDialog steps(earlierdata::menuCaption(false), QObject::tr("Odu&stani"), 0, 0, &m_main);
+    QProgressDialog steps(earlierdata::menuCaption(false), QStringLiteral("Odu&stani"), 0, 0, &m_main);
     steps.setWindowModality(Qt::WindowModal);
     steps.setMinimumDuration(500);
     const earlierdata::Switch result = earlierdata::open(

@@ -60,7 +60,7 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links(std::move(links))
 {
     setObjectName(QStringLiteral("FrmSetup"));
-    setWindowTitle(tr("Setup"));
+    setWindowTitle(QStringLiteral("Setup"));
     m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
     m_ask = [this](const QString &question) {
         return askPlainQuestion(this, AppFolder::executableName(), question, true);
@@ -70,7 +70,7 @@ FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links
                     : QFileDialog::getOpenFileName(this, title, suggested, QStringLiteral("*.mdb"));
     };
 
-    auto *heading = new QLabel(tr("Razna Podešavanja"), this);
+    auto *heading = new QLabel(QStringLiteral("Razna Podešavanja"), this);
     QFont bold = heading->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -80,9 +80,9 @@ FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links
     m_tabs->tabBar()->setUsesScrollButtons(false);
     buildTabs();
 
-    auto *backupButton = button("Command2", tr("&Backup Database"), this);
-    auto *ok = button("CmdOk", tr("Sni&m promene"), this);
-    auto *end = button("CmdEnd", tr("&Kraj"), this);
+    auto *backupButton = button("Command2", QStringLiteral("&Backup Database"), this);
+    auto *ok = button("CmdOk", QStringLiteral("Sni&m promene"), this);
+    auto *end = button("CmdEnd", QStringLiteral("&Kraj"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(backupButton);
     buttons->addStretch();
@@ -114,85 +114,85 @@ void FrmSetup::buildTabs()
     m_organisation = edit("TxtNazivOrganizacije", user);
     m_areaCode = edit("TxtPozivni", user);
     m_intlPrefix = edit("TxtPozivMedjunarodni", user);
-    setFieldKind(m_areaCode, FieldRule::prefix(tr("Pozivni znak"), 10, true));
-    setFieldKind(m_intlPrefix, FieldRule::prefix(tr("Izlaz za medjunarodne razgovore"), 10, true));
+    setFieldKind(m_areaCode, FieldRule::prefix(QStringLiteral("Pozivni znak"), 10, true));
+    setFieldKind(m_intlPrefix, FieldRule::prefix(QStringLiteral("Izlaz za medjunarodne razgovore"), 10, true));
     auto *userForm = new QFormLayout(user);
-    auto *owner = named(new QLabel(tr("&Naziv Korisnika"), user), "LblKorisnik");
+    auto *owner = named(new QLabel(QStringLiteral("&Naziv Korisnika"), user), "LblKorisnik");
     owner->setBuddy(m_organisation);
     userForm->addRow(owner, m_organisation);
-    userForm->addRow(tr("&Pozivni znak"), m_areaCode);
-    userForm->addRow(tr("&Izlaz za medjunarodne razgovore"), m_intlPrefix);
-    m_tabs->addTab(user, tr("Podaci o Korisniku"));
+    userForm->addRow(QStringLiteral("&Pozivni znak"), m_areaCode);
+    userForm->addRow(QStringLiteral("&Izlaz za medjunarodne razgovore"), m_intlPrefix);
+    m_tabs->addTab(user, QStringLiteral("Podaci o Korisniku"));
 
     auto *internal = new QWidget(m_tabs);
-    m_internal = check("CheckIntercomCalls", tr("Knjiži &Interne Pozive"), internal);
-    m_internalAll = check("CheckAllIntercomCalls", tr("Knjiži Interne Pozive ka &svim lokalima"), internal);
-    m_chooseExtensions = button("CmdOdaberiLokale", tr("&Odaberi lokale"), internal);
+    m_internal = check("CheckIntercomCalls", QStringLiteral("Knjiži &Interne Pozive"), internal);
+    m_internalAll = check("CheckAllIntercomCalls", QStringLiteral("Knjiži Interne Pozive ka &svim lokalima"), internal);
+    m_chooseExtensions = button("CmdOdaberiLokale", QStringLiteral("&Odaberi lokale"), internal);
     m_internalMarker = edit("TxtInternalCallsMarker", internal);
     auto *internalForm = new QFormLayout(internal);
     internalForm->addRow(m_internal);
     internalForm->addRow(m_internalAll);
     internalForm->addRow(m_chooseExtensions);
-    internalForm->addRow(tr("Oznaka Internog &Poziva"), m_internalMarker);
-    m_tabs->addTab(internal, tr("Interni Pozivi"));
+    internalForm->addRow(QStringLiteral("Oznaka Internog &Poziva"), m_internalMarker);
+    m_tabs->addTab(internal, QStringLiteral("Interni Pozivi"));
 
     auto *strings = new QWidget(m_tabs);
     m_ignore = edit("TxtStringIgnore", strings);
-    m_ignore->setToolTip(plainToolTip(tr("Ode upisati karakteristične stringove (odvojene zarezima) koje će program "
+    m_ignore->setToolTip(plainToolTip(QStringLiteral("Ode upisati karakteristične stringove (odvojene zarezima) koje će program "
                                          "ignorisati")));
-    m_diagnosis = check("CheckDiagnosis", tr("&Proveravati dobijeni string"), strings);
+    m_diagnosis = check("CheckDiagnosis", QStringLiteral("&Proveravati dobijeni string"), strings);
     m_messages = check("CheckWriteMassageFromPBX",
-                       tr("&Upisivati poruke dobijene od centrale, koje ne sadrže string gore naveden"), strings);
+                       QStringLiteral("&Upisivati poruke dobijene od centrale, koje ne sadrže string gore naveden"), strings);
     auto *stringForm = new QFormLayout(strings);
-    stringForm->addRow(tr("String(ovi)  Za &Ignorisanje"), m_ignore);
+    stringForm->addRow(QStringLiteral("String(ovi)  Za &Ignorisanje"), m_ignore);
     stringForm->addRow(m_diagnosis);
     stringForm->addRow(m_messages);
-    m_tabs->addTab(strings, tr("String"));
+    m_tabs->addTab(strings, QStringLiteral("String"));
 
     auto *general = new QWidget(m_tabs);
     m_model = named(new QComboBox(general), "CmbCentrala");
     m_model->addItems(SetupValues::exchangeModels());
-    m_icon = check("CheckIcon", tr("&Rad u pozadini"), general);
-    m_hideForm = check("CheckHideForm", tr("&Ukloni formu iz TaskBara"), general);
-    m_exitConfirm = check("CheckPotvrdaIzlaz", tr("&Potvrditi nameru gašenja aplikacije"), general);
-    m_login = check("CheckLogin", tr("&Login dijalog"), general);
-    m_autostart = check("CheckLoadOnStartup", tr("&Automatsko pokretanje programa pri pokretanju sistema"), general);
-    m_showErrors = check("CheckViewMassage", tr("Uključi poruke o &greškama"), general);
+    m_icon = check("CheckIcon", QStringLiteral("&Rad u pozadini"), general);
+    m_hideForm = check("CheckHideForm", QStringLiteral("&Ukloni formu iz TaskBara"), general);
+    m_exitConfirm = check("CheckPotvrdaIzlaz", QStringLiteral("&Potvrditi nameru gašenja aplikacije"), general);
+    m_login = check("CheckLogin", QStringLiteral("&Login dijalog"), general);
+    m_autostart = check("CheckLoadOnStartup", QStringLiteral("&Automatsko pokretanje programa pri pokretanju sistema"), general);
+    m_showErrors = check("CheckViewMassage", QStringLiteral("Uključi poruke o &greškama"), general);
     auto *generalForm = new QFormLayout(general);
-    generalForm->addRow(tr("&Telefonska Centrala"), m_model);
+    generalForm->addRow(QStringLiteral("&Telefonska Centrala"), m_model);
     for (QCheckBox *box : {m_icon, m_hideForm, m_exitConfirm, m_login, m_autostart, m_showErrors})
         generalForm->addRow(box);
-    m_tabs->addTab(general, tr("Opšte postavke"));
+    m_tabs->addTab(general, QStringLiteral("Opšte postavke"));
 
     auto *incoming = new QWidget(m_tabs);
-    m_incoming = check("CheckDolazni", tr("Knjiži &Dolazne Pozive"), incoming);
+    m_incoming = check("CheckDolazni", QStringLiteral("Knjiži &Dolazne Pozive"), incoming);
     m_incomingMarker = edit("TxtIncomingCallMarker", incoming);
-    m_incomingWithoutId = check("CheckDolazniBezID", tr("Knjiži Dolazne Pozive &bez identifikacije"), incoming);
+    m_incomingWithoutId = check("CheckDolazniBezID", QStringLiteral("Knjiži Dolazne Pozive &bez identifikacije"), incoming);
     m_incomingWithoutIdMarker = edit("TxtIncomingCallMarkerWithoutId", incoming);
-    m_incomingMarkerLabel = new QLabel(tr("Oznaka Dolaznog &Poziva"), incoming);
+    m_incomingMarkerLabel = new QLabel(QStringLiteral("Oznaka Dolaznog &Poziva"), incoming);
     m_incomingMarkerLabel->setBuddy(m_incomingMarker);
-    m_incomingWithoutIdLabel = new QLabel(tr("Oznaka Dolaznog Poziva bez &identifikacije"), incoming);
+    m_incomingWithoutIdLabel = new QLabel(QStringLiteral("Oznaka Dolaznog Poziva bez &identifikacije"), incoming);
     m_incomingWithoutIdLabel->setBuddy(m_incomingWithoutIdMarker);
     auto *incomingForm = new QFormLayout(incoming);
     incomingForm->addRow(m_incoming);
     incomingForm->addRow(m_incomingMarkerLabel, m_incomingMarker);
     incomingForm->addRow(m_incomingWithoutId);
     incomingForm->addRow(m_incomingWithoutIdLabel, m_incomingWithoutIdMarker);
-    m_tabs->addTab(incoming, tr("Dolazni Pozivi"));
+    m_tabs->addTab(incoming, QStringLiteral("Dolazni Pozivi"));
 
     auto *data = new QWidget(m_tabs);
-    m_serial = check("CheckServer", tr("Podaci se čitaju sa &serijskog porta"), data);
-    m_serialSetup = button("CmdSerialPort", tr("Podesi serijski &Port"), data);
-    m_network = check("CheckLANPort", tr("Podaci se čitaju sa &LAN (TCP/IP)"), data);
-    m_networkSetup = button("CmdLanPortConfigure", tr("Podesi p&arametre"), data);
-    m_deleteStale = check("CheckBrisZastarelih", tr("Automatsko &brisanje zastarelih poziva"), data);
+    m_serial = check("CheckServer", QStringLiteral("Podaci se čitaju sa &serijskog porta"), data);
+    m_serialSetup = button("CmdSerialPort", QStringLiteral("Podesi serijski &Port"), data);
+    m_network = check("CheckLANPort", QStringLiteral("Podaci se čitaju sa &LAN (TCP/IP)"), data);
+    m_networkSetup = button("CmdLanPortConfigure", QStringLiteral("Podesi p&arametre"), data);
+    m_deleteStale = check("CheckBrisZastarelih", QStringLiteral("Automatsko &brisanje zastarelih poziva"), data);
     m_staleDays = edit("TxtZastareliDan", data);
-    setFieldKind(m_staleDays, FieldRule::whole(tr("Automatsko brisanje zastarelih poziva"), 0, 36500, true));
+    setFieldKind(m_staleDays, FieldRule::whole(QStringLiteral("Automatsko brisanje zastarelih poziva"), 0, 36500, true));
     m_staleDays->setMaximumWidth(m_staleDays->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     m_databasePath = edit("TxtPathBase", data);
     auto *browse = button("Command1", QStringLiteral("..."), data);
-    browse->setToolTip(tr("Browse for files"));
-    m_updateTables = button("CmdUpdateTables", tr("&UpdateTables"), data);
+    browse->setToolTip(QStringLiteral("Browse for files"));
+    m_updateTables = button("CmdUpdateTables", QStringLiteral("&UpdateTables"), data);
     m_newKey = button("CmdNoviKljuc", newKeyCaption(), data);
     auto *dataForm = new QFormLayout(data);
     auto *serialRow = new QHBoxLayout;
@@ -202,11 +202,11 @@ void FrmSetup::buildTabs()
     networkRow->addWidget(m_network, 1);
     networkRow->addWidget(m_networkSetup);
     auto *staleRow = new QHBoxLayout;
-    auto *staleLabel = new QLabel(tr("&Zastareli pozivi su stariji od "), data);
+    auto *staleLabel = new QLabel(QStringLiteral("&Zastareli pozivi su stariji od "), data);
     staleLabel->setBuddy(m_staleDays);
     staleRow->addWidget(staleLabel);
     staleRow->addWidget(m_staleDays);
-    staleRow->addWidget(new QLabel(tr("dana"), data));
+    staleRow->addWidget(new QLabel(QStringLiteral("dana"), data));
     staleRow->addStretch();
     auto *pathRow = new QHBoxLayout;
     pathRow->addWidget(m_databasePath, 1);
@@ -215,7 +215,7 @@ void FrmSetup::buildTabs()
     dataForm->addRow(networkRow);
     dataForm->addRow(m_deleteStale);
     dataForm->addRow(staleRow);
-    auto *pathLabel = new QLabel(tr("Baza &Podataka"), data);
+    auto *pathLabel = new QLabel(QStringLiteral("Baza &Podataka"), data);
     pathLabel->setBuddy(m_databasePath);
     dataForm->addRow(pathLabel, pathRow);
     auto *databaseButtons = new QHBoxLayout;
@@ -223,7 +223,7 @@ void FrmSetup::buildTabs()
     databaseButtons->addWidget(m_newKey);
     databaseButtons->addStretch();
     dataForm->addRow(databaseButtons);
-    m_tabs->addTab(data, tr("Podaci"));
+    m_tabs->addTab(data, QStringLiteral("Podaci"));
     buildMailTab();
 
     for (QLineEdit *line : {m_organisation, m_areaCode, m_intlPrefix, m_staleDays, m_mailServer, m_mailPort})
@@ -282,44 +282,44 @@ void FrmSetup::buildMailTab()
 {
     auto *mail = new QWidget(m_tabs);
     m_mailServer = edit("TxtMailServer", mail);
-    setFieldKind(m_mailServer, FieldRule::host(tr("Server za poštu"), 255, true));
+    setFieldKind(m_mailServer, FieldRule::host(QStringLiteral("Server za poštu"), 255, true));
     m_mailPort = edit("TxtMailPort", mail);
-    setFieldKind(m_mailPort, FieldRule::whole(tr("Port"), 1, 65535));
+    setFieldKind(m_mailPort, FieldRule::whole(QStringLiteral("Port"), 1, 65535));
     m_mailPort->setMaximumWidth(m_mailPort->fontMetrics().horizontalAdvance(QStringLiteral("0000000")) + 12);
     m_mailSecurity = named(new QComboBox(mail), "CmbMailSecurity");
     // The protocols' own names, the same in every language.
     m_mailSecurity->addItems({QStringLiteral("STARTTLS"), QStringLiteral("SMTPS")});
     m_mailSender = edit("TxtMailSender", mail);
-    setFieldKind(m_mailSender, FieldRule::mailAddress(tr("Pošiljalac"), 255, true));
+    setFieldKind(m_mailSender, FieldRule::mailAddress(QStringLiteral("Pošiljalac"), 255, true));
     m_mailUser = edit("TxtMailUser", mail);
-    setFieldKind(m_mailUser, FieldRule::text(tr("Korisničko ime"), 255));
+    setFieldKind(m_mailUser, FieldRule::text(QStringLiteral("Korisničko ime"), 255));
     m_mailPassword = edit("TxtMailPassword", mail);
-    setFieldKind(m_mailPassword, FieldRule::text(tr("Lozinka"), 255));
+    setFieldKind(m_mailPassword, FieldRule::text(QStringLiteral("Lozinka"), 255));
     m_mailPassword->setEchoMode(QLineEdit::Password);
     m_mailRecipients = edit("TxtMailRecipients", mail);
-    setFieldKind(m_mailRecipients, FieldRule::mailAddresses(tr("Primaoci"), 1000, true));
+    setFieldKind(m_mailRecipients, FieldRule::mailAddresses(QStringLiteral("Primaoci"), 1000, true));
     m_mailCaFile = edit("TxtMailCaFile", mail);
-    setFieldKind(m_mailCaFile, FieldRule::text(tr("Sertifikat servera"), 1000));
+    setFieldKind(m_mailCaFile, FieldRule::text(QStringLiteral("Sertifikat servera"), 1000));
     auto *form = new QFormLayout(mail);
-    form->addRow(tr("&Server za poštu"), m_mailServer);
+    form->addRow(QStringLiteral("&Server za poštu"), m_mailServer);
     auto *portRow = new QHBoxLayout;
     portRow->addWidget(m_mailPort);
-    auto *securityLabel = new QLabel(tr("&Zaštita veze"), mail);
+    auto *securityLabel = new QLabel(QStringLiteral("&Zaštita veze"), mail);
     securityLabel->setBuddy(m_mailSecurity);
     portRow->addWidget(securityLabel);
     portRow->addWidget(m_mailSecurity);
     portRow->addStretch();
-    auto *portLabel = new QLabel(tr("P&ort"), mail);
+    auto *portLabel = new QLabel(QStringLiteral("P&ort"), mail);
     portLabel->setBuddy(m_mailPort);
     form->addRow(portLabel, portRow);
-    form->addRow(tr("&Pošiljalac"), m_mailSender);
-    form->addRow(tr("Korisničko &ime"), m_mailUser);
-    form->addRow(tr("&Lozinka"), m_mailPassword);
-    form->addRow(tr("P&rimaoci"), m_mailRecipients);
-    form->addRow(tr("Sertifikat ser&vera"), m_mailCaFile);
+    form->addRow(QStringLiteral("&Pošiljalac"), m_mailSender);
+    form->addRow(QStringLiteral("Korisničko &ime"), m_mailUser);
+    form->addRow(QStringLiteral("&Lozinka"), m_mailPassword);
+    form->addRow(QStringLiteral("P&rimaoci"), m_mailRecipients);
+    form->addRow(QStringLiteral("Sertifikat ser&vera"), m_mailCaFile);
     m_mailCaFile->setPlaceholderText(MessageOr(687, QStringLiteral("prazno: sertifikati sistema")));
     m_mailRecipients->setPlaceholderText(MessageOr(688, QStringLiteral("ime@firma.rs, recepcija@firma.rs")));
-    m_tabs->addTab(mail, tr("Pošta"));
+    m_tabs->addTab(mail, QStringLiteral("Pošta"));
 }
 
 void FrmSetup::load()
@@ -412,7 +412,7 @@ void FrmSetup::refreshExtensionsCaption()
     try {
         m_chooseExtensions->setText(chooseExtensionsCaption(*m_links.conn));
     } catch (const db::DbError &) {
-        m_chooseExtensions->setText(tr("&Odaberi lokale"));
+        m_chooseExtensions->setText(QStringLiteral("&Odaberi lokale"));
     }
 }
 
@@ -502,14 +502,14 @@ void FrmSetup::backup()
 {
     QDir().mkpath(backup::folder());
     const QString suggested = QDir(backup::folder()).filePath(backup::defaultName(QDateTime::currentDateTime()));
-    const QString target = m_choose(true, tr("Backup Database"), suggested);
+    const QString target = m_choose(true, QStringLiteral("Backup Database"), suggested);
     if (!target.isEmpty())
         backupTo(target);
 }
 
 bool FrmSetup::backupTo(const QString &target)
 {
-    QProgressDialog steps(tr("Backup Database"), tr("Odu&stani"), 0, 0, this);
+    QProgressDialog steps(QStringLiteral("Backup Database"), QStringLiteral("Odu&stani"), 0, 0, this);
     steps.setWindowModality(Qt::WindowModal);
     steps.setMinimumDuration(500);
     const db::BackupResult result =
@@ -522,10 +522,10 @@ bool FrmSetup::backupTo(const QString &target)
     if (result.cancelled)
         return false;
     if (result.ok)
-        m_tell(tr("Rezervna kopija baze podataka je sačuvana:") + QStringLiteral("\r\n") +
+        m_tell(QStringLiteral("Rezervna kopija baze podataka je sačuvana:") + QStringLiteral("\r\n") +
                QDir::toNativeSeparators(target));
     else
-        m_tell(tr("Rezervna kopija baze podataka nije napravljena:") + QStringLiteral("\r\n") + result.message);
+        m_tell(QStringLiteral("Rezervna kopija baze podataka nije napravljena:") + QStringLiteral("\r\n") + result.message);
     return result.ok;
 }
 
@@ -543,12 +543,12 @@ void FrmSetup::updateTables()
             return;
         }
     }
-    m_tell(ok ? tr("UpdateTables: tabele su ažurirane") : tr("UpdateTables: tabele su već ažurne"));
+    m_tell(ok ? QStringLiteral("UpdateTables: tabele su ažurirane") : QStringLiteral("UpdateTables: tabele su već ažurne"));
 }
 
 QString FrmSetup::newKeyCaption()
 {
-    return tr("&Novi ključ baze podataka");
+    return QStringLiteral("&Novi ključ baze podataka");
 }
 
 bool FrmSetup::renewDatabaseKey()
@@ -581,7 +581,7 @@ bool FrmSetup::renewDatabaseKey()
 void FrmSetup::browseDatabase()
 {
     const QString location = keys::startup::DatabaseLocation.textOr(AppFolder::path());
-    const QString chosen = m_choose(false, tr("Baza Podataka"), location);
+    const QString chosen = m_choose(false, QStringLiteral("Baza Podataka"), location);
     if (!chosen.isEmpty())
         m_databasePath->setText(QDir::toNativeSeparators(chosen));
 }

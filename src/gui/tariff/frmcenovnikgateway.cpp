@@ -53,7 +53,7 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     m_package->setEditable(true);
     m_package->setInsertPolicy(QComboBox::NoInsert);
     auto *packageRow = new QHBoxLayout;
-    auto *packageCaption = new QLabel(tr("&Tarifni Paket"), this);
+    auto *packageCaption = new QLabel(QStringLiteral("&Tarifni Paket"), this);
     packageCaption->setBuddy(m_package);
     packageRow->addWidget(packageCaption);
     packageRow->addWidget(m_package, 1);
@@ -76,14 +76,14 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     const QString currency = QLocale::system().currencySymbol();
     QGroupBox *frame = fields();
     frame->setObjectName(QStringLiteral("Frame1"));
-    frame->setTitle(tr("Unos Podataka"));
+    frame->setTitle(QStringLiteral("Unos Podataka"));
     m_group = lineEdit(QStringLiteral("TxtPozivnagrupa"), frame);
     m_prefix = lineEdit(QStringLiteral("TxtPozivni"), frame);
     m_from = lineEdit(QStringLiteral("VremeOd"), frame);
     m_to = lineEdit(QStringLiteral("VremeDo"), frame);
-    auto *periodCaption = new QLabel(tr("Vremenski period"), frame);
-    auto *fromCaption = new QLabel(tr("Od"), frame);
-    auto *toCaption = new QLabel(tr("Do"), frame);
+    auto *periodCaption = new QLabel(QStringLiteral("Vremenski period"), frame);
+    auto *fromCaption = new QLabel(QStringLiteral("Od"), frame);
+    auto *toCaption = new QLabel(QStringLiteral("Do"), frame);
     for (QLineEdit *time : {m_from, m_to}) {
         time->setInputMask(QStringLiteral("99:99"));
         QLabel *side = time == m_from ? fromCaption : toCaption;
@@ -97,12 +97,12 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     m_unit = lineEdit(QStringLiteral("TxtVreme"), frame);
     m_minTime = lineEdit(QStringLiteral("TxtMinVreme"), frame);
     m_start = lineEdit(QStringLiteral("TxtStart"), frame);
-    setFieldKind(m_price, FieldRule::money(tr("Cena")));
-    setFieldKind(m_unit, FieldRule::whole(tr("Vreme (sec)"), 0, 86400));
-    setFieldKind(m_minTime, FieldRule::whole(tr("Minimalno vreme za obračun (sec)"), 0, 86400));
-    setFieldKind(m_start, FieldRule::money(tr("Start")));
-    m_start->setToolTip(tr("Fiksna nadoknada pri uspostavljanju veze"));
-    m_weekend = new QCheckBox(tr("Važi za dane &vikenda i praznika"), frame);
+    setFieldKind(m_price, FieldRule::money(QStringLiteral("Cena")));
+    setFieldKind(m_unit, FieldRule::whole(QStringLiteral("Vreme (sec)"), 0, 86400));
+    setFieldKind(m_minTime, FieldRule::whole(QStringLiteral("Minimalno vreme za obračun (sec)"), 0, 86400));
+    setFieldKind(m_start, FieldRule::money(QStringLiteral("Start")));
+    m_start->setToolTip(QStringLiteral("Fiksna nadoknada pri uspostavljanju veze"));
+    m_weekend = new QCheckBox(QStringLiteral("Važi za dane &vikenda i praznika"), frame);
     m_weekend->setObjectName(QStringLiteral("CheckVikend"));
 
     auto *form = new QGridLayout(frame);
@@ -114,8 +114,8 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
         if (!unit.isEmpty())
             form->addWidget(plainLabel(unit, frame), r, 2);
     };
-    row(0, tr("Naziv Pozivne &grupe"), m_group);
-    row(1, tr("&Pozivni Znak"), m_prefix);
+    row(0, QStringLiteral("Naziv Pozivne &grupe"), m_group);
+    row(1, QStringLiteral("&Pozivni Znak"), m_prefix);
     auto *period = new QHBoxLayout;
     period->addWidget(fromCaption);
     period->addWidget(m_from);
@@ -124,14 +124,14 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     period->addStretch();
     form->addWidget(periodCaption, 2, 0);
     form->addLayout(period, 2, 1);
-    row(3, tr("C&ena"), m_price, currency);
-    row(4, tr("Vreme (&sec)"), m_unit);
-    row(5, tr("&Minimalno vreme za obračun (sec)"), m_minTime);
-    row(6, tr("S&tart (uspostavljanje veze)"), m_start, currency);
+    row(3, QStringLiteral("C&ena"), m_price, currency);
+    row(4, QStringLiteral("Vreme (&sec)"), m_unit);
+    row(5, QStringLiteral("&Minimalno vreme za obračun (sec)"), m_minTime);
+    row(6, QStringLiteral("S&tart (uspostavljanje veze)"), m_start, currency);
     form->addWidget(m_weekend, 7, 0, 1, 3);
 
     // The take-over frame, shown by "...".
-    m_takeOverFrame = new QGroupBox(tr("Preuzimanje zapisa iz tabele pozivnih brojeva"), this);
+    m_takeOverFrame = new QGroupBox(QStringLiteral("Preuzimanje zapisa iz tabele pozivnih brojeva"), this);
     m_takeOverFrame->setObjectName(QStringLiteral("Frame2"));
     m_cut = lineEdit(QStringLiteral("TxtUkloni"), m_takeOverFrame);
     m_cut->setText(QStringLiteral("0"));
@@ -141,7 +141,7 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     setFieldKind(m_add, FieldRule::prefix(QStringLiteral("Dodajte"), 10, true));
     setFieldKind(m_filter, FieldRule::prefix(QStringLiteral("Filtar"), 10, true));
     m_takeOverRows =
-        new EditorRows({QString(), tr("Naziv Pozivne Grupe"), tr("Pozivni"), tr("Cena"), tr("Start")}, this);
+        new EditorRows({QString(), QStringLiteral("Naziv Pozivne Grupe"), QStringLiteral("Pozivni"), QStringLiteral("Cena"), QStringLiteral("Start")}, this);
     m_takeOverRows->setAlignment(3, Qt::AlignRight);
     m_takeOverRows->setAlignment(4, Qt::AlignRight);
     auto *takeOverGrid = new QTableView(m_takeOverFrame);
@@ -150,35 +150,35 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     takeOverGrid->verticalHeader()->hide();
     takeOverGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     takeOverGrid->horizontalHeader()->setStretchLastSection(true);
-    m_overwrite = new QCheckBox(tr("Upiši novi zapis preko &postojećeg"), m_takeOverFrame);
+    m_overwrite = new QCheckBox(QStringLiteral("Upiši novi zapis preko &postojećeg"), m_takeOverFrame);
     m_overwrite->setObjectName(QStringLiteral("CheckOverwrite"));
-    auto *write = new QPushButton(tr("&Upiši"), m_takeOverFrame);
+    auto *write = new QPushButton(QStringLiteral("&Upiši"), m_takeOverFrame);
     write->setObjectName(QStringLiteral("Command2"));
     write->setAutoDefault(false);
-    auto *cancel = new QPushButton(tr("O&dustani"), m_takeOverFrame);
+    auto *cancel = new QPushButton(QStringLiteral("O&dustani"), m_takeOverFrame);
     cancel->setObjectName(QStringLiteral("Command3"));
     cancel->setAutoDefault(false);
 
     auto *takeOverLayout = new QVBoxLayout(m_takeOverFrame);
-    takeOverLayout->addWidget(plainLabel(tr("Pozivni brojevi iz donje tabele će biti dodati u tabelu tarifiranja "
+    takeOverLayout->addWidget(plainLabel(QStringLiteral("Pozivni brojevi iz donje tabele će biti dodati u tabelu tarifiranja "
                                             "odabranog tarifnog paketa. Cene se odnose na minut razgovora"),
                                          m_takeOverFrame));
     auto *cutRow = new QHBoxLayout;
-    cutRow->addWidget(new QLabel(tr("Ukloniti prvih "), m_takeOverFrame));
+    cutRow->addWidget(new QLabel(QStringLiteral("Ukloniti prvih "), m_takeOverFrame));
     cutRow->addWidget(m_cut);
-    cutRow->addWidget(new QLabel(tr("karaktera iz pozivnog broja"), m_takeOverFrame));
+    cutRow->addWidget(new QLabel(QStringLiteral("karaktera iz pozivnog broja"), m_takeOverFrame));
     cutRow->addStretch();
     auto *addRow = new QHBoxLayout;
-    addRow->addWidget(new QLabel(tr("Dodajte"), m_takeOverFrame));
+    addRow->addWidget(new QLabel(QStringLiteral("Dodajte"), m_takeOverFrame));
     addRow->addWidget(m_add);
-    addRow->addWidget(new QLabel(tr("pozivnom broju"), m_takeOverFrame));
+    addRow->addWidget(new QLabel(QStringLiteral("pozivnom broju"), m_takeOverFrame));
     addRow->addStretch();
     auto *filterRow = new QHBoxLayout;
-    auto *filterCaption = new QLabel(tr("&Filtar"), m_takeOverFrame);
+    auto *filterCaption = new QLabel(QStringLiteral("&Filtar"), m_takeOverFrame);
     filterCaption->setBuddy(m_filter);
     filterRow->addWidget(filterCaption);
     filterRow->addWidget(m_filter);
-    filterRow->addWidget(new QLabel(tr("Izdvojiti zapise čiji pozivni brojevi počinju sa"), m_takeOverFrame));
+    filterRow->addWidget(new QLabel(QStringLiteral("Izdvojiti zapise čiji pozivni brojevi počinju sa"), m_takeOverFrame));
     filterRow->addStretch();
     auto *takeOverButtons = new QHBoxLayout;
     takeOverButtons->addWidget(m_overwrite);
@@ -193,15 +193,15 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     m_takeOverFrame->hide();
     body()->addWidget(m_takeOverFrame, 1);
 
-    addButton(Role::Add, QStringLiteral("CmdNoviZapis"), tr("&Novi Zapis"));
-    addButton(Role::Edit, QStringLiteral("CmdIzmeni"), tr("&Izmeni"));
-    addButton(Role::Delete, QStringLiteral("CmdObrisi"), tr("&Obrisi"));
-    QPushButton *deleteMarked = addButton(Role::Always, QStringLiteral("CmdObrisiOznacene"), tr("Obrisi Označene"));
+    addButton(Role::Add, QStringLiteral("CmdNoviZapis"), QStringLiteral("&Novi Zapis"));
+    addButton(Role::Edit, QStringLiteral("CmdIzmeni"), QStringLiteral("&Izmeni"));
+    addButton(Role::Delete, QStringLiteral("CmdObrisi"), QStringLiteral("&Obrisi"));
+    QPushButton *deleteMarked = addButton(Role::Always, QStringLiteral("CmdObrisiOznacene"), QStringLiteral("Obrisi Označene"));
     QPushButton *openTakeOver = addButton(Role::Always, QStringLiteral("CmdPreuzmi"), QStringLiteral("..."));
-    openTakeOver->setToolTip(tr("Preuzmite pozivne brojeve"));
-    addButton(Role::Save, QStringLiteral("CmdUpisi"), tr("&Upisi"));
-    addButton(Role::Cancel, QStringLiteral("CmdOdustani"), tr("O&dustani"));
-    addButton(Role::Close, QStringLiteral("CmdKraj"), tr("&Kraj"));
+    openTakeOver->setToolTip(QStringLiteral("Preuzmite pozivne brojeve"));
+    addButton(Role::Save, QStringLiteral("CmdUpisi"), QStringLiteral("&Upisi"));
+    addButton(Role::Cancel, QStringLiteral("CmdOdustani"), QStringLiteral("O&dustani"));
+    addButton(Role::Close, QStringLiteral("CmdKraj"), QStringLiteral("&Kraj"));
 
     connect(deleteMarked, &QPushButton::clicked, this, &FrmCenovnikGateWay::deleteMarked);
     connect(openTakeOver, &QPushButton::clicked, this, &FrmCenovnikGateWay::openTakeOver);
@@ -224,8 +224,8 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
 
     try {
         GatewayPackages packages(conn);
-        setFieldKind(m_prefix, FieldRule::prefix(tr("Pozivni Znak"), packages.prefixWidth()));
-        setFieldKind(m_group, FieldRule::text(tr("Naziv Pozivne grupe"), packages.groupWidth()));
+        setFieldKind(m_prefix, FieldRule::prefix(QStringLiteral("Pozivni Znak"), packages.prefixWidth()));
+        setFieldKind(m_group, FieldRule::text(QStringLiteral("Naziv Pozivne grupe"), packages.groupWidth()));
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Form Load "), e);
     }

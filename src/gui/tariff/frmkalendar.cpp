@@ -85,9 +85,9 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     for (int m = 1; m <= 12; ++m)
         m_months->addItem(MonthText(m, runContext().TextsAvailable));
     auto *choice = new QHBoxLayout;
-    auto *yearLabel = new QLabel(tr("&Godina"), this);
+    auto *yearLabel = new QLabel(QStringLiteral("&Godina"), this);
     yearLabel->setBuddy(m_years);
-    auto *monthLabel = new QLabel(tr("&Mesec"), this);
+    auto *monthLabel = new QLabel(QStringLiteral("&Mesec"), this);
     monthLabel->setBuddy(m_months);
     choice->addWidget(yearLabel);
     choice->addWidget(m_years);
@@ -124,19 +124,19 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     QFont bold = m_notice->font();
     bold.setBold(true);
     m_notice->setFont(bold);
-    auto *hint = plainLabel(tr("U tabeli su crnim slovima označeni radni dani, a crvenim neradni. Dvoklik na "
+    auto *hint = plainLabel(QStringLiteral("U tabeli su crnim slovima označeni radni dani, a crvenim neradni. Dvoklik na "
                                "datumsko polje omogućava uvid i promenu podataka"),
                             this);
     hint->setWordWrap(true);
-    m_create = button(QStringLiteral("Command1"), tr("&Kreiraj Inicijalni kalendar"), this);
-    m_change = button(QStringLiteral("Command2"), tr("&Izmeni Inicijalni kalendar"), this);
+    m_create = button(QStringLiteral("Command1"), QStringLiteral("&Kreiraj Inicijalni kalendar"), this);
+    m_change = button(QStringLiteral("Command2"), QStringLiteral("&Izmeni Inicijalni kalendar"), this);
 
     // The day frame.
     m_dayFrame = new QGroupBox(this);
     m_dayFrame->setObjectName(QStringLiteral("Frame2"));
-    m_working = new QCheckBox(tr("&Radni Dan"), m_dayFrame);
+    m_working = new QCheckBox(QStringLiteral("&Radni Dan"), m_dayFrame);
     m_working->setObjectName(QStringLiteral("CheckRadniDan"));
-    auto *hoursLabel = new QLabel(tr("Radno &vreme"), m_dayFrame);
+    auto *hoursLabel = new QLabel(QStringLiteral("Radno &vreme"), m_dayFrame);
     m_from = clockField(QStringLiteral("RadOd"), m_dayFrame, hoursLabel, true);
     m_to = clockField(QStringLiteral("RadDo"), m_dayFrame, hoursLabel, false);
     m_name = new QLineEdit(m_dayFrame);
@@ -150,12 +150,12 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     dayLayout->addWidget(hoursLabel, 1, 0);
     dayLayout->addWidget(m_from, 1, 1);
     dayLayout->addWidget(m_to, 1, 2);
-    auto *nameLabel = new QLabel(tr("&Naziv"), m_dayFrame);
+    auto *nameLabel = new QLabel(QStringLiteral("&Naziv"), m_dayFrame);
     nameLabel->setBuddy(m_name);
     dayLayout->addWidget(nameLabel, 2, 0);
     dayLayout->addWidget(m_name, 2, 1, 1, 2);
-    auto *saveDayButton = button(QStringLiteral("Command4"), tr("U&piši"), m_dayFrame);
-    auto *closeDayButton = button(QStringLiteral("Command5"), tr("&Odustani"), m_dayFrame);
+    auto *saveDayButton = button(QStringLiteral("Command4"), QStringLiteral("U&piši"), m_dayFrame);
+    auto *closeDayButton = button(QStringLiteral("Command5"), QStringLiteral("&Odustani"), m_dayFrame);
     auto *dayButtons = new QHBoxLayout;
     dayButtons->addStretch();
     dayButtons->addWidget(saveDayButton);
@@ -165,17 +165,17 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     m_dayFrame->hide();
 
     // The creation frame.
-    m_creationFrame = new QGroupBox(tr("Kreiranje kalendara"), this);
+    m_creationFrame = new QGroupBox(QStringLiteral("Kreiranje kalendara"), this);
     m_creationFrame->setObjectName(QStringLiteral("Frame3"));
     m_creationYear = plainLabel(QString(), m_creationFrame);
     m_creationYear->setObjectName(QStringLiteral("LblGodina"));
     m_creationYear->setFont(bold);
     auto *creation = new QGridLayout(m_creationFrame);
     creation->addWidget(m_creationYear, 0, 0, 1, 3);
-    creation->addWidget(plainLabel(tr("Označite radne dane i upišite radno vreme"), m_creationFrame), 1, 0, 1, 3);
-    creation->addWidget(plainLabel(tr("Radno vreme"), m_creationFrame), 2, 1, 1, 2, Qt::AlignCenter);
-    const QStringList weekdays = {tr("Ponedeljak"), tr("Utorak"), tr("Sreda"),  tr("Četvrtak"),
-                                  tr("Petak"),      tr("Subota"), tr("Nedelja")};
+    creation->addWidget(plainLabel(QStringLiteral("Označite radne dane i upišite radno vreme"), m_creationFrame), 1, 0, 1, 3);
+    creation->addWidget(plainLabel(QStringLiteral("Radno vreme"), m_creationFrame), 2, 1, 1, 2, Qt::AlignCenter);
+    const QStringList weekdays = {QStringLiteral("Ponedeljak"), QStringLiteral("Utorak"), QStringLiteral("Sreda"),  QStringLiteral("Četvrtak"),
+                                  QStringLiteral("Petak"),      QStringLiteral("Subota"), QStringLiteral("Nedelja")};
     for (int w = 0; w < 7; ++w) {
         auto *check = new QCheckBox(weekdays[w], m_creationFrame);
         check->setObjectName(QStringLiteral("Check1_%1").arg(w));
@@ -192,13 +192,13 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
         creation->addWidget(from, 3 + w, 1);
         creation->addWidget(to, 3 + w, 2);
     }
-    auto *explain = plainLabel(tr("Kreiraće se inicijalni kalendar za celu odabranu godinu koji kasnije možete "
+    auto *explain = plainLabel(QStringLiteral("Kreiraće se inicijalni kalendar za celu odabranu godinu koji kasnije možete "
                                   "menjati po danima"),
                                m_creationFrame);
     explain->setWordWrap(true);
     creation->addWidget(explain, 10, 0, 1, 3);
-    auto *createButton = button(QStringLiteral("Command3"), tr("Kreiraj i&nicijalni Klendar"), m_creationFrame);
-    auto *closeCreation = button(QStringLiteral("Command6"), tr("O&dustani"), m_creationFrame);
+    auto *createButton = button(QStringLiteral("Command3"), QStringLiteral("Kreiraj i&nicijalni Klendar"), m_creationFrame);
+    auto *closeCreation = button(QStringLiteral("Command6"), QStringLiteral("O&dustani"), m_creationFrame);
     auto *creationButtons = new QHBoxLayout;
     creationButtons->addWidget(createButton);
     creationButtons->addWidget(closeCreation);

@@ -96,42 +96,42 @@ FrmLinije::FrmLinije(db::Connection &conn, QWidget *parent)
     m_start = lineEdit(QStringLiteral("TxtStart"), frame);
     // Empty price and start keep their documented defaults (1 and 0);
     // letters are refused, never stored as a default.
-    setFieldKind(m_price, FieldRule::money(tr("Cena Impulsa"), false, true));
-    setFieldKind(m_start, FieldRule::money(tr("Dodatak na prvi impuls (start)"), false, true));
-    m_applyToAll = new QCheckBox(tr("Primeni na &sve Linije"), frame);
+    setFieldKind(m_price, FieldRule::money(QStringLiteral("Cena Impulsa"), false, true));
+    setFieldKind(m_start, FieldRule::money(QStringLiteral("Dodatak na prvi impuls (start)"), false, true));
+    m_applyToAll = new QCheckBox(QStringLiteral("Primeni na &sve Linije"), frame);
     m_applyToAll->setObjectName(QStringLiteral("CheckDefaultCena"));
     m_pricing = new QComboBox(frame);
     m_pricing->setObjectName(QStringLiteral("CmbTarifa"));
     m_pricing->addItems(pricingItems());
     m_package = new QComboBox(frame);
     m_package->setObjectName(QStringLiteral("Combo1"));
-    m_packageLabel = new QLabel(tr("Tarifni &Paket"), frame);
+    m_packageLabel = new QLabel(QStringLiteral("Tarifni &Paket"), frame);
     m_packageLabel->setObjectName(QStringLiteral("Label5"));
     m_packageLabel->setBuddy(m_package);
     m_secondsIgnore = lineEdit(QStringLiteral("TxtSecIgnore"), frame);
-    setFieldKind(m_secondsIgnore, FieldRule::whole(tr("Ne obradjuj pozive čije je trajanje kraće od"), 0, 86400, true));
+    setFieldKind(m_secondsIgnore, FieldRule::whole(QStringLiteral("Ne obradjuj pozive čije je trajanje kraće od"), 0, 86400, true));
     m_secondsIgnore->setMaximumWidth(m_secondsIgnore->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
 
     auto *form = new QFormLayout(frame);
-    form->addRow(tr("Linija na centrali"), m_line);
-    form->addRow(tr("&Telefonski broj"), m_number);
-    form->addRow(tr("&Cena Impulsa"), m_price);
-    form->addRow(tr("&Dodatak na prvi impuls (start)"), m_start);
+    form->addRow(QStringLiteral("Linija na centrali"), m_line);
+    form->addRow(QStringLiteral("&Telefonski broj"), m_number);
+    form->addRow(QStringLiteral("&Cena Impulsa"), m_price);
+    form->addRow(QStringLiteral("&Dodatak na prvi impuls (start)"), m_start);
     form->addRow(QString(), m_applyToAll);
-    form->addRow(tr("T&arifiranje"), m_pricing);
+    form->addRow(QStringLiteral("T&arifiranje"), m_pricing);
     form->addRow(m_packageLabel, m_package);
     auto *ignore = new QHBoxLayout;
-    auto *ignoreLabel = new QLabel(tr("&Ne obradjuj pozive čije je trajanje kraće od "), frame);
+    auto *ignoreLabel = new QLabel(QStringLiteral("&Ne obradjuj pozive čije je trajanje kraće od "), frame);
     ignoreLabel->setBuddy(m_secondsIgnore);
     ignore->addWidget(ignoreLabel);
     ignore->addWidget(m_secondsIgnore);
-    ignore->addWidget(new QLabel(tr("sek."), frame));
+    ignore->addWidget(new QLabel(QStringLiteral("sek."), frame));
     ignore->addStretch();
     form->addRow(ignore);
 
-    addButton(Role::Save, QStringLiteral("Command1"), tr("&Upisi"));
-    addButton(Role::Delete, QStringLiteral("Command3"), tr("&Obrisi"));
-    addButton(Role::Close, QStringLiteral("Command2"), tr("&Kraj"));
+    addButton(Role::Save, QStringLiteral("Command1"), QStringLiteral("&Upisi"));
+    addButton(Role::Delete, QStringLiteral("Command3"), QStringLiteral("&Obrisi"));
+    addButton(Role::Close, QStringLiteral("Command2"), QStringLiteral("&Kraj"));
 
     for (QLineEdit *edit : {m_number, m_price, m_start, m_secondsIgnore})
         connect(edit, &QLineEdit::textEdited, this, [this] { markChanged(); });

@@ -45,7 +45,7 @@ FrmSaobracaj::FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *pa
     const QString caption = interfaceText(QStringLiteral("FormCaptions"), objectName(), QStringLiteral("Saobracaj"));
     setWindowTitle(caption);
 
-    auto *title = new QLabel(tr("Periodi slabog saobracaja"), this);
+    auto *title = new QLabel(QStringLiteral("Periodi slabog saobracaja"), this);
     QFont bold = title->font();
     bold.setBold(true);
     bold.setPointSizeF(bold.pointSizeF() * 1.3);
@@ -53,13 +53,13 @@ FrmSaobracaj::FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *pa
 
     const TrafficPeriodTexts texts = readTrafficPeriodTexts();
     const auto &fields = trafficPeriodFields();
-    const QStringList groups = {tr("&Radnim danima"), tr("&Subota"), tr("&Nedelja")};
+    const QStringList groups = {QStringLiteral("&Radnim danima"), QStringLiteral("&Subota"), QStringLiteral("&Nedelja")};
     auto *periods = new QHBoxLayout;
     for (int g = 0; g < 3; ++g) {
         auto *box = new QGroupBox(groups[g], this);
         auto *grid = new QGridLayout(box);
-        m_sides[std::size_t(g * 2)] = new QLabel(tr("Od"), box);
-        m_sides[std::size_t(g * 2 + 1)] = new QLabel(tr("Do"), box);
+        m_sides[std::size_t(g * 2)] = new QLabel(QStringLiteral("Od"), box);
+        m_sides[std::size_t(g * 2 + 1)] = new QLabel(QStringLiteral("Do"), box);
         grid->addWidget(m_sides[std::size_t(g * 2)], 0, 1);
         grid->addWidget(m_sides[std::size_t(g * 2 + 1)], 0, 2);
         for (int n = 0; n < 2; ++n) {
@@ -84,9 +84,9 @@ FrmSaobracaj::FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *pa
         periods->addWidget(box);
     }
 
-    auto *ok = button(QStringLiteral("CmdOk"), tr("&Upisi"), this);
-    auto *cancel = button(QStringLiteral("CmdCancel"), tr("&Odustani"), this);
-    m_holidays = button(QStringLiteral("Command1"), tr("&Praznici"), this);
+    auto *ok = button(QStringLiteral("CmdOk"), QStringLiteral("&Upisi"), this);
+    auto *cancel = button(QStringLiteral("CmdCancel"), QStringLiteral("&Odustani"), this);
+    m_holidays = button(QStringLiteral("Command1"), QStringLiteral("&Praznici"), this);
     auto *buttons = new QHBoxLayout;
     buttons->addWidget(m_holidays);
     buttons->addStretch();

@@ -50,26 +50,26 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
     m_offPeak = lineEdit(QStringLiteral("TxtTrajanjeImpulsaSS"), frame);
     m_minTime = lineEdit(QStringLiteral("TxtMinVreme"), frame);
     m_count = lineEdit(QStringLiteral("TxtBrojImpulsa"), frame);
-    setFieldKind(m_code, FieldRule::text(tr("Oznaka Tarife"), 5));
+    setFieldKind(m_code, FieldRule::text(QStringLiteral("Oznaka Tarife"), 5));
     // Empty intervals are left to the save rules and their own messages.
-    setFieldKind(m_interval, FieldRule::decimal(tr("Sek. po impulsu"), true));
+    setFieldKind(m_interval, FieldRule::decimal(QStringLiteral("Sek. po impulsu"), true));
     // Needed only with periods (the save rules say so); letters never.
-    setFieldKind(m_offPeak, FieldRule::decimal(tr("Sek. po impulsu (Slab saobraćaj)"), true));
-    setFieldKind(m_minTime, FieldRule::whole(tr("Minimalno vreme za obračun (sec)"), 0, 255, true));
-    FieldRule count = FieldRule::whole(tr("Fiksni broj impulsa"), 0, 32767);
+    setFieldKind(m_offPeak, FieldRule::decimal(QStringLiteral("Sek. po impulsu (Slab saobraćaj)"), true));
+    setFieldKind(m_minTime, FieldRule::whole(QStringLiteral("Minimalno vreme za obračun (sec)"), 0, 255, true));
+    FieldRule count = FieldRule::whole(QStringLiteral("Fiksni broj impulsa"), 0, 32767);
     count.describe = [this] { return plainCaption(m_fixed->text()); };
     setFieldKind(m_count, count);
-    m_periods = new QCheckBox(tr("Vaze periodi &Jakog/Slabog Saobracaja"), frame);
+    m_periods = new QCheckBox(QStringLiteral("Vaze periodi &Jakog/Slabog Saobracaja"), frame);
     m_periods->setObjectName(QStringLiteral("CheckJakSaobracaj"));
-    m_fixed = new QCheckBox(tr("&Fiksni broj impulsa"), frame);
+    m_fixed = new QCheckBox(QStringLiteral("&Fiksni broj impulsa"), frame);
     m_fixed->setObjectName(QStringLiteral("CheckFiksniBrojImpulsa"));
 
     auto *form = new QFormLayout(frame);
-    form->addRow(tr("&Naziv Tarifne Zone"), m_name);
-    form->addRow(tr("&Oznaka Tarife"), m_code);
-    form->addRow(tr("&Sek. po impulsu"), m_interval);
-    form->addRow(tr("Sek. po impulsu (S&lab saobraćaj)"), m_offPeak);
-    form->addRow(tr("&Minimalno vreme za obračun (sec)"), m_minTime);
+    form->addRow(QStringLiteral("&Naziv Tarifne Zone"), m_name);
+    form->addRow(QStringLiteral("&Oznaka Tarife"), m_code);
+    form->addRow(QStringLiteral("&Sek. po impulsu"), m_interval);
+    form->addRow(QStringLiteral("Sek. po impulsu (S&lab saobraćaj)"), m_offPeak);
+    form->addRow(QStringLiteral("&Minimalno vreme za obračun (sec)"), m_minTime);
     form->addRow(m_periods);
     auto *fixedRow = new QHBoxLayout;
     fixedRow->addWidget(m_fixed);
@@ -82,19 +82,19 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
     m_minute = valueLabel(QStringLiteral("Label1"), this);
     m_minuteVat = valueLabel(QStringLiteral("LblCenaMinutPDV"), this);
     auto *prices = new QFormLayout;
-    auto *priceCaption = new QLabel(tr("&Cena impulsa"), this);
+    auto *priceCaption = new QLabel(QStringLiteral("&Cena impulsa"), this);
     priceCaption->setBuddy(m_price);
     prices->addRow(priceCaption, m_price);
-    prices->addRow(tr("Cena jednog minuta razgovora"), m_minute);
-    prices->addRow(tr("Cena jednog minuta razgovora sa PDV"), m_minuteVat);
+    prices->addRow(QStringLiteral("Cena jednog minuta razgovora"), m_minute);
+    prices->addRow(QStringLiteral("Cena jednog minuta razgovora sa PDV"), m_minuteVat);
     body()->addLayout(prices);
 
-    addButton(Role::Add, QStringLiteral("CmdDodaj"), tr("&Dodaj"));
-    addButton(Role::Edit, QStringLiteral("CmdIzmeni"), tr("&Izmeni"));
-    addButton(Role::Delete, QStringLiteral("CmdBrisi"), tr("&Brisi"));
-    addButton(Role::Save, QStringLiteral("CmdUpisi"), tr("&Upisi"));
-    addButton(Role::Cancel, QStringLiteral("CmdOdustani"), tr("&Odustani"));
-    addButton(Role::Close, QStringLiteral("CmdKraj"), tr("&Kraj"));
+    addButton(Role::Add, QStringLiteral("CmdDodaj"), QStringLiteral("&Dodaj"));
+    addButton(Role::Edit, QStringLiteral("CmdIzmeni"), QStringLiteral("&Izmeni"));
+    addButton(Role::Delete, QStringLiteral("CmdBrisi"), QStringLiteral("&Brisi"));
+    addButton(Role::Save, QStringLiteral("CmdUpisi"), QStringLiteral("&Upisi"));
+    addButton(Role::Cancel, QStringLiteral("CmdOdustani"), QStringLiteral("&Odustani"));
+    addButton(Role::Close, QStringLiteral("CmdKraj"), QStringLiteral("&Kraj"));
 
     connect(m_fixed, &QCheckBox::toggled, this, &FrmTarifneZone::fixedCountToggled);
     for (QLineEdit *edit : {m_interval, m_count})
@@ -106,7 +106,7 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
         const QString fallback =
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(zones.impulsePrices(fallback));
-        setFieldKind(m_name, FieldRule::text(tr("Naziv Tarifne Zone"), zones.nameWidth()));
+        setFieldKind(m_name, FieldRule::text(QStringLiteral("Naziv Tarifne Zone"), zones.nameWidth()));
     } catch (const std::exception &e) {
         reportFailure(QStringLiteral("Form Load "), e);
     }

@@ -80,19 +80,19 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
 
     QGroupBox *frame = fields();
     frame->setObjectName(QStringLiteral("FrameRucniUpdate"));
-    frame->setTitle(tr("Update pozivnih brojeva"));
+    frame->setTitle(QStringLiteral("Update pozivnih brojeva"));
     m_name = new QLineEdit(frame);
     m_name->setObjectName(QStringLiteral("TxtNaziv"));
     m_prefix = new QLineEdit(frame);
     m_prefix->setObjectName(QStringLiteral("TxtPozivni"));
     m_zone = new QComboBox(frame);
     m_zone->setObjectName(QStringLiteral("CmbTarifa"));
-    m_periods = new QCheckBox(tr("Važe periodi &Jakog/Slabog Saobraćaja"), frame);
+    m_periods = new QCheckBox(QStringLiteral("Važe periodi &Jakog/Slabog Saobraćaja"), frame);
     m_periods->setObjectName(QStringLiteral("CheckJakSaobracaj"));
     m_start = new QLineEdit(QStringLiteral("0"), frame);
     m_start->setObjectName(QStringLiteral("TxtStart"));
     // An empty start is no start (0); anything else must be an amount.
-    setFieldKind(m_start, FieldRule::money(tr("Start"), false, true));
+    setFieldKind(m_start, FieldRule::money(QStringLiteral("Start"), false, true));
     const QString currency = QLocale::system().currencySymbol();
 
     m_interval = valueLabel(QStringLiteral("LblImpulsniInterval"), frame);
@@ -100,24 +100,24 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
     m_minTime = valueLabel(QStringLiteral("LblMinVreme"), frame);
     m_code = valueLabel(QStringLiteral("LblOznaka"), frame);
     m_fixedCount = valueLabel(QStringLiteral("LblFiksniBrojImpulsa"), frame);
-    m_intervalCaption = plainLabel(tr("Sek. po impulsu"), frame);
-    m_offPeakCaption = plainLabel(tr("slab saobraćaj"), frame);
-    m_minTimeCaption = plainLabel(tr("Min. vreme (sec)"), frame);
-    m_fixedCaption = plainLabel(tr("Fiksni broj impulsa"), frame);
+    m_intervalCaption = plainLabel(QStringLiteral("Sek. po impulsu"), frame);
+    m_offPeakCaption = plainLabel(QStringLiteral("slab saobraćaj"), frame);
+    m_minTimeCaption = plainLabel(QStringLiteral("Min. vreme (sec)"), frame);
+    m_fixedCaption = plainLabel(QStringLiteral("Fiksni broj impulsa"), frame);
 
     auto *form = new QFormLayout;
-    form->addRow(tr("&Naziv"), m_name);
-    form->addRow(tr("&Pozivni"), m_prefix);
-    form->addRow(tr("&Tarifna zona"), m_zone);
+    form->addRow(QStringLiteral("&Naziv"), m_name);
+    form->addRow(QStringLiteral("&Pozivni"), m_prefix);
+    form->addRow(QStringLiteral("&Tarifna zona"), m_zone);
     form->addRow(m_periods);
     auto *startRow = new QHBoxLayout;
     startRow->addWidget(m_start);
     startRow->addWidget(plainLabel(currency, frame));
-    auto *startCaption = new QLabel(tr("&Start (uspostavljanje veze)"), frame);
+    auto *startCaption = new QLabel(QStringLiteral("&Start (uspostavljanje veze)"), frame);
     startCaption->setBuddy(m_start);
     form->addRow(startCaption, startRow);
     auto *zone = new QGridLayout;
-    zone->addWidget(plainLabel(tr("Oznaka"), frame), 0, 0);
+    zone->addWidget(plainLabel(QStringLiteral("Oznaka"), frame), 0, 0);
     zone->addWidget(m_code, 0, 1);
     zone->addWidget(m_intervalCaption, 1, 0);
     zone->addWidget(m_interval, 1, 1);
@@ -137,27 +137,27 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
     m_normalPrice = valueLabel(QStringLiteral("Label6"), this);
     m_offPeakPrice = valueLabel(QStringLiteral("Label10"), this);
     auto *prices = new QGridLayout;
-    auto *priceCaption = new QLabel(tr("&Cena impulsa"), this);
+    auto *priceCaption = new QLabel(QStringLiteral("&Cena impulsa"), this);
     priceCaption->setBuddy(m_price);
     prices->addWidget(priceCaption, 0, 0);
     prices->addWidget(m_price, 0, 1);
     prices->addWidget(plainLabel(currency, this), 0, 2);
-    prices->addWidget(plainLabel(tr("Cena jednog minuta razgovora"), this), 1, 0);
+    prices->addWidget(plainLabel(QStringLiteral("Cena jednog minuta razgovora"), this), 1, 0);
     prices->addWidget(m_normalPrice, 1, 1);
     prices->addWidget(plainLabel(currency, this), 1, 2);
-    prices->addWidget(plainLabel(tr("slab saobraćaj"), this), 2, 0);
+    prices->addWidget(plainLabel(QStringLiteral("slab saobraćaj"), this), 2, 0);
     prices->addWidget(m_offPeakPrice, 2, 1);
     prices->addWidget(plainLabel(currency, this), 2, 2);
     prices->setColumnStretch(3, 1);
     body()->addLayout(prices);
 
-    addButton(Role::Add, QStringLiteral("CmdNoviZapis"), tr("&Novi Zapis"));
-    addButton(Role::Edit, QStringLiteral("CmdIzmeni"), tr("&Izmeni"));
-    addButton(Role::Delete, QStringLiteral("CmdObrisi"), tr("&Obrisi"));
-    QPushButton *import = addButton(Role::Normal, QStringLiteral("CmdUvoz"), tr("&Uvoz iz CSV..."));
-    m_save = addButton(Role::Save, QStringLiteral("CmdAdd"), tr("&Upisi"));
-    addButton(Role::Cancel, QStringLiteral("CmdOdustani"), tr("O&dustani"));
-    addButton(Role::Close, QStringLiteral("CmdKraj"), tr("&Kraj"));
+    addButton(Role::Add, QStringLiteral("CmdNoviZapis"), QStringLiteral("&Novi Zapis"));
+    addButton(Role::Edit, QStringLiteral("CmdIzmeni"), QStringLiteral("&Izmeni"));
+    addButton(Role::Delete, QStringLiteral("CmdObrisi"), QStringLiteral("&Obrisi"));
+    QPushButton *import = addButton(Role::Normal, QStringLiteral("CmdUvoz"), QStringLiteral("&Uvoz iz CSV..."));
+    m_save = addButton(Role::Save, QStringLiteral("CmdAdd"), QStringLiteral("&Upisi"));
+    addButton(Role::Cancel, QStringLiteral("CmdOdustani"), QStringLiteral("O&dustani"));
+    addButton(Role::Close, QStringLiteral("CmdKraj"), QStringLiteral("&Kraj"));
 
     connect(import, &QPushButton::clicked, this, &FrmUpdate::chooseImportFile);
     connect(m_zone, &QComboBox::currentTextChanged, this, &FrmUpdate::zoneChosen);
@@ -168,8 +168,8 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
         PriceListTable table(conn);
         m_nameWidth = table.nameWidth();
         m_prefixWidth = table.prefixWidth();
-        setFieldKind(m_name, FieldRule::text(tr("Naziv"), m_nameWidth > 1 ? m_nameWidth - 1 : 0));
-        setFieldKind(m_prefix, FieldRule::prefix(tr("Pozivni"), m_prefixWidth));
+        setFieldKind(m_name, FieldRule::text(QStringLiteral("Naziv"), m_nameWidth > 1 ? m_nameWidth - 1 : 0));
+        setFieldKind(m_prefix, FieldRule::prefix(QStringLiteral("Pozivni"), m_prefixWidth));
         const QString fallback =
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(TariffZones(conn).impulsePrices(fallback));
@@ -350,8 +350,8 @@ void FrmUpdate::written(bool deleted)
 
 void FrmUpdate::chooseImportFile()
 {
-    const QString path = QFileDialog::getOpenFileName(this, tr("Cenovnik iz CSV datoteke"), QString(),
-                                                      tr("CSV datoteke (*.csv *.txt);;Sve datoteke (*)"));
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Cenovnik iz CSV datoteke"), QString(),
+                                                      QStringLiteral("CSV datoteke (*.csv *.txt);;Sve datoteke (*)"));
     if (!path.isEmpty())
         importFile(path);
 }

@@ -17,13 +17,13 @@ namespace velmora {
 PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *parent) : QDialog(parent)
 {
     setObjectName(QStringLiteral("PriceListPreview"));
-    setWindowTitle(tr("Uvoz cenovnika"));
+    setWindowTitle(QStringLiteral("Uvoz cenovnika"));
     using Change = PriceListImport::Change;
 
     auto *summary = new QLabel(this);
     summary->setObjectName(QStringLiteral("LblPregled"));
     summary->setTextFormat(Qt::PlainText);
-    summary->setText(tr("Novih: %1   Izmenjenih: %2   Bez izmene: %3   Neispravnih redova: %4")
+    summary->setText(QStringLiteral("Novih: %1   Izmenjenih: %2   Bez izmene: %3   Neispravnih redova: %4")
                          .arg(import.count(Change::New))
                          .arg(import.count(Change::Changed))
                          .arg(import.count(Change::Unchanged))
@@ -61,10 +61,10 @@ PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *paren
     errors->setMaximumHeight(errors->fontMetrics().lineSpacing() * 8);
 
     auto *buttons = new QDialogButtonBox(this);
-    QPushButton *write = buttons->addButton(tr("&Upiši"), QDialogButtonBox::AcceptRole);
+    QPushButton *write = buttons->addButton(QStringLiteral("&Upiši"), QDialogButtonBox::AcceptRole);
     write->setObjectName(QStringLiteral("CmdUpisi"));
     write->setEnabled(import.count(Change::New) + import.count(Change::Changed) > 0);
-    QPushButton *cancel = buttons->addButton(tr("&Odustani"), QDialogButtonBox::RejectRole);
+    QPushButton *cancel = buttons->addButton(QStringLiteral("&Odustani"), QDialogButtonBox::RejectRole);
     cancel->setObjectName(QStringLiteral("CmdOdustani"));
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
@@ -73,7 +73,7 @@ PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *paren
     layout->addWidget(summary);
     layout->addWidget(grid, 1);
     if (!import.errors.empty())
-        layout->addWidget(new QLabel(tr("Redovi koji se ne upisuju:"), this));
+        layout->addWidget(new QLabel(QStringLiteral("Redovi koji se ne upisuju:"), this));
     layout->addWidget(errors);
     layout->addWidget(buttons);
 
@@ -98,7 +98,7 @@ QStringList PriceListPreview::errorLines(const PriceListImport &import)
 {
     QStringList lines;
     for (const PriceListImport::Error &e : import.errors)
-        lines << tr("Red %1: %2").arg(e.line).arg(e.text);
+        lines << QStringLiteral("Red %1: %2").arg(e.line).arg(e.text);
     return lines;
 }
 
