@@ -138,11 +138,13 @@ void FrmSetup::buildTabs()
 
     auto *strings = new QWidget(m_tabs);
     m_ignore = edit("TxtStringIgnore", strings);
-    m_ignore->setToolTip(plainToolTip(QStringLiteral("Ode upisati karakteristične stringove (odvojene zarezima) koje će program "
-                                         "ignorisati")));
+    m_ignore->setToolTip(
+        plainToolTip(QStringLiteral("Ode upisati karakteristične stringove (odvojene zarezima) koje će program "
+                                    "ignorisati")));
     m_diagnosis = check("CheckDiagnosis", QStringLiteral("&Proveravati dobijeni string"), strings);
-    m_messages = check("CheckWriteMassageFromPBX",
-                       QStringLiteral("&Upisivati poruke dobijene od centrale, koje ne sadrže string gore naveden"), strings);
+    m_messages =
+        check("CheckWriteMassageFromPBX",
+              QStringLiteral("&Upisivati poruke dobijene od centrale, koje ne sadrže string gore naveden"), strings);
     auto *stringForm = new QFormLayout(strings);
     stringForm->addRow(QStringLiteral("String(ovi)  Za &Ignorisanje"), m_ignore);
     stringForm->addRow(m_diagnosis);
@@ -156,7 +158,8 @@ void FrmSetup::buildTabs()
     m_hideForm = check("CheckHideForm", QStringLiteral("&Ukloni formu iz TaskBara"), general);
     m_exitConfirm = check("CheckPotvrdaIzlaz", QStringLiteral("&Potvrditi nameru gašenja aplikacije"), general);
     m_login = check("CheckLogin", QStringLiteral("&Login dijalog"), general);
-    m_autostart = check("CheckLoadOnStartup", QStringLiteral("&Automatsko pokretanje programa pri pokretanju sistema"), general);
+    m_autostart =
+        check("CheckLoadOnStartup", QStringLiteral("&Automatsko pokretanje programa pri pokretanju sistema"), general);
     m_showErrors = check("CheckViewMassage", QStringLiteral("Uključi poruke o &greškama"), general);
     auto *generalForm = new QFormLayout(general);
     generalForm->addRow(QStringLiteral("&Telefonska Centrala"), m_model);
@@ -167,7 +170,8 @@ void FrmSetup::buildTabs()
     auto *incoming = new QWidget(m_tabs);
     m_incoming = check("CheckDolazni", QStringLiteral("Knjiži &Dolazne Pozive"), incoming);
     m_incomingMarker = edit("TxtIncomingCallMarker", incoming);
-    m_incomingWithoutId = check("CheckDolazniBezID", QStringLiteral("Knjiži Dolazne Pozive &bez identifikacije"), incoming);
+    m_incomingWithoutId =
+        check("CheckDolazniBezID", QStringLiteral("Knjiži Dolazne Pozive &bez identifikacije"), incoming);
     m_incomingWithoutIdMarker = edit("TxtIncomingCallMarkerWithoutId", incoming);
     m_incomingMarkerLabel = new QLabel(QStringLiteral("Oznaka Dolaznog &Poziva"), incoming);
     m_incomingMarkerLabel->setBuddy(m_incomingMarker);
@@ -187,7 +191,8 @@ void FrmSetup::buildTabs()
     m_networkSetup = button("CmdLanPortConfigure", QStringLiteral("Podesi p&arametre"), data);
     m_deleteStale = check("CheckBrisZastarelih", QStringLiteral("Automatsko &brisanje zastarelih poziva"), data);
     m_staleDays = edit("TxtZastareliDan", data);
-    setFieldKind(m_staleDays, FieldRule::whole(QStringLiteral("Automatsko brisanje zastarelih poziva"), 0, 36500, true));
+    setFieldKind(m_staleDays,
+                 FieldRule::whole(QStringLiteral("Automatsko brisanje zastarelih poziva"), 0, 36500, true));
     m_staleDays->setMaximumWidth(m_staleDays->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
     m_databasePath = edit("TxtPathBase", data);
     auto *browse = button("Command1", QStringLiteral("..."), data);
@@ -525,7 +530,8 @@ bool FrmSetup::backupTo(const QString &target)
         m_tell(QStringLiteral("Rezervna kopija baze podataka je sačuvana:") + QStringLiteral("\r\n") +
                QDir::toNativeSeparators(target));
     else
-        m_tell(QStringLiteral("Rezervna kopija baze podataka nije napravljena:") + QStringLiteral("\r\n") + result.message);
+        m_tell(QStringLiteral("Rezervna kopija baze podataka nije napravljena:") + QStringLiteral("\r\n") +
+               result.message);
     return result.ok;
 }
 
@@ -543,7 +549,8 @@ void FrmSetup::updateTables()
             return;
         }
     }
-    m_tell(ok ? QStringLiteral("UpdateTables: tabele su ažurirane") : QStringLiteral("UpdateTables: tabele su već ažurne"));
+    m_tell(ok ? QStringLiteral("UpdateTables: tabele su ažurirane")
+              : QStringLiteral("UpdateTables: tabele su već ažurne"));
 }
 
 QString FrmSetup::newKeyCaption()

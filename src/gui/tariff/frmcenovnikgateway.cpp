@@ -140,8 +140,9 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     setFieldKind(m_cut, FieldRule::whole(QStringLiteral("Ukloniti prvih"), 0, 20));
     setFieldKind(m_add, FieldRule::prefix(QStringLiteral("Dodajte"), 10, true));
     setFieldKind(m_filter, FieldRule::prefix(QStringLiteral("Filtar"), 10, true));
-    m_takeOverRows =
-        new EditorRows({QString(), QStringLiteral("Naziv Pozivne Grupe"), QStringLiteral("Pozivni"), QStringLiteral("Cena"), QStringLiteral("Start")}, this);
+    m_takeOverRows = new EditorRows({QString(), QStringLiteral("Naziv Pozivne Grupe"), QStringLiteral("Pozivni"),
+                                     QStringLiteral("Cena"), QStringLiteral("Start")},
+                                    this);
     m_takeOverRows->setAlignment(3, Qt::AlignRight);
     m_takeOverRows->setAlignment(4, Qt::AlignRight);
     auto *takeOverGrid = new QTableView(m_takeOverFrame);
@@ -160,9 +161,10 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     cancel->setAutoDefault(false);
 
     auto *takeOverLayout = new QVBoxLayout(m_takeOverFrame);
-    takeOverLayout->addWidget(plainLabel(QStringLiteral("Pozivni brojevi iz donje tabele će biti dodati u tabelu tarifiranja "
-                                            "odabranog tarifnog paketa. Cene se odnose na minut razgovora"),
-                                         m_takeOverFrame));
+    takeOverLayout->addWidget(
+        plainLabel(QStringLiteral("Pozivni brojevi iz donje tabele će biti dodati u tabelu tarifiranja "
+                                  "odabranog tarifnog paketa. Cene se odnose na minut razgovora"),
+                   m_takeOverFrame));
     auto *cutRow = new QHBoxLayout;
     cutRow->addWidget(new QLabel(QStringLiteral("Ukloniti prvih "), m_takeOverFrame));
     cutRow->addWidget(m_cut);
@@ -178,7 +180,8 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     filterCaption->setBuddy(m_filter);
     filterRow->addWidget(filterCaption);
     filterRow->addWidget(m_filter);
-    filterRow->addWidget(new QLabel(QStringLiteral("Izdvojiti zapise čiji pozivni brojevi počinju sa"), m_takeOverFrame));
+    filterRow->addWidget(
+        new QLabel(QStringLiteral("Izdvojiti zapise čiji pozivni brojevi počinju sa"), m_takeOverFrame));
     filterRow->addStretch();
     auto *takeOverButtons = new QHBoxLayout;
     takeOverButtons->addWidget(m_overwrite);
@@ -196,7 +199,8 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     addButton(Role::Add, QStringLiteral("CmdNoviZapis"), QStringLiteral("&Novi Zapis"));
     addButton(Role::Edit, QStringLiteral("CmdIzmeni"), QStringLiteral("&Izmeni"));
     addButton(Role::Delete, QStringLiteral("CmdObrisi"), QStringLiteral("&Obrisi"));
-    QPushButton *deleteMarked = addButton(Role::Always, QStringLiteral("CmdObrisiOznacene"), QStringLiteral("Obrisi Označene"));
+    QPushButton *deleteMarked =
+        addButton(Role::Always, QStringLiteral("CmdObrisiOznacene"), QStringLiteral("Obrisi Označene"));
     QPushButton *openTakeOver = addButton(Role::Always, QStringLiteral("CmdPreuzmi"), QStringLiteral("..."));
     openTakeOver->setToolTip(QStringLiteral("Preuzmite pozivne brojeve"));
     addButton(Role::Save, QStringLiteral("CmdUpisi"), QStringLiteral("&Upisi"));

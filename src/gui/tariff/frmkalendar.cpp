@@ -124,9 +124,10 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     QFont bold = m_notice->font();
     bold.setBold(true);
     m_notice->setFont(bold);
-    auto *hint = plainLabel(QStringLiteral("U tabeli su crnim slovima označeni radni dani, a crvenim neradni. Dvoklik na "
-                               "datumsko polje omogućava uvid i promenu podataka"),
-                            this);
+    auto *hint =
+        plainLabel(QStringLiteral("U tabeli su crnim slovima označeni radni dani, a crvenim neradni. Dvoklik na "
+                                  "datumsko polje omogućava uvid i promenu podataka"),
+                   this);
     hint->setWordWrap(true);
     m_create = button(QStringLiteral("Command1"), QStringLiteral("&Kreiraj Inicijalni kalendar"), this);
     m_change = button(QStringLiteral("Command2"), QStringLiteral("&Izmeni Inicijalni kalendar"), this);
@@ -172,10 +173,12 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     m_creationYear->setFont(bold);
     auto *creation = new QGridLayout(m_creationFrame);
     creation->addWidget(m_creationYear, 0, 0, 1, 3);
-    creation->addWidget(plainLabel(QStringLiteral("Označite radne dane i upišite radno vreme"), m_creationFrame), 1, 0, 1, 3);
+    creation->addWidget(plainLabel(QStringLiteral("Označite radne dane i upišite radno vreme"), m_creationFrame), 1, 0,
+                        1, 3);
     creation->addWidget(plainLabel(QStringLiteral("Radno vreme"), m_creationFrame), 2, 1, 1, 2, Qt::AlignCenter);
-    const QStringList weekdays = {QStringLiteral("Ponedeljak"), QStringLiteral("Utorak"), QStringLiteral("Sreda"),  QStringLiteral("Četvrtak"),
-                                  QStringLiteral("Petak"),      QStringLiteral("Subota"), QStringLiteral("Nedelja")};
+    const QStringList weekdays = {QStringLiteral("Ponedeljak"), QStringLiteral("Utorak"), QStringLiteral("Sreda"),
+                                  QStringLiteral("Četvrtak"),   QStringLiteral("Petak"),  QStringLiteral("Subota"),
+                                  QStringLiteral("Nedelja")};
     for (int w = 0; w < 7; ++w) {
         auto *check = new QCheckBox(weekdays[w], m_creationFrame);
         check->setObjectName(QStringLiteral("Check1_%1").arg(w));
@@ -192,12 +195,14 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
         creation->addWidget(from, 3 + w, 1);
         creation->addWidget(to, 3 + w, 2);
     }
-    auto *explain = plainLabel(QStringLiteral("Kreiraće se inicijalni kalendar za celu odabranu godinu koji kasnije možete "
+    auto *explain =
+        plainLabel(QStringLiteral("Kreiraće se inicijalni kalendar za celu odabranu godinu koji kasnije možete "
                                   "menjati po danima"),
-                               m_creationFrame);
+                   m_creationFrame);
     explain->setWordWrap(true);
     creation->addWidget(explain, 10, 0, 1, 3);
-    auto *createButton = button(QStringLiteral("Command3"), QStringLiteral("Kreiraj i&nicijalni Klendar"), m_creationFrame);
+    auto *createButton =
+        button(QStringLiteral("Command3"), QStringLiteral("Kreiraj i&nicijalni Klendar"), m_creationFrame);
     auto *closeCreation = button(QStringLiteral("Command6"), QStringLiteral("O&dustani"), m_creationFrame);
     auto *creationButtons = new QHBoxLayout;
     creationButtons->addWidget(createButton);

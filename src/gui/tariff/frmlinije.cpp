@@ -109,7 +109,8 @@ FrmLinije::FrmLinije(db::Connection &conn, QWidget *parent)
     m_packageLabel->setObjectName(QStringLiteral("Label5"));
     m_packageLabel->setBuddy(m_package);
     m_secondsIgnore = lineEdit(QStringLiteral("TxtSecIgnore"), frame);
-    setFieldKind(m_secondsIgnore, FieldRule::whole(QStringLiteral("Ne obradjuj pozive čije je trajanje kraće od"), 0, 86400, true));
+    setFieldKind(m_secondsIgnore,
+                 FieldRule::whole(QStringLiteral("Ne obradjuj pozive čije je trajanje kraće od"), 0, 86400, true));
     m_secondsIgnore->setMaximumWidth(m_secondsIgnore->fontMetrics().horizontalAdvance(QStringLiteral("000000")) + 12);
 
     auto *form = new QFormLayout(frame);

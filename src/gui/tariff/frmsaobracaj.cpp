@@ -53,7 +53,8 @@ FrmSaobracaj::FrmSaobracaj(db::Connection &conn, const QDate &today, QWidget *pa
 
     const TrafficPeriodTexts texts = readTrafficPeriodTexts();
     const auto &fields = trafficPeriodFields();
-    const QStringList groups = {QStringLiteral("&Radnim danima"), QStringLiteral("&Subota"), QStringLiteral("&Nedelja")};
+    const QStringList groups = {QStringLiteral("&Radnim danima"), QStringLiteral("&Subota"),
+                                QStringLiteral("&Nedelja")};
     auto *periods = new QHBoxLayout;
     for (int g = 0; g < 3; ++g) {
         auto *box = new QGroupBox(groups[g], this);
