@@ -81,11 +81,13 @@ protected:
         return out;
     }
 
-    // The calls the printed report shows, by name, in the report's order.
+    // The calls the printed report shows, by name, in the order of their keys.
     QString printed()
     {
         ReportData data(m_db, ReportSource::Log);
-        const QString error = data.load(ReportSelection{});
+        ReportSelection byKey;
+        byKey.order = ReportOrder::Id;
+        const QString error = data.load(byKey);
         EXPECT_EQ(error, QString());
         QString names;
         for (const ReportRow &row : data.content().rows) {
