@@ -73,16 +73,23 @@ int markIds(db::Connection &conn, const QList<qint64> &ids, const QString &condi
 int markExactly(db::Connection &conn, const QString &condition, const QVariantList &values)
 {
     ensureTable(conn);
-    // The marks whose call is gone or no longer meets the condition go;
-    // the condition's calls not marked yet get theirs.  The file gathers the
-    // condition's keys from an index once; a server would take NOT IN call
-    // by call once the keys outgrow its working memory, but joins NOT EXISTS.
-    const QString unmarkSql =
-        conn.engine() == db::Engine::SqlCipher
-            ? QStringLiteral("DELETE FROM LogStampa WHERE ID NOT IN (SELECT Log.ID FROM Log WHERE %1)")
-            : QStringLiteral(
-                  "DELETE FROM LogStampa WHERE NOT EXISTS (SELECT 1 FROM Log WHERE Log.ID = LogStampa.ID AND (%1))");
-    db::Statement unmark = conn.prepare(unmarkSql.arg(condition));
+    if (conn.engine() == db::Engine::SqlCipher) {
+        // The file empties the table in one step and takes a month of keys
+        // in key order within a fraction of a second: cheaper than taking
+        // the old marks out one by one.
+        clear(conn);
+        mark(conn, condition, values);
+        return count(conn);
+    }
+    // A server writes and logs every row it removes or adds, so only the
+    // marks that change are written: those whose call is gone or no longer
+    // meets the condition go, the condition's calls not marked yet get
+    // theirs (NOT EXISTS: the server joins it, where NOT IN would be asked
+    // call by call once the keys outgrow its working memory).
+    db::Statement unmark = conn.prepare(
+        QStringLiteral(
+            "DELETE FROM LogStampa WHERE NOT EXISTS (SELECT 1 FROM Log WHERE Log.ID = LogStampa.ID AND (%1))")
+            .arg(condition));
     unmark.bindAll(values);
     unmark.run();
     mark(conn, condition, values);

@@ -32,10 +32,10 @@ int mark(db::Connection &conn, const QString &condition, const QVariantList &val
 int markIds(db::Connection &conn, const QList<qint64> &ids, const QString &condition = QString(),
             const QVariantList &values = {});
 
-// Leaves exactly the calls of the condition marked, writing only the marks
-// that change (a print of the same calls again writes nothing); returns the
-// calls marked.  A call for which the condition is unknown (a null column)
-// is not marked.
+// Leaves exactly the calls of the condition marked; returns the calls
+// marked.  On a server only the marks that change are written (a print of
+// the same calls again writes nothing).  A call for which the condition is
+// unknown (a null column) is not marked.
 int markExactly(db::Connection &conn, const QString &condition, const QVariantList &values = {});
 
 // The marks (a call deleted since its marking keeps its mark until the

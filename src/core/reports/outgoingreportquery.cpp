@@ -218,9 +218,9 @@ int OutgoingReportQuery::markForPrint()
         tx.commit();
         return 0;
     }
-    // Only the marks that change are written: those of an earlier print
-    // that this one keeps (a preview and then the printer, the same period
-    // again) cost nothing.
+    // On a server only the marks that change are written: those of an
+    // earlier print that this one keeps (a preview and then the printer, the
+    // same period again) cost nothing.
     const Condition c = condition(Lines::Any);
     const int marked = printmarks::markExactly(m_conn, c.sql, c.values);
     tx.commit();

@@ -92,7 +92,7 @@ protected:
         QString names;
         for (const ReportRow &row : data.content().rows) {
             names += row.value(QStringLiteral("broj"));
-            EXPECT_EQ(row.value(QStringLiteral("stampa")), QStringLiteral("1")) << row.value(QStringLiteral("broj"));
+            EXPECT_EQ(row.value(QStringLiteral("stampa")), QStringLiteral("1")) << row.value(QStringLiteral("broj")).toStdString();
         }
         return names;
     }
