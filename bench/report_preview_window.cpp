@@ -64,6 +64,7 @@ void makeDatabase(const QString &path, int pages)
             .run();
         insert.reset();
     }
+    conn.exec(QStringLiteral("INSERT INTO LogStampa (ID) SELECT ID FROM Log"));
     tx.commit();
 }
 

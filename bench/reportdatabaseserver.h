@@ -209,9 +209,9 @@ inline QString ensureServerReportDatabase(const ReportDatabase &target, const QS
         if (found.value(0).value(0) == "t") {
             const qint64 calls = serverCommand(conn.get(), "SELECT count(*) FROM " + table).toLongLong();
             if (calls == target.calls) {
-                // The print marking of an earlier run rewrote a month of
-                // calls; vacuumed, as autovacuum leaves a server between
-                // two uses of the report.
+                // Vacuumed, as autovacuum leaves a server between two uses
+                // of the report (an older print marking rewrote a month of
+                // calls at each run).
                 // Before the vacuum: a schema step may rewrite the table.
                 upgradeReportSchema(location, target.key);
                 serverCommand(conn.get(), "VACUUM " + table);

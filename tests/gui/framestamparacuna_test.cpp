@@ -160,7 +160,8 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(boxText, error);
         QCOMPARE(numbers("naplaceno = 0").size(), 6);
-        auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
+        auto q = m_conn.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM Log WHERE ID IN (SELECT ID FROM LogStampa) OR naplata IS NOT NULL"));
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 0);
         QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("racun.pdf"))));
@@ -183,7 +184,8 @@ private slots:
         QVERIFY2(answer.text.contains(QStringLiteral("Soba broj 7")), qPrintable(answer.text));
         QVERIFY2(answer.text.contains(QStringLiteral("1,234.50")), qPrintable(answer.text));
         QCOMPARE(numbers("naplaceno = 0").size(), 6);
-        auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
+        auto q = m_conn.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM Log WHERE ID IN (SELECT ID FROM LogStampa) OR naplata IS NOT NULL"));
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 0);
         QVERIFY(!QFile::exists(pdf));
@@ -219,7 +221,8 @@ private slots:
         QVERIFY(box.seen);
         QCOMPARE(box.text, error);
         QCOMPARE(numbers("naplaceno = 0").size(), 6);
-        auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 OR naplata IS NOT NULL"));
+        auto q = m_conn.prepare(
+            QStringLiteral("SELECT COUNT(*) FROM Log WHERE ID IN (SELECT ID FROM LogStampa) OR naplata IS NOT NULL"));
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 0);
     }

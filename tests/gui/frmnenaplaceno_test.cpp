@@ -70,7 +70,8 @@ private slots:
 
         const QString pdf = m_dir->filePath(QStringLiteral("nenaplaceno.pdf"));
         QCOMPARE(w->print(reports::ReportDestination::Pdf, pdf), QString());
-        QCOMPARE(numbers("stampa <> 0"), (QStringList{"0111111111", "0112222222", "0114444444", "0115555555"}));
+        QCOMPARE(numbers("ID IN (SELECT ID FROM LogStampa)"),
+                 (QStringList{"0111111111", "0112222222", "0114444444", "0115555555"}));
         const QString text = pdfText(pdf);
         QVERIFY2(!text.isEmpty(), "pdftotext read nothing");
         for (const char *expected : {"0111111111", "0112222222", "0114444444", "0115555555", "1,234.50", "10.50"})

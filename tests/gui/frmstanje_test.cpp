@@ -97,7 +97,7 @@ private slots:
         QCOMPARE(window.statement().calls().size(), 1000);
         QCOMPARE(child<QLabel>(window, "Label1")->text(), QStringLiteral("100.00"));
         QCOMPARE(window.printStatement(reports::ReportDestination::Printer), QString());
-        QCOMPARE(numbers("stampa = 1").size(), 1000);
+        QCOMPARE(numbers("ID IN (SELECT ID FROM LogStampa)").size(), 1000);
         QCOMPARE(numbers("Soba = '30' AND naplaceno = 0").size(), 1000); // a statement collects nothing
         const QString text = pdfText(pdf);
         for (const char *expected : {"01200000000", "01200000880", "01200000999", "100.00"})
@@ -141,7 +141,7 @@ private slots:
                  (QStringList{"Soba broj 12\r\nZa naplatu: 6.25\r\n\r\nDa li želite da naplatite ovaj račun?"}));
         QCOMPARE(changed.size(), 0);
         QCOMPARE(numbers("naplaceno = 0").size(), 4);
-        QCOMPARE(numbers("stampa = 1"), QStringList());
+        QCOMPARE(numbers("ID IN (SELECT ID FROM LogStampa)"), QStringList());
         QVERIFY(!QFile::exists(pdf));
         QCOMPARE(window.partialBill().calls().size(), 2);
 
@@ -149,7 +149,7 @@ private slots:
         QCOMPARE(window.printPartialBill(), QString());
         QCOMPARE(changed.size(), 1);
         QCOMPARE(numbers("naplaceno = 0"), (QStringList{"0111111111", "0114444444"}));
-        QCOMPARE(numbers("stampa = 1"), (QStringList{"0112222222", "0113333333"}));
+        QCOMPARE(numbers("ID IN (SELECT ID FROM LogStampa)"), (QStringList{"0112222222", "0113333333"}));
         const QString text = pdfText(pdf);
         for (const char *expected : {"0112222222", "0113333333"})
             QVERIFY2(text.contains(QString::fromLatin1(expected)), expected);
@@ -182,7 +182,7 @@ private slots:
         QVERIFY(!error.isEmpty());
         QCOMPARE(boxText, error);
         QCOMPARE(numbers("naplaceno = 0").size(), 4);
-        QCOMPARE(numbers("stampa = 1 OR naplata IS NOT NULL"), QStringList());
+        QCOMPARE(numbers("ID IN (SELECT ID FROM LogStampa) OR naplata IS NOT NULL"), QStringList());
         QCOMPARE(window.partialBill().calls().size(), 2);
         QCOMPARE(window.statement().calls().size(), 3);
         QVERIFY(window.payments().isEmpty());

@@ -100,6 +100,7 @@ class PrintedLanguageTest : public QObject
                 .run();
         }
         conn.prepare(QStringLiteral("UPDATE Vlasnik SET ime = ?, Napomena = ''")).bind(1, Business).run();
+        conn.exec(QStringLiteral("INSERT INTO LogStampa (ID) SELECT ID FROM Log WHERE stampa = 1"));
         tx.commit();
     }
 

@@ -112,6 +112,8 @@ void ReportEngineTest::addCalls(int count)
     conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?"))
         .bind(1, QStringLiteral("Pozivi ostvareni U Radno Vreme"))
         .run();
+    conn.exec(QStringLiteral(
+        "INSERT INTO LogStampa (ID) SELECT ID FROM Log WHERE stampa = 1 AND ID NOT IN (SELECT ID FROM LogStampa)"));
     tx.commit();
 }
 

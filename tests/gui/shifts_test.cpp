@@ -122,7 +122,8 @@ QString ShiftsTest::snapshot()
     while (shifts.next())
         parts << QStringLiteral("%1|%2|%3|%4|%5")
                      .arg(shifts.text(0), shifts.text(1), shifts.text(2), shifts.text(3), shifts.text(4));
-    db::Statement calls = m_conn.prepare(QStringLiteral("SELECT ID, smena, stampa FROM Log ORDER BY ID"));
+    db::Statement calls = m_conn.prepare(QStringLiteral(
+        "SELECT ID, smena, CASE WHEN ID IN (SELECT ID FROM LogStampa) THEN 1 ELSE 0 END FROM Log ORDER BY ID"));
     while (calls.next())
         parts << QStringLiteral("call %1 smena %2 stampa %3").arg(calls.text(0), calls.text(1), calls.text(2));
     return parts.join(u'\n');

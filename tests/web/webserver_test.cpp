@@ -555,7 +555,7 @@ private slots:
         QCOMPARE(xlsx.status, 200);
         QVERIFY(xlsx.body.startsWith("PK"));
         // Nothing was marked for the desk's printing.
-        db::Statement marked = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa <> 0"));
+        db::Statement marked = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM LogStampa"));
         QVERIFY(marked.next());
         QCOMPARE(marked.integer(0), 0);
     }

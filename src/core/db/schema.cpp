@@ -212,7 +212,34 @@ void step6(Connection &conn)
     conn.exec(QStringLiteral("DROP INDEX IF EXISTS Log_CO_Datum_Cena"));
 }
 
+// Schema step 7: the print marks leave the calls.  A mark was a column of
+// Log, so every marking rewrote each call it changed, and on a server each
+// such call went as a new row version through every index of Log (the
+// partial index of the marks kept even that from being a light update).
+// The marks of the last print move to LogStampa; the column stays for the
+// files and copies that carry it, but nothing reads it any more.
+// A period's calls sorted by duration, and the keys a marking gathers, are
+// read from an index that holds all they need, so the calls themselves are
+// not read: the date, line, duration and key of every call.
+void step7(Connection &conn)
+{
+    if (!conn.PostojiTabela(QStringLiteral("LogStampa"))) {
+        conn.exec(printMarksTableStatement());
+        // What the report engine read as marked, found through the index of
+        // the marks (its own condition stands first, so the file uses it).
+        conn.exec(QStringLiteral("INSERT INTO LogStampa (ID) SELECT ID FROM Log WHERE stampa <> 0 AND stampa = 1"));
+    }
+    conn.exec(QStringLiteral("DROP INDEX IF EXISTS Log_stampa"));
+    conn.exec(
+        QStringLiteral("CREATE INDEX IF NOT EXISTS Log_Datum_Trajanje ON Log (Datum, CO, TrajanjeSek, Trajanje, ID)"));
+}
+
 } // namespace
+
+QString printMarksTableStatement()
+{
+    return QStringLiteral("CREATE TABLE IF NOT EXISTS LogStampa (ID INTEGER PRIMARY KEY)");
+}
 
 QString durationSecondsSql(const QString &trajanje)
 {
@@ -268,7 +295,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5, step6};
+    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5, step6, step7};
     for (int version = conn.schemaVersion(); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

@@ -13,7 +13,7 @@ class Connection;
 // The tables of the call database and the numbered steps that build them.
 // A new file runs every step; PRAGMA user_version records the last one, so
 // a later program adds only the steps it finds missing.
-inline constexpr int SchemaVersion = 6;
+inline constexpr int SchemaVersion = 7;
 
 // Runs the schema steps the file has not had yet, each in its own
 // transaction.  Throws DbError when a step fails (that step is rolled back).
@@ -31,6 +31,10 @@ std::optional<qint64> durationSecondsOf(QStringView trajanje);
 // Makes a new encrypted database file with the full schema.  Refuses an
 // existing file.  Errors are reported (log, optional box); returns success.
 bool createDatabase(const QString &path, const QString &key);
+
+// Creates LogStampa when it is missing: the calls marked for the next
+// printed report, one row per call by its ID.
+QString printMarksTableStatement();
 
 // "CREATE TABLE ..." of a table of the call database (any letter case);
 // empty for an unknown name.

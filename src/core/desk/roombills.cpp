@@ -1,6 +1,7 @@
 #include "desk/roombills.h"
 
 #include "db/database.h"
+#include "desk/printmarks.h"
 #include "foundation/logs.h"
 
 namespace velmora {
@@ -49,14 +50,6 @@ constexpr qsizetype IdsPerStatement = 500;
 
 } // namespace
 
-void clearPrintMarks(db::Connection &conn)
-{
-    conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE stampa <> ?"))
-        .bindBool(1, false)
-        .bindBool(2, false)
-        .run();
-}
-
 int updateByIds(db::Connection &conn, const QString &head, const QVariantList &headValues, const QList<qint64> &ids)
 {
     int changed = 0;
@@ -75,11 +68,13 @@ int updateByIds(db::Connection &conn, const QString &head, const QVariantList &h
 int RoomBills::pay(const QString &room, const QDateTime &paidAt, const Render &render)
 {
     db::Transaction tx(m_conn);
-    clearPrintMarks(m_conn);
-    auto mark = m_conn.prepare(
-        QStringLiteral("UPDATE Log SET stampa = ?, naplaceno = ?, naplata = ? WHERE Soba = ? AND naplaceno = ?"));
-    mark.bindBool(1, true).bindBool(2, true).bind(3, paidAt).bind(4, room).bindBool(5, false);
-    const int paid = finish(mark.run(), render);
+    // The bill prints the calls it charges: marked while still unpaid.
+    printmarks::clear(m_conn);
+    printmarks::mark(m_conn, QStringLiteral("Log.Soba = ? AND Log.naplaceno = ?"), {room, false});
+    auto charge =
+        m_conn.prepare(QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE Soba = ? AND naplaceno = ?"));
+    charge.bindBool(1, true).bind(2, paidAt).bind(3, room).bindBool(4, false);
+    const int paid = finish(charge.run(), render);
     if (paid > 0)
         tx.commit();
     return paid;
@@ -88,10 +83,11 @@ int RoomBills::pay(const QString &room, const QDateTime &paidAt, const Render &r
 int RoomBills::payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const Render &render)
 {
     db::Transaction tx(m_conn);
-    clearPrintMarks(m_conn);
-    const int marked = updateByIds(
-        m_conn, QStringLiteral("UPDATE Log SET stampa = ?, naplaceno = ?, naplata = ? WHERE naplaceno = ? AND id IN"),
-        {true, true, paidAt, false}, ids);
+    printmarks::clear(m_conn);
+    printmarks::markIds(m_conn, ids, QStringLiteral("Log.naplaceno = ?"), {false});
+    const int marked =
+        updateByIds(m_conn, QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE naplaceno = ? AND id IN"),
+                    {true, paidAt, false}, ids);
     const int paid = finish(marked, render);
     if (paid > 0)
         tx.commit();
@@ -103,13 +99,12 @@ int RoomBills::payCalls(const QString &room, const QList<qint64> &ids, const QDa
     db::Transaction tx(m_conn);
     // Clearing the marks first takes the write lock: no other desk picks
     // the same payment time meanwhile.
-    clearPrintMarks(m_conn);
+    printmarks::clear(m_conn);
     const QDateTime at = freePaymentTime(room, paidAt);
+    printmarks::markIds(m_conn, ids, QStringLiteral("Log.naplaceno = ? AND Log.Soba = ?"), {false, room});
     const int marked = updateByIds(
-        m_conn,
-        QStringLiteral(
-            "UPDATE Log SET stampa = ?, naplaceno = ?, naplata = ? WHERE naplaceno = ? AND Soba = ? AND id IN"),
-        {true, true, at, false, room}, ids);
+        m_conn, QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE naplaceno = ? AND Soba = ? AND id IN"),
+        {true, at, false, room}, ids);
     const int paid = finish(marked, render);
     if (paid > 0)
         tx.commit();

@@ -74,9 +74,6 @@ private:
 // "Soba broj 12", the amount to collect, and whether to charge it.
 QString billQuestion(const QString &room, Money amount);
 
-// Rows of the last printed report are no longer the rows of the next one.
-void clearPrintMarks(db::Connection &conn);
-
 // Runs the statement once for each slice of the ids: head ends in "IN",
 // the slice's placeholders follow it, headValues are bound before the ids.
 // Returns the changed rows of all slices.

@@ -1,6 +1,7 @@
 #include "desk/roomstatement.h"
 
 #include "db/database.h"
+#include "desk/printmarks.h"
 #include "desk/roombills.h"
 
 namespace velmora {
@@ -64,8 +65,8 @@ QList<StatementCall> RoomStatement::unpaidCalls(const QString &room)
 int RoomStatement::markForStatement(const QList<qint64> &ids)
 {
     db::Transaction tx(m_conn);
-    clearPrintMarks(m_conn);
-    const int marked = updateByIds(m_conn, QStringLiteral("UPDATE Log SET stampa = ? WHERE id IN"), {true}, ids);
+    printmarks::clear(m_conn);
+    const int marked = printmarks::markIds(m_conn, ids);
     tx.commit();
     return marked;
 }
@@ -99,11 +100,11 @@ QList<RoomPayment> RoomStatement::payments(const QString &room)
 int RoomStatement::markPayment(const QString &room, const QString &paidAt, const std::function<void()> &render)
 {
     db::Transaction tx(m_conn);
-    clearPrintMarks(m_conn);
-    auto mark = m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE Soba = ? AND naplata = ? AND "
-                                              "naplaceno = ? AND COALESCE(Govornica, 0) = ?"));
-    mark.bindBool(1, true).bind(2, room).bind(3, paidAt).bindBool(4, true).bindBool(5, false);
-    const int marked = mark.run();
+    printmarks::clear(m_conn);
+    const int marked = printmarks::mark(m_conn,
+                                        QStringLiteral("Log.Soba = ? AND Log.naplata = ? AND Log.naplaceno = ? AND "
+                                                       "COALESCE(Log.Govornica, 0) = ?"),
+                                        {room, paidAt, true, false});
     if (marked > 0 && render)
         render();
     tx.commit();

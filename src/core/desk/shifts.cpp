@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "desk/printmarks.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 
@@ -79,10 +80,8 @@ int Shifts::markForPrint(int number)
 
 int Shifts::markInTransaction(int number)
 {
-    m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0")).run();
-    const int marked = m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = 1 WHERE smena = ? AND naplaceno <> 0"))
-                           .bind(1, number)
-                           .run();
+    printmarks::clear(m_conn);
+    const int marked = printmarks::mark(m_conn, QStringLiteral("Log.smena = ? AND Log.naplaceno <> 0"), {number});
     // A note left by another report does not belong on a shift's.
     m_conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QString()).run();
     return marked;

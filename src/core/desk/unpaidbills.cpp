@@ -1,7 +1,7 @@
 #include "desk/unpaidbills.h"
 
 #include "db/database.h"
-#include "desk/roombills.h"
+#include "desk/printmarks.h"
 
 namespace velmora {
 
@@ -28,10 +28,8 @@ Money UnpaidBills::total()
 int UnpaidBills::markForPrint()
 {
     db::Transaction tx(m_conn);
-    clearPrintMarks(m_conn);
-    auto mark = m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = ? WHERE naplaceno = ?"));
-    mark.bindBool(1, true).bindBool(2, false);
-    const int marked = mark.run();
+    printmarks::clear(m_conn);
+    const int marked = printmarks::mark(m_conn, QStringLiteral("Log.naplaceno = 0"));
     m_conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QString()).run();
     tx.commit();
     return marked;

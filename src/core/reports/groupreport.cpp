@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "desk/printmarks.h"
 #include "foundation/dates.h"
 
 namespace velmora::reports {
@@ -26,10 +27,8 @@ ListCondition groupCalls(const QStringList &extensions, const GroupPeriod &perio
 int markCalls(db::Connection &conn, const ListCondition &calls)
 {
     db::Transaction tx(conn);
-    conn.exec(QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0"));
-    db::Statement q = conn.prepare(QStringLiteral("UPDATE Log SET stampa = 1 WHERE ") + calls.sql);
-    q.bindAll(calls.values);
-    const int marked = q.run();
+    printmarks::clear(conn);
+    const int marked = printmarks::mark(conn, calls.sql, calls.values);
     tx.commit();
     return marked;
 }

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "db/schema.h"
+#include "desk/printmarks.h"
 #include "foundation/dates.h"
 #include "reports/reportsql.h"
 
@@ -210,27 +211,20 @@ QList<OutgoingCallRow> OutgoingReportQuery::rows(const QList<qint64> &ids)
 
 int OutgoingReportQuery::markForPrint()
 {
+    // One transaction: another desk's report never sees half a marking.
+    db::Transaction tx(m_conn);
     if (!m_valid) {
-        m_conn.prepare(QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0")).run();
+        printmarks::clear(m_conn);
+        tx.commit();
         return 0;
     }
-    // Only the calls whose mark changes are written: the marks of an earlier
-    // print that this one keeps (a preview and then the printer, the same
-    // period again) cost nothing.  Each written call is a new row version
-    // through every index of Log on a server.
+    // On a server only the marks that change are written: those of an
+    // earlier print that this one keeps (a preview and then the printer, the
+    // same period again) cost nothing.
     const Condition c = condition(Lines::Any);
-    // A condition that is unknown for a call (a null column) leaves it
-    // unmarked, so its old mark goes too.
-    db::Statement clear = m_conn.prepare(
-        QStringLiteral("UPDATE Log SET stampa = 0 WHERE stampa <> 0 AND CASE WHEN %1 THEN 0 ELSE 1 END = 1").arg(c.sql));
-    clear.bindAll(c.values);
-    clear.run();
-    db::Statement mark = m_conn.prepare(
-        QStringLiteral("UPDATE Log SET stampa = 1 WHERE %1 AND (stampa IS NULL OR stampa <> 1)").arg(c.sql));
-    mark.bindAll(c.values);
-    mark.run();
-    db::Statement count = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa <> 0"));
-    return count.next() ? int(count.integer(0)) : 0;
+    const int marked = printmarks::markExactly(m_conn, c.sql, c.values);
+    tx.commit();
+    return marked;
 }
 
 } // namespace velmora::reports

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "desk/printmarks.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
 #include "foundation/settingkeys.h"
@@ -48,15 +49,31 @@ Columns columnsOf(ReportSource source)
     return {};
 }
 
+// The marks of outgoing calls are kept beside the calls (LogStampa): a
+// call's row reads its mark from there, in a last column of its own that
+// takes the place of Log.stampa.
+const QString MarkColumn = QStringLiteral("velmora_mark");
+
+QString selectList(ReportSource source, const QString &table)
+{
+    if (source != ReportSource::Log)
+        return table + QStringLiteral(".*");
+    return QStringLiteral("Log.*, CASE WHEN %1 THEN 1 WHEN Log.stampa IS NULL THEN NULL ELSE 0 END AS %2")
+        .arg(printmarks::markedCondition(), MarkColumn);
+}
+
 // The statement of each source: fixed text, chosen by the enum.
 QString queryOf(ReportSource source)
 {
-    const QString marked = QStringLiteral("SELECT * FROM %1 WHERE stampa = %2 ORDER BY ID");
+    const QString table = tableName(source);
     switch (source) {
     case ReportSource::TableStampa:
         return QStringLiteral("SELECT * FROM TableStampa ORDER BY ID");
+    case ReportSource::Log:
+        return QStringLiteral("SELECT %1 FROM Log WHERE %2 ORDER BY Log.ID")
+            .arg(selectList(source, table), printmarks::markedCondition());
     default:
-        return marked.arg(tableName(source), db::Dialect::trueValue());
+        return QStringLiteral("SELECT * FROM %1 WHERE stampa = %2 ORDER BY ID").arg(table, db::Dialect::trueValue());
     }
 }
 
@@ -207,6 +224,7 @@ QString ReportData::load(const ReportSelection &selection)
 
     QList<Line> lines;
     QStringList names;
+    int markAt = -1; // the column shown as stampa, read from the marks
     try {
         db::Connection own;
         if (!m_conn) {
@@ -233,29 +251,38 @@ QString ReportData::load(const ReportSelection &selection)
                 for (qsizetype i = start; i < std::min(m_keys.size(), start + KeysPerStatement); ++i)
                     keys.append(m_keys.at(i));
                 QStringList marks(keys.size(), QStringLiteral("?"));
-                sql = keys.isEmpty() ? QStringLiteral("SELECT * FROM %1 WHERE ID IS NULL").arg(tableName(source))
-                                     : QStringLiteral("SELECT * FROM %1 WHERE ID IN (%2) ORDER BY ID")
-                                           .arg(tableName(source), marks.join(u','));
+                const QString table = tableName(source);
+                sql =
+                    keys.isEmpty()
+                        ? QStringLiteral("SELECT %1 FROM %2 WHERE %2.ID IS NULL").arg(selectList(source, table), table)
+                        : QStringLiteral("SELECT %1 FROM %2 WHERE %2.ID IN (%3) ORDER BY %2.ID")
+                              .arg(selectList(source, table), table, marks.join(u','));
             }
             db::Statement q = conn.prepare(sql);
             q.bindAll(keys);
             if (names.isEmpty()) {
                 for (int i = 0; i < q.columnCount(); ++i)
                     names.append(q.columnName(i).toLower());
+                if (!names.isEmpty() && names.last() == MarkColumn) {
+                    names.removeLast();
+                    markAt = int(names.indexOf(QStringLiteral("stampa")));
+                }
             }
             while (q.next()) {
                 Line line;
                 for (int i = 0; i < names.size(); ++i) {
                     const QString &name = names.at(i);
+                    // The mark as it stands now, not the call's old column.
+                    const int at = i == markAt ? int(names.size()) : i;
                     QString shown;
-                    if (q.isNull(i)) {
+                    if (q.isNull(at)) {
                         // Nothing to print, nothing to add.
                     } else if (columns.money.contains(name)) {
-                        const Money value = q.money(i);
+                        const Money value = q.money(at);
                         line.money.insert(name, value);
                         shown = value.toString();
                     } else if (columns.dates.contains(name) || columns.stamps.contains(name)) {
-                        shown = q.text(i);
+                        shown = q.text(at);
                         const QDateTime when = fromIsoText(shown);
                         if (name == QLatin1String("datum"))
                             line.date = shown;
@@ -263,7 +290,7 @@ QString ReportData::load(const ReportSelection &selection)
                             shown = when.toString(columns.dates.contains(name) ? QStringLiteral("dd.MM.yyyy HH:mm")
                                                                                : QStringLiteral("dd.MM.yyyy HH:mm:ss"));
                     } else {
-                        shown = q.text(i);
+                        shown = q.text(at);
                         if (columns.counts.contains(name))
                             line.counts.insert(name, shown.trimmed().toLongLong());
                         if (columns.durations.contains(name))

@@ -18,23 +18,28 @@
 namespace velmora {
 namespace {
 
+// The calls marked for the printed report.
+const QString Marked = QStringLiteral("Log.ID IN (SELECT ID FROM LogStampa)");
+
 class RoomBillsTest : public test::DatabaseFolderTest
 {
 protected:
     void call(const char *room, double price, bool paid = false, bool marked = false)
     {
-        m_db.prepare(
-                QStringLiteral("INSERT INTO Log (Lokal, Soba, Cena, naplaceno, stampa) VALUES ('201', ?, ?, ?, ?)"))
+        m_db.prepare(QStringLiteral("INSERT INTO Log (Lokal, Soba, Cena, naplaceno) VALUES ('201', ?, ?, ?)"))
             .bind(1, QString::fromLatin1(room))
             .bind(2, Money::fromDouble(price))
             .bindBool(3, paid)
-            .bindBool(4, marked)
             .run();
+        if (marked)
+            m_db.prepare(QStringLiteral("INSERT INTO LogStampa (ID) VALUES (?)")).bind(1, m_db.lastInsertId()).run();
     }
     QStringList calls()
     {
         QStringList out;
-        auto q = m_db.prepare(QStringLiteral("SELECT Soba, Cena, naplaceno, stampa, naplata FROM Log ORDER BY ID"));
+        auto q = m_db.prepare(
+            QStringLiteral("SELECT Soba, Cena, naplaceno, CASE WHEN %1 THEN 1 ELSE 0 END, naplata FROM Log ORDER BY ID")
+                .arg(Marked));
         while (q.next())
             out << QStringLiteral("%1 %2 paid=%3 marked=%4 %5")
                        .arg(q.text(0), q.money(1).toString(), q.text(2), q.text(3),
@@ -112,7 +117,8 @@ TEST_F(RoomBillsTest, ABillThatCannotBeRenderedLeavesTheCallsUnpaid)
     // The render reads the marking of its own transaction.
     const auto failing = [&] {
         ++rendered;
-        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 AND naplaceno = 1"));
+        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE ") + Marked +
+                              QStringLiteral(" AND naplaceno = 1"));
         EXPECT_TRUE(q.next());
         EXPECT_EQ(q.integer(0), 1);
         return false;
@@ -259,7 +265,7 @@ protected:
     }
     qint64 marked()
     {
-        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1"));
+        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE ") + Marked);
         return q.next() ? q.integer(0) : -1;
     }
 };
@@ -301,7 +307,8 @@ TEST_F(RoomStatementTest, StatementOfAThousandCallsMarksThemAll)
         callOnLine("7", "01", "2024-03-20 10:00:00", 1);
         tx.commit();
     }
-    m_db.exec(QStringLiteral("UPDATE Log SET stampa = 1 WHERE Soba = '7'")); // an earlier report's rows
+    // An earlier report's rows.
+    m_db.exec(QStringLiteral("INSERT INTO LogStampa (ID) SELECT ID FROM Log WHERE Soba = '7'"));
     RoomStatement statement(m_db);
     const QList<StatementCall> listed = statement.unpaidCalls(QStringLiteral("12"));
     ASSERT_EQ(listed.size(), 1000);
@@ -310,8 +317,8 @@ TEST_F(RoomStatementTest, StatementOfAThousandCallsMarksThemAll)
         ids << c.id;
     EXPECT_EQ(statement.markForStatement(ids), 1000);
     EXPECT_EQ(marked(), 1000);
-    auto q =
-        m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1 AND Soba = '12' AND naplaceno = 0"));
+    auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE ") + Marked +
+                          QStringLiteral(" AND Soba = '12' AND naplaceno = 0"));
     ASSERT_TRUE(q.next());
     EXPECT_EQ(q.integer(0), 1000); // marked for print, still unpaid
 }
@@ -354,10 +361,11 @@ TEST_F(RoomStatementTest, EarlierBillsAreMarkedAgainWithExactlyTheirCalls)
     EXPECT_EQ(paymentEntryText(payments[1]), QStringLiteral("18.03.2024 20:00:01  (2)  3.00"));
     EXPECT_TRUE(statement.payments(QStringLiteral("1_")).isEmpty());
 
-    m_db.exec(QStringLiteral("UPDATE Log SET stampa = 1 WHERE Soba = '120'")); // an earlier report's rows
+    // An earlier report's rows.
+    m_db.exec(QStringLiteral("INSERT INTO LogStampa (ID) SELECT ID FROM Log WHERE Soba = '120'"));
     QStringList seen;
     const auto render = [&] {
-        auto q = m_db.prepare(QStringLiteral("SELECT Cena FROM Log WHERE stampa = 1 ORDER BY ID"));
+        auto q = m_db.prepare(QStringLiteral("SELECT Cena FROM Log WHERE ") + Marked + QStringLiteral(" ORDER BY ID"));
         while (q.next())
             seen << q.money(0).toString();
     };

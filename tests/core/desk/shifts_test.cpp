@@ -4,6 +4,7 @@
 // close that fails half way leaves everything as it was.
 #include "dbtestsupport.h"
 
+#include "desk/printmarks.h"
 #include "desk/shifts.h"
 
 namespace velmora {
@@ -34,22 +35,26 @@ protected:
     qint64 addCall(const QString &extension, const QString &room, qint64 priceUnits, int pulses, bool paid,
                    bool marked = false)
     {
-        m_db.prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, Cena, Impuls, naplaceno, stampa) "
-                                    "VALUES (?, ?, ?, ?, ?, ?, ?)"))
+        m_db.prepare(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, Cena, Impuls, naplaceno) "
+                                    "VALUES (?, ?, ?, ?, ?, ?)"))
             .bind(1, T0.addSecs(600))
             .bind(2, extension)
             .bind(3, room)
             .bind(4, Money::fromUnits(priceUnits))
             .bind(5, QString::number(pulses))
             .bindBool(6, paid)
-            .bindBool(7, marked)
             .run();
-        return m_db.lastInsertId();
+        const qint64 id = m_db.lastInsertId();
+        if (marked)
+            printmarks::markIds(m_db, {id});
+        return id;
     }
     void pay(qint64 id) { m_db.prepare(QStringLiteral("UPDATE Log SET naplaceno = 1 WHERE ID = ?")).bind(1, id).run(); }
     CallRow call(qint64 id)
     {
-        db::Statement q = m_db.prepare(QStringLiteral("SELECT smena, stampa FROM Log WHERE ID = ?"));
+        db::Statement q =
+            m_db.prepare(QStringLiteral("SELECT smena, CASE WHEN %1 THEN 1 ELSE 0 END FROM Log WHERE ID = ?")
+                             .arg(printmarks::markedCondition()));
         q.bind(1, id);
         EXPECT_TRUE(q.next());
         return {q.isNull(0) ? QString() : q.text(0), q.truth(1)};
@@ -170,7 +175,7 @@ TEST_F(ShiftsTest, ACloseThatFailsHalfWayChangesNothing)
     const QStringList before = shiftRows();
     // The failure strikes after the shift rows and the call assignment were
     // written: at the marking of the report rows.
-    test::refuseWhen(m_db, QStringLiteral("fail_marking"), QStringLiteral("UPDATE OF stampa"), QStringLiteral("Log"),
+    test::refuseWhen(m_db, QStringLiteral("fail_marking"), QStringLiteral("INSERT"), QStringLiteral("LogStampa"),
                      QString(), QStringLiteral("disk I/O error"));
 
     Shifts shifts(m_db);
@@ -183,7 +188,7 @@ TEST_F(ShiftsTest, ACloseThatFailsHalfWayChangesNothing)
     EXPECT_TRUE(call(marked).stampa);
 
     // Mended, the same close goes through.
-    test::dropRefusal(m_db, QStringLiteral("fail_marking"), QStringLiteral("Log"));
+    test::dropRefusal(m_db, QStringLiteral("fail_marking"), QStringLiteral("LogStampa"));
     const std::optional<ClosedShift> closed = shifts.close(*open, QStringLiteral("Ana"), T1);
     ASSERT_TRUE(closed);
     EXPECT_EQ(closed->number, 1);

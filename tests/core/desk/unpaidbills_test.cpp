@@ -3,6 +3,7 @@
 // total, and the marking of exactly the unpaid calls for the report.
 #include "dbtestsupport.h"
 
+#include "desk/printmarks.h"
 #include "desk/unpaidbills.h"
 
 namespace velmora {
@@ -20,11 +21,14 @@ protected:
             .bindBool(4, paid)
             .bindBool(5, marked)
             .run();
+        if (marked)
+            printmarks::markIds(m_db, {m_db.lastInsertId()});
     }
     QStringList markedRows()
     {
         QStringList out;
-        auto q = m_db.prepare(QStringLiteral("SELECT Soba, Cena FROM Log WHERE stampa <> 0 ORDER BY ID"));
+        auto q = m_db.prepare(
+            QStringLiteral("SELECT Soba, Cena FROM Log WHERE %1 ORDER BY ID").arg(printmarks::markedCondition()));
         while (q.next())
             out << q.text(0) + u'=' + q.money(1).toString();
         return out;

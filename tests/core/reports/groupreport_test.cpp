@@ -4,6 +4,7 @@
 // chosen lines, and the print marking.
 #include "dbtestsupport.h"
 
+#include "desk/printmarks.h"
 #include "foundation/keappini.h"
 #include "foundation/settingkeys.h"
 #include "reports/extensiongroups.h"
@@ -107,7 +108,8 @@ protected:
     }
     int marked()
     {
-        db::Statement q = m_db.prepare(QStringLiteral("SELECT COUNT(*), SUM(Cena) FROM Log WHERE stampa <> 0"));
+        db::Statement q = m_db.prepare(
+            QStringLiteral("SELECT COUNT(*), SUM(Cena) FROM Log WHERE %1").arg(printmarks::markedCondition()));
         q.next();
         m_markedAmount = q.isNull(1) ? 0 : q.money(1).units();
         return int(q.integer(0));
@@ -142,7 +144,7 @@ TEST_F(GroupReportTest, amountsCoverTheWholeLastDay)
 
 TEST_F(GroupReportTest, printMarksOnlyTheGroupsCallsOfThePeriod)
 {
-    m_db.exec(QStringLiteral("UPDATE Log SET stampa = 1 WHERE Lokal = '109'"));
+    printmarks::mark(m_db, QStringLiteral("Log.Lokal = '109'"));
     EXPECT_EQ(PripremistampuGrupnogIzvestaja(m_db, group, march), 3);
     EXPECT_EQ(marked(), 3);
     EXPECT_EQ(m_markedAmount, 70000);

@@ -5,6 +5,7 @@
 #include "dbtestsupport.h"
 
 #include "db/schema.h"
+#include "desk/printmarks.h"
 #include "foundation/dates.h"
 #include "reports/destinationnames.h"
 #include "reports/outgoingreportmodel.h"
@@ -137,7 +138,8 @@ protected:
     }
     QString marked()
     {
-        Statement q = m_db.prepare(QStringLiteral("SELECT ID FROM Log WHERE stampa <> 0 ORDER BY Datum DESC"));
+        Statement q = m_db.prepare(
+            QStringLiteral("SELECT ID FROM Log WHERE %1 ORDER BY Datum DESC").arg(printmarks::markedCondition()));
         QList<qint64> ids;
         while (q.next())
             ids << q.integer(0);
@@ -444,7 +446,7 @@ TEST_F(OutgoingReportTest, RowLimitCutsTheGridButNotTheCountOrTotal)
 
 TEST_F(OutgoingReportTest, PrintMarksCallsOnEveryLineAndWritesTheNote)
 {
-    run("UPDATE Log SET stampa = 1 WHERE Datum >= '2024-03-10'"); // left from an earlier print
+    printmarks::mark(m_db, QStringLiteral("Log.Datum >= '2024-03-10'")); // left from an earlier print
     const OutgoingReportLists lists = Startup_Load(m_db, false);
     const auto note = [&] {
         Statement q = m_db.prepare(QStringLiteral("SELECT Napomena FROM Vlasnik"));
@@ -491,13 +493,13 @@ TEST_F(OutgoingReportTest, PrintMarksCallsOnEveryLineAndWritesTheNote)
 }
 
 // Printing again leaves exactly the new filter's calls marked, whatever an
-// earlier print, an older program (truth stored as -1) or a call whose
-// column is empty left behind.
+// earlier print, a deleted call or a call whose column is empty left
+// behind.
 TEST_F(OutgoingReportTest, PrintAgainKeepsOnlyTheNewFilterMarked)
 {
     const OutgoingReportLists lists = Startup_Load(m_db, false);
     const auto stampa = [&](const char *name) {
-        Statement q = m_db.prepare(QStringLiteral("SELECT stampa FROM Log WHERE ID = ?"));
+        Statement q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM LogStampa WHERE ID = ?"));
         q.bind(1, m_ids.value(QString::fromLatin1(name)));
         return q.next() ? q.integer(0) : -99;
     };
@@ -509,15 +511,15 @@ TEST_F(OutgoingReportTest, PrintAgainKeepsOnlyTheNewFilterMarked)
     EXPECT_EQ(job.marked, 7);
 
     m_db.prepare(QStringLiteral("UPDATE Log SET Lokal = NULL WHERE ID = ?")).bind(1, m_ids.value("C")).run();
-    m_db.prepare(QStringLiteral("UPDATE Log SET stampa = -1 WHERE ID = ? OR ID = ?"))
-        .bind(1, m_ids.value("A"))
-        .bind(2, m_ids.value("H"))
-        .run();
+    printmarks::markIds(m_db, {m_ids.value("H")});
+    // The mark of a call deleted since.
+    m_db.prepare(QStringLiteral("INSERT INTO LogStampa (ID) VALUES (?)")).bind(1, qint64(987654321)).run();
     OutgoingReportFilter f = march();
     f.extension = QStringLiteral("101");
     job = PeparePrint(m_db, f, {}, lists);
     EXPECT_EQ(marked(), "EFA"); // C has no extension now; H is after the period
     EXPECT_EQ(job.marked, 3);
+    EXPECT_EQ(printmarks::count(m_db), 3);
     EXPECT_EQ(stampa("A"), 1); // what the report engine reads
     EXPECT_EQ(stampa("C"), 0);
     EXPECT_EQ(stampa("H"), 0);
@@ -631,8 +633,7 @@ TEST_F(OutgoingReportTest, DestinationNameOfTheLongestPrefix)
 
 TEST_F(OutgoingReportTest, SchemaStepAddsTheReportIndexesToAnOlderFile)
 {
-    const QStringList indexes = {"Log_Linija_Datum_Cena", "Log_Lokal_Datum", "Log_AccCode_Datum", "Log_stampa",
-                                 "Kalendar_Dan"};
+    const QStringList indexes = {"Log_Linija_Datum_Cena", "Log_Lokal_Datum", "Log_AccCode_Datum", "Kalendar_Dan"};
     const auto present = [&] {
         QStringList found;
         for (const QString &name : indexes) {
@@ -647,6 +648,8 @@ TEST_F(OutgoingReportTest, SchemaStepAddsTheReportIndexesToAnOlderFile)
     m_db.setSchemaVersion(2);
     db::createSchema(m_db);
     EXPECT_EQ(present(), indexes);
+    // The marks are no column of the calls any more: nothing indexes it.
+    EXPECT_FALSE(test::hasIndex(m_db, QStringLiteral("Log_stampa")));
     db::createSchema(m_db);
     EXPECT_EQ(m_db.schemaVersion(), db::SchemaVersion);
     // The working-hours test still gives the same calls through the index.

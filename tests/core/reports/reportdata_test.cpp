@@ -190,7 +190,5 @@ TEST_F(ReportDataTest, ByKeysReadsExactlyThoseCalls)
         ASSERT_EQ(data.load(), QString());
         EXPECT_EQ(column(data.content().rows, QStringLiteral("broj")), c.numbers) << c.keys.size() << " keys";
     }
-    db::Statement marked = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE stampa = 1"));
-    ASSERT_TRUE(marked.next());
-    EXPECT_EQ(marked.integer(0), 3);
+    EXPECT_EQ(printmarks::count(m_db), 3);
 }

@@ -7,6 +7,7 @@
 #include "db/database.h"
 #include "enginesupport.h"
 #include "db/schema.h"
+#include "desk/printmarks.h"
 #include "foundation/appfolder.h"
 #include "foundation/money.h"
 
@@ -63,6 +64,8 @@ protected:
             .bind(9, c.acccode)
             .bind(10, QStringLiteral("2"))
             .run();
+        if (c.stampa)
+            printmarks::markIds(m_db, {m_db.lastInsertId()});
     }
 
     void setNote(const QString &note, const QString &owner = QStringLiteral("Hotel Velmora"))
