@@ -6,6 +6,7 @@
 #include <QMutex>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 
 #include <sys/stat.h>
@@ -36,19 +37,23 @@ struct Stamp
 // clock of a file server that runs a little behind.
 constexpr qint64 SettleNs = 2'000'000'000;
 
+std::atomic<qint64> g_timeGrainNs{1};
+
 qint64 nanoseconds(const timespec &t)
 {
     return qint64(t.tv_sec) * 1'000'000'000 + t.tv_nsec;
 }
 
+qint64 fileTime(const timespec &t)
+{
+    const qint64 grain = g_timeGrainNs.load(std::memory_order_relaxed);
+    return nanoseconds(t) / grain * grain;
+}
+
 Stamp stampOf(const struct stat &st)
 {
-    return Stamp{true,
-                 quint64(st.st_dev),
-                 quint64(st.st_ino),
-                 qint64(st.st_size),
-                 nanoseconds(st.st_mtim),
-                 nanoseconds(st.st_ctim)};
+    return Stamp{true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), fileTime(st.st_mtim),
+                 fileTime(st.st_ctim)};
 }
 
 Stamp statPath(const QByteArray &path)
@@ -170,6 +175,11 @@ std::shared_ptr<CachedFile> entryFor(const QString &name)
 }
 
 } // namespace
+
+void setTimeGrainForTests(qint64 grainNs)
+{
+    g_timeGrainNs = std::max<qint64>(grainNs, 1);
+}
 
 QString cacheName(const QString &fileName)
 {

@@ -28,6 +28,10 @@ bool editFile(const QString &fileName, const std::function<bool(Profile &)> &edi
 // Looks at the file now and tells the listeners of any change.
 void refresh(const QString &fileName);
 
+// Tests: file times cut to that grain, as a file system with a coarse
+// clock keeps them (1, the default: as they are).
+void setTimeGrainForTests(qint64 grainNs);
+
 // The name a file is cached and watched under.
 QString cacheName(const QString &fileName);
 

@@ -5,6 +5,7 @@
 
 #include "foundation/appfolder.h"
 #include "foundation/inichanges.h"
+#include "foundation/inifilecache.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
@@ -57,7 +58,23 @@ protected:
     }
 };
 
-TEST_F(SettingsStoreTest, AnotherWritersChangeIsSeenByTheNextRead)
+// Times cut to whole seconds, as a share or a FAT disk keeps them.
+class CoarseClockTest : public SettingsStoreTest
+{
+protected:
+    void SetUp() override
+    {
+        SettingsStoreTest::SetUp();
+        ini::setTimeGrainForTests(1'000'000'000);
+    }
+    void TearDown() override
+    {
+        ini::setTimeGrainForTests(1);
+        SettingsStoreTest::TearDown();
+    }
+};
+
+TEST_F(CoarseClockTest, AnotherWritersChangeIsSeenByTheNextRead)
 {
     writeBytes(ini(), "[Startup]\r\nport=0\r\n");
     struct Writer
@@ -91,7 +108,7 @@ TEST_F(SettingsStoreTest, AnotherWritersChangeIsSeenByTheNextRead)
 
 // Once a file's times are older than their grain, a read trusts them: a
 // later write must still be seen.
-TEST_F(SettingsStoreTest, AChangeAfterTheFileSettledIsSeen)
+TEST_F(CoarseClockTest, AChangeAfterTheFileSettledIsSeen)
 {
     writeBytes(ini(), "[Startup]\r\nport=1\r\n");
     QThread::msleep(2100);
@@ -103,7 +120,7 @@ TEST_F(SettingsStoreTest, AChangeAfterTheFileSettledIsSeen)
     EXPECT_EQ(KEAppIni(ini()).GetIniValue("Startup", "port", "-"), "3");
 }
 
-TEST_F(SettingsStoreTest, AWriteThroughTheStoreIsReadBackAtOnce)
+TEST_F(CoarseClockTest, AWriteThroughTheStoreIsReadBackAtOnce)
 {
     const KEAppIni other(ini());
     for (int i = 0; i < 30; ++i) {
