@@ -60,7 +60,8 @@ IniChanges *IniChanges::forFile(const QString &fileName)
 void IniChanges::watch(const QString &cacheName)
 {
     if (QThread::currentThread() != thread()) {
-        QMetaObject::invokeMethod(this, [this, cacheName] { watch(cacheName); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, cacheName] { watch(cacheName); }, Qt::QueuedConnection);
         return;
     }
     if (m_watcher) {

@@ -52,8 +52,8 @@ qint64 fileTime(const timespec &t)
 
 Stamp stampOf(const struct stat &st)
 {
-    return Stamp{true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), fileTime(st.st_mtim),
-                 fileTime(st.st_ctim)};
+    return Stamp{
+        true, quint64(st.st_dev), quint64(st.st_ino), qint64(st.st_size), fileTime(st.st_mtim), fileTime(st.st_ctim)};
 }
 
 Stamp statPath(const QByteArray &path)

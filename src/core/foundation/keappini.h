@@ -15,10 +15,11 @@ class IniChanges;
 // (inifilecache.h); changes() tells who listens which keys changed.  Files
 // are read as UTF-8 when they are valid UTF-8, else as Windows-1250, and
 // written back in the encoding they were read in (new files UTF-8); lines
-// that a write does not touch keep their bytes.  The exception: a Windows-1250 file that would no longer read
-// back as written (a letter outside the code page, or bytes that now pass
-// for UTF-8) is written as UTF-8, so no other value changes its meaning.
-// A write replaces the file atomically.
+// that a write does not touch keep their bytes.  The exception: a
+// Windows-1250 file that would no longer read back as written (a letter
+// outside the code page, or bytes that now pass for UTF-8) is written as
+// UTF-8, so no other value changes its meaning.  A write replaces the file
+// atomically; writers of one file in this process take turns.
 class KEAppIni final
 {
 public:

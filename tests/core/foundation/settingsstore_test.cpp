@@ -53,8 +53,9 @@ protected:
     // Everything the object says, as "section/key".
     static QMetaObject::Connection listen(IniChanges *changes, QObject *context, QStringList &heard)
     {
-        return QObject::connect(changes, &IniChanges::changed, context,
-                                [&heard](const QString &section, const QString &key) { heard << section + u'/' + key; });
+        return QObject::connect(
+            changes, &IniChanges::changed, context,
+            [&heard](const QString &section, const QString &key) { heard << section + u'/' + key; });
     }
 };
 
@@ -162,7 +163,8 @@ TEST_F(SettingsStoreTest, ChangedIsToldOncePerChangedKey)
     EXPECT_TRUE(heard.isEmpty()) << "told once";
 
     // A later duplicate section or key is not read, so it changes nothing.
-    writeBytes(ini(), "[Startup]\r\nport=3\r\nHotel=1\r\nport=9\r\n[Run]\r\nRacun=r.rpt\r\nNovi=x\r\n[startup]\r\nx=1\r\n");
+    writeBytes(ini(),
+               "[Startup]\r\nport=3\r\nHotel=1\r\nport=9\r\n[Run]\r\nRacun=r.rpt\r\nNovi=x\r\n[startup]\r\nx=1\r\n");
     EXPECT_EQ(settings().GetIniValue("Startup", "port", ""), "3");
     EXPECT_TRUE(heard.isEmpty());
 }

@@ -477,8 +477,8 @@ TEST_F(PipelineTest, PhilipsMarkersFollowAChangedSetting)
     feed(philipsCall("09:15", "I") + kCrLf);
     EXPECT_EQ(count(QStringLiteral("Log")), 0) << "incoming calls are not booked";
 
-    ASSERT_TRUE(settings().SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"),
-                                       QStringLiteral("X")));
+    ASSERT_TRUE(
+        settings().SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QStringLiteral("X")));
     feed(philipsCall("09:16", "I") + kCrLf + philipsCall("09:17", "X") + kCrLf);
     EXPECT_EQ(count(QStringLiteral("Log")), 1) << "\"I\" is an outgoing call now, \"X\" an incoming one";
 
