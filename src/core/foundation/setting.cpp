@@ -1,6 +1,7 @@
 #include "foundation/setting.h"
 
 #include "foundation/appfolder.h"
+#include "foundation/inichanges.h"
 #include "foundation/keappini.h"
 
 namespace velmora {
@@ -33,6 +34,18 @@ bool SettingKey::write(const QString &value) const
 bool SettingKey::write(const KEAppIni &store, const QString &value) const
 {
     return store.SetIniValue(sectionName(), keyName(), value);
+}
+
+QMetaObject::Connection SettingKey::onChange(const QObject *context, std::function<void()> slot) const
+{
+    const QString mySection = sectionName();
+    const QString myKey = keyName();
+    return QObject::connect(&settingsChanges(), &IniChanges::changed, context,
+                            [mySection, myKey, slot = std::move(slot)](const QString &section, const QString &key) {
+                                if (section.compare(mySection, Qt::CaseInsensitive) == 0 &&
+                                    key.compare(myKey, Qt::CaseInsensitive) == 0)
+                                    slot();
+                            });
 }
 
 bool FlagKey::on() const

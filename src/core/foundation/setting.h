@@ -2,9 +2,13 @@
 
 #include "foundation/money.h"
 
+#include <QMetaObject>
 #include <QString>
 
+#include <functional>
 #include <optional>
+
+class QObject;
 
 namespace velmora {
 
@@ -38,6 +42,10 @@ struct SettingKey
     // False when the file could not be written.
     bool write(const QString &value) const;
     bool write(const KEAppIni &store, const QString &value) const;
+    // Calls slot, in context's thread, each time the key's value in the
+    // main settings file changes (see IniChanges), until context is gone.
+    // For a reader that keeps what it read instead of reading per use.
+    QMetaObject::Connection onChange(const QObject *context, std::function<void()> slot) const;
 };
 
 // "1" is on, anything else off.

@@ -69,6 +69,9 @@ RecordPipeline::RecordPipeline(db::Connection &db, RecordBuffer &received, Recor
     : QObject(parent), m_db(db), m_received(received), m_layout(layout), m_booking(db, layout)
 {
     qRegisterMetaType<velmora::LblLogState>();
+    for (const SettingKey *marker :
+         {&keys::philips::IncomingCallText, &keys::philips::OutgoingCallText, &keys::philips::MessageText})
+        marker->onChange(this, [this] { m_philipsRead = false; });
 }
 
 RecordPipeline::~RecordPipeline() = default;
@@ -488,12 +491,12 @@ CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanj
         return CallType::Outgoing;
     }
     if (L.isPhilips()) {
-        if (m_philipsIncoming.isEmpty())
+        if (!m_philipsRead) {
             m_philipsIncoming = keys::philips::IncomingCallText.text();
-        if (m_philipsOutgoing.isEmpty())
             m_philipsOutgoing = keys::philips::OutgoingCallText.text();
-        if (m_philipsMessage.isEmpty())
             m_philipsMessage = keys::philips::MessageText.text();
+            m_philipsRead = true;
+        }
         if (oznakaPoziva.isEmpty())
             return CallType::Outgoing;
         if (m_philipsIncoming.contains(oznakaPoziva))

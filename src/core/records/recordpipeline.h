@@ -186,6 +186,9 @@ private:
     qint64 m_recordCount = 0;
     LblLogState m_lblLog;
     FaultLatch m_storageFault;
+    // The Philips call markers: read at their first use and again after
+    // one of them changed, not at every record.
+    bool m_philipsRead = false;
     QString m_philipsIncoming;
     QString m_philipsOutgoing;
     QString m_philipsMessage;

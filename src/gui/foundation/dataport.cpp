@@ -239,7 +239,7 @@ void DataPort::load()
     m_connection->setCurrentIndex(0);
     m_host->setText(m_targets[0].host);
     m_tcpPort->setText(m_targets[0].port);
-    m_login->setChecked(keys::startup::TcpLogin.text() != u"0");
+    m_login->setChecked(keys::startup::TcpLogin.on());
 
     int page = m_connType;
     if (page == 0)

@@ -21,6 +21,45 @@ QString outgoingLine(const QString &ext = QStringLiteral("1200"), const QString 
     return panasonicLine(QStringLiteral("03/15/24"), QStringLiteral("10:07AM"), ext, co, dial, QString(), duration);
 }
 
+// A PHILIPS layout without a date column: "I" marks incoming calls, "O"
+// outgoing ones, "M" messages.
+void usePhilipsLayout()
+{
+    const std::pair<const char *, const char *> keys[] = {
+        {"Vreme1", "1"},
+        {"Vreme2", "5"},
+        {"Lokal1", "7"},
+        {"Lokal2", "9"},
+        {"CO1", "11"},
+        {"CO2", "12"},
+        {"Broj1", "14"},
+        {"Broj2", "28"},
+        {"Trajanje1", "30"},
+        {"Trajanje2", "37"},
+        {"OznakaPoziva1", "39"},
+        {"OznakaPoziva2", "39"},
+        {"Transfer1", "0"},
+        {"Transfer2", "0"},
+        {"AccCode1", "0"},
+        {"AccCode2", "0"},
+        {"DateFormat", "dd.MM.yy"},
+        {"DateSeparator", "."},
+    };
+    KEAppIni &s = settings();
+    for (const auto &[key, value] : keys)
+        ASSERT_TRUE(s.SetIniValue(QStringLiteral("Centrala"), QString::fromLatin1(key), QString::fromLatin1(value)));
+    ASSERT_TRUE(s.SetIniValue(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("PHILIPS")));
+    ASSERT_TRUE(s.SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QStringLiteral("I")));
+    ASSERT_TRUE(s.SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("OutGoingCallString"), QStringLiteral("O")));
+    ASSERT_TRUE(s.SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("MassageString"), QStringLiteral("M")));
+}
+
+QString philipsCall(const char *time, const char *mark)
+{
+    return QString::fromLatin1(time) + QStringLiteral(" 201 01 ") + QStringLiteral("0111234567").leftJustified(15) +
+           QStringLiteral(" 00:01'05 ") + QString::fromLatin1(mark);
+}
+
 } // namespace
 
 TEST_F(PipelineTest, TwoRecordsInOneBufferAreBookedAndTheBufferEndsEmpty)
@@ -412,40 +451,11 @@ TEST_F(PipelineTest, RealPanasonicPrintoutBooksEveryKindOfRecord)
 
 TEST_F(PipelineTest, PhilipsRecordsAreDatedTodayUntilADateLineArrives)
 {
-    const std::pair<const char *, const char *> keys[] = {
-        {"Vreme1", "1"},
-        {"Vreme2", "5"},
-        {"Lokal1", "7"},
-        {"Lokal2", "9"},
-        {"CO1", "11"},
-        {"CO2", "12"},
-        {"Broj1", "14"},
-        {"Broj2", "28"},
-        {"Trajanje1", "30"},
-        {"Trajanje2", "37"},
-        {"OznakaPoziva1", "39"},
-        {"OznakaPoziva2", "39"},
-        {"Transfer1", "0"},
-        {"Transfer2", "0"},
-        {"AccCode1", "0"},
-        {"AccCode2", "0"},
-        {"DateFormat", "dd.MM.yy"},
-        {"DateSeparator", "."},
-    };
-    for (const auto &[key, value] : keys)
-        set(QStringLiteral("Centrala"), QString::fromLatin1(key), QString::fromLatin1(value));
-    set(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), QStringLiteral("PHILIPS"));
-    set(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QStringLiteral("I"));
-    set(QStringLiteral("PHILIPS"), QStringLiteral("OutGoingCallString"), QStringLiteral("O"));
-    set(QStringLiteral("PHILIPS"), QStringLiteral("MassageString"), QStringLiteral("M"));
-    auto call = [](const char *time, const char *mark) {
-        return QString::fromLatin1(time) + QStringLiteral(" 201 01 ") + QStringLiteral("0111234567").leftJustified(15) +
-               QStringLiteral(" 00:01'05 ") + QString::fromLatin1(mark);
-    };
+    usePhilipsLayout();
     driver();
     EXPECT_EQ(layoutState().layout().Datum1, 0);
-    feed(call("09:15", "O") + kCrLf + call("09:16", "I") + kCrLf + QStringLiteral("*** Datum 05.03.24 ***") + kCrLf +
-         call("09:20", "O") + kCrLf);
+    feed(philipsCall("09:15", "O") + kCrLf + philipsCall("09:16", "I") + kCrLf +
+         QStringLiteral("*** Datum 05.03.24 ***") + kCrLf + philipsCall("09:20", "O") + kCrLf);
 
     auto q = m_db.prepare(QStringLiteral("SELECT Datum FROM Log ORDER BY ID"));
     ASSERT_TRUE(q.next());
@@ -456,6 +466,33 @@ TEST_F(PipelineTest, PhilipsRecordsAreDatedTodayUntilADateLineArrives)
     EXPECT_EQ(layoutState().layout().CurrentDateText, QStringLiteral("05.03.24"));
     EXPECT_EQ(count(QStringLiteral("Incoming")), 0);
     EXPECT_EQ(driver().pipeline().recordCount(), 3);
+}
+
+// The markers are not read at every record, yet a changed marker counts
+// from the next record on, whoever changed it.
+TEST_F(PipelineTest, PhilipsMarkersFollowAChangedSetting)
+{
+    usePhilipsLayout();
+    driver();
+    feed(philipsCall("09:15", "I") + kCrLf);
+    EXPECT_EQ(count(QStringLiteral("Log")), 0) << "incoming calls are not booked";
+
+    ASSERT_TRUE(
+        settings().SetIniValue(QStringLiteral("PHILIPS"), QStringLiteral("IncomingCallString"), QStringLiteral("X")));
+    feed(philipsCall("09:16", "I") + kCrLf + philipsCall("09:17", "X") + kCrLf);
+    EXPECT_EQ(count(QStringLiteral("Log")), 1) << "\"I\" is an outgoing call now, \"X\" an incoming one";
+
+    // Another program's edit of the file, in place.
+    QFile file(settings().AppIniFileName());
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    QByteArray bytes = file.readAll();
+    bytes.replace("IncomingCallString=X", "IncomingCallString=I");
+    ASSERT_TRUE(file.seek(0));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+    file.close();
+    feed(philipsCall("09:18", "I") + kCrLf + philipsCall("09:19", "X") + kCrLf);
+    EXPECT_EQ(count(QStringLiteral("Log")), 2);
+    EXPECT_EQ(driver().pipeline().recordCount(), 5);
 }
 
 TEST_F(PipelineTest, DiagnosisReportsTheFirstMismatchAndDisarmsOnAGoodRecord)
