@@ -90,7 +90,7 @@ DataPort::DataPort(DataPortLinks links, int connType, QWidget *parent)
     : QDialog(parent), m_links(links), m_connType(connType)
 {
     setObjectName(QStringLiteral("DataPort"));
-    setWindowTitle(tr("Komunikacioni port"));
+    setWindowTitle(QStringLiteral("Komunikacioni port"));
     m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
 
     m_tabs = new QTabWidget(this);
@@ -99,13 +99,13 @@ DataPort::DataPort(DataPortLinks links, int connType, QWidget *parent)
     auto *networkPage = new QWidget(m_tabs);
     buildSerialPage(serialPage);
     buildNetworkPage(networkPage);
-    m_tabs->addTab(serialPage, tr("&Serijski port"));
-    m_tabs->addTab(networkPage, tr("&LAN (TCP/IP)"));
+    m_tabs->addTab(serialPage, QStringLiteral("&Serijski port"));
+    m_tabs->addTab(networkPage, QStringLiteral("&LAN (TCP/IP)"));
 
-    auto *ok = new QPushButton(tr("Ok"), this);
+    auto *ok = new QPushButton(QStringLiteral("Ok"), this);
     ok->setObjectName(QStringLiteral("Command1"));
     ok->setDefault(true);
-    auto *cancel = new QPushButton(tr("Cancel"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
     cancel->setObjectName(QStringLiteral("Command2"));
     auto *buttons = new QHBoxLayout;
     buttons->addStretch();
@@ -129,7 +129,7 @@ DataPort::DataPort(DataPortLinks links, int connType, QWidget *parent)
         m_status->setStyleSheet(*colour ? QStringLiteral("color: %1").arg(QLatin1String(colour)) : QString());
     });
     connect(&m_test, &ConnectionTest::finished, this, [this](bool reached) {
-        m_connected->setText(reached ? tr("Povezano") : tr("Nije povezano"));
+        m_connected->setText(reached ? QStringLiteral("Povezano") : QStringLiteral("Nije povezano"));
         m_connected->setObjectName(reached ? QStringLiteral("ImageConnected") : QStringLiteral("ImageNotConnected"));
         m_testButton->setEnabled(true);
     });
@@ -154,17 +154,17 @@ void DataPort::buildSerialPage(QWidget *page)
     m_period->lineEdit()->installEventFilter(new DecimalKeys(m_period));
 
     auto *form = new QFormLayout(page);
-    form->addRow(tr("&Port"), m_port);
-    form->addRow(tr("&Bits per second"), m_baud);
-    form->addRow(tr("&Data bits"), m_dataBits);
-    form->addRow(tr("P&arity"), m_parity);
-    form->addRow(tr("S&top bit"), m_stopBits);
-    form->addRow(tr("&New Line"), m_newLine);
+    form->addRow(QStringLiteral("&Port"), m_port);
+    form->addRow(QStringLiteral("&Bits per second"), m_baud);
+    form->addRow(QStringLiteral("&Data bits"), m_dataBits);
+    form->addRow(QStringLiteral("P&arity"), m_parity);
+    form->addRow(QStringLiteral("S&top bit"), m_stopBits);
+    form->addRow(QStringLiteral("&New Line"), m_newLine);
     auto *period = new QHBoxLayout;
     period->addWidget(m_period);
     period->addWidget(new QLabel(QStringLiteral("s"), page));
     period->addStretch();
-    auto *periodLabel = new QLabel(tr("Period &očitavanja serijskog porta"), page);
+    auto *periodLabel = new QLabel(QStringLiteral("Period &očitavanja serijskog porta"), page);
     periodLabel->setBuddy(m_period);
     form->addRow(periodLabel, period);
 }
@@ -179,11 +179,11 @@ void DataPort::buildNetworkPage(QWidget *page)
     m_tcpPort = new QLineEdit(page);
     m_tcpPort->setObjectName(QStringLiteral("TxtTCPPort"));
     setFieldKind(m_tcpPort, FieldRule::whole(QStringLiteral("Port"), 1, 65535));
-    m_listen = new QCheckBox(tr("&Server"), page);
+    m_listen = new QCheckBox(QStringLiteral("&Server"), page);
     m_listen->setObjectName(QStringLiteral("Check1"));
-    m_login = new QCheckBox(tr("A&utorizacija"), page);
+    m_login = new QCheckBox(QStringLiteral("A&utorizacija"), page);
     m_login->setObjectName(QStringLiteral("CheckAutorizacija"));
-    m_testButton = new QPushButton(tr("&Probaj Konekciju sa Telefonskom centralom"), page);
+    m_testButton = new QPushButton(QStringLiteral("&Probaj Konekciju sa Telefonskom centralom"), page);
     m_testButton->setObjectName(QStringLiteral("Command4"));
     m_status = new QLabel(page);
     m_status->setObjectName(QStringLiteral("Label10"));
@@ -193,9 +193,9 @@ void DataPort::buildNetworkPage(QWidget *page)
     m_connected->setObjectName(QStringLiteral("ImageNotConnected"));
 
     auto *form = new QFormLayout(page);
-    form->addRow(tr("&Konekcija"), m_connection);
-    form->addRow(tr("&Host address:"), m_host);
-    form->addRow(tr("Port &number:"), m_tcpPort);
+    form->addRow(QStringLiteral("&Konekcija"), m_connection);
+    form->addRow(QStringLiteral("&Host address:"), m_host);
+    form->addRow(QStringLiteral("Port &number:"), m_tcpPort);
     form->addRow(QString(), m_listen);
     form->addRow(QString(), m_login);
     form->addRow(m_testButton);
@@ -277,7 +277,7 @@ void DataPort::chooseConnection()
         const QTcpSocket &socket = index == 0 ? m_links.network->TcpClient1() : m_links.network->TcpClient2();
         connected = socket.state() == QAbstractSocket::ConnectedState;
     }
-    m_connected->setText(connected ? tr("Povezano") : tr("Nije povezano"));
+    m_connected->setText(connected ? QStringLiteral("Povezano") : QStringLiteral("Nije povezano"));
     m_connected->setObjectName(connected ? QStringLiteral("ImageConnected") : QStringLiteral("ImageNotConnected"));
     updateTestButton();
 }
