@@ -3,9 +3,9 @@
 // zero or negative sum, no cabin) with aligned amounts, "Ok" asking first
 // (default No; No changes nothing), then paying exactly the chosen room's
 // unpaid calls and printing its bill (read back from the PDF); a bill that
-// cannot reach the printer or its PDF file leaves the calls unpaid; a bill
-// charged with the preview and closed unprinted is paid and can be printed
-// again from the statement window with exactly its calls; "Pogledaj" and
+// cannot reach the printer or its PDF file leaves the calls unpaid; the
+// preview charges the bill only when it is printed, and the statement
+// window prints it again with exactly its calls; "Pogledaj" and
 // "Odustani".
 #include "roomwindowfixture.h"
 
@@ -227,30 +227,56 @@ private slots:
         QCOMPARE(q.integer(0), 0);
     }
 
-    // With the preview the calls are charged as it opens; closed without
-    // printing, the bill stays paid and the statement window prints it
-    // again: exactly its calls and its total, nothing booked since.
-    void previewClosedLeavesItPaidAndItPrintsAgain()
+    reports::ReportPreview *openBillPreview(FrameStampaRacuna &frame)
+    {
+        frame.setQuestionAsker([](const QString &) { return true; });
+        frame.show();
+        frame.findChild<QListWidget *>(QStringLiteral("Combo2"))->setCurrentRow(1);
+        if (!frame.ok().isEmpty())
+            return nullptr;
+        for (QWidget *w : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<reports::ReportPreview *>(w); d && d->isVisible())
+                return d;
+        return nullptr;
+    }
+
+    // The preview shows the bill and charges nothing: closed unprinted, the
+    // calls stay unpaid.  Its first print charges exactly the calls shown;
+    // a failed print charges nothing and a later print is a copy.  The
+    // statement window prints the bill again: exactly its calls and its
+    // total, nothing booked since.
+    void previewChargesTheBillWhenItIsPrinted()
     {
         // Paid earlier, in another bill of the room.
         m_conn.exec(QStringLiteral("INSERT INTO Log (Datum, Lokal, Soba, CO, Broj, Trajanje, Cena, Impuls, naplaceno, "
                                    "naplata) VALUES ('2024-03-01 10:00:00', '201', '12', '01', '0118888888', "
                                    "'00:01:00', 55000, '1', 1, '2024-03-02 09:00:00')"));
+        const QStringList unpaid{"0111111111", "0112222222", "0114444444", "0115555555", "0116666666", "0117777777"};
         BillFrameOptions o = options();
         o.destination = reports::ReportDestination::Preview;
+        {
+            FrameStampaRacuna frame(m_conn, o);
+            reports::ReportPreview *preview = openBillPreview(frame);
+            QVERIFY(preview);
+            QCOMPARE(numbers("naplaceno = 0"), unpaid);
+            preview->close();
+            QCOMPARE(numbers("naplaceno = 0"), unpaid);
+            auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE naplata IS NOT NULL"));
+            QVERIFY(q.next());
+            QCOMPARE(q.integer(0), 1);
+        }
+
         FrameStampaRacuna frame(m_conn, o);
-        frame.setQuestionAsker([](const QString &) { return true; });
-        frame.show();
-        frame.findChild<QListWidget *>(QStringLiteral("Combo2"))->setCurrentRow(1);
-        QCOMPARE(frame.ok(), QString());
-        reports::ReportPreview *preview = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *d = qobject_cast<reports::ReportPreview *>(w); d && d->isVisible())
-                preview = d;
+        reports::ReportPreview *preview = openBillPreview(frame);
         QVERIFY(preview);
-        preview->close();
-        QCOMPARE(numbers("Soba = '12' AND naplaceno = 0"), QStringList());
-        call("12", "0119999999", 1); // booked after the bill
+        emit preview->printed(QStringLiteral("Štampač nije dostupan"));
+        QCOMPARE(numbers("naplaceno = 0"), unpaid);
+        call("12", "0119999999", 1); // booked while the bill is shown
+        emit preview->printed(QString());
+        QCOMPARE(numbers("naplaceno = 0"),
+                 (QStringList{"0114444444", "0115555555", "0116666666", "0117777777", "0119999999"}));
+        emit preview->printed(QString()); // a copy
+        QCOMPARE(numbers("naplaceno = 0").size(), 5);
 
         const QString pdf = m_dir->filePath(QStringLiteral("kopija.pdf"));
         FrmStanje statement(m_conn, billOptions(pdf));
@@ -268,6 +294,26 @@ private slots:
         // Printing again charges nothing.
         QCOMPARE(numbers("naplaceno = 0"),
                  (QStringList{"0114444444", "0115555555", "0116666666", "0117777777", "0119999999"}));
+    }
+
+    // Another desk charges one of the shown calls before the print: the
+    // paper no longer matches, so nothing is charged and the user is told.
+    void previewPrintedAfterAnotherDeskChargedChargesNothing()
+    {
+        BillFrameOptions o = options();
+        o.destination = reports::ReportDestination::Preview;
+        FrameStampaRacuna frame(m_conn, o);
+        reports::ReportPreview *preview = openBillPreview(frame);
+        QVERIFY(preview);
+        m_conn.exec(QStringLiteral("UPDATE Log SET naplaceno = 1, naplata = '2024-03-02 09:00:00' "
+                                   "WHERE Broj = '0111111111'"));
+        BoxAnswer box;
+        answerNextBox(box, Qt::Key_Return);
+        emit preview->printed(QString());
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.startsWith(QStringLiteral("Račun nije naplaćen")), qPrintable(box.text));
+        QCOMPARE(numbers("naplaceno = 0"),
+                 (QStringList{"0112222222", "0114444444", "0115555555", "0116666666", "0117777777"}));
     }
 
     void viewAndCancel()

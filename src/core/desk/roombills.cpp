@@ -75,8 +75,7 @@ int RoomBills::pay(const QString &room, const QDateTime &paidAt, const Render &r
         m_conn.prepare(QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE Soba = ? AND naplaceno = ?"));
     charge.bindBool(1, true).bind(2, paidAt).bind(3, room).bindBool(4, false);
     const int paid = finish(charge.run(), render);
-    if (paid > 0)
-        tx.commit();
+    commit(tx, paid);
     return paid;
 }
 
@@ -89,8 +88,7 @@ int RoomBills::payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const
         updateByIds(m_conn, QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE naplaceno = ? AND id IN"),
                     {true, paidAt, false}, ids);
     const int paid = finish(marked, render);
-    if (paid > 0)
-        tx.commit();
+    commit(tx, paid);
     return paid;
 }
 
@@ -106,8 +104,7 @@ int RoomBills::payCalls(const QString &room, const QList<qint64> &ids, const QDa
         m_conn, QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE naplaceno = ? AND Soba = ? AND id IN"),
         {true, at, false, room}, ids);
     const int paid = finish(marked, render);
-    if (paid > 0)
-        tx.commit();
+    commit(tx, paid);
     return paid;
 }
 
@@ -126,9 +123,15 @@ QDateTime RoomBills::freePaymentTime(const QString &room, QDateTime at)
 
 int RoomBills::finish(int marked, const Render &render)
 {
-    if (marked == 0)
+    if (marked == 0 || (m_expected >= 0 && marked != m_expected))
         return 0;
     return !render || render() ? marked : 0;
+}
+
+void RoomBills::commit(db::Transaction &tx, int paid) const
+{
+    if (paid > 0 && !m_rehearsal)
+        tx.commit();
 }
 
 QString billEntryText(const BillEntry &entry, int roomWidth, int amountWidth)

@@ -14,6 +14,7 @@ namespace velmora {
 
 namespace db {
 class Connection;
+class Transaction;
 }
 
 // A room offered for its bill, with the sum of its unpaid calls.
@@ -64,11 +65,23 @@ public:
     // taken.
     int payCalls(const QString &room, const QList<qint64> &ids, const QDateTime &paidAt, const Render &render = {});
 
+    // A rehearsal marks and renders the bill as the charge would, then
+    // rolls everything back: the bill shown before it is paid.  The number
+    // returned is the number the charge would pay.
+    void setRehearsal(bool on) { m_rehearsal = on; }
+    // The charge of a bill already shown goes through only when exactly
+    // `count` calls are still there to pay; otherwise nothing is paid
+    // (another desk took some meanwhile).  -1: any number.
+    void setExpectedCalls(int count) { m_expected = count; }
+
 private:
     int finish(int marked, const Render &render);
     QDateTime freePaymentTime(const QString &room, QDateTime at);
+    void commit(db::Transaction &tx, int paid) const;
 
     db::Connection &m_conn;
+    bool m_rehearsal = false;
+    int m_expected = -1;
 };
 
 // "Soba broj 12", the amount to collect, and whether to charge it.

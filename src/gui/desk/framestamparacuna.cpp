@@ -5,10 +5,12 @@
 #include "desk/roombills.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
+#include "reports/reportpreview.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>
@@ -32,20 +34,64 @@ QPushButton *button(const char *name, const QString &caption, QWidget *parent)
 
 } // namespace
 
+namespace {
+
+// The preview's first print charges the bill it shows; a later print is a
+// copy.  The window owns the preview, its connection outlives both.
+void chargeWhenPrinted(db::Connection &conn, reports::ReportPreview *preview, QWidget *window,
+                       const QString &faultLabel, const BillPayment &pay, const QDateTime &paidAt, int calls,
+                       const std::function<void()> &charged)
+{
+    auto done = std::make_shared<bool>(false);
+    QObject::connect(preview, &reports::ReportPreview::printed, window ? window : preview,
+                     [&conn, window, faultLabel, pay, paidAt, calls, charged, done](const QString &printError) {
+                         if (!printError.isEmpty() || *done)
+                             return;
+                         int paid = 0;
+                         try {
+                             RoomBills bills(conn);
+                             bills.setExpectedCalls(calls);
+                             paid = pay(bills, paidAt, {});
+                         } catch (const db::DbError &e) {
+                             ReportErrorLabel(faultLabel, e.code(), e.message());
+                             showPlainMessage(window, messageCaption(), e.message(), QMessageBox::Warning);
+                             return;
+                         }
+                         *done = true;
+                         if (paid == 0) {
+                             const QString changed = MessageOr(
+                                 761, QStringLiteral("Račun nije naplaćen: pozivi sobe su se u međuvremenu promenili. "
+                                                     "Odštampani račun ne važi; otvorite račun ponovo."));
+                             UpisiGresku(changed);
+                             showPlainMessage(window, messageCaption(), changed, QMessageBox::Warning);
+                             return;
+                         }
+                         if (charged)
+                             charged();
+                     });
+}
+
+} // namespace
+
 QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, reports::ReportEngine &engine,
-                        QWidget *window, const QString &room, const QString &faultLabel,
-                        const std::function<int(RoomBills &, const RoomBills::Render &)> &pay)
+                        QWidget *window, const QString &room, const QString &faultLabel, const BillPayment &pay,
+                        const std::function<void()> &charged)
 {
     const bool preview = options.destination == reports::ReportDestination::Preview;
     // A fresh folder has no templates until a report window puts them
     // there; the bill must not wait for one.
     reports::installDefaultTemplates(options.templateFolder, AppFolder::path());
+    const QDateTime paidAt = QDateTime::currentDateTime();
     QString error;
     bool logged = false;
+    int paid = 0;
     std::unique_ptr<QTextDocument> bill;
     try {
         RoomBills bills(conn);
-        pay(bills, [&] {
+        // Shown is not paid: the preview's bill is made as the charge would
+        // make it, and rolled back.
+        bills.setRehearsal(preview);
+        paid = pay(bills, paidAt, [&] {
             reports::ReportData data(conn);
             bill = reports::buildReportDocument(reports::templatePath(options.templateFolder, options.billTemplate),
                                                 room, data, &error);
@@ -62,8 +108,15 @@ QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, r
         ReportErrorLabel(faultLabel, e.code(), e.message());
         return e.message();
     }
-    if (bill)
-        return engine.deliver(std::move(bill), room, reports::ReportDestination::Preview);
+    if (bill) {
+        error = engine.deliver(std::move(bill), room, reports::ReportDestination::Preview);
+        if (error.isEmpty())
+            if (auto *shown = qobject_cast<reports::ReportPreview *>(engine.preview()))
+                chargeWhenPrinted(conn, shown, window, faultLabel, pay, paidAt, paid, charged);
+        return error;
+    }
+    if (paid > 0 && charged)
+        charged();
     if (error.isEmpty() || !logged)
         return error.isEmpty() ? error : engine.fail(error);
     showPlainMessage(window, messageCaption(), error, QMessageBox::Warning);
@@ -149,11 +202,11 @@ QString FrameStampaRacuna::ok()
     if (!m_ask(billQuestion(room, pending.total)))
         return QString();
     WaitCursor wait;
-    const QString error =
-        payAndPrintBill(m_conn, m_options, m_engine, this, room, QStringLiteral(" Function CmdRacunOk"),
-                        [&room, &pending](RoomBills &bills, const RoomBills::Render &render) {
-                            return bills.payCalls(room, pending.ids, QDateTime::currentDateTime(), render);
-                        });
+    const QString error = payAndPrintBill(
+        m_conn, m_options, m_engine, this, room, QStringLiteral(" Function CmdRacunOk"),
+        [room, ids = pending.ids](RoomBills &bills, const QDateTime &paidAt, const RoomBills::Render &render) {
+            return bills.payCalls(room, ids, paidAt, render);
+        });
     cancel();
     return error;
 }

@@ -30,17 +30,22 @@ struct BillFrameOptions
     QString pdfFile; // with ReportDestination::Pdf
 };
 
-// Charges the calls that `pay` marks and delivers their bill (the bill
-// template, the room as title) where the options say.  The bill is filled
-// from the marked calls before the charge is committed, so it holds exactly
-// the charged calls.  Paper and PDF go out before the commit: a bill that
-// cannot be made or delivered leaves the calls unpaid, with the error shown
-// over `window`.  The preview opens once the calls are charged.  A database
-// fault is logged with faultLabel.  Returns the error text; empty also when
-// nothing was left to pay.
+// Charges the calls that `pay` marks at the payment time it is given and
+// delivers their bill (the bill template, the room as title) where the
+// options say.  The bill is filled from the marked calls before the charge
+// is committed, so it holds exactly the charged calls.  Paper and PDF go out
+// before the commit: a bill that cannot be made or delivered leaves the
+// calls unpaid, with the error shown over `window`.  The preview shows the
+// bill as it will be charged and charges nothing: its first print does,
+// with the same payment time, when exactly the shown calls are still unpaid
+// (else the user is told and nothing is paid); a preview closed unprinted
+// leaves the calls unpaid.  `charged` runs after each committed charge.  A
+// database fault is logged with faultLabel.  Returns the error text; empty
+// also when nothing was left to pay.
+using BillPayment = std::function<int(RoomBills &, const QDateTime &paidAt, const RoomBills::Render &)>;
 QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, reports::ReportEngine &engine,
-                        QWidget *window, const QString &room, const QString &faultLabel,
-                        const std::function<int(RoomBills &, const RoomBills::Render &)> &pay);
+                        QWidget *window, const QString &room, const QString &faultLabel, const BillPayment &pay,
+                        const std::function<void()> &charged = {});
 
 // "Stampanje racuna": the rooms with unpaid calls above zero in the
 // fixed-pitch list `Combo2`, largest first, each amount aligned.  "Ok"

@@ -325,17 +325,25 @@ QString FrmStanje::printPartialBill()
     WaitCursor wait;
     BillFrameOptions options = m_options;
     options.destination = destinationFor(reports::ReportDestination::Preview);
-    const QString error =
-        payAndPrintBill(m_conn, options, m_engine, this, m_room, QStringLiteral(" Subroutine CmdDelimicni "),
-                        [this, &ids](RoomBills &bills, const RoomBills::Render &render) {
-                            return bills.payCalls(m_room, ids, QDateTime::currentDateTime(), render);
-                        });
-    // A bill that did not go out leaves the partial bill as it was chosen.
-    if (error.isEmpty())
-        clearPartial();
-    refresh();
-    ok();
-    emit callsChanged();
+    // The preview's bill is charged when it is printed: the partial bill
+    // is cleared then.  A bill that did not go out leaves it as it was
+    // chosen.
+    const QString error = payAndPrintBill(
+        m_conn, options, m_engine, this, m_room, QStringLiteral(" Subroutine CmdDelimicni "),
+        [room = m_room, ids](RoomBills &bills, const QDateTime &paidAt, const RoomBills::Render &render) {
+            return bills.payCalls(room, ids, paidAt, render);
+        },
+        [this] {
+            clearPartial();
+            refresh();
+            ok();
+            emit callsChanged();
+        });
+    if (!error.isEmpty()) {
+        refresh();
+        ok();
+        emit callsChanged();
+    }
     return error;
 }
 

@@ -130,6 +130,43 @@ TEST_F(RoomBillsTest, ABillThatCannotBeRenderedLeavesTheCallsUnpaid)
     EXPECT_EQ(calls(), before);
 }
 
+// A shown bill is rehearsed: rendered from the marked, charged calls and
+// rolled back.  Its charge later goes through only with exactly the calls
+// shown still unpaid.
+TEST_F(RoomBillsTest, ARehearsedBillChargesNothingAndItsChargeNeedsTheSameCalls)
+{
+    call("12", 10.5);
+    call("12", 2.25);
+    call("7", 1, true, true);
+    const QStringList before = calls();
+    const QDateTime at(QDate(2024, 3, 20), QTime(18, 0));
+    RoomBills shown(m_db);
+    shown.setRehearsal(true);
+    int rendered = 0;
+    const auto render = [&] {
+        ++rendered;
+        auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE ") + Marked +
+                              QStringLiteral(" AND naplaceno = 1"));
+        EXPECT_TRUE(q.next());
+        EXPECT_EQ(q.integer(0), 2);
+        return true;
+    };
+    EXPECT_EQ(shown.payCalls(QStringLiteral("12"), {1, 2}, at, render), 2);
+    EXPECT_EQ(shown.pay(QStringLiteral("12"), at, render), 2);
+    EXPECT_EQ(rendered, 2);
+    EXPECT_EQ(calls(), before);
+
+    RoomBills charge(m_db);
+    charge.setExpectedCalls(2);
+    m_db.exec(QStringLiteral("UPDATE Log SET naplaceno = 1 WHERE ID = 2")); // another desk
+    EXPECT_EQ(charge.payCalls(QStringLiteral("12"), {1, 2}, at), 0);
+    EXPECT_EQ(calls().first(), before.first());
+    m_db.exec(QStringLiteral("UPDATE Log SET naplaceno = 0 WHERE ID = 2"));
+    EXPECT_EQ(charge.payCalls(QStringLiteral("12"), {1, 2}, at), 2);
+    EXPECT_EQ(calls(), (QStringList{"12 10.50 paid=1 marked=1 2024-03-20 18:00:00",
+                                    "12 2.25 paid=1 marked=1 2024-03-20 18:00:00", "7 1.00 paid=1 marked=0 -"}));
+}
+
 TEST_F(RoomBillsTest, TwoDesksCannotCollectTheSameCall)
 {
     call("12", 10.5);
