@@ -400,12 +400,18 @@ void DataMaintenanceWindowsTest::dataPortTestsTheConnectionWhileTheDialogStaysLi
     QTRY_COMPARE(status->text(), QStringLiteral("Sve je u redu, Konekcija je uspostavljena"));
     QVERIFY(test->isEnabled());
 
-    // An address with a part 0 is no host: Ok writes nothing for it.
+    // An address with a part 0 is no host: Ok says so, stays open and
+    // writes nothing.
+    QStringList refused;
+    dialog.setMessenger([&](const QString &m) { refused << m; });
+    const QString before = keys::startup::HostAddress.text();
     host->setText(QStringLiteral("192.168.0.10"));
     emit host->editingFinished();
     QVERIFY(!test->isEnabled());
-    QVERIFY(dialog.save());
-    QVERIFY(keys::startup::HostAddress.text() != QStringLiteral("192.168.0.10"));
+    QVERIFY(!dialog.save());
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().startsWith(QStringLiteral("Adresa centrale nije ispravna")), qPrintable(refused.first()));
+    QCOMPARE(keys::startup::HostAddress.text(), before);
     host->setText(QStringLiteral("192.168.1.10"));
     emit host->editingFinished();
     QVERIFY(dialog.save());

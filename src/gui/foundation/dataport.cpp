@@ -350,6 +350,15 @@ bool DataPort::save()
             }
         }
     } else {
+        // An address the exchange link would not take is said, not
+        // dropped: an empty one removes the second connection.
+        m_host->setText(normalisedAddress(m_host->text()));
+        if (!m_host->text().isEmpty() && !IspravnaAdresa(m_host->text())) {
+            m_tell(MessageOr(762, QStringLiteral("Adresa centrale nije ispravna: četiri broja od 1 do 254 odvojena "
+                                                 "tačkom (npr. 192.168.1.10) ili localhost.")));
+            m_host->setFocus();
+            return false;
+        }
         m_targets[m_connection->currentIndex() == 1 ? 1 : 0] = {m_host->text(), m_tcpPort->text().trimmed()};
         const bool networkInput = m_links.network && reading && keys::startup::ServerTcpPort.on();
         if (dataport::writeConnection1(m_targets[0], m_login->isChecked()) == dataport::Written::Changed &&
