@@ -74,9 +74,7 @@ QList<TableDef> tableDefs()
 }
 
 const char *const IndexStatements[] = {
-    "CREATE INDEX IF NOT EXISTS Log_Datum ON Log (Datum)",
     "CREATE INDEX IF NOT EXISTS Log_Soba_naplaceno ON Log (Soba, naplaceno)",
-    "CREATE INDEX IF NOT EXISTS Log_CO ON Log (CO)",
     "CREATE INDEX IF NOT EXISTS Log_smena ON Log (smena)",
     "CREATE INDEX IF NOT EXISTS Incoming_Datum ON Incoming (Datum)",
     "CREATE INDEX IF NOT EXISTS Kalendar_Datum ON Kalendar (Datum)",
@@ -234,6 +232,16 @@ void step7(Connection &conn)
         QStringLiteral("CREATE INDEX IF NOT EXISTS Log_Datum_Trajanje ON Log (Datum, CO, TrajanjeSek, Trajanje, ID)"));
 }
 
+// Schema step 8: the date index and the line index go.  Every call booked
+// is written into each index of Log; these two only repeat the first
+// columns of the date-line-duration index and of the line-date-price index,
+// which serve every search they served.
+void step8(Connection &conn)
+{
+    conn.exec(QStringLiteral("DROP INDEX IF EXISTS Log_Datum"));
+    conn.exec(QStringLiteral("DROP INDEX IF EXISTS Log_CO"));
+}
+
 } // namespace
 
 QString printMarksTableStatement()
@@ -295,7 +303,7 @@ QStringList schemaTables()
 void createSchema(Connection &conn)
 {
     using Step = void (*)(Connection &);
-    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5, step6, step7};
+    static const Step steps[SchemaVersion] = {step1, step2, step3, step4, step5, step6, step7, step8};
     for (int version = conn.schemaVersion(); version < SchemaVersion; ++version) {
         Transaction transaction(conn);
         steps[version](conn);

@@ -13,7 +13,7 @@ class Connection;
 // The tables of the call database and the numbered steps that build them.
 // A new file runs every step; PRAGMA user_version records the last one, so
 // a later program adds only the steps it finds missing.
-inline constexpr int SchemaVersion = 7;
+inline constexpr int SchemaVersion = 8;
 
 // Runs the schema steps the file has not had yet, each in its own
 // transaction.  Throws DbError when a step fails (that step is rolled back).

@@ -25,6 +25,36 @@ QString notMarkedYet()
     return QStringLiteral("NOT EXISTS (SELECT 1 FROM LogStampa WHERE LogStampa.ID = Log.ID)");
 }
 
+// Whether neither the first nor the last marked call meets the condition
+// (also when nothing is marked): then the marks are most likely those of
+// another period.  Two key lookups; either answer gives the same marks.
+bool keepsNeitherEnd(db::Connection &conn, const QString &condition, const QVariantList &values)
+{
+    db::Statement q = conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Log.ID IN (SELECT MIN(ID) FROM "
+                                                  "LogStampa UNION SELECT MAX(ID) FROM LogStampa) AND (%1)")
+                                       .arg(condition));
+    q.bindAll(values);
+    return q.next() && q.integer(0) == 0;
+}
+
+// Empties the server's marks in one step instead of row by row (each row
+// removed is written and logged, and the new marks would land among the
+// dead ones).  The table is taken only when no other desk is reading it;
+// then false, and nothing has changed.
+bool emptyAtOnce(db::Connection &conn)
+{
+    try {
+        db::Transaction step(conn);
+        conn.exec(QStringLiteral("LOCK TABLE LogStampa IN ACCESS EXCLUSIVE MODE NOWAIT"));
+        conn.exec(QStringLiteral("TRUNCATE LogStampa"));
+        step.commit();
+        return true;
+    } catch (const db::DbError &) {
+        // Taken row by row instead; a fault that is no lock shows there.
+        return false;
+    }
+}
+
 } // namespace
 
 QString markedCondition(const QString &idColumn)
@@ -81,7 +111,13 @@ int markExactly(db::Connection &conn, const QString &condition, const QVariantLi
         mark(conn, condition, values);
         return count(conn);
     }
-    // A server writes and logs every row it removes or adds, so only the
+    // A print of another period keeps none of the marks: the server then
+    // empties the table at once, as the file does.
+    if (keepsNeitherEnd(conn, condition, values) && emptyAtOnce(conn)) {
+        mark(conn, condition, values);
+        return count(conn);
+    }
+    // Otherwise it writes and logs every row it removes or adds, so only the
     // marks that change are written: those whose call is gone or no longer
     // meets the condition go, the condition's calls not marked yet get
     // theirs (NOT EXISTS: the server joins it, where NOT IN would be asked

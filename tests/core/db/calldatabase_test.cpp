@@ -104,7 +104,8 @@ TEST_F(CallDatabaseTest, CompactionKeepsEveryRowAndTheKey)
     EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Incoming")), 1);
     EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM Log WHERE Broj = '0600000007''%;--'")), 1);
     EXPECT_EQ(count(db.main(), QStringLiteral("PRAGMA user_version")), SchemaVersion);
-    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Log_Datum'")), 1);
+    EXPECT_EQ(count(db.main(), QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Log_Datum_Trajanje'")),
+              1);
     // The counter goes on after the deleted keys.
     db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('x')"));
     EXPECT_EQ(db.main().lastInsertId(), 3001);

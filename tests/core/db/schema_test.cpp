@@ -111,8 +111,8 @@ TEST_F(SchemaTest, FreshDatabaseHasEveryTableWithItsDeclaredTypes)
     }
     EXPECT_EQ(m_conn.declaredWidth(QStringLiteral("PorukeSaCentrale"), QStringLiteral("Poruka")), 80);
 
-    for (const char *index : {"Log_Datum", "Log_Soba_naplaceno", "Log_CO", "Log_smena", "Incoming_Datum",
-                              "Kalendar_Datum", "Tarifiranje_Pozivni", "Direktne_Linija"}) {
+    for (const char *index : {"Log_Datum_Trajanje", "Log_Soba_naplaceno", "Log_Linija_Datum_Cena", "Log_smena",
+                              "Incoming_Datum", "Kalendar_Datum", "Tarifiranje_Pozivni", "Direktne_Linija"}) {
         Statement q = m_conn.prepare(
             velmora::test::onServer()
                 ? QStringLiteral(
@@ -251,7 +251,7 @@ TEST_F(SchemaTest, OldFileIsBroughtUpToDate)
     EXPECT_EQ(m_conn.declaredWidth(QStringLiteral("Incoming"), QStringLiteral("CO")), 20);
     EXPECT_EQ(m_conn.declaredWidth(QStringLiteral("Direktne"), QStringLiteral("Linija")), 20);
     EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Direktne WHERE Linija = '05'")), 1);
-    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Log_Datum'")), 1);
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM sqlite_master WHERE name = 'Log_Soba_naplaceno'")), 1);
 
     Statement tariffs = m_conn.prepare(QStringLiteral("SELECT IDTAR, SecPoImpSlabSaobracaj FROM Tarif ORDER BY IDTAR"));
     ASSERT_TRUE(tariffs.next());
@@ -343,6 +343,30 @@ TEST_F(SchemaTest, StepSixFillsTheSecondsOfTheCallsBookedBefore)
         EXPECT_EQ(q.isNull(1) ? QVariant() : QVariant(q.integer(1)), c.seconds);
     }
     EXPECT_FALSE(q.next());
+}
+
+// The step that drops the date index and the line index, which only repeat
+// the first columns of wider ones: they go, the wider ones stay, and the
+// searches they served still find the calls.
+TEST_F(SchemaTest, StepEightDropsTheIndexesThatWiderOnesRepeat)
+{
+    m_conn.exec(QStringLiteral("CREATE INDEX Log_Datum ON Log (Datum)"));
+    m_conn.exec(QStringLiteral("CREATE INDEX Log_CO ON Log (CO)"));
+    m_conn.setSchemaVersion(7);
+    m_conn.exec(QStringLiteral("INSERT INTO Log (Datum, CO) VALUES ('2024-03-02 10:00:00', '05')"));
+    m_conn.exec(QStringLiteral("INSERT INTO Log (Datum, CO) VALUES ('2024-04-02 10:00:00', '06')"));
+
+    createSchema(m_conn);
+    // The lookup indexes an older file may lack are made again at every
+    // start: these two are not among them.
+    UpdateTables(m_conn);
+
+    EXPECT_EQ(m_conn.schemaVersion(), SchemaVersion);
+    EXPECT_FALSE(velmora::test::hasIndex(m_conn, QStringLiteral("Log_Datum")));
+    EXPECT_FALSE(velmora::test::hasIndex(m_conn, QStringLiteral("Log_CO")));
+    EXPECT_TRUE(velmora::test::hasIndex(m_conn, QStringLiteral("Log_Datum_Trajanje")));
+    EXPECT_TRUE(velmora::test::hasIndex(m_conn, QStringLiteral("Log_Linija_Datum_Cena")));
+    EXPECT_EQ(scalar(QStringLiteral("SELECT count(*) FROM Log WHERE Datum >= '2024-04-01' AND CO = '06'")), 1);
 }
 
 // What a writer stores beside a duration text is what the reports read out

@@ -140,6 +140,15 @@ TEST_F(PrintMarksTest, EveryWriterLeavesExactlyItsCallsMarked)
          2, "AC"},
         {"outgoing report, the same calls as the earlier print",
          [&] { return OutgoingReportQuery(m_db, period("31.03.2024", "05.04.2024")).markForPrint(); }, 2, "DE"},
+        {"outgoing report, earlier marks whose first and last it does not keep",
+         [&] {
+             printmarks::clear(m_db);
+             printmarks::markIds(m_db, ids("BCD"));
+             OutgoingReportFilter f = period("01.03.2024", "31.03.2024");
+             f.extension = QStringLiteral("101");
+             return OutgoingReportQuery(m_db, f).markForPrint();
+         },
+         2, "AC"},
         {"outgoing report, a date that is no date",
          [&] { return OutgoingReportQuery(m_db, period("31.02.2024", "05.04.2024")).markForPrint(); }, 0, ""},
         {"group report",
@@ -187,6 +196,23 @@ TEST_F(PrintMarksTest, ABillChargesTheCallsItMarks)
     EXPECT_EQ(RoomBills(m_db).pay("14", QDateTime(QDate(2024, 4, 10), QTime(11, 0)), [] { return false; }), 0);
     EXPECT_EQ(printed(), "");
     EXPECT_EQ(UnpaidBills(m_db).markForPrint(), 2); // C and E still unpaid
+}
+
+// Another desk is reading the marks (its report being printed) while this
+// one prints another period: the print neither waits for it nor leaves a
+// mark of the earlier period.
+TEST_F(PrintMarksTest, APrintOfAnotherPeriodWhileAnotherDeskReadsTheMarks)
+{
+    ASSERT_EQ(OutgoingReportQuery(m_db, period("01.03.2024", "31.03.2024")).markForPrint(), 5);
+    db::Connection other;
+    ASSERT_EQ(other.open(dbPath(), test::ReportKey), db::OpenError::None);
+    // A reader, not a writer: it holds what it read until it ends.
+    other.exec(QStringLiteral("BEGIN"));
+    EXPECT_EQ(printmarks::count(other), 5);
+    EXPECT_EQ(OutgoingReportQuery(m_db, period("01.04.2024", "30.04.2024")).markForPrint(), 1);
+    EXPECT_EQ(printed(), "D");
+    other.exec(QStringLiteral("COMMIT"));
+    EXPECT_EQ(printmarks::count(other), 1);
 }
 
 // A file of the earlier program: what the report engine read as marked
