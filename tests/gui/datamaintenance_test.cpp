@@ -412,6 +412,12 @@ void DataMaintenanceWindowsTest::dataPortTestsTheConnectionWhileTheDialogStaysLi
     QCOMPARE(refused.size(), 1);
     QVERIFY2(refused.first().startsWith(QStringLiteral("Adresa centrale nije ispravna")), qPrintable(refused.first()));
     QCOMPARE(keys::startup::HostAddress.text(), before);
+    // The same address stored earlier (by hand, or by an older program) is
+    // left as it is: Ok does not stop at what nobody typed.
+    keys::startup::HostAddress.write(QStringLiteral("192.168.0.10"));
+    QVERIFY(dialog.save());
+    QCOMPARE(refused.size(), 1);
+    QCOMPARE(keys::startup::HostAddress.text(), QStringLiteral("192.168.0.10"));
     host->setText(QStringLiteral("192.168.1.10"));
     emit host->editingFinished();
     QVERIFY(dialog.save());

@@ -350,10 +350,13 @@ bool DataPort::save()
             }
         }
     } else {
-        // An address the exchange link would not take is said, not
-        // dropped: an empty one removes the second connection.
+        // An address typed that the exchange link would not take is said,
+        // not dropped: an empty one removes the second connection, and one
+        // stored earlier is left as it is.
         m_host->setText(normalisedAddress(m_host->text()));
-        if (!m_host->text().isEmpty() && !IspravnaAdresa(m_host->text())) {
+        const QString stored =
+            m_connection->currentIndex() == 1 ? keys::startup::HostAddress2.text() : keys::startup::HostAddress.text();
+        if (!m_host->text().isEmpty() && m_host->text() != stored && !IspravnaAdresa(m_host->text())) {
             m_tell(MessageOr(762, QStringLiteral("Adresa centrale nije ispravna: četiri broja od 1 do 254 odvojena "
                                                  "tačkom (npr. 192.168.1.10) ili localhost.")));
             m_host->setFocus();
