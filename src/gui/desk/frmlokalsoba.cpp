@@ -4,11 +4,12 @@
 #include "desk/desktexts.h"
 #include "desk/lokalsoba.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/logs.h"
+#include "foundation/readonlygrid.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
@@ -34,13 +35,6 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return b;
 }
 
-void reportFault(const QString &label, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ShowMessage(QString::fromUtf8(e.what()) + u' ' + QString::number(dbError ? dbError->code() : 0) + u' ' + label,
-                messageCaption());
-}
-
 QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
 {
     auto *item = new QTableWidgetItem(text);
@@ -60,10 +54,7 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
     m_grid->setObjectName(QStringLiteral("GridLokalSoba"));
     m_grid->setHorizontalHeaderLabels(
         {QString(), MessageOr(43, QStringLiteral("Lokal")), MessageOr(44, QStringLiteral("Soba"))});
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setupReadOnlyGrid(m_grid);
     m_grid->setColumnWidth(0, twips(400));
     m_grid->setColumnWidth(1, twips(1200));
     m_grid->setColumnWidth(2, twips(1200));
@@ -102,7 +93,7 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
         if (width > 0)
             m_room->setMaxLength(width);
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("FormLoad "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 FormLoad ")), e);
     }
     reload();
 }
@@ -114,7 +105,7 @@ void FrmLokalSoba::reload()
     try {
         rows = LokalSoba(m_conn).extensions();
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("FormLoad "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 FormLoad ")), e);
     }
     const QSignalBlocker block(m_grid);
     m_grid->setRowCount(int(rows.size()));
@@ -146,7 +137,7 @@ void FrmLokalSoba::save()
         if (!LokalSoba(m_conn).store(m_extension->text(), m_room->text()))
             return;
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("CmdUpisi "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 CmdUpisi ")), e);
         return;
     }
     reload();

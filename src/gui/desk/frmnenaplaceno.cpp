@@ -7,14 +7,15 @@
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "foundation/windowdatabase.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
@@ -58,11 +59,7 @@ FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, 
     m_grid->setObjectName(QStringLiteral("GridNenaplaceno"));
     m_grid->setHorizontalHeaderLabels(
         {QString(), MessageOr(44, QStringLiteral("Soba")), MessageOr(51, QStringLiteral("Iznos"))});
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    setupReadOnlyGrid(m_grid, {.stretchLast = true});
     const int twips[] = {450, 1020, 1020};
     for (int c = 0; c < 3; ++c)
         m_grid->setColumnWidth(c, twips[c] / TwipsPerPixel);
@@ -101,11 +98,8 @@ FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, 
     layout->addLayout(buttons);
 
     applyLook();
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(Window + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+    if (!openWindowDatabase(m_conn, Window, databasePath, key))
         return;
-    }
     reports::installDefaultTemplates(m_templateFolder, AppFolder::path());
     refresh();
 }
