@@ -85,13 +85,13 @@ private slots:
         QTest::addColumn<int>("all");
         using V = QAbstractItemView;
         QTest::newRow("one row, editor look") << int(GridPick::OneRow) << int(V::SelectRows) << int(V::SingleSelection)
-                                               << true << 8 << false << false << 3 << 3;
+                                              << true << 8 << false << false << 3 << 3;
         QTest::newRow("rows, report look") << int(GridPick::Rows) << int(V::SelectRows) << int(V::ExtendedSelection)
                                            << true << 6 << true << false << 3 << 9;
-        QTest::newRow("cells") << int(GridPick::Cells) << int(V::SelectItems) << int(V::ExtendedSelection) << false
-                               << 0 << true << false << 1 << 9;
-        QTest::newRow("nothing, equal columns") << int(GridPick::Nothing) << int(V::SelectItems)
-                                                << int(V::NoSelection) << false << 0 << false << true << 0 << 0;
+        QTest::newRow("cells") << int(GridPick::Cells) << int(V::SelectItems) << int(V::ExtendedSelection) << false << 0
+                               << true << false << 1 << 9;
+        QTest::newRow("nothing, equal columns") << int(GridPick::Nothing) << int(V::SelectItems) << int(V::NoSelection)
+                                                << false << 0 << false << true << 0 << 0;
     }
 
     void gridSetUp()
@@ -127,7 +127,8 @@ private slots:
         QCOMPARE(grid.verticalHeader()->defaultSectionSize(),
                  rowPadding > 0 ? grid.fontMetrics().height() + rowPadding : styleRow);
         QCOMPARE(grid.horizontalHeader()->stretchLastSection(), stretchLast);
-        QCOMPARE(grid.horizontalHeader()->sectionResizeMode(1), stretchAll ? QHeaderView::Stretch : QHeaderView::Interactive);
+        QCOMPARE(grid.horizontalHeader()->sectionResizeMode(1),
+                 stretchAll ? QHeaderView::Stretch : QHeaderView::Interactive);
 
         // A click picks what the look allows; "select all" picks the whole
         // grid only where several rows or cells may be picked.
@@ -178,7 +179,8 @@ private slots:
         // own messages.
         m_run->edit().ShowErrorBoxes = false;
         if (database)
-            reportFailure(FailurePlace::message(text, caption), db::DbError(19, QStringLiteral("tabela je zaključana")));
+            reportFailure(FailurePlace::message(text, caption),
+                          db::DbError(19, QStringLiteral("tabela je zaključana")));
         else
             reportFailure(FailurePlace::message(text, caption), std::runtime_error("disk je pun"));
         QCOMPARE(m_sink.shown, QStringList{shown});
@@ -255,8 +257,7 @@ private slots:
             db::Connection refused;
             QVERIFY(!openWindowDatabase(refused, QStringLiteral("FrmIzvestaj"), where, key));
             QVERIFY(!refused.isOpen());
-            QCOMPARE(m_sink.shown,
-                     QStringList{QStringLiteral("Velmora|Ne mogu da otvorim bazu podataka: ") + where});
+            QCOMPARE(m_sink.shown, QStringList{QStringLiteral("Velmora|Ne mogu da otvorim bazu podataka: ") + where});
             QVERIFY2(errorLog().contains(QStringLiteral("FrmIzvestaj Form_Load")), qPrintable(errorLog()));
         }
         QVERIFY(!QFile::exists(missing));

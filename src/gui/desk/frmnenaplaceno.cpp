@@ -3,6 +3,7 @@
 #include "desk/desktexts.h"
 #include "desk/unpaidbills.h"
 #include "foundation/appfolder.h"
+#include "foundation/editorrows.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
@@ -19,7 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -30,14 +31,6 @@ const QString Window = QStringLiteral("FrmNenaplaceno");
 
 // A twip is a fifteenth of a pixel on the screens the widths were made for.
 constexpr int TwipsPerPixel = 15;
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(alignment | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
 
 } // namespace
 
@@ -55,10 +48,14 @@ FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, 
     bold.setBold(true);
     heading->setFont(bold);
 
-    m_grid = new QTableWidget(0, 3, this);
+    m_rows = new EditorRows({QString(), MessageOr(44, QStringLiteral("Soba")), MessageOr(51, QStringLiteral("Iznos"))},
+                            this);
+    m_rows->setAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_rows->setAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_rows->setAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridNenaplaceno"));
-    m_grid->setHorizontalHeaderLabels(
-        {QString(), MessageOr(44, QStringLiteral("Soba")), MessageOr(51, QStringLiteral("Iznos"))});
+    m_grid->setModel(m_rows);
     setupReadOnlyGrid(m_grid, {.stretchLast = true});
     const int twips[] = {450, 1020, 1020};
     for (int c = 0; c < 3; ++c)
@@ -125,12 +122,11 @@ void FrmNenaplaceno::refresh()
     } catch (const db::DbError &e) {
         ReportError(Window, QStringLiteral("Form_Load"), e.code(), e.message());
     }
-    m_grid->setRowCount(int(rooms.size()));
-    for (int i = 0; i < rooms.size(); ++i) {
-        m_grid->setItem(i, 0, cell(QString::number(i + 1), Qt::AlignHCenter));
-        m_grid->setItem(i, 1, cell(rooms[i].room, Qt::AlignHCenter));
-        m_grid->setItem(i, 2, cell(rooms[i].total.toString(), Qt::AlignRight));
-    }
+    std::vector<QStringList> cells;
+    cells.reserve(size_t(rooms.size()));
+    for (int i = 0; i < rooms.size(); ++i)
+        cells.push_back({QString::number(i + 1), rooms[i].room, rooms[i].total.toString()});
+    m_rows->setRows(std::move(cells));
     m_total->setText(total.toString());
 }
 

@@ -46,7 +46,9 @@ QString dayText(const QDateTime &dt)
 
 } // namespace
 
-PricedCallsModel::PricedCallsModel(Columns columns, QObject *parent) : QAbstractTableModel(parent), m_columns(columns) {}
+PricedCallsModel::PricedCallsModel(Columns columns, QObject *parent) : QAbstractTableModel(parent), m_columns(columns)
+{
+}
 
 template <typename Row> void PricedCallsModel::setLines(const std::vector<Row> &rows, const BookedCallPricing *how)
 {
