@@ -12,7 +12,7 @@
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -40,12 +40,18 @@ private:
     db::Connection m_db;
 
     void exec(const char *sql) { m_db.exec(QString::fromUtf8(sql)); }
-    QStringList gridRows(QTableWidget &grid)
+    QStringList gridRows(const QTableView &grid)
     {
+        const QAbstractItemModel &m = *grid.model();
         QStringList out;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            out << grid.item(r, 0)->text() + u'|' + grid.item(r, 1)->text() + u'|' + grid.item(r, 2)->text();
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.index(r, 0).data().toString() + u'|' + m.index(r, 1).data().toString() + u'|' +
+                       m.index(r, 2).data().toString();
         return out;
+    }
+    QString heading(const QTableView &grid, int column)
+    {
+        return grid.model()->headerData(column, Qt::Horizontal).toString();
     }
     QStringList stored()
     {
@@ -89,13 +95,13 @@ private slots:
         QCOMPARE(w.windowTitle(), QStringLiteral("Lokali po sobama"));
         // The row without a room is gone before the grid is read.
         QCOMPARE(stored(), QStringList{"201=101"});
-        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("GridLokalSoba"));
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("GridLokalSoba"));
         auto *ext = w.findChild<QLineEdit *>(QStringLiteral("TxtExtension"));
         auto *room = w.findChild<QLineEdit *>(QStringLiteral("TxtSoba"));
         auto *save = w.findChild<QPushButton *>(QStringLiteral("CmdUpisi"));
         QVERIFY(grid && ext && room && save);
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Lokal"));
-        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Soba"));
+        QCOMPARE(heading(*grid, 1), QStringLiteral("Lokal"));
+        QCOMPARE(heading(*grid, 2), QStringLiteral("Soba"));
         QCOMPARE(gridRows(*grid), (QStringList{"1|201|101", "2|202|202", "3|203|203"}));
         QVERIFY(ext->isReadOnly());
         QCOMPARE(room->maxLength(), 6);
@@ -103,7 +109,7 @@ private slots:
         QCOMPARE(room->text(), QStringLiteral("101"));
         QVERIFY(!save->isEnabled());
 
-        grid->setCurrentCell(1, 1);
+        grid->setCurrentIndex(grid->model()->index(1, 1));
         QCOMPARE(ext->text(), QStringLiteral("202"));
         QCOMPARE(room->text(), QStringLiteral("202"));
         QVERIFY(!save->isEnabled());
@@ -132,7 +138,7 @@ private slots:
         QCOMPARE(m_sink.messages.size(), 1);
         QVERIFY(m_sink.messages.first().endsWith(QStringLiteral("FormLoad ")));
         // The log's extensions still show, each its own room.
-        auto *grid = w.findChild<QTableWidget *>(QStringLiteral("GridLokalSoba"));
+        auto *grid = w.findChild<QTableView *>(QStringLiteral("GridLokalSoba"));
         QCOMPARE(gridRows(*grid), (QStringList{"1|201|201", "2|202|202", "3|203|203"}));
     }
 };

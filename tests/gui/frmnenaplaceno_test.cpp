@@ -16,7 +16,7 @@
 
 #include <QLabel>
 #include <QPointer>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -32,12 +32,18 @@ class FrmNenaplacenoTest : public QObject, private test::RoomWindowFixture
     Q_OBJECT
 
 private:
-    static QStringList gridRows(QTableWidget &grid)
+    static QStringList gridRows(const QTableView &grid)
     {
+        const QAbstractItemModel &m = *grid.model();
         QStringList out;
-        for (int r = 0; r < grid.rowCount(); ++r)
-            out << grid.item(r, 0)->text() + u'|' + grid.item(r, 1)->text() + u'|' + grid.item(r, 2)->text();
+        for (int r = 0; r < m.rowCount(); ++r)
+            out << m.index(r, 0).data().toString() + u'|' + m.index(r, 1).data().toString() + u'|' +
+                       m.index(r, 2).data().toString();
         return out;
+    }
+    static QString heading(const QTableView &grid, int column)
+    {
+        return grid.model()->headerData(column, Qt::Horizontal).toString();
     }
 
 private slots:
@@ -59,11 +65,11 @@ private slots:
         QPointer<FrmNenaplaceno> w = new FrmNenaplaceno(dbPath(), Key, m_dir->path(), false);
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("Nenaplaceni racuni"));
-        auto *grid = w->findChild<QTableWidget *>(QStringLiteral("GridNenaplaceno"));
+        auto *grid = w->findChild<QTableView *>(QStringLiteral("GridNenaplaceno"));
         auto *total = w->findChild<QLabel *>(QStringLiteral("Label1"));
         QVERIFY(grid && total);
-        QCOMPARE(grid->horizontalHeaderItem(1)->text(), QStringLiteral("Soba"));
-        QCOMPARE(grid->horizontalHeaderItem(2)->text(), QStringLiteral("Iznos"));
+        QCOMPARE(heading(*grid, 1), QStringLiteral("Soba"));
+        QCOMPARE(heading(*grid, 2), QStringLiteral("Iznos"));
         QCOMPARE(gridRows(*grid), (QStringList{"1|12|12.75", "2|3|0.00", "3|7|1,234.50"}));
         QCOMPARE(total->text(), QStringLiteral("1,247.25"));
         QCOMPARE(total->textFormat(), Qt::PlainText);

@@ -5,12 +5,13 @@
 #include "desk/operatorlistmodel.h"
 #include "desk/operators.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/operatorsession.h"
+#include "foundation/readonlygrid.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -26,12 +27,6 @@ const QString Window = QStringLiteral("FrameOperater");
 QString mainText(const char *key, const char *builtIn)
 {
     return interfaceText(QStringLiteral("Main"), QString::fromLatin1(key), QString::fromUtf8(builtIn));
-}
-
-void reportFailure(const QString &routine, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ReportError(Window, routine, dbError ? dbError->code() : 0, QString::fromUtf8(e.what()));
 }
 
 QPushButton *button(const char *name, const char *builtIn, QWidget *parent)
@@ -54,11 +49,7 @@ FrameOperater::FrameOperater(db::Connection &conn, OperatorSession &session, QWi
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridOperater"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setupReadOnlyGrid(m_grid, {.stretchAll = true});
 
     m_name = new QLineEdit(this);
     m_name->setObjectName(QStringLiteral("Text2"));
@@ -117,7 +108,7 @@ void FrameOperater::openFresh()
         m_model->setOperators(Operators(m_conn).list());
     } catch (const std::exception &e) {
         m_model->setOperators({});
-        reportFailure(QStringLiteral("Form_Load"), e);
+        reportFailure(FailurePlace::routine(Window, QStringLiteral("Form_Load")), e);
     }
     for (QWidget *field : std::initializer_list<QWidget *>{m_name, m_password, m_supervisor})
         field->setEnabled(false);
@@ -173,7 +164,7 @@ void FrameOperater::save()
         if (result != Operators::SaveResult::Saved)
             ShowMessage(saveMessage(result), messageCaption());
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("cmdSnimioperater_Click"), e);
+        reportFailure(FailurePlace::routine(Window, QStringLiteral("cmdSnimioperater_Click")), e);
     }
     openFresh();
 }
@@ -183,7 +174,7 @@ void FrameOperater::remove()
     try {
         Operators(m_conn).remove(m_name->text());
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("cmdbrisioperater_Click"), e);
+        reportFailure(FailurePlace::routine(Window, QStringLiteral("cmdbrisioperater_Click")), e);
     }
     openFresh();
 }

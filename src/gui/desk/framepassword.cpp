@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "desk/operators.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/operatorsession.h"
 
 #include <QFormLayout>
@@ -78,9 +79,7 @@ void FramePassword::ok()
         if (result == Operators::PasswordChange::Changed && name == SupervisorName)
             emit supervisorPasswordChanged();
     } catch (const std::exception &e) {
-        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        ReportError(objectName(), QStringLiteral("cmdOk_Click"), dbError ? dbError->code() : 0,
-                    QString::fromUtf8(e.what()));
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("cmdOk_Click")), e);
     }
     hide();
 }

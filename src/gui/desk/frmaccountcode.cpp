@@ -4,6 +4,7 @@
 #include "desk/accountcodes.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/reportlook.h"
 
 #include <QFormLayout>
@@ -60,7 +61,7 @@ void FrmAccountCode::open()
             return;
         }
     } catch (const db::DbError &e) {
-        ShowMessage(e.message() + u' ' + QString::number(e.code()), AppFolder::executableName());
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1"), AppFolder::executableName()), e);
         return;
     }
     start();

@@ -4,17 +4,18 @@
 #include "desk/cabinsettings.h"
 #include "desk/desktexts.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/settingkeys.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -46,13 +47,6 @@ void say(const QString &message)
     ShowMessage(message, messageCaption());
 }
 
-void reportFault(const QString &label, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ShowMessage(label + u' ' + QString::number(dbError ? dbError->code() : 0) + u' ' + QString::fromUtf8(e.what()),
-                messageCaption());
-}
-
 } // namespace
 
 FrmGovornice::FrmGovornice(db::Connection &conn, QWidget *parent) : QDialog(parent), m_conn(conn)
@@ -75,11 +69,7 @@ FrmGovornice::FrmGovornice(db::Connection &conn, QWidget *parent) : QDialog(pare
     m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridGovornice"));
     m_grid->setModel(m_model);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->verticalHeader()->hide();
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    setupReadOnlyGrid(m_grid, {.stretchAll = true});
 
     m_extension = new QComboBox(this);
     m_extension->setObjectName(QStringLiteral("Combo1"));
@@ -137,7 +127,7 @@ FrmGovornice::FrmGovornice(db::Connection &conn, QWidget *parent) : QDialog(pare
     try {
         m_extension->addItems(CabinSettings(m_conn).extensionsWithCalls());
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("Form_Load"), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form_Load %1 %2")), e);
     }
     reload();
     leaveInput();
@@ -150,7 +140,7 @@ void FrmGovornice::reload()
         m_model->setRows(CabinSettings(m_conn).list());
     } catch (const std::exception &e) {
         m_model->setRows({});
-        reportFault(QStringLiteral("Form_Load"), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form_Load %1 %2")), e);
     }
     const bool rows = m_model->rowCount() > 0;
     if (rows)
@@ -233,7 +223,7 @@ void FrmGovornice::save()
             return;
         }
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("CmdUpdate"), e);
+        reportFailure(FailurePlace::message(QStringLiteral("CmdUpdate %1 %2")), e);
         return;
     }
     m_changed = true;
@@ -253,7 +243,7 @@ void FrmGovornice::remove()
             return;
         }
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("CmdBrisi"), e);
+        reportFailure(FailurePlace::message(QStringLiteral("CmdBrisi %1 %2")), e);
         return;
     }
     m_changed = true;

@@ -3,15 +3,17 @@
 #include "db/database.h"
 #include "desk/desktexts.h"
 #include "desk/lokalsoba.h"
+#include "foundation/editorrows.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/logs.h"
+#include "foundation/readonlygrid.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -34,21 +36,6 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     return b;
 }
 
-void reportFault(const QString &label, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ShowMessage(QString::fromUtf8(e.what()) + u' ' + QString::number(dbError ? dbError->code() : 0) + u' ' + label,
-                messageCaption());
-}
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(alignment | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
-
 } // namespace
 
 FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(parent), m_conn(conn)
@@ -56,14 +43,15 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
     setObjectName(Window);
     setWindowTitle(interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Lokali po sobama")));
 
-    m_grid = new QTableWidget(0, 3, this);
+    m_rows = new EditorRows({QString(), MessageOr(43, QStringLiteral("Lokal")), MessageOr(44, QStringLiteral("Soba"))},
+                            this);
+    m_rows->setAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    m_rows->setAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_rows->setAlignment(2, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridLokalSoba"));
-    m_grid->setHorizontalHeaderLabels(
-        {QString(), MessageOr(43, QStringLiteral("Lokal")), MessageOr(44, QStringLiteral("Soba"))});
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_grid->setModel(m_rows);
+    setupReadOnlyGrid(m_grid);
     m_grid->setColumnWidth(0, twips(400));
     m_grid->setColumnWidth(1, twips(1200));
     m_grid->setColumnWidth(2, twips(1200));
@@ -90,7 +78,8 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
     layout->addLayout(fields);
     layout->addLayout(buttons);
 
-    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) { showRow(row); });
+    connect(m_grid->selectionModel(), &QItemSelectionModel::currentChanged, this,
+            [this](const QModelIndex &current) { showRow(current.row()); });
     connect(m_room, &QLineEdit::textEdited, this, [this] { m_save->setEnabled(true); });
     connect(m_save, &QPushButton::clicked, this, &FrmLokalSoba::save);
     connect(m_end, &QPushButton::clicked, this, &QDialog::close);
@@ -102,38 +91,37 @@ FrmLokalSoba::FrmLokalSoba(db::Connection &conn, QWidget *parent) : QDialog(pare
         if (width > 0)
             m_room->setMaxLength(width);
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("FormLoad "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 FormLoad ")), e);
     }
     reload();
 }
 
 void FrmLokalSoba::reload()
 {
-    const int current = m_grid->currentRow();
+    const int current = m_grid->currentIndex().row();
     QList<ExtensionRoom> rows;
     try {
         rows = LokalSoba(m_conn).extensions();
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("FormLoad "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 FormLoad ")), e);
     }
-    const QSignalBlocker block(m_grid);
-    m_grid->setRowCount(int(rows.size()));
-    for (int i = 0; i < rows.size(); ++i) {
-        m_grid->setItem(i, 0, cell(QString::number(i + 1), Qt::AlignRight));
-        m_grid->setItem(i, 1, cell(rows[i].extension, Qt::AlignHCenter));
-        m_grid->setItem(i, 2, cell(rows[i].room, Qt::AlignHCenter));
-    }
+    const QSignalBlocker block(m_grid->selectionModel());
+    std::vector<QStringList> cells;
+    cells.reserve(size_t(rows.size()));
+    for (int i = 0; i < rows.size(); ++i)
+        cells.push_back({QString::number(i + 1), rows[i].extension, rows[i].room});
+    m_rows->setRows(std::move(cells));
     const int row = rows.isEmpty() ? -1 : qBound(0, current, int(rows.size()) - 1);
     if (row >= 0)
-        m_grid->setCurrentCell(row, 1);
+        m_grid->setCurrentIndex(m_rows->index(row, 1));
     showRow(row);
 }
 
 void FrmLokalSoba::showRow(int row)
 {
-    const bool valid = row >= 0 && row < m_grid->rowCount();
-    m_extension->setText(valid ? m_grid->item(row, 1)->text() : QString());
-    m_room->setText(valid ? m_grid->item(row, 2)->text() : QString());
+    const bool valid = row >= 0 && row < m_rows->rowCount();
+    m_extension->setText(valid ? m_rows->text(row, 1) : QString());
+    m_room->setText(valid ? m_rows->text(row, 2) : QString());
     m_room->setEnabled(valid);
     m_save->setEnabled(false);
 }
@@ -146,7 +134,7 @@ void FrmLokalSoba::save()
         if (!LokalSoba(m_conn).store(m_extension->text(), m_room->text()))
             return;
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("CmdUpisi "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 CmdUpisi ")), e);
         return;
     }
     reload();

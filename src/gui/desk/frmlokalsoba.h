@@ -4,9 +4,11 @@
 
 class QLineEdit;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace velmora {
+
+class EditorRows;
 
 namespace db {
 class Connection;
@@ -30,7 +32,8 @@ private:
     void save();
 
     db::Connection &m_conn;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
+    EditorRows *m_rows = nullptr;
     QLineEdit *m_extension = nullptr;
     QLineEdit *m_room = nullptr;
     QPushButton *m_save = nullptr;

@@ -3,22 +3,24 @@
 #include "desk/desktexts.h"
 #include "desk/unpaidbills.h"
 #include "foundation/appfolder.h"
+#include "foundation/editorrows.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "foundation/windowdatabase.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
 
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace velmora {
@@ -29,14 +31,6 @@ const QString Window = QStringLiteral("FrmNenaplaceno");
 
 // A twip is a fifteenth of a pixel on the screens the widths were made for.
 constexpr int TwipsPerPixel = 15;
-
-QTableWidgetItem *cell(const QString &text, Qt::Alignment alignment)
-{
-    auto *item = new QTableWidgetItem(text);
-    item->setTextAlignment(alignment | Qt::AlignVCenter);
-    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
-    return item;
-}
 
 } // namespace
 
@@ -54,15 +48,15 @@ FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, 
     bold.setBold(true);
     heading->setFont(bold);
 
-    m_grid = new QTableWidget(0, 3, this);
+    m_rows = new EditorRows({QString(), MessageOr(44, QStringLiteral("Soba")), MessageOr(51, QStringLiteral("Iznos"))},
+                            this);
+    m_rows->setAlignment(0, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_rows->setAlignment(1, Qt::AlignHCenter | Qt::AlignVCenter);
+    m_rows->setAlignment(2, Qt::AlignRight | Qt::AlignVCenter);
+    m_grid = new QTableView(this);
     m_grid->setObjectName(QStringLiteral("GridNenaplaceno"));
-    m_grid->setHorizontalHeaderLabels(
-        {QString(), MessageOr(44, QStringLiteral("Soba")), MessageOr(51, QStringLiteral("Iznos"))});
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->horizontalHeader()->setStretchLastSection(true);
+    m_grid->setModel(m_rows);
+    setupReadOnlyGrid(m_grid, {.stretchLast = true});
     const int twips[] = {450, 1020, 1020};
     for (int c = 0; c < 3; ++c)
         m_grid->setColumnWidth(c, twips[c] / TwipsPerPixel);
@@ -101,11 +95,8 @@ FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, 
     layout->addLayout(buttons);
 
     applyLook();
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(Window + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+    if (!openWindowDatabase(m_conn, Window, databasePath, key))
         return;
-    }
     reports::installDefaultTemplates(m_templateFolder, AppFolder::path());
     refresh();
 }
@@ -131,12 +122,11 @@ void FrmNenaplaceno::refresh()
     } catch (const db::DbError &e) {
         ReportError(Window, QStringLiteral("Form_Load"), e.code(), e.message());
     }
-    m_grid->setRowCount(int(rooms.size()));
-    for (int i = 0; i < rooms.size(); ++i) {
-        m_grid->setItem(i, 0, cell(QString::number(i + 1), Qt::AlignHCenter));
-        m_grid->setItem(i, 1, cell(rooms[i].room, Qt::AlignHCenter));
-        m_grid->setItem(i, 2, cell(rooms[i].total.toString(), Qt::AlignRight));
-    }
+    std::vector<QStringList> cells;
+    cells.reserve(size_t(rooms.size()));
+    for (int i = 0; i < rooms.size(); ++i)
+        cells.push_back({QString::number(i + 1), rooms[i].room, rooms[i].total.toString()});
+    m_rows->setRows(std::move(cells));
     m_total->setText(total.toString());
 }
 

@@ -7,9 +7,11 @@
 
 class QLabel;
 class QPushButton;
-class QTableWidget;
+class QTableView;
 
 namespace velmora {
+
+class EditorRows;
 
 // "Nenaplaceni racuni": every room with unpaid calls and its sum in
 // `GridNenaplaceno`, the total of all unpaid calls in `Label1`, and the
@@ -42,7 +44,8 @@ private:
     bool m_earlierData = false;
     db::Connection m_conn;
     reports::ReportEngine m_engine;
-    QTableWidget *m_grid = nullptr;
+    QTableView *m_grid = nullptr;
+    EditorRows *m_rows = nullptr;
     QLabel *m_total = nullptr;
 };
 

@@ -8,9 +8,11 @@
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "foundation/windowdatabase.h"
 #include "reports/defaulttemplates.h"
 #include "reports/reportdata.h"
 
@@ -37,14 +39,9 @@ QTableView *makeGrid(const char *name, QAbstractItemModel *model, int (*twips)(i
     auto *grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setModel(model);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setupReadOnlyGrid(grid, {.rowPadding = 6, .stretchLast = true});
     grid->setTabKeyNavigation(false);
-    grid->verticalHeader()->hide();
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
     grid->horizontalHeader()->setHighlightSections(false);
-    grid->horizontalHeader()->setStretchLastSection(true);
     for (int c = 0; c < model->columnCount(); ++c)
         grid->setColumnWidth(c, twips(c) / TwipsPerPixel);
     return grid;
@@ -114,11 +111,8 @@ FrmSmena::FrmSmena(const QString &databasePath, const QString &key, const QStrin
     connect(m_gridSmena->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &current) { showShift(current.row()); });
 
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(Window + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
+    if (!openWindowDatabase(m_conn, Window, databasePath, key))
         return;
-    }
     reports::installDefaultTemplates(m_templateFolder, AppFolder::path());
     refresh();
 }

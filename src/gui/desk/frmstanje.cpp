@@ -6,8 +6,10 @@
 #include "desk/statementmodel.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/reportlook.h"
 #include "foundation/waitcursor.h"
 #include "reports/defaulttemplates.h"
@@ -42,11 +44,7 @@ QTableView *makeGrid(const char *name, StatementModel *model, QWidget *parent)
     auto *grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setModel(model);
-    grid->verticalHeader()->hide();
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setWordWrap(false);
+    setupReadOnlyGrid(grid, {.oneLine = true});
     // One line per call: the columns are as wide as their texts, the
     // dialled number takes what is left.
     QHeaderView *header = grid->horizontalHeader();
@@ -194,13 +192,6 @@ bool FrmStanje::askBeforeCharge(const QString &question)
     return m_ask ? m_ask(question) : askPlainQuestion(this, messageCaption(), question, true);
 }
 
-void FrmStanje::fault(const QString &routine, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ShowMessage(QString::fromUtf8(e.what()) + u' ' + QString::number(dbError ? dbError->code() : 0) + u' ' + routine,
-                messageCaption());
-}
-
 void FrmStanje::showRoom(const QString &room)
 {
     refresh();
@@ -222,7 +213,7 @@ void FrmStanje::refresh()
     try {
         rooms = RoomStatement(m_conn).roomsWithUnpaidCalls();
     } catch (const std::exception &e) {
-        fault(QStringLiteral("Subroutine CmdOk "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 Subroutine CmdOk ")), e);
     }
     const QSignalBlocker block(m_rooms);
     m_rooms->clear();
@@ -261,7 +252,7 @@ void FrmStanje::ok()
         calls = statement.unpaidCalls(room);
         m_payments = statement.payments(room);
     } catch (const std::exception &e) {
-        fault(QStringLiteral("Subroutine CmdOk "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 Subroutine CmdOk ")), e);
     }
     m_total->setText(total.toString());
     m_statement->setCalls(calls);
@@ -306,8 +297,7 @@ QString FrmStanje::printStatement(reports::ReportDestination destination)
         RoomStatement(m_conn).markForStatement(m_statement->ids());
     } catch (const db::DbError &e) {
         ReportErrorLabel(QStringLiteral(" Function PripremiStampu "), e.code(), e.message());
-        ShowMessage(e.message() + u' ' + QString::number(e.code()) + QStringLiteral(" Subroutine CmdSee "),
-                    messageCaption());
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 Subroutine CmdSee ")), e);
         return e.message();
     }
     reports::ReportData data(m_conn);
@@ -386,7 +376,7 @@ void FrmStanje::beginMove()
     try {
         rooms = RoomStatement(m_conn).rooms();
     } catch (const std::exception &e) {
-        fault(QStringLiteral("Sub CmdUpdate "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 Sub CmdUpdate ")), e);
         return;
     }
     m_moveTarget->clear();
@@ -426,7 +416,7 @@ void FrmStanje::move(const QString &typed)
             }
         }
     } catch (const std::exception &e) {
-        fault(QStringLiteral("Sub CmdUpdate "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1 Sub CmdUpdate ")), e);
     }
     ok();
 }

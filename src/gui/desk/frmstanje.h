@@ -69,7 +69,6 @@ signals:
 
 private:
     void ok();
-    void fault(const QString &routine, const std::exception &e);
     void clearPartial();
     bool ask(const QString &question);
     bool askBeforeCharge(const QString &question);

@@ -3,8 +3,10 @@
 #include "db/database.h"
 #include "desk/desktexts.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/runcontext.h"
 
 #include <QGroupBox>
@@ -27,12 +29,7 @@ EditorWindow::EditorWindow(db::Connection &conn, const QString &objectName, cons
     m_ask = [this](const QString &question) { return askPlainQuestion(this, messageCaption(), question); };
 
     m_grid = new QTableView(this);
-    m_grid->verticalHeader()->hide();
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 8);
+    setupReadOnlyGrid(m_grid, {.oneLine = true, .rowPadding = 8});
     m_fields = new QGroupBox(this);
     m_body = new QVBoxLayout;
     m_buttons = new QHBoxLayout;
@@ -156,7 +153,7 @@ void EditorWindow::reload()
     try {
         rows = readRows();
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Form Load "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2")), e);
     }
     const int previous = m_row;
     const bool wasEmpty = m_rows->rowCount() == 0;
@@ -281,7 +278,7 @@ bool EditorWindow::inTransaction(const QString &label,
         transaction.commit();
         return true;
     } catch (const std::exception &e) {
-        reportFailure(label, e);
+        reportFailure(FailurePlace::message(label + QStringLiteral("%1 %2")), e);
         return false;
     }
 }
@@ -297,7 +294,8 @@ void EditorWindow::save()
     try {
         refusal = check();
     } catch (const std::exception &e) {
-        reportFailure(m_writeLabel.isEmpty() ? QStringLiteral("CmdUpisi \r\n") : m_writeLabel, e);
+        const QString label = m_writeLabel.isEmpty() ? QStringLiteral("CmdUpisi \r\n") : m_writeLabel;
+        reportFailure(FailurePlace::message(label + QStringLiteral("%1 %2")), e);
         return;
     }
     if (refusal) {
@@ -323,7 +321,7 @@ void EditorWindow::deleteRow()
     try {
         refusal = checkDelete(row);
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Delete \r\n"), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Delete \r\n%1 %2")), e);
         return;
     }
     if (refusal) {
@@ -340,13 +338,6 @@ void EditorWindow::deleteRow()
         return;
     reload();
     written(true);
-}
-
-void EditorWindow::reportFailure(const QString &label, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ShowMessage(label + QString::number(dbError ? dbError->code() : 0) + u' ' + QString::fromUtf8(e.what()),
-                messageCaption());
 }
 
 void EditorWindow::limitField(QLineEdit *edit, int limit)

@@ -134,8 +134,6 @@ protected:
     // Mode changes the window adds to the pattern's (labels, combo boxes).
     virtual void modeChanged() {}
 
-    // A failed read or write: the label, the error's number and text.
-    static void reportFailure(const QString &label, const std::exception &e);
     // "." and "," typed into a number field become the run's decimal separator.
     static void decimalField(QLineEdit *edit);
     // A value the window works out (a guide price, a zone's interval), in a

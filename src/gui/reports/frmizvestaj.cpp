@@ -5,6 +5,7 @@
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
 #include "foundation/settingkeys.h"
+#include "foundation/windowdatabase.h"
 #include "reports/defaulttemplates.h"
 #include "reports/destinationnames.h"
 #include "reports/outgoingreportmodel.h"
@@ -78,13 +79,8 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
 
     buildFilters();
 
-    const db::OpenError opened = m_conn.open(databasePath, key);
-    if (opened != db::OpenError::None) {
-        ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
-    } else {
+    if (openWindowDatabase(m_conn, kWindow, databasePath, key))
         useReportPageCache(m_conn);
-    }
 
     OutgoingReportOptions options;
     options.rowLimit = keys::startup::ReportRowLimit.integer();

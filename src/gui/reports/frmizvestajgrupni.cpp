@@ -5,8 +5,10 @@
 #include "foundation/keappini.h"
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
+#include "foundation/windowdatabase.h"
 #include "reports/choicepicker.h"
 #include "reports/defaulttemplates.h"
 #include "reports/periodframe.h"
@@ -21,7 +23,6 @@
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -74,10 +75,7 @@ FrmIzvestajGrupni::FrmIzvestajGrupni(const QString &databasePath, const QString 
                                          MessageOr(304, QStringLiteral("Odabrano"))});
     setModel(m_detail.get(), {400, 800, 2400, 0});
 
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
-    } else {
+    if (openWindowDatabase(m_conn, kWindow, databasePath, key)) {
         try {
             m_lineCount = outsideLineCount(m_conn);
             m_cmbExt->addItems(distinctExtensions(m_conn));
@@ -123,13 +121,9 @@ void FrmIzvestajGrupni::buildControls()
     m_gridGrupa->setObjectName(QStringLiteral("GridGrupa"));
     m_gridGrupa->setHorizontalHeaderLabels(
         {QString(), MessageOr(305, QStringLiteral("Grupa lokala")), MessageOr(306, QStringLiteral("Zaduženje Grupe"))});
-    m_gridGrupa->verticalHeader()->hide();
-    m_gridGrupa->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    m_gridGrupa->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_gridGrupa->setSelectionMode(QAbstractItemView::SingleSelection);
     m_gridGrupa->setColumnWidth(GroupKey, 400 / 15);
     m_gridGrupa->setColumnWidth(GroupName, 1500 / 15);
-    m_gridGrupa->horizontalHeader()->setStretchLastSection(true);
+    setupReadOnlyGrid(m_gridGrupa, {.stretchLast = true});
     g->addWidget(m_gridGrupa, 0, 0, 4, 1);
 
     m_cmdAddGroup = makeButton("CmdAddGroup", QStringLiteral("Dodaj &Grupu Lokala"), this);

@@ -3,8 +3,10 @@
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
 #include "foundation/keappini.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
+#include "foundation/windowdatabase.h"
 #include "reports/choicepicker.h"
 #include "reports/defaulttemplates.h"
 #include "reports/extensiongroups.h"
@@ -64,14 +66,10 @@ QTableView *makeGrid(const char *name, SummaryTableModel *model, QWidget *parent
     auto *grid = new QTableView(parent);
     grid->setObjectName(QString::fromLatin1(name));
     grid->setModel(new SummaryView(model, grid));
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionMode(QAbstractItemView::NoSelection);
-    grid->verticalHeader()->hide();
-    grid->setWordWrap(false);
     const int twipsPerPixel = 15;
     for (int c = 0; c < SummaryTableModel::ColumnCount; ++c)
         grid->setColumnWidth(c, SummaryTableModel::columnWidth(c, model->monthly()) / twipsPerPixel);
-    grid->horizontalHeader()->setStretchLastSection(true);
+    setupReadOnlyGrid(grid, {.pick = GridPick::Nothing, .oneLine = true, .stretchLast = true});
     return grid;
 }
 
@@ -98,10 +96,7 @@ FrmIzvestajZbirni::FrmIzvestajZbirni(const QString &databasePath, const QString 
     hideTotal();
     buildControls();
 
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
-    }
+    openWindowDatabase(m_conn, kWindow, databasePath, key);
     // Filled while Option1 is still off, so nothing refreshes yet.
     m_txtPocinjeSa->setText(runContext().IntlPrefix);
     QList<int> years;

@@ -6,6 +6,7 @@
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
+#include "foundation/windowdatabase.h"
 #include "reports/defaulttemplates.h"
 #include "reports/periodframe.h"
 #include "reports/reportdata.h"
@@ -34,10 +35,7 @@ ListReportWindow::ListReportWindow(Config config, const QString &databasePath, c
     period()->setTitle(QStringLiteral("PERIOD"));
     period()->todayButton()->hide();
 
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(objectName() + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
-    }
+    openWindowDatabase(m_conn, objectName(), databasePath, key);
 
     QGridLayout *g = filterLayout();
     int row = 0;

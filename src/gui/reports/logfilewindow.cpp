@@ -4,6 +4,7 @@
 #include "foundation/logs.h"
 #include "foundation/mainwindowrules.h"
 #include "foundation/plaintext.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/settingkeys.h"
 #include "reports/textfilelines.h"
 
@@ -102,11 +103,7 @@ LogFileWindow::LogFileWindow(const QString &objectName, const QString &caption, 
     } else {
         auto *grid = new QTableView(this);
         grid->setModel(new TabColumns(m_lines, columns, grid));
-        grid->verticalHeader()->hide();
-        grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
-        grid->horizontalHeader()->setStretchLastSection(true);
-        grid->setWordWrap(false);
-        grid->setSelectionBehavior(QAbstractItemView::SelectRows);
+        setupReadOnlyGrid(grid, {.pick = GridPick::Rows, .oneLine = true, .rowPadding = 6, .stretchLast = true});
         // The file's own heading line (words, not a number) is not a row.
         connect(m_lines, &QAbstractItemModel::rowsInserted, grid, [grid, lines = m_lines](const QModelIndex &, int first) {
             if (first == 0) {

@@ -1,8 +1,7 @@
 #include "reports/reportengine.h"
 
-#include "foundation/appfolder.h"
+#include "foundation/failure.h"
 #include "foundation/logs.h"
-#include "foundation/plaintext.h"
 #include "reports/reportdata.h"
 #include "reports/reportjob.h"
 #include "reports/reportpreview.h"
@@ -23,12 +22,6 @@
 namespace velmora::reports {
 
 namespace {
-
-QString caption()
-{
-    const QString name = AppFolder::executableName();
-    return name.isEmpty() ? QStringLiteral("Velmora") : name;
-}
 
 // A job shorter than this shows no progress box.
 constexpr qint64 QuietMs = 400;
@@ -249,13 +242,6 @@ QString writeReportPdf(const QString &templatePath, const QString &title, Report
     return writeReportPdf(*document, title, pdfFile);
 }
 
-void reportFailure(QWidget *parent, const QString &error)
-{
-    UpisiGresku(QStringLiteral("ReportEngine"), error);
-    if (parent)
-        showPlainMessage(parent, caption(), error, QMessageBox::Warning);
-}
-
 QString printerMissing()
 {
     if (QPrinterInfo::defaultPrinter().isNull() && QPrinterInfo::availablePrinters().isEmpty())
@@ -267,7 +253,7 @@ ReportEngine::ReportEngine(QWidget *parent) : m_parent(parent) {}
 
 QString ReportEngine::fail(const QString &error) const
 {
-    reportFailure(m_parent, error);
+    reportFailure(FailurePlace::report(m_parent), error);
     return error;
 }
 

@@ -64,8 +64,6 @@ private:
     QPointer<QWidget> m_preview;
 };
 
-// Logs a report's error and, with a window, shows it in a box.
-void reportFailure(QWidget *parent, const QString &error);
 // The error text when no printer is set up, else empty.
 QString printerMissing();
 

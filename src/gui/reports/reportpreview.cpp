@@ -1,6 +1,7 @@
 #include "reports/reportpreview.h"
 
 #include "desk/desktexts.h"
+#include "foundation/failure.h"
 #include "reports/reportengine.h"
 #include "reports/reportjob.h"
 
@@ -243,7 +244,7 @@ void ReportPreview::onFailed(const QString &error)
 {
     QWidget *owner = parentWidget();
     close();
-    reportFailure(owner, error);
+    reportFailure(FailurePlace::report(owner), error);
 }
 
 const QImage *ReportPreview::pageFor(int page, int width)
@@ -307,7 +308,7 @@ void ReportPreview::print()
 {
     const QString missing = printerMissing();
     if (!missing.isEmpty()) {
-        reportFailure(this, missing);
+        reportFailure(FailurePlace::report(this), missing);
         return;
     }
     auto printer = std::make_shared<QPrinter>(QPrinter::HighResolution);
@@ -327,7 +328,7 @@ void ReportPreview::onPrinted(const QString &error)
     m_stop->hide();
     m_print->setEnabled(true);
     if (!error.isEmpty() && !m_stopped)
-        reportFailure(this, error);
+        reportFailure(FailurePlace::report(this), error);
     emit printed(error);
 }
 

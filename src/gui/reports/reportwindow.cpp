@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/mainwindowrules.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/reportlook.h"
 #include "foundation/settingkeys.h"
 #include "foundation/waitcursor.h"
@@ -53,15 +54,11 @@ ReportWindow::ReportWindow(const QString &objectName, const QString &caption, QW
     top->addWidget(filterBox, 1);
 
     m_grid = new QTableView(this);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setupReadOnlyGrid(m_grid, {.pick = GridPick::Rows, .oneLine = true, .rowPadding = 6});
     m_grid->setAlternatingRowColors(true);
-    m_grid->verticalHeader()->hide();
     m_grid->horizontalHeader()->setSectionsClickable(true);
     m_grid->horizontalHeader()->setHighlightSections(false);
     m_grid->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_grid->setWordWrap(false);
-    m_grid->verticalHeader()->setDefaultSectionSize(m_grid->fontMetrics().height() + 6);
     m_grid->viewport()->installEventFilter(this);
 
     auto *countCaption = new QLabel(QStringLiteral("Ukupno poziva:"), this);

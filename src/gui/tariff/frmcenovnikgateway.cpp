@@ -2,8 +2,10 @@
 
 #include "db/database.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/logs.h"
+#include "foundation/readonlygrid.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
 #include "tariff/tariffcache.h"
@@ -148,9 +150,7 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
     auto *takeOverGrid = new QTableView(m_takeOverFrame);
     takeOverGrid->setObjectName(QStringLiteral("GridPozivni"));
     takeOverGrid->setModel(m_takeOverRows);
-    takeOverGrid->verticalHeader()->hide();
-    takeOverGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    takeOverGrid->horizontalHeader()->setStretchLastSection(true);
+    setupReadOnlyGrid(takeOverGrid, {.pick = GridPick::Cells, .stretchLast = true});
     m_overwrite = new QCheckBox(QStringLiteral("Upiši novi zapis preko &postojećeg"), m_takeOverFrame);
     m_overwrite->setObjectName(QStringLiteral("CheckOverwrite"));
     auto *write = new QPushButton(QStringLiteral("&Upiši"), m_takeOverFrame);
@@ -231,7 +231,7 @@ FrmCenovnikGateWay::FrmCenovnikGateWay(db::Connection &conn, QWidget *parent)
         setFieldKind(m_prefix, FieldRule::prefix(QStringLiteral("Pozivni Znak"), packages.prefixWidth()));
         setFieldKind(m_group, FieldRule::text(QStringLiteral("Naziv Pozivne grupe"), packages.groupWidth()));
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Form Load "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2")), e);
     }
     readNames();
     if (m_package->count() > 0)
@@ -252,7 +252,7 @@ void FrmCenovnikGateWay::readNames()
     try {
         m_package->addItems(GatewayPackages(connection()).names());
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Form Load "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2")), e);
     }
     m_package->setCurrentText(current);
 }
@@ -400,8 +400,7 @@ void FrmCenovnikGateWay::fillTakeOver()
             GatewayPackages(connection())
                 .takeOverRows(m_filter->text(), int(fieldNumber(m_cut->text()).value_or(0)), m_add->text(), pulse);
     } catch (const std::exception &e) {
-        const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-        ShowMessage(QString::number(dbError ? dbError->code() : 0) + QString::fromUtf8(e.what()));
+        reportFailure(FailurePlace::message(QStringLiteral("%1%2"), QStringLiteral("Velmora")), e);
     }
     std::vector<QStringList> cells;
     cells.reserve(m_takeOver.size());

@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/plaintext.h"
@@ -59,12 +60,6 @@ QLabel *plainLabel(const QString &text, QWidget *parent)
     auto *label = new QLabel(text, parent);
     label->setTextFormat(Qt::PlainText);
     return label;
-}
-
-void reportFault(const QString &routine, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ReportError(QStringLiteral("FrmKalendar"), routine, dbError ? dbError->code() : 0, QString::fromUtf8(e.what()));
 }
 
 } // namespace
@@ -249,7 +244,7 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
         years = m_calendar.years(m_today.year(), keys::startup::IncomingCalls.on());
         setFieldKind(m_name, FieldRule::text(QStringLiteral("Naziv"), m_calendar.nameWidth()));
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("Form_Load"), e);
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("Form_Load")), e);
         years = {m_today.year()};
     }
     {
@@ -284,7 +279,7 @@ void FrmKalendar::chooseYear()
     try {
         exists = m_calendar.hasYear(year());
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("CmbGodina_Click"), e);
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("CmbGodina_Click")), e);
     }
     const QString y = m_years->currentText();
     m_notice->setText(exists ? QString()
@@ -309,7 +304,7 @@ void FrmKalendar::drawMonth()
         rows = m_calendar.month(year(), month());
         exists = m_calendar.hasYear(year());
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("CrtajMesec"), e);
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("CrtajMesec")), e);
     }
     const QPalette base = palette();
     for (int i = 0; i < 42; ++i) {
@@ -371,7 +366,7 @@ void FrmKalendar::editDay(int day)
     try {
         row = m_calendar.day(date);
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("LblDan_DblClick"), e);
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("LblDan_DblClick")), e);
     }
     if (row) {
         m_working->setChecked(row->working);
@@ -402,7 +397,7 @@ void FrmKalendar::saveDay()
             // A day without a row stays without one.
             m_calendar.updateDay(day);
         } catch (const std::exception &e) {
-            reportFault(QStringLiteral("Command4_Click"), e);
+            reportFailure(FailurePlace::routine(objectName(), QStringLiteral("Command4_Click")), e);
         }
     }
     closeDay();
@@ -423,7 +418,7 @@ void FrmKalendar::openCreation(bool fromYear)
         try {
             pattern = m_calendar.pattern(year());
         } catch (const std::exception &e) {
-            reportFault(QStringLiteral("Command2_Click"), e);
+            reportFailure(FailurePlace::routine(objectName(), QStringLiteral("Command2_Click")), e);
         }
         if (pattern) {
             for (int w = 0; w < 7; ++w) {
@@ -470,7 +465,7 @@ void FrmKalendar::createYear()
         }
         m_calendar.createYear(y, pattern);
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("Command3_Click"), e);
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("Command3_Click")), e);
         return;
     }
     ShowMessage(MessageOr(161, QStringLiteral("Inicijalni kalendar za")) + u' ' + QString::number(y) + u' ' +

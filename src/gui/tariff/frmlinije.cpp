@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "foundation/appfolder.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/reportlook.h"
@@ -58,13 +59,6 @@ QLineEdit *lineEdit(const QString &name, QWidget *parent)
     auto *edit = new QLineEdit(parent);
     edit->setObjectName(name);
     return edit;
-}
-
-void openingFault(const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ShowMessage(QString::fromUtf8(e.what()) + u' ' + QString::number(dbError ? dbError->code() : 0),
-                AppFolder::executableName());
 }
 
 } // namespace
@@ -156,7 +150,7 @@ void FrmLinije::open()
             m_package->setCurrentIndex(0);
         lines.registerLinesFromCalls();
     } catch (const std::exception &e) {
-        openingFault(e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1"), AppFolder::executableName()), e);
         return;
     }
     start();

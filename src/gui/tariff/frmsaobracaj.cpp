@@ -4,6 +4,7 @@
 #include "desk/desktexts.h"
 #include "desk/trafficperiodfields.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/reportlook.h"
 #include "foundation/runcontext.h"
@@ -28,12 +29,6 @@ QPushButton *button(const QString &name, const QString &caption, QWidget *parent
     b->setObjectName(name);
     b->setAutoDefault(false);
     return b;
-}
-
-void reportFault(const QString &routine, const std::exception &e)
-{
-    const auto *dbError = dynamic_cast<const db::DbError *>(&e);
-    ReportError(QStringLiteral("FrmSaobracaj"), routine, dbError ? dbError->code() : 0, QString::fromUtf8(e.what()));
 }
 
 } // namespace
@@ -146,7 +141,7 @@ void FrmSaobracaj::save()
         try {
             m_calendar.storeHolidays(days);
         } catch (const std::exception &e) {
-            reportFault(QStringLiteral("CmdOk_Click"), e);
+            reportFailure(FailurePlace::routine(objectName(), QStringLiteral("CmdOk_Click")), e);
             return;
         }
     }
@@ -171,7 +166,7 @@ void FrmSaobracaj::buildHolidays()
     try {
         holidays = m_calendar.holidays(year);
     } catch (const std::exception &e) {
-        reportFault(QStringLiteral("Command1_Click"), e);
+        reportFailure(FailurePlace::routine(objectName(), QStringLiteral("Command1_Click")), e);
     }
     const bool texts = runContext().TextsAvailable;
     auto *root = new QTreeWidgetItem(m_tree);

@@ -1,5 +1,6 @@
 #include "tariff/frmtarifnezone.h"
 
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
@@ -108,7 +109,7 @@ FrmTarifneZone::FrmTarifneZone(db::Connection &conn, QWidget *parent)
         m_price->addItems(zones.impulsePrices(fallback));
         setFieldKind(m_name, FieldRule::text(QStringLiteral("Naziv Tarifne Zone"), zones.nameWidth()));
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Form Load "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2")), e);
     }
     start();
     m_price->setCurrentIndex(0);

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "desk/desktexts.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/fieldkind.h"
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
@@ -174,7 +175,7 @@ FrmUpdate::FrmUpdate(db::Connection &conn, QWidget *parent)
             amountText(Money::parse(keys::startup::PulsePrice.textOr(QStringLiteral("0"))).value_or(Money()));
         m_price->addItems(TariffZones(conn).impulsePrices(fallback));
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Form Load "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2")), e);
     }
     readZones();
     start();
@@ -191,7 +192,7 @@ void FrmUpdate::readZones()
         m_zones = TariffZones(connection()).inTableOrder();
     } catch (const std::exception &e) {
         m_zones.clear();
-        reportFailure(QStringLiteral("Form Load "), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2")), e);
     }
     for (const TariffZone &z : m_zones)
         m_zone->addItem(z.naztar);
@@ -380,7 +381,7 @@ int FrmUpdate::importFile(const QString &path)
         PriceListTable table(connection());
         import = PriceListImport::read(fileText(bytes), table.allRows(), codes, table.prefixWidth(), table.nameWidth());
     } catch (const std::exception &e) {
-        reportFailure(QStringLiteral("Uvoz \r\n"), e);
+        reportFailure(FailurePlace::message(QStringLiteral("Uvoz \r\n%1 %2")), e);
         return 0;
     }
     if (!m_confirmImport(import))

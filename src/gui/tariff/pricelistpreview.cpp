@@ -1,6 +1,7 @@
 #include "tariff/pricelistpreview.h"
 
 #include "foundation/logs.h"
+#include "foundation/readonlygrid.h"
 #include "tariff/tariffzones.h"
 
 #include <QDialogButtonBox>
@@ -47,11 +48,7 @@ PriceListPreview::PriceListPreview(const PriceListImport &import, QWidget *paren
     auto *grid = new QTableView(this);
     grid->setObjectName(QStringLiteral("GridPregled"));
     grid->setModel(model);
-    grid->verticalHeader()->hide();
-    grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    grid->setWordWrap(false);
-    grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 8);
+    setupReadOnlyGrid(grid, {.pick = GridPick::Rows, .oneLine = true, .rowPadding = 8});
 
     auto *errors = new QPlainTextEdit(this);
     errors->setObjectName(QStringLiteral("TxtGreske"));

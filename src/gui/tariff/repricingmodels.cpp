@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/errors.h"
+#include "foundation/failure.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "tariff/duration.h"
@@ -19,7 +20,7 @@ void bindTariffChoice(db::Connection &conn, QComboBox *tariff, QLabel *label, QC
     try {
         packages->addItems(packageNames(conn));
     } catch (const db::DbError &e) {
-        ShowMessage(QStringLiteral("Form Load ") + QString::number(e.code()) + u' ' + e.message());
+        reportFailure(FailurePlace::message(QStringLiteral("Form Load %1 %2"), QStringLiteral("Velmora")), e);
     }
     label->hide();
     packages->hide();
@@ -43,54 +44,82 @@ QString dayText(const QDateTime &dt)
     return dt.toString(QStringLiteral("dd.MM.yyyy"));
 }
 
-template <typename Row> std::vector<LineMoney> linesOf(const std::vector<Row> &rows, const BookedCallPricing *how)
+} // namespace
+
+PricedCallsModel::PricedCallsModel(Columns columns, QObject *parent) : QAbstractTableModel(parent), m_columns(columns)
 {
-    std::vector<LineMoney> lines;
-    lines.reserve(rows.size());
-    for (const Row &r : rows) {
-        const BookedLine *b = how ? how->line(r.co) : nullptr;
-        lines.push_back(b ? LineMoney{b->CenaImp, b->Start} : LineMoney{});
-    }
-    return lines;
 }
 
-} // namespace
+template <typename Row> void PricedCallsModel::setLines(const std::vector<Row> &rows, const BookedCallPricing *how)
+{
+    m_lines.clear();
+    m_lines.reserve(rows.size());
+    for (const Row &r : rows) {
+        const BookedLine *b = how ? how->line(r.co) : nullptr;
+        m_lines.push_back(b ? LineMoney{b->CenaImp, b->Start} : LineMoney{});
+    }
+}
+
+int PricedCallsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_lines.size());
+}
+
+int PricedCallsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : m_columns.count;
+}
+
+QVariant PricedCallsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= m_lines.size())
+        return {};
+    const int column = index.column();
+    if (role == Qt::TextAlignmentRole) {
+        if (column == m_columns.price || column == m_columns.newPrice || column == RowNumber)
+            return int(Qt::AlignRight | Qt::AlignVCenter);
+        return int(Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    if (role == Qt::DisplayRole) {
+        const LineMoney &line = m_lines[size_t(index.row())];
+        if (column == RowNumber)
+            return index.row() + 1;
+        if (column == m_columns.linePrice)
+            return line.price.toString();
+        if (column == m_columns.lineStart)
+            return line.start.toString();
+    }
+    return callData(index.row(), column, role);
+}
+
+QVariant PricedCallsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return heading(section);
+}
+
+RepricingModel::RepricingModel(QObject *parent)
+    : PricedCallsModel({ColumnCount, Cena, NovaCena, LinePrice, LineStart}, parent)
+{
+}
 
 void RepricingModel::setRows(std::vector<RepricedCall> rows, const BookedCallPricing *how)
 {
     beginResetModel();
     m_rows = std::move(rows);
-    m_lines = linesOf(m_rows, how);
+    setLines(m_rows, how);
     endResetModel();
 }
 
-int RepricingModel::rowCount(const QModelIndex &parent) const
+QVariant RepricingModel::callData(int row, int column, int role) const
 {
-    return parent.isValid() ? 0 : int(m_rows.size());
-}
-
-int RepricingModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant RepricingModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || size_t(index.row()) >= m_rows.size())
-        return {};
-    const RepricedCall &r = m_rows[size_t(index.row())];
+    const RepricedCall &r = m_rows[size_t(row)];
     if (role == Qt::BackgroundRole)
-        return r.changed && index.column() >= Datum ? QVariant(QBrush(QColor(192, 192, 255))) : QVariant();
-    if (role == Qt::TextAlignmentRole) {
-        if (index.column() == Cena || index.column() == NovaCena || index.column() == RowNumber)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
+        return r.changed && column >= Datum ? QVariant(QBrush(QColor(192, 192, 255))) : QVariant();
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
-    case RowNumber:
-        return index.row() + 1;
+    switch (column) {
     case Datum:
         return dayText(r.datum);
     case Broj:
@@ -107,10 +136,6 @@ QVariant RepricingModel::data(const QModelIndex &index, int role) const
         return twoDecimals(r.newPrice).toString();
     case LogId:
         return r.id;
-    case LinePrice:
-        return m_lines[size_t(index.row())].price.toString();
-    case LineStart:
-        return m_lines[size_t(index.row())].start.toString();
     case Marker:
         return r.changed ? QStringLiteral("1") : QStringLiteral("0");
     default:
@@ -118,10 +143,8 @@ QVariant RepricingModel::data(const QModelIndex &index, int role) const
     }
 }
 
-QVariant RepricingModel::headerData(int section, Qt::Orientation orientation, int role) const
+QString RepricingModel::heading(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     switch (section) {
     case Datum:
         return MessageOr(35, QStringLiteral("Datum"));
@@ -150,41 +173,27 @@ int RepricingModel::columnWidth(int column)
     return column >= 0 && column < ColumnCount ? twips[column] : 0;
 }
 
+AnalysisModel::AnalysisModel(QObject *parent)
+    : PricedCallsModel({ColumnCount, Cena, NovaCena, LinePrice, LineStart}, parent)
+{
+}
+
 void AnalysisModel::setCalls(std::vector<AnalysedCall> calls, const BookedCallPricing *how)
 {
     beginResetModel();
     m_calls = std::move(calls);
-    m_lines = linesOf(m_calls, how);
+    setLines(m_calls, how);
     endResetModel();
 }
 
-int AnalysisModel::rowCount(const QModelIndex &parent) const
+QVariant AnalysisModel::callData(int row, int column, int role) const
 {
-    return parent.isValid() ? 0 : int(m_calls.size());
-}
-
-int AnalysisModel::columnCount(const QModelIndex &parent) const
-{
-    return parent.isValid() ? 0 : ColumnCount;
-}
-
-QVariant AnalysisModel::data(const QModelIndex &index, int role) const
-{
-    if (!index.isValid() || size_t(index.row()) >= m_calls.size())
-        return {};
-    const AnalysedCall &c = m_calls[size_t(index.row())];
-    if (role == Qt::ForegroundRole && index.column() == NovaCena)
+    const AnalysedCall &c = m_calls[size_t(row)];
+    if (role == Qt::ForegroundRole && column == NovaCena)
         return QBrush(QColor(0, 0, 255));
-    if (role == Qt::TextAlignmentRole) {
-        if (index.column() == Cena || index.column() == NovaCena || index.column() == RowNumber)
-            return int(Qt::AlignRight | Qt::AlignVCenter);
-        return int(Qt::AlignLeft | Qt::AlignVCenter);
-    }
     if (role != Qt::DisplayRole)
         return {};
-    switch (index.column()) {
-    case RowNumber:
-        return index.row() + 1;
+    switch (column) {
     case Datum:
         return c.datum.toString(QStringLiteral("dd.MM.yyyy HH:mm"));
     case Broj:
@@ -203,19 +212,13 @@ QVariant AnalysisModel::data(const QModelIndex &index, int role) const
         return c.booked.toString();
     case NovaCena:
         return c.priced ? c.priced->toString() : QString();
-    case LinePrice:
-        return m_lines[size_t(index.row())].price.toString();
-    case LineStart:
-        return m_lines[size_t(index.row())].start.toString();
     default:
         return {};
     }
 }
 
-QVariant AnalysisModel::headerData(int section, Qt::Orientation orientation, int role) const
+QString AnalysisModel::heading(int section) const
 {
-    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
-        return {};
     const bool texts = runContext().TextsAvailable;
     switch (section) {
     case Datum:

@@ -32,8 +32,49 @@ struct LineMoney
     Money start;
 };
 
+// What the grids of the re-pricing and analysis windows share: one row
+// per call numbered from 1, the booked and the new price right-aligned,
+// and the pulse price and start fee of each call's line in two columns
+// of their own.
+class PricedCallsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+    Q_DISABLE_COPY_MOVE(PricedCallsModel)
+
+public:
+    // Every grid numbers its rows in its first column.
+    static constexpr int RowNumber = 0;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+protected:
+    // Where a grid keeps the columns the pattern fills.
+    struct Columns
+    {
+        int count;
+        int price;
+        int newPrice;
+        int linePrice;
+        int lineStart;
+    };
+    PricedCallsModel(Columns columns, QObject *parent);
+
+    // Within a model reset: the calls' lines, one per row.
+    template <typename Row> void setLines(const std::vector<Row> &rows, const BookedCallPricing *how);
+    // A cell of the call itself (text, tint); an empty value for none.
+    virtual QVariant callData(int row, int column, int role) const = 0;
+    virtual QString heading(int section) const = 0;
+
+private:
+    Columns m_columns;
+    std::vector<LineMoney> m_lines;
+};
+
 // The grid of the re-pricing window: changed calls first, tinted.
-class RepricingModel final : public QAbstractTableModel
+class RepricingModel final : public PricedCallsModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(RepricingModel)
@@ -56,27 +97,24 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit RepricingModel(QObject *parent = nullptr);
 
     void setRows(std::vector<RepricedCall> rows, const BookedCallPricing *how);
     const std::vector<RepricedCall> &rows() const { return m_rows; }
-
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
 
     // Width of a column in twips; 0 hides it.
     static int columnWidth(int column);
 
 private:
+    QVariant callData(int row, int column, int role) const override;
+    QString heading(int section) const override;
+
     std::vector<RepricedCall> m_rows;
-    std::vector<LineMoney> m_lines;
 };
 
 // The grid of the package analysis: every selected call as booked and as
 // priced by the chosen tariff (blue).
-class AnalysisModel final : public QAbstractTableModel
+class AnalysisModel final : public PricedCallsModel
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AnalysisModel)
@@ -98,21 +136,18 @@ public:
         ColumnCount
     };
 
-    using QAbstractTableModel::QAbstractTableModel;
+    explicit AnalysisModel(QObject *parent = nullptr);
 
     void setCalls(std::vector<AnalysedCall> calls, const BookedCallPricing *how);
     const std::vector<AnalysedCall> &calls() const { return m_calls; }
 
-    int rowCount(const QModelIndex &parent = {}) const override;
-    int columnCount(const QModelIndex &parent = {}) const override;
-    QVariant data(const QModelIndex &index, int role) const override;
-    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
-
     static int columnWidth(int column);
 
 private:
+    QVariant callData(int row, int column, int role) const override;
+    QString heading(int section) const override;
+
     std::vector<AnalysedCall> m_calls;
-    std::vector<LineMoney> m_lines;
 };
 
 } // namespace velmora

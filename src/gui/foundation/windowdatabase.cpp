@@ -1,0 +1,18 @@
+#include "foundation/windowdatabase.h"
+
+#include "db/database.h"
+#include "foundation/appfolder.h"
+#include "foundation/errors.h"
+
+namespace velmora {
+
+bool openWindowDatabase(db::Connection &conn, const QString &window, const QString &path, const QString &key)
+{
+    if (conn.open(path, key) == db::OpenError::None)
+        return true;
+    ReportFault(window + QStringLiteral(" Form_Load"), conn.lastErrorText(), AppFolder::executableName(),
+                QStringLiteral("Ne mogu da otvorim bazu podataka: ") + path);
+    return false;
+}
+
+} // namespace velmora
