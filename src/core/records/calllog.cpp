@@ -98,6 +98,11 @@ int updateByIds(db::Connection &conn, const QString &head, const QVariantList &h
 
 CallLog::CallLog(db::Connection &conn) : m_conn(conn) {}
 
+int CallLog::columnWidth(const QString &column)
+{
+    return m_conn.declaredWidth(QStringLiteral("Log"), column);
+}
+
 std::optional<BookedCall> CallLog::call(qint64 id)
 {
     auto q = m_conn.prepare(QStringLiteral("SELECT %1 FROM Log WHERE Log.ID = ?").arg(bookedCallColumns()));
@@ -132,6 +137,13 @@ std::optional<Money> CallLog::total(const CallFilter &filter)
     const CallCondition c = callCondition(filter);
     auto q = m_conn.prepare(QStringLiteral("SELECT SUM(Log.Cena) FROM Log WHERE ") + c.sql);
     q.bindAll(c.values);
+    return optionalMoney(q);
+}
+
+std::optional<Money> CallLog::total(const CallCondition &condition)
+{
+    auto q = m_conn.prepare(QStringLiteral("SELECT SUM(Log.Cena) FROM Log WHERE ") + condition.sql);
+    q.bindAll(condition.values);
     return optionalMoney(q);
 }
 
@@ -187,6 +199,101 @@ bool CallLog::extensionHasCall(const QString &extension)
     auto q = m_conn.prepare(QStringLiteral("SELECT 1 FROM Log WHERE Lokal = ?%1").arg(db::Dialect::limit(1)));
     q.bind(1, extension);
     return q.next();
+}
+
+QStringList CallLog::extensionsInOrder()
+{
+    auto first = m_conn.prepare(QStringLiteral("SELECT MIN(Lokal) FROM Log"));
+    auto next = m_conn.prepare(QStringLiteral("SELECT MIN(Lokal) FROM Log WHERE Lokal > ?"));
+    QStringList values;
+    if (!first.next() || first.isNull(0))
+        return values;
+    values << first.text(0);
+    for (;;) {
+        next.reset();
+        next.bind(1, values.constLast());
+        if (!next.next() || next.isNull(0))
+            break;
+        values << next.text(0);
+    }
+    return values;
+}
+
+namespace {
+
+QString columnName(CallLog::Column column)
+{
+    switch (column) {
+    case CallLog::Column::Extension:
+        return QStringLiteral("Lokal");
+    case CallLog::Column::Room:
+        return QStringLiteral("Soba");
+    case CallLog::Column::AccountCode:
+        break;
+    }
+    return QStringLiteral("AccCode");
+}
+
+} // namespace
+
+QStringList CallLog::distinctValues(Column column)
+{
+    auto q = m_conn.prepare(
+        QStringLiteral("WITH RECURSIVE v(x) AS (SELECT MIN(Log.%1) FROM Log UNION ALL "
+                       "SELECT (SELECT MIN(Log.%1) FROM Log WHERE Log.%1 > v.x) FROM v WHERE v.x IS NOT NULL) "
+                       "SELECT x FROM v WHERE x IS NOT NULL")
+            .arg(columnName(column)));
+    return firstColumn(q);
+}
+
+bool CallLog::hasNull(Column column)
+{
+    auto q = m_conn.prepare(
+        QStringLiteral("SELECT 1 FROM Log WHERE Log.%1 IS NULL%2").arg(columnName(column), db::Dialect::limit(1)));
+    return q.next();
+}
+
+QPair<QString, QString> CallLog::dateSpan()
+{
+    auto q = m_conn.prepare(QStringLiteral("SELECT MIN(Datum), MAX(Datum) FROM Log"));
+    if (!q.next() || q.isNull(0))
+        return {};
+    return {q.text(0), q.text(1)};
+}
+
+std::optional<QString> CallLog::firstDateFrom(const QString &from)
+{
+    auto &q = m_conn.cached(QStringLiteral("SELECT MIN(Datum) FROM Log WHERE Datum >= ?"));
+    q.reset();
+    q.bind(1, from);
+    std::optional<QString> first;
+    if (q.next() && !q.isNull(0))
+        first = q.text(0);
+    q.reset();
+    return first;
+}
+
+Money CallLog::dayTotal(Owner owner, const QString &who, const QDate &day, qint64 upToId)
+{
+    QString where;
+    switch (owner) {
+    case Owner::Extension:
+        where = db::Dialect::trim(QStringLiteral("Lokal")) + QStringLiteral(" = ?");
+        break;
+    case Owner::Room:
+        where = QStringLiteral("Soba = ?");
+        break;
+    case Owner::Cabin:
+        where = db::Dialect::trim(QStringLiteral("Lokal")) + QStringLiteral(" = ? AND Govornica = 1");
+        break;
+    }
+    auto q = m_conn.prepare(
+        QStringLiteral("SELECT sum(Cena) FROM Log WHERE %1 AND Datum >= ? AND Datum < ? AND ID <= ?").arg(where));
+    q.bind(1, who);
+    q.bind(2, QDateTime(day, QTime(0, 0)));
+    q.bind(3, QDateTime(day.addDays(1), QTime(0, 0)));
+    q.bind(4, upToId);
+    return q.next() && !q.isNull(0) ? q.money(0) : Money();
 }
 
 QList<qint64> CallLog::unpaidIds(const QString &room, Money *total)

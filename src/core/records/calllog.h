@@ -5,6 +5,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
@@ -86,12 +87,17 @@ class CallLog final
 public:
     explicit CallLog(db::Connection &conn);
 
+    // The width a text column of the calls keeps (0 when it has none).
+    int columnWidth(const QString &column);
+
     // --- reading back
     std::optional<BookedCall> call(qint64 id);
     QList<BookedCall> calls(const CallFilter &filter);
     qint64 count(const CallFilter &filter = {});
     // The sum of the prices; nothing when no call has a price.
     std::optional<Money> total(const CallFilter &filter = {});
+    // The same over a condition of the caller's (SQL over Log, values bound).
+    std::optional<Money> total(const CallCondition &condition);
     // Highest call key (0 when there are none).
     qint64 lastId();
     // Rooms of the filtered calls, in room order.
@@ -105,6 +111,18 @@ public:
     QStringList namedExtensions();
     QStringList accountCodes();
     bool extensionHasCall(const QString &extension);
+    // The extensions that have a call, in order, each found by one index
+    // seek past the previous one.
+    QStringList extensionsInOrder();
+    // The distinct non-null values of an indexed column, in order; and
+    // whether a call leaves the column empty (NULL).
+    enum class Column { Extension, Room, AccountCode };
+    QStringList distinctValues(Column column);
+    bool hasNull(Column column);
+    // The stored times of the first and the last call (empty without calls).
+    QPair<QString, QString> dateSpan();
+    // The stored time of the first call at or after `from` (a stored text).
+    std::optional<QString> firstDateFrom(const QString &from);
 
     // --- room billing
     // Keys and sum of the room's unpaid calls, in key order.
@@ -144,6 +162,12 @@ public:
         std::optional<Money> spent;
     };
     Totals totals();
+
+    // --- alarms
+    // The day's sum of an extension's, a room's or a cabin's calls up to a
+    // key (an extension compared without its blanks).
+    enum class Owner { Extension, Room, Cabin };
+    Money dayTotal(Owner owner, const QString &who, const QDate &day, qint64 upToId);
 
     // --- billing link
     // Highest key of a call already sent (nothing when none was).
