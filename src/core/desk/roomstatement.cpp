@@ -53,10 +53,7 @@ int RoomStatement::move(const QList<qint64> &ids, const QString &target)
 
 QList<RoomPayment> RoomStatement::payments(const QString &room)
 {
-    QList<RoomPayment> out;
-    for (const PaymentGroup &group : CallLog(m_conn).payments(room))
-        out.append({group.paidAt, group.time, group.calls, group.total});
-    return out;
+    return CallLog(m_conn).payments(room);
 }
 
 int RoomStatement::markPayment(const QString &room, const QString &paidAt, const std::function<void()> &render)

@@ -21,14 +21,7 @@ using StatementCall = BookedCall;
 
 // One earlier payment of a room: the calls a bill charged together, known
 // by their payment time (naplata) as it is stored.
-struct RoomPayment
-{
-    QString paidAt; // the stored text; what the calls of this payment are found by
-    QDateTime time;
-    int calls = 0;
-    Money total;
-    bool operator==(const RoomPayment &) const = default;
-};
+using RoomPayment = PaymentGroup;
 
 // The text of a payment in the statement's list: when, how many calls,
 // the amount.

@@ -73,10 +73,11 @@ struct RoomAmount
 // One earlier charge of a room's calls, known by its stored payment time.
 struct PaymentGroup
 {
-    QString paidAt;
+    QString paidAt; // the stored text; what the calls of this payment are found by
     QDateTime time;
     int calls = 0;
     Money total;
+    bool operator==(const PaymentGroup &) const = default;
 };
 
 // The call store: the one place that reads, charges, moves and deletes the

@@ -310,5 +310,52 @@ TEST_F(CallLogTest, DeletesAPeriodUpToItsLastDay)
     }
 }
 
+TEST_F(CallLogTest, ListsSpansAndDayTotals)
+{
+    CallLog log(m_db);
+    EXPECT_EQ(log.dateSpan(), (QPair<QString, QString>()));
+    EXPECT_EQ(log.extensionsInOrder(), QStringList());
+    add({"2026-03-01 08:00:00", "12", 1, false, false, "01", "300"});
+    const qint64 second = add({"2026-03-01 09:00:00", "14", 2, false, true, "01", " 201 "});
+    add({"2026-03-01 10:00:00", "12", 4, false, false, "01", "201"});
+    add({"2027-01-05 10:00:00", "12", 8, false, false, "01", "201"});
+    m_db.exec(QStringLiteral("UPDATE Log SET AccCode = ''"));
+    EXPECT_FALSE(log.hasNull(CallLog::Column::AccountCode));
+    m_db.exec(QStringLiteral("UPDATE Log SET AccCode = NULL WHERE Soba = '14'"));
+    EXPECT_EQ(log.extensionsInOrder(),
+              (QStringList{QStringLiteral(" 201 "), QStringLiteral("201"), QStringLiteral("300")}));
+    EXPECT_EQ(log.distinctValues(CallLog::Column::Room), (QStringList{QStringLiteral("12"), QStringLiteral("14")}));
+    EXPECT_TRUE(log.hasNull(CallLog::Column::AccountCode));
+    EXPECT_FALSE(log.hasNull(CallLog::Column::Room));
+    EXPECT_EQ(log.dateSpan(),
+              (QPair<QString, QString>(QStringLiteral("2026-03-01 08:00:00"), QStringLiteral("2027-01-05 10:00:00"))));
+    EXPECT_EQ(log.firstDateFrom(QStringLiteral("2026-03-02 00:00:00")), QStringLiteral("2027-01-05 10:00:00"));
+    EXPECT_EQ(log.firstDateFrom(QStringLiteral("2028-01-01 00:00:00")), std::nullopt);
+    const QDate day(2026, 3, 1);
+    const struct
+    {
+        const char *name;
+        CallLog::Owner owner;
+        const char *who;
+        qint64 upTo;
+        double total;
+    } cases[] = {
+        {"extension without its blanks", CallLog::Owner::Extension, "201", second + 1, 6},
+        {"up to a key", CallLog::Owner::Extension, "201", second, 2},
+        {"room", CallLog::Owner::Room, "12", second + 10, 5},
+        {"cabin", CallLog::Owner::Cabin, "201", second + 10, 2},
+        {"nobody", CallLog::Owner::Room, "99", second + 10, 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(log.dayTotal(c.owner, QString::fromLatin1(c.who), day, c.upTo), Money::fromDouble(c.total));
+    }
+    CallFilter room12;
+    room12.room = QStringLiteral("12");
+    const CallCondition c = callCondition(room12);
+    EXPECT_EQ(log.total(c), Money::fromDouble(13));
+    EXPECT_EQ(log.total(CallCondition{QStringLiteral("Log.Soba = ?"), {QStringLiteral("99")}}), std::nullopt);
+}
+
 } // namespace
 } // namespace velmora
