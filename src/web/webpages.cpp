@@ -7,6 +7,7 @@
 #include "desk/unpaidbills.h"
 #include "foundation/dates.h"
 #include "foundation/money.h"
+#include "records/calllog.h"
 #include "reports/listreport.h"
 #include "reports/summaryreport.h"
 #include "web/webpagehelpers.h"
@@ -237,8 +238,7 @@ WebReply WebPages::liveData(const WebRequest &request)
         }
     }
     // The totals are read again only when the log grew or the day turned.
-    db::Statement top = m_conn.prepare(QStringLiteral("SELECT MAX(ID) FROM Log"));
-    const qint64 lastId = top.next() && !top.isNull(0) ? top.integer(0) : 0;
+    const qint64 lastId = CallLog(m_conn).lastId();
     if (m_day.day != today || m_day.lastId != lastId) {
         const auto grouped = [&](const QString &column, bool lines) {
             QJsonArray items;

@@ -6,6 +6,7 @@
 #include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
+#include "records/calllog.h"
 #include "tariff/calendar.h"
 
 #include <QTimer>
@@ -130,8 +131,7 @@ void AlarmEngine::reloadRules()
         std::any_of(m_rules.cbegin(), m_rules.cend(), [](const AlarmRule &r) { return isCallRule(r.kind); });
     if (m_started && hasCallRules && !hadCallRules) {
         // Calls booked while no rule looked at them are not raised late.
-        db::Statement q = m_conn.prepare(QStringLiteral("SELECT max(ID) FROM Log"));
-        m_lastCallId = q.next() ? q.integer(0) : 0;
+        m_lastCallId = CallLog(m_conn).lastId();
         db::Transaction t(m_conn);
         alarmstate::setValue(m_conn, CallPosition, m_lastCallId);
         t.commit();
@@ -156,8 +156,7 @@ void AlarmEngine::start()
         db::Statement q = m_conn.prepare(QStringLiteral("SELECT max(ZapisId) FROM AlarmLog"));
         m_recheckUpTo = q.next() ? q.integer(0) : 0;
     } else {
-        db::Statement q = m_conn.prepare(QStringLiteral("SELECT max(ID) FROM Log"));
-        m_lastCallId = q.next() ? q.integer(0) : 0;
+        m_lastCallId = CallLog(m_conn).lastId();
         db::Transaction t(m_conn);
         alarmstate::setValue(m_conn, CallPosition, m_lastCallId);
         t.commit();
@@ -412,26 +411,18 @@ Money &AlarmEngine::dayTotal(const AlarmRule &rule, const QString &who, const QD
     const auto found = m_totals.find(key);
     if (found != m_totals.end())
         return *found;
-    QString where;
+    CallLog::Owner owner = CallLog::Owner::Extension;
     switch (rule.scope) {
     case TotalScope::Extension:
-        where = db::Dialect::trim(QStringLiteral("Lokal")) + QStringLiteral(" = ?");
         break;
     case TotalScope::Room:
-        where = QStringLiteral("Soba = ?");
+        owner = CallLog::Owner::Room;
         break;
     case TotalScope::Cabin:
-        where = db::Dialect::trim(QStringLiteral("Lokal")) + QStringLiteral(" = ? AND Govornica = 1");
+        owner = CallLog::Owner::Cabin;
         break;
     }
-    db::Statement q = m_conn.prepare(
-        QStringLiteral("SELECT sum(Cena) FROM Log WHERE %1 AND Datum >= ? AND Datum < ? AND ID <= ?").arg(where));
-    q.bind(1, who);
-    q.bind(2, QDateTime(day, QTime(0, 0)));
-    q.bind(3, QDateTime(day.addDays(1), QTime(0, 0)));
-    q.bind(4, upToId);
-    const Money total = q.next() && !q.isNull(0) ? q.money(0) : Money();
-    return *m_totals.insert(key, total);
+    return *m_totals.insert(key, CallLog(m_conn).dayTotal(owner, who, day, upToId));
 }
 
 bool AlarmEngine::firedBefore(const AlarmRule &rule, const QString &key)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
+#include "records/calllog.h"
 
 #include <QSet>
 
@@ -23,8 +24,8 @@ bool AccountCodes::qualifies(const QString &code)
 int AccountCodes::registerBookedCodes(bool *anyCalls)
 {
     db::Transaction t(m_conn);
-    db::Statement calls = m_conn.prepare(QStringLiteral("SELECT count(*) FROM Log"));
-    const bool any = calls.next() && calls.integer(0) > 0;
+    CallLog log(m_conn);
+    const bool any = log.count() > 0;
     if (anyCalls)
         *anyCalls = any;
     if (!any)
@@ -36,10 +37,9 @@ int AccountCodes::registerBookedCodes(bool *anyCalls)
         known.insert(existing.text(0));
 
     int added = 0;
-    db::Statement codes = m_conn.prepare(QStringLiteral("SELECT DISTINCT AccCode FROM Log"));
     db::Statement insert = m_conn.prepare(QStringLiteral("INSERT INTO Account (Account, Korisnik) VALUES (?, ?)"));
-    while (codes.next()) {
-        const QString code = codes.text(0).trimmed();
+    for (const QString &booked : log.accountCodes()) {
+        const QString code = booked.trimmed();
         if (!qualifies(code) || known.contains(code))
             continue;
         insert.bind(1, code).bind(2, code);

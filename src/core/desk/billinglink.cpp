@@ -1,8 +1,10 @@
 #include "billinglink.h"
 
+#include "foundation/dates.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
 #include "foundation/settingkeys.h"
+#include "records/calllog.h"
 
 
 #include <QDateTime>
@@ -107,18 +109,12 @@ void BillingLink::collectNewRows()
     if (m_after < 0) {
         // A link seen for the first time starts with the calls booked from
         // now on; older unsent calls go only when all are asked for.
-        auto sent = m_calls.prepare(QStringLiteral("SELECT max(ID) FROM Log WHERE ZapisPoslat = 1"));
-        if (sent.next() && !sent.isNull(0)) {
-            m_after = sent.integer(0);
-        } else {
-            auto last = m_calls.prepare(QStringLiteral("SELECT max(ID) FROM Log"));
-            m_after = last.next() && !last.isNull(0) ? last.integer(0) : 0;
-        }
+        CallLog log(m_calls);
+        const std::optional<qint64> sent = log.lastSentId();
+        m_after = sent ? *sent : log.lastId();
     }
-    auto q = m_calls.prepare(QStringLiteral("SELECT ID FROM Log WHERE ID > ? AND ZapisPoslat = 0 AND Govornica = 0"));
-    q.bind(1, m_after);
-    while (q.next())
-        m_pending.insert(q.integer(0));
+    for (const qint64 id : CallLog(m_calls).unsentIds(m_after))
+        m_pending.insert(id);
 }
 
 int BillingLink::sendPending()
@@ -168,10 +164,7 @@ int BillingLink::PosaljiNeposlate()
         return -1;
     QList<qint64> ids;
     try {
-        auto q =
-            m_calls.prepare(QStringLiteral("SELECT ID FROM Log WHERE ZapisPoslat = 0 AND Govornica = 0 ORDER BY ID"));
-        while (q.next())
-            ids.append(q.integer(0));
+        ids = CallLog(m_calls).unsentIds();
     } catch (const db::DbError &e) {
         ReportErrorLabel(QStringLiteral("Function PosaljiNeposlate "), e.code(), e.message());
         return -1;
@@ -195,29 +188,24 @@ bool BillingLink::sendRow(qint64 id)
         db::Transaction claim(m_calls);
         // The claim holds the call database's write lock until the outside
         // row is stored: a second instance cannot send the same call.
-        const int claimed =
-            m_calls.prepare(QStringLiteral("UPDATE Log SET ZapisPoslat = 1 WHERE ID = ? AND ZapisPoslat = 0"))
-                .bind(1, id)
-                .run();
-        if (claimed == 1) {
+        CallLog log(m_calls);
+        if (log.claimForBilling(id)) {
             emit sending(true);
             shown = true;
-            auto row = m_calls.prepare(
-                QStringLiteral("SELECT Datum, Impuls, Cena, Soba, Broj, Trajanje FROM Log WHERE ID = ?"));
-            row.bind(1, id);
-            if (!row.next())
+            const std::optional<BookedCall> row = log.call(id);
+            if (!row)
                 throw db::DbError(0, QStringLiteral("Log ") + QString::number(id));
-            const QString when = row.text(0);
+            const QString when = toIsoText(row->date);
             const auto [sep1, sep2] =
                 m_options.separators ? m_options.separators() : std::pair<QChar, QChar>(u':', u'\'');
-            const QString trajanje = durationText(row.text(5), sep1, sep2);
+            const QString trajanje = durationText(row->duration, sep1, sep2);
             if (layoutFor(m_options.tableName) == BillingLayout::Bracuni) {
                 m_outside
                     .prepare(
                         QStringLiteral("INSERT INTO Bracuni (B_LOCAL, B_DATVREME, B_POZBROJ, b_brojimp, B_CENARAZ, "
                                        "B_TRAJANJERAZ, b_dvcentrale) VALUES (?, ?, ?, ?, ?, ?, ?)"))
-                    .bindAll({row.text(3), when, row.text(4), wholePulses(row.text(1)),
-                              QVariant::fromValue(row.money(2)), trajanje, when})
+                    .bindAll({row->room, when, row->dialled, wholePulses(row->pulses),
+                              QVariant::fromValue(row->price), trajanje, when})
                     .run();
             } else {
                 const qsizetype space = when.indexOf(u' ');
@@ -225,8 +213,8 @@ bool BillingLink::sendRow(qint64 id)
                 m_outside
                     .prepare(QStringLiteral("INSERT INTO centrala (lokal, Datum, Vreme, pozbroj, brojimp, cenaraz, "
                                             "Trajanje, dcentra) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"))
-                    .bindAll({row.text(3), when, vreme, row.text(4), wholePulses(row.text(1)),
-                              QVariant::fromValue(row.money(2)), trajanje, when})
+                    .bindAll({row->room, when, vreme, row->dialled, wholePulses(row->pulses),
+                              QVariant::fromValue(row->price), trajanje, when})
                     .run();
             }
         }
@@ -266,14 +254,12 @@ std::optional<QString> requestRoom(const QString &path)
 
 QString answerText(db::Connection &calls, const QString &room)
 {
-    auto q = calls.prepare(QStringLiteral("SELECT count(Cena), SUM(Cena) FROM Log WHERE Soba = ? AND naplaceno = 0"));
-    q.bind(1, room);
-    q.next();
-    const qint64 count = q.integer(0);
+    const CallLog::PricedCalls unpaid = CallLog(calls).unpaidPriced(room);
+    const qint64 count = unpaid.count;
     QString total;
-    if (!q.isNull(1)) {
+    if (unpaid.total) {
         // Plain amount, "." as the decimal point, no trailing zeros.
-        total = q.money(1).toPlainString();
+        total = unpaid.total->toPlainString();
         while (total.endsWith(u'0'))
             total.chop(1);
         if (total.endsWith(u'.'))

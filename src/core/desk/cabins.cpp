@@ -4,6 +4,7 @@
 #include "desk/application.h"
 #include "foundation/errors.h"
 #include "foundation/logs.h"
+#include "records/calllog.h"
 
 #include <QTimer>
 
@@ -14,11 +15,6 @@ namespace velmora {
 namespace {
 
 const QString Window = QStringLiteral("FrmMain");
-
-Money sumOf(db::Statement &q)
-{
-    return q.next() && !q.isNull(0) ? q.money(0) : Money();
-}
 
 void reportDbFault(const QString &routine, const std::exception &e)
 {
@@ -64,14 +60,9 @@ void Cabins::load(const QList<Cabin> &table)
 
 void Cabins::readTotals(CabinRow &row)
 {
-    auto total = m_db.prepare(QStringLiteral("SELECT SUM(Cena) FROM Log WHERE Govornica = 1 AND naplaceno = 1 "
-                                             "AND Lokal = ?"));
-    total.bind(1, row.extension);
-    row.total = sumOf(total);
-    auto shift = m_db.prepare(QStringLiteral("SELECT SUM(Cena) FROM Log WHERE smena IS NULL AND Govornica = 1 "
-                                             "AND naplaceno = 1 AND Lokal = ?"));
-    shift.bind(1, row.extension);
-    row.shift = sumOf(shift);
+    CallLog log(m_db);
+    row.total = log.cabinTotal(row.extension, false).value_or(Money());
+    row.shift = log.cabinTotal(row.extension, true).value_or(Money());
 }
 
 void Cabins::readOpenCalls(CabinRow &row)
@@ -262,22 +253,9 @@ Cabins::Transfer Cabins::transferToRoom(int cabin, const QString &room)
 QList<BillingCopy> Cabins::unsentCopies(const QList<qint64> &ids)
 {
     QList<BillingCopy> copies;
-    for (const QList<qint64> &batch : idBatches(ids)) {
-        QStringList marks(batch.size(), QStringLiteral("?"));
-        auto q = m_db.prepare(QStringLiteral("SELECT Datum, Impuls, Cena, Soba, Broj, Trajanje, ID FROM Log "
-                                             "WHERE ID IN (%1) AND ZapisPoslat = 0 ORDER BY ID")
-                                  .arg(marks.join(u',')));
-        QVariantList bound;
-        for (qint64 id : batch)
-            bound.append(id);
-        q.bindAll(bound);
-        while (q.next()) {
-            const QDateTime when = q.dateTime(0);
-            copies.append(BillingCopy{when.date(), when.time().toString(QStringLiteral("HH:mm:ss")),
-                                      qint64(q.text(1).toDouble()), q.money(2), q.text(3), q.text(4), q.text(5),
-                                      q.integer(6)});
-        }
-    }
+    CallLog log(m_db);
+    for (const QList<qint64> &batch : idBatches(ids))
+        copies += log.unsentCopies(batch);
     return copies;
 }
 

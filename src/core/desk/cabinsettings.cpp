@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "foundation/logs.h"
+#include "records/calllog.h"
 
 namespace velmora {
 
@@ -28,11 +29,7 @@ QList<CabinSetting> CabinSettings::list() const
 
 QStringList CabinSettings::extensionsWithCalls() const
 {
-    QStringList extensions;
-    auto q = m_conn.prepare(QStringLiteral("SELECT Lokal FROM Log GROUP BY Lokal"));
-    while (q.next())
-        extensions.append(q.text(0));
-    return extensions;
+    return CallLog(m_conn).extensions();
 }
 
 bool CabinSettings::hasOpenCalls(const QString &extension) const

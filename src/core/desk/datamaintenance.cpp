@@ -7,6 +7,7 @@
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
+#include "records/calllog.h"
 
 #include <QDir>
 #include <QFile>
@@ -76,7 +77,7 @@ QString CallDeletion::countText(qint64 count)
 DeletionCounts CallDeletion::counts(const QDate &before)
 {
     DeletionCounts counts;
-    counts.outgoing = countBefore(m_conn, QStringLiteral("Log"), before);
+    counts.outgoing = CallLog(m_conn).countBefore(QDateTime(before, QTime(0, 0)), false);
     counts.incoming = countBefore(m_conn, QStringLiteral("Incoming"), before);
     counts.internal = countBefore(m_conn, QStringLiteral("InternalCall"), before);
     return counts;
@@ -84,12 +85,7 @@ DeletionCounts CallDeletion::counts(const QDate &before)
 
 std::optional<Money> CallDeletion::unchargedBefore(const QDate &before)
 {
-    db::Statement q =
-        m_conn.prepare(QStringLiteral("SELECT sum(Cena) FROM Log WHERE COALESCE(naplaceno, 0) = 0 AND Datum < ?"));
-    q.bind(1, startOf(before));
-    if (!q.next() || q.isNull(0))
-        return std::nullopt;
-    return q.money(0);
+    return CallLog(m_conn).unpaidTotalBefore(QDateTime(before, QTime(0, 0)));
 }
 
 QString CallDeletion::unchargedQuestion(Money sum)
@@ -105,7 +101,7 @@ DeletionCounts CallDeletion::deleteBefore(const QDate &before, const DeletionCho
     DeletionCounts deleted;
     db::Transaction t(m_conn);
     if (choice.outgoing)
-        deleted.outgoing = deleteFrom(m_conn, QStringLiteral("Log"), before);
+        deleted.outgoing = CallLog(m_conn).deleteBefore(QDateTime(before, QTime(0, 0)));
     if (choice.incoming)
         deleted.incoming = deleteFrom(m_conn, QStringLiteral("Incoming"), before);
     if (choice.internal)

@@ -7,6 +7,7 @@
 #include "foundation/keappini.h"
 #include "foundation/money.h"
 #include "foundation/settingkeys.h"
+#include "records/calllog.h"
 #include "records/layoutproposal.h"
 #include "tariff/sampletariffs.h"
 
@@ -191,8 +192,7 @@ int printBookingSummary(QTextStream &out)
             }
             out << "  " << QString::fromLatin1(k.label).leftJustified(18) << count << "\n";
         }
-        db::Statement total = conn.prepare(QStringLiteral("SELECT COALESCE(SUM(Cena), 0) FROM Log"));
-        const Money sum = total.next() ? total.money(0) : Money();
+        const Money sum = CallLog(conn).total().value_or(Money());
         out << "  " << QStringLiteral("total price").leftJustified(18) << sum.toString() << "\n";
     } catch (const db::DbError &err) {
         out << "Cannot read the database: " << err.message() << "\n";

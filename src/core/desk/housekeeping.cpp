@@ -8,6 +8,7 @@
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
+#include "records/calllog.h"
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -54,20 +55,9 @@ bool Housekeeping::refreshTotals()
 {
     // A charged call is naplaceno = 1; the charged sum is counted directly
     // rather than through a sign trick of one engine.
-    auto &q = m_db.cached(QStringLiteral("SELECT SUM(CASE WHEN naplaceno <> 0 THEN Cena ELSE 0 END) AS naplaceni, "
-                                         "SUM(Cena) AS utroseno FROM Log"));
-    q.reset();
-    std::optional<Money> charged;
-    std::optional<Money> spent;
-    if (q.next()) {
-        if (!q.isNull(0))
-            charged = q.money(0);
-        if (!q.isNull(1))
-            spent = q.money(1);
-    }
-    q.reset();
-    m_naplaceno = charged;
-    m_utroseno = spent;
+    const CallLog::Totals totals = CallLog(m_db).totals();
+    m_naplaceno = totals.charged;
+    m_utroseno = totals.spent;
     emit totalsChanged(LblUtrosenoSuma(), LblNaplacenoSuma());
     return true;
 }
@@ -132,33 +122,27 @@ int Housekeeping::BrisiZastarele()
     try {
         const int days = keys::startup::StaleCallDays.integer();
         // Midnight at the start of the cut-off day.
-        const QString cutOff = toIsoText(QDateTime(m_now().date().addDays(-days), QTime(0, 0)));
+        const QDateTime cutOff(m_now().date().addDays(-days), QTime(0, 0));
+        CallLog log(m_db);
         const bool hotel = keys::startup::Hotel.on();
 
         db::Transaction t(m_db);
         bool blocked = false;
         if (hotel) {
             // A call not yet charged to its room must never be lost.
-            auto q =
-                m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ? AND COALESCE(naplaceno, 0) = 0"));
-            q.bind(1, cutOff);
-            blocked = q.next() && q.integer(0) > 0;
+            blocked = log.countBefore(cutOff, true) > 0;
             if (blocked)
                 emit notice(
                     MessageOr(38, QStringLiteral("Postoje zastareli nenaplaceni razgovori, Brisanje nije izvrseno")));
         }
         if (!blocked) {
-            auto q = m_db.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Datum < ?"));
-            q.bind(1, cutOff);
-            const qint64 count = q.next() ? q.integer(0) : 0;
+            const qint64 count = log.countBefore(cutOff, false);
             if (count > 1) {
                 const QString text = runContext().TextsAvailable
                                          ? MessageText(39) + QString::number(count) + MessageText(40)
                                          : QStringLiteral("Obrisano %1 poziva").arg(count);
                 emit notice(text);
-                auto del = m_db.prepare(QStringLiteral("DELETE FROM Log WHERE Datum < ?"));
-                del.bind(1, cutOff);
-                deleted = del.run();
+                deleted = log.deleteBefore(cutOff);
             }
         }
         auto inc = m_db.prepare(QStringLiteral("DELETE FROM Incoming WHERE Datum < ?"));

@@ -1,6 +1,7 @@
 #include "desk/lokalsoba.h"
 
 #include "db/database.h"
+#include "records/calllog.h"
 
 namespace velmora {
 
@@ -19,10 +20,7 @@ int LokalSoba::roomWidth()
 QList<ExtensionRoom> LokalSoba::extensions()
 {
     // A call without an extension has no mapping to offer.
-    auto q = m_conn.prepare(QStringLiteral("SELECT DISTINCT Lokal FROM Log WHERE Lokal IS NOT NULL ORDER BY Lokal"));
-    QStringList lokali;
-    while (q.next())
-        lokali << q.text(0);
+    const QStringList lokali = CallLog(m_conn).namedExtensions();
     QList<ExtensionRoom> out;
     out.reserve(lokali.size());
     for (const QString &lokal : lokali)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "desk/printmarks.h"
 #include "foundation/logs.h"
+#include "records/calllog.h"
 
 namespace velmora {
 
@@ -11,11 +12,10 @@ RoomBills::RoomBills(db::Connection &conn) : m_conn(conn) {}
 QList<BillEntry> RoomBills::offered(const QStringList &cabinExtensions)
 {
     QList<BillEntry> out;
-    auto q = m_conn.prepare(QStringLiteral("SELECT Soba, SUM(Cena) AS total_cena FROM Log WHERE naplaceno = ? "
-                                           "GROUP BY Soba ORDER BY SUM(Cena) DESC"));
-    q.bindBool(1, false);
-    while (q.next()) {
-        const BillEntry entry{q.text(0), q.isNull(1) ? Money() : q.money(1)};
+    CallFilter unpaid;
+    unpaid.paid = false;
+    for (const RoomAmount &room : CallLog(m_conn).roomTotals(unpaid, CallLog::RoomOrder::TotalDescending)) {
+        const BillEntry entry{room.room, room.total};
         // A cabin's calls are charged at the cabin, never on a room's bill.
         if (entry.total > Money() && !cabinExtensions.contains(entry.room))
             out.append(entry);
@@ -26,13 +26,7 @@ QList<BillEntry> RoomBills::offered(const QStringList &cabinExtensions)
 PendingBill RoomBills::pending(const QString &room)
 {
     PendingBill bill;
-    auto q = m_conn.prepare(QStringLiteral("SELECT ID, Cena FROM Log WHERE Soba = ? AND naplaceno = ? ORDER BY ID"));
-    q.bind(1, room).bindBool(2, false);
-    while (q.next()) {
-        bill.ids.append(q.integer(0));
-        if (!q.isNull(1))
-            bill.total += q.money(1);
-    }
+    bill.ids = CallLog(m_conn).unpaidIds(room, &bill.total);
     return bill;
 }
 
@@ -43,38 +37,13 @@ QString billQuestion(const QString &room, Money amount)
            amount.toString() + crlf + crlf + MessageOr(321, QStringLiteral("Da li želite da naplatite ovaj račun?"));
 }
 
-namespace {
-
-// SQLite of the oldest engines takes at most 999 parameters a statement.
-constexpr qsizetype IdsPerStatement = 500;
-
-} // namespace
-
-int updateByIds(db::Connection &conn, const QString &head, const QVariantList &headValues, const QList<qint64> &ids)
-{
-    int changed = 0;
-    for (qsizetype start = 0; start < ids.size(); start += IdsPerStatement) {
-        const QList<qint64> slice = ids.mid(start, IdsPerStatement);
-        const QStringList marks(slice.size(), QStringLiteral("?"));
-        QVariantList values = headValues;
-        for (const qint64 id : slice)
-            values.append(id);
-        changed +=
-            conn.prepare(head + QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + u')').bindAll(values).run();
-    }
-    return changed;
-}
-
 int RoomBills::pay(const QString &room, const QDateTime &paidAt, const Render &render)
 {
     db::Transaction tx(m_conn);
     // The bill prints the calls it charges: marked while still unpaid.
     printmarks::clear(m_conn);
     printmarks::mark(m_conn, QStringLiteral("Log.Soba = ? AND Log.naplaceno = ?"), {room, false});
-    auto charge =
-        m_conn.prepare(QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE Soba = ? AND naplaceno = ?"));
-    charge.bindBool(1, true).bind(2, paidAt).bind(3, room).bindBool(4, false);
-    const int paid = finish(charge.run(), render);
+    const int paid = finish(CallLog(m_conn).markPaid(room, paidAt), render);
     commit(tx, paid);
     return paid;
 }
@@ -84,9 +53,7 @@ int RoomBills::payCalls(const QList<qint64> &ids, const QDateTime &paidAt, const
     db::Transaction tx(m_conn);
     printmarks::clear(m_conn);
     printmarks::markIds(m_conn, ids, QStringLiteral("Log.naplaceno = ?"), {false});
-    const int marked =
-        updateByIds(m_conn, QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE naplaceno = ? AND id IN"),
-                    {true, paidAt, false}, ids);
+    const int marked = CallLog(m_conn).markPaid(ids, paidAt);
     const int paid = finish(marked, render);
     commit(tx, paid);
     return paid;
@@ -100,9 +67,7 @@ int RoomBills::payCalls(const QString &room, const QList<qint64> &ids, const QDa
     printmarks::clear(m_conn);
     const QDateTime at = freePaymentTime(room, paidAt);
     printmarks::markIds(m_conn, ids, QStringLiteral("Log.naplaceno = ? AND Log.Soba = ?"), {false, room});
-    const int marked = updateByIds(
-        m_conn, QStringLiteral("UPDATE Log SET naplaceno = ?, naplata = ? WHERE naplaceno = ? AND Soba = ? AND id IN"),
-        {true, at, false, room}, ids);
+    const int marked = CallLog(m_conn).markPaid(ids, at, room);
     const int paid = finish(marked, render);
     commit(tx, paid);
     return paid;
@@ -111,14 +76,10 @@ int RoomBills::payCalls(const QString &room, const QList<qint64> &ids, const QDa
 QDateTime RoomBills::freePaymentTime(const QString &room, QDateTime at)
 {
     at = at.addMSecs(-at.time().msec());
-    auto q = m_conn.prepare(QStringLiteral("SELECT COUNT(*) FROM Log WHERE Soba = ? AND naplata = ?"));
-    for (;;) {
-        q.bind(1, room).bind(2, at);
-        if (!q.next() || q.integer(0) == 0)
-            return at;
-        q.reset();
+    CallLog log(m_conn);
+    while (log.countPaidAt(room, at) != 0)
         at = at.addSecs(1);
-    }
+    return at;
 }
 
 int RoomBills::finish(int marked, const Render &render)

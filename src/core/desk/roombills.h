@@ -87,11 +87,6 @@ private:
 // "Soba broj 12", the amount to collect, and whether to charge it.
 QString billQuestion(const QString &room, Money amount);
 
-// Runs the statement once for each slice of the ids: head ends in "IN",
-// the slice's placeholders follow it, headValues are bound before the ids.
-// Returns the changed rows of all slices.
-int updateByIds(db::Connection &conn, const QString &head, const QVariantList &headValues, const QList<qint64> &ids);
-
 // The list entry of a bill: the room, then the sum as "#,##0.00" ending
 // at column roomWidth + amountWidth + 2.
 QString billEntryText(const BillEntry &entry, int roomWidth, int amountWidth);

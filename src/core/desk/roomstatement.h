@@ -1,6 +1,7 @@
 #pragma once
 
 #include "foundation/money.h"
+#include "records/calllog.h"
 
 #include <QDateTime>
 #include <QList>
@@ -16,32 +17,11 @@ class Connection;
 }
 
 // One unpaid call of a room's statement.
-struct StatementCall
-{
-    qint64 id = 0;
-    QDateTime date;
-    QString lineNumber; // the outside line's number, empty when the line is not registered
-    QString line;       // the line's code
-    QString extension;
-    QString room;
-    QString transfer;
-    QString dialled;
-    QString pulses;
-    QString duration;
-    Money price;
-    bool operator==(const StatementCall &) const = default;
-};
+using StatementCall = BookedCall;
 
 // One earlier payment of a room: the calls a bill charged together, known
 // by their payment time (naplata) as it is stored.
-struct RoomPayment
-{
-    QString paidAt; // the stored text; what the calls of this payment are found by
-    QDateTime time;
-    int calls = 0;
-    Money total;
-    bool operator==(const RoomPayment &) const = default;
-};
+using RoomPayment = PaymentGroup;
 
 // The text of a payment in the statement's list: when, how many calls,
 // the amount.

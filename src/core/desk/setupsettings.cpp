@@ -7,6 +7,7 @@
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
+#include "records/calllog.h"
 #include "tariff/tariffcache.h"
 
 #include <QSet>
@@ -256,9 +257,8 @@ QString restartMessage()
 QString chooseExtensionsCaption(db::Connection &conn)
 {
     QSet<QString> seen;
-    db::Statement q = conn.prepare(QStringLiteral("SELECT DISTINCT Lokal FROM Log"));
-    while (q.next())
-        seen.insert(q.text(0).trimmed());
+    for (const QString &ext : CallLog(conn).extensions())
+        seen.insert(ext.trimmed());
     seen.remove(QString());
     int chosen = 0;
     for (const QString &ext : keys::run::InternalCallList.text().split(u',', Qt::SkipEmptyParts)) {

@@ -5,6 +5,7 @@
 #include "desk/printmarks.h"
 #include "foundation/logs.h"
 #include "foundation/runcontext.h"
+#include "records/calllog.h"
 
 #include <QLocale>
 
@@ -61,10 +62,7 @@ std::optional<ClosedShift> Shifts::close(const OpenShift &shift, const QString &
         .bind(4, shift.row)
         .run();
     m_conn.prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)")).bind(1, now).run();
-    closed.assignedCalls =
-        m_conn.prepare(QStringLiteral("UPDATE Log SET smena = ? WHERE smena IS NULL AND naplaceno <> 0"))
-            .bind(1, closed.number)
-            .run();
+    closed.assignedCalls = CallLog(m_conn).assignShift(closed.number);
     markInTransaction(closed.number);
     tx.commit();
     return closed;
@@ -112,12 +110,8 @@ QList<ShiftTotal> Shifts::closedWithPaidCalls() const
 QList<ShiftDetailRow> Shifts::detail(int number) const
 {
     QList<ShiftDetailRow> rows;
-    db::Statement q = m_conn.prepare(QStringLiteral("SELECT Soba, Lokal, SUM(Cena), SUM(%1) FROM Log WHERE smena = ? "
-                                                    "GROUP BY Soba, Lokal ORDER BY Soba, Lokal")
-                                         .arg(db::Dialect::val(QStringLiteral("Impuls"))));
-    q.bind(1, number);
-    while (q.next())
-        rows.append({q.text(0), q.text(1), q.money(2), pulsesOf(q, 3)});
+    for (const CallLog::ShiftGroup &g : CallLog(m_conn).shiftDetail(number))
+        rows.append({g.room, g.extension, g.total, g.pulses});
     return rows;
 }
 

@@ -2,6 +2,7 @@
 
 #include "db/database.h"
 #include "desk/printmarks.h"
+#include "records/calllog.h"
 
 namespace velmora {
 
@@ -10,19 +11,18 @@ UnpaidBills::UnpaidBills(db::Connection &conn) : m_conn(conn) {}
 QList<UnpaidRoom> UnpaidBills::rooms()
 {
     QList<UnpaidRoom> out;
-    auto q = m_conn.prepare(QStringLiteral(
-        "SELECT Soba, SUM(Cena) AS total_cena FROM Log WHERE naplaceno = ? GROUP BY Soba ORDER BY Soba"));
-    q.bindBool(1, false);
-    while (q.next())
-        out.append({q.text(0), q.isNull(1) ? Money() : q.money(1)});
+    CallFilter unpaid;
+    unpaid.paid = false;
+    for (const RoomAmount &room : CallLog(m_conn).roomTotals(unpaid, CallLog::RoomOrder::Room))
+        out.append({room.room, room.total});
     return out;
 }
 
 Money UnpaidBills::total()
 {
-    auto q = m_conn.prepare(QStringLiteral("SELECT SUM(Cena) FROM Log WHERE naplaceno = ?"));
-    q.bindBool(1, false);
-    return q.next() && !q.isNull(0) ? q.money(0) : Money();
+    CallFilter unpaid;
+    unpaid.paid = false;
+    return CallLog(m_conn).total(unpaid).value_or(Money());
 }
 
 int UnpaidBills::markForPrint()

@@ -4,6 +4,7 @@
 #include "db/dialect.h"
 #include "desk/printmarks.h"
 #include "foundation/dates.h"
+#include "records/calllog.h"
 
 namespace velmora::reports {
 
@@ -51,11 +52,7 @@ std::optional<Money> groupAmount(db::Connection &conn, const QStringList &extens
     if (!period.valid || extensions.isEmpty())
         return std::nullopt;
     const ListCondition c = groupCalls(extensions, period, nullptr);
-    db::Statement q = conn.prepare(QStringLiteral("SELECT SUM(Log.Cena) FROM Log WHERE ") + c.sql);
-    q.bindAll(c.values);
-    if (!q.next() || q.isNull(0))
-        return std::nullopt;
-    return q.money(0);
+    return CallLog(conn).total(CallCondition{c.sql, c.values});
 }
 
 QList<ExtensionAmount> extensionAmounts(db::Connection &conn, const QStringList &extensions, const GroupPeriod &period,
@@ -76,9 +73,7 @@ QList<ExtensionAmount> extensionAmounts(db::Connection &conn, const QStringList 
 
 bool ExtensionHasCalls(db::Connection &conn, const QString &extension)
 {
-    db::Statement q = conn.prepare(QStringLiteral("SELECT 1 FROM Log WHERE Lokal = ?%1").arg(db::Dialect::limit(1)));
-    q.bind(1, extension);
-    return q.next();
+    return CallLog(conn).extensionHasCall(extension);
 }
 
 int PripremistampuGrupnogIzvestaja(db::Connection &conn, const QStringList &extensions, const GroupPeriod &period)

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "foundation/logs.h"
+#include "records/calllog.h"
 
 namespace velmora::reports {
 
@@ -96,20 +97,7 @@ ListCondition extensionCondition(const QString &column, const QStringList &exten
 
 QStringList distinctExtensions(db::Connection &conn)
 {
-    db::Statement first = conn.prepare(QStringLiteral("SELECT MIN(Lokal) FROM Log"));
-    db::Statement next = conn.prepare(QStringLiteral("SELECT MIN(Lokal) FROM Log WHERE Lokal > ?"));
-    QStringList values;
-    if (!first.next() || first.isNull(0))
-        return values;
-    values << first.text(0);
-    for (;;) {
-        next.reset();
-        next.bind(1, values.constLast());
-        if (!next.next() || next.isNull(0))
-            break;
-        values << next.text(0);
-    }
-    return values;
+    return CallLog(conn).extensionsInOrder();
 }
 
 } // namespace velmora::reports

@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "foundation/dates.h"
+#include "records/calllog.h"
 
 #include <algorithm>
 
@@ -13,28 +14,6 @@ namespace {
 bool digitsOnly(const QString &text)
 {
     return !text.isEmpty() && std::all_of(text.begin(), text.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
-// The distinct non-null values of an indexed Log column, each found by one
-// index seek past the previous value.
-QStringList distinctValues(db::Connection &conn, const QString &column)
-{
-    db::Statement q = conn.prepare(
-        QStringLiteral("WITH RECURSIVE v(x) AS (SELECT MIN(Log.%1) FROM Log UNION ALL "
-                       "SELECT (SELECT MIN(Log.%1) FROM Log WHERE Log.%1 > v.x) FROM v WHERE v.x IS NOT NULL) "
-                       "SELECT x FROM v WHERE x IS NOT NULL")
-            .arg(column));
-    QStringList values;
-    while (q.next())
-        values << q.text(0);
-    return values;
-}
-
-bool hasNull(db::Connection &conn, const QString &column)
-{
-    db::Statement q =
-        conn.prepare(QStringLiteral("SELECT 1 FROM Log WHERE Log.%1 IS NULL%2").arg(column, db::Dialect::limit(1)));
-    return q.next();
 }
 
 // A filter box's items: sorted without regard to case, the empty item first.
@@ -100,8 +79,9 @@ OutgoingReportLists Startup_Load(db::Connection &conn, bool hotel)
     OutgoingReportLists lists;
 
     // Account codes of Log with their holders' names.
-    QStringList codes = distinctValues(conn, QStringLiteral("AccCode"));
-    if (hasNull(conn, QStringLiteral("AccCode")) && !codes.contains(QStringLiteral("")))
+    CallLog log(conn);
+    QStringList codes = log.distinctValues(CallLog::Column::AccountCode);
+    if (log.hasNull(CallLog::Column::AccountCode) && !codes.contains(QStringLiteral("")))
         codes.prepend(QStringLiteral(""));
     QStringList accountNames;
     QStringList accountCodes;
@@ -137,19 +117,19 @@ OutgoingReportLists Startup_Load(db::Connection &conn, bool hotel)
     }
     lists.lineItems = comboItems(numbers);
 
-    lists.extensionItems = comboItems(distinctValues(conn, QStringLiteral("Lokal")));
+    lists.extensionItems = comboItems(CallLog(conn).distinctValues(CallLog::Column::Extension));
     if (hotel)
-        lists.roomItems = comboItems(distinctValues(conn, QStringLiteral("Soba")));
+        lists.roomItems = comboItems(CallLog(conn).distinctValues(CallLog::Column::Room));
     return lists;
 }
 
 QPair<QString, QString> callDateSpan(db::Connection &conn)
 {
-    db::Statement q = conn.prepare(QStringLiteral("SELECT MIN(Datum), MAX(Datum) FROM Log"));
-    if (!q.next() || q.isNull(0))
+    const QPair<QString, QString> span = CallLog(conn).dateSpan();
+    if (span.first.isNull())
         return {};
     const auto day = [](const QString &iso) { return fromIsoText(iso).toString(u"dd.MM.yyyy"); };
-    return {day(q.text(0)), day(q.text(1))};
+    return {day(span.first), day(span.second)};
 }
 
 bool hasCalendar(db::Connection &conn)

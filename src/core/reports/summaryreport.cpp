@@ -3,6 +3,7 @@
 #include "db/database.h"
 #include "db/dialect.h"
 #include "foundation/logs.h"
+#include "records/calllog.h"
 
 namespace velmora::reports {
 
@@ -113,16 +114,15 @@ QString MonthText(int month)
 
 QList<int> summaryYears(db::Connection &conn)
 {
-    db::Statement q = conn.prepare(QStringLiteral("SELECT MIN(Datum) FROM Log WHERE Datum >= ?"));
+    CallLog log(conn);
     QList<int> years;
     QString from = yearStart(0);
     for (;;) {
-        q.reset();
-        q.bind(1, from);
-        if (!q.next() || q.isNull(0))
+        const std::optional<QString> first = log.firstDateFrom(from);
+        if (!first)
             break;
         bool ok = false;
-        const int year = q.text(0).left(4).toInt(&ok);
+        const int year = first->left(4).toInt(&ok);
         if (!ok || year > 9998)
             break;
         years.prepend(year);

@@ -217,6 +217,15 @@ qint64 OutsideLines::callCount(const QString &linija)
     return n;
 }
 
+QStringList OutsideLines::lineCodes()
+{
+    QStringList codes;
+    db::Statement q = m_conn.prepare(QStringLiteral("SELECT Linija FROM Direktne ORDER BY Linija"));
+    while (q.next())
+        codes.append(q.text(0));
+    return codes;
+}
+
 qint64 OutsideLines::remove(const QString &linija)
 {
     db::Transaction t(m_conn);

@@ -82,6 +82,8 @@ public:
     int registerLinesFromCalls();
     // Every line, in the order of Linija.
     QList<OutsideLine> lines();
+    // The codes of the registered lines, in order.
+    QStringList lineCodes();
 
     OutsideLineSaved save(const OutsideLineInput &input);
 

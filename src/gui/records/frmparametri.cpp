@@ -8,10 +8,12 @@
 #include "foundation/runcontext.h"
 #include "foundation/selectonfocus.h"
 #include "foundation/settingkeys.h"
+#include "records/calllog.h"
 #include "records/datereaders.h"
 #include "records/layoutproposal.h"
 #include "records/parametri.h"
 #include "records/recordlayout.h"
+#include "tariff/outsidelines.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -256,9 +258,7 @@ void FrmParametri::loadLines()
     if (!m_conn || !m_conn->isOpen())
         return;
     try {
-        db::Statement q = m_conn->prepare(QStringLiteral("SELECT Linija FROM Direktne ORDER BY Linija"));
-        while (q.next())
-            m_cmbCO->addItem(q.text(0));
+        m_cmbCO->addItems(OutsideLines(*m_conn).lineCodes());
     } catch (const db::DbError &e) {
         ReportError(kWindow, QStringLiteral("Form_Load"), e.code(), e.message());
     }
@@ -326,7 +326,7 @@ void FrmParametri::checkPairs()
             int width = 0;
             if (m_conn && m_conn->isOpen()) {
                 try {
-                    width = m_conn->declaredWidth(QStringLiteral("Log"), QLatin1String(column));
+                    width = CallLog(*m_conn).columnWidth(QLatin1String(column));
                 } catch (const db::DbError &e) {
                     ReportError(kWindow, QStringLiteral("Text1_Change"), e.code(), e.message());
                 }

@@ -10,6 +10,7 @@
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
 #include "reports/defaulttemplates.h"
+#include "reports/incomingreport.h"
 #include "reports/periodframe.h"
 #include "reports/reportdata.h"
 #include "reports/reportlists.h"
@@ -83,15 +84,7 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
     int limit = keys::startup::ReportRowLimit.textOr(QStringLiteral("1000")).toInt();
     if (limit <= 0)
         limit = 1000;
-    const ListReportDef def{
-        QStringLiteral("Incoming"),
-        {QStringLiteral("Incoming.Datum"),
-         QStringLiteral("(SELECT Direktne.Broj FROM Direktne WHERE Direktne.Linija = Incoming.CO%1)")
-             .arg(db::Dialect::limit(1)),
-         QStringLiteral("Incoming.Lokal"), QStringLiteral("Incoming.Soba"), QStringLiteral("Incoming.Broj"),
-         QStringLiteral("Incoming.Trajanje"), QStringLiteral("Incoming.Ring"), QStringLiteral("Incoming.Transfer")},
-        QStringLiteral("Incoming.Datum"),
-        QStringLiteral("Incoming.Datum DESC, Incoming.ID DESC")};
+    const ListReportDef def = incomingReportDef();
     const QStringList headers{QString(),
                               MessageOr(35, QStringLiteral("Datum")),
                               MessageOr(42, QStringLiteral("Linija")),
@@ -327,7 +320,7 @@ QList<ListCondition> FrmIzvestajDolazni::conditions(bool forPrint) const
 {
     QList<ListCondition> c;
     if (!forPrint)
-        c << ListCondition{QStringLiteral("EXISTS (SELECT 1 FROM Direktne WHERE Direktne.Linija = Incoming.CO)"), {}};
+        c << registeredLineCondition();
     const QString column = QStringLiteral("Incoming.Broj");
     if (const auto p = prefixFilter(column, m_txtBiraniBroj->text()))
         c << *p;
@@ -391,10 +384,6 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
         return QStringLiteral("Baza podataka nije otvorena");
     if (!confirmPeriod())
         return QStringLiteral("Period nije ispravan");
-    // The calls of the filter on any line, registered or not.
-    ListReportQuery query(m_conn,
-                          ListReportDef{QStringLiteral("Incoming"), {}, QStringLiteral("Incoming.Datum"), QString()},
-                          filters(), periodChosen(), conditions(true));
     QString note;
     const bool hoursShown = m_framePozivi->isVisibleTo(this);
     if (hoursShown && m_check1->isChecked() != m_check2->isChecked())
@@ -402,8 +391,8 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
     bool prepared = true;
     if (!runLong(m_conn, [&] {
             try {
-                query.markForPrint();
-                m_conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, note).run();
+                // The calls of the filter on any line, registered or not.
+                markIncomingForPrint(m_conn, filters(), periodChosen(), conditions(true), note);
             } catch (const db::DbError &e) {
                 const QString detail = QString::number(e.code()) + u' ' + e.message();
                 ReportFault(kWindow + QStringLiteral(" Subroutine PreparePrint"), detail, AppFolder::executableName(),
@@ -431,25 +420,9 @@ QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const Q
     if (!confirmPeriod())
         return QStringLiteral("Period nije ispravan");
     const ListPeriod when = periodChosen();
-    const ListCondition missed = m_rule.missed(QStringLiteral("i"));
-    // Each caller's latest call of the period, when it was missed.
-    const QString sql =
-        QStringLiteral(
-            "UPDATE Incoming SET Stampa = 1 WHERE ID IN (SELECT i.ID FROM Incoming i WHERE i.Datum >= ? AND i.Datum < "
-            "? "
-            "AND (%1) AND NOT EXISTS (SELECT 1 FROM Incoming j WHERE j.Broj = i.Broj AND j.Datum >= ? AND j.Datum < ? "
-            "AND (j.Datum > i.Datum OR (j.Datum = i.Datum AND j.ID > i.ID))))")
-            .arg(missed.sql);
-    QVariantList values{toIsoText(when.from), toIsoText(when.until)};
-    values += missed.values;
-    values << toIsoText(when.from) << toIsoText(when.until);
     if (!runLong(m_conn, [&] {
             try {
-                db::Transaction tx(m_conn);
-                m_conn.exec(QStringLiteral("UPDATE Incoming SET Stampa = 0 WHERE Stampa <> 0"));
-                m_conn.prepare(sql).bindAll(values).run();
-                m_conn.prepare(QStringLiteral("UPDATE Vlasnik SET Napomena = ?")).bind(1, QString()).run();
-                tx.commit();
+                markCallBackList(m_conn, when, m_rule);
             } catch (const db::DbError &e) {
                 const QString detail = QString::number(e.code()) + u' ' + e.message();
                 ReportFault(kWindow + QStringLiteral(" Command3_Click"), detail, AppFolder::executableName(), e.message());
