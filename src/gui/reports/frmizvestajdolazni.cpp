@@ -9,6 +9,7 @@
 #include "foundation/plaintext.h"
 #include "foundation/runcontext.h"
 #include "foundation/settingkeys.h"
+#include "foundation/windowdatabase.h"
 #include "reports/defaulttemplates.h"
 #include "reports/incomingreport.h"
 #include "reports/periodframe.h"
@@ -75,10 +76,7 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
                         .arg(load.refused, m_rule.describe()));
     }
 
-    if (m_conn.open(databasePath, key) != db::OpenError::None) {
-        ReportFault(kWindow + QStringLiteral(" Form_Load"), m_conn.lastErrorText(), AppFolder::executableName(),
-                    QStringLiteral("Ne mogu da otvorim bazu podataka: ") + databasePath);
-    }
+    openWindowDatabase(m_conn, kWindow, databasePath, key);
     buildFilters();
 
     int limit = keys::startup::ReportRowLimit.textOr(QStringLiteral("1000")).toInt();
