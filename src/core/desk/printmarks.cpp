@@ -1,6 +1,7 @@
 #include "desk/printmarks.h"
 
 #include "db/database.h"
+#include "db/idslices.h"
 #include "db/schema.h"
 
 #include <algorithm>
@@ -8,9 +9,6 @@
 namespace velmora::printmarks {
 
 namespace {
-
-// SQLite of the oldest engines takes at most 999 parameters a statement.
-constexpr qsizetype IdsPerStatement = 500;
 
 // A copy of earlier data made by an older program has no marks yet; the
 // server's tables are always the current program's.
@@ -84,17 +82,12 @@ int markIds(db::Connection &conn, const QList<qint64> &ids, const QString &condi
     std::sort(keys.begin(), keys.end());
     keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
     int marked = 0;
-    for (qsizetype start = 0; start < keys.size(); start += IdsPerStatement) {
-        const QList<qint64> slice = keys.mid(start, IdsPerStatement);
-        const QStringList places(slice.size(), QStringLiteral("?"));
-        QVariantList bound = values;
-        for (const qint64 id : slice)
-            bound.append(id);
-        const QString also = condition.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(condition);
+    const QString also = condition.isEmpty() ? QString() : QStringLiteral("(%1) AND ").arg(condition);
+    for (const db::IdSlice &slice : db::idSlices(keys)) {
         db::Statement q = conn.prepare(
             QStringLiteral("INSERT INTO LogStampa (ID) SELECT Log.ID FROM Log WHERE %1Log.ID IN (%2) AND %3")
-                .arg(also, places.join(QStringLiteral(", ")), notMarkedYet()));
-        q.bindAll(bound);
+                .arg(also, slice.places, notMarkedYet()));
+        q.bindAll(values + slice.ids);
         marked += q.run();
     }
     return marked;

@@ -2,15 +2,13 @@
 
 #include "db/database.h"
 #include "db/dialect.h"
+#include "db/idslices.h"
 
 #include <cmath>
 
 namespace velmora {
 
 namespace {
-
-// SQLite of the oldest engines takes at most 999 parameters a statement.
-constexpr qsizetype IdsPerStatement = 500;
 
 std::optional<Money> optionalMoney(db::Statement &q)
 {
@@ -84,15 +82,9 @@ CallCondition callCondition(const CallFilter &filter)
 int updateByIds(db::Connection &conn, const QString &head, const QVariantList &headValues, const QList<qint64> &ids)
 {
     int changed = 0;
-    for (qsizetype start = 0; start < ids.size(); start += IdsPerStatement) {
-        const QList<qint64> slice = ids.mid(start, IdsPerStatement);
-        const QStringList marks(slice.size(), QStringLiteral("?"));
-        QVariantList values = headValues;
-        for (const qint64 id : slice)
-            values.append(id);
+    for (const db::IdSlice &slice : db::idSlices(ids))
         changed +=
-            conn.prepare(head + QStringLiteral(" (") + marks.join(QStringLiteral(", ")) + u')').bindAll(values).run();
-    }
+            conn.prepare(head + QStringLiteral(" (") + slice.places + u')').bindAll(headValues + slice.ids).run();
     return changed;
 }
 
@@ -468,16 +460,11 @@ CallLog::PricedCalls CallLog::unpaidPriced(const QString &room)
 QList<BillingCopy> CallLog::unsentCopies(const QList<qint64> &ids)
 {
     QList<BillingCopy> copies;
-    for (qsizetype start = 0; start < ids.size(); start += IdsPerStatement) {
-        const QList<qint64> batch = ids.mid(start, IdsPerStatement);
-        QStringList marks(batch.size(), QStringLiteral("?"));
+    for (const db::IdSlice &slice : db::idSlices(ids)) {
         auto q = m_conn.prepare(QStringLiteral("SELECT Datum, Impuls, Cena, Soba, Broj, Trajanje, ID FROM Log "
                                                "WHERE ID IN (%1) AND ZapisPoslat = 0 ORDER BY ID")
-                                    .arg(marks.join(u',')));
-        QVariantList bound;
-        for (qint64 id : batch)
-            bound.append(id);
-        q.bindAll(bound);
+                                    .arg(slice.places));
+        q.bindAll(slice.ids);
         while (q.next()) {
             const QDateTime when = q.dateTime(0);
             copies.append(BillingCopy{when.date(), when.time().toString(QStringLiteral("HH:mm:ss")),
