@@ -87,8 +87,10 @@ TEST_F(ReportCommand, WritesTheDetailedReportOfThePeriodAsPdf)
 
     // An extension narrows it as the window's list does.
     ASSERT_EQ(run({"--report", "outgoing", "--from", "01.03.2024", "--to", "31.03.2024", "--detail", "--extension",
-                   "101", "--pdf", pdf}),
-              0);
+                   "101", "--pdf", pdf},
+                  &errors),
+              0)
+        << errors.toStdString();
     const QString one = pdfText(pdf);
     EXPECT_TRUE(one.contains(QStringLiteral("0631234567")));
     EXPECT_FALSE(one.contains(QStringLiteral("0114445556")));
