@@ -9,7 +9,7 @@
 // server wants one, comes from PGPASSWORD or the password file, never from
 // the connection string.
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 #include <libpq-fe.h>
 

@@ -3,12 +3,12 @@
 // Set-up shared by the benchmarks: a temporary application folder with the
 // PANASONIC "Pattern A" column layout, the way an installation reads it.
 
-#include "db/database.h"
-#include "db/journalposition.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/recordbuffer.h"
-#include "foundation/runcontext.h"
+#include "core/db/database.h"
+#include "core/db/journalposition.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/foundation/runcontext.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,12 +3,12 @@
 // comes from benchserver.h; without one the benchmark says it was skipped.
 #include "benchserver.h"
 
-#include "db/database.h"
-#include "db/databasecopy.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
+#include "core/db/database.h"
+#include "core/db/databasecopy.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

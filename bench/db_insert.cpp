@@ -1,11 +1,11 @@
 // Booking speed of the call database: 100,000 Log rows in one transaction,
 // through the layer's cached statement and through bare SQLCipher calls.
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/dates.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -8,13 +8,13 @@
 // simulated managers poll the live page every 2 s from another thread; the
 // live answers' times are reported.
 
-#include "acquisition/networksession.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/operators.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "records/recorddriver.h"
+#include "core/acquisition/networksession.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/operators.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/records/recorddriver.h"
 #include "web/webservice.h"
 
 #include "benchsupport.h"

@@ -5,15 +5,15 @@
 // ("/sqlcipher") and on a PostgreSQL server ("/postgresql", in a schema of
 // its own that is dropped afterwards; benchserver.h says which server).
 
-#include "alarms/alarmengine.h"
-#include "alarms/alarmrule.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "records/recorddriver.h"
-#include "records/recordpipeline.h"
-#include "records/recordlayout.h"
+#include "core/alarms/alarmengine.h"
+#include "core/alarms/alarmrule.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/records/recorddriver.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
 
 #include "benchserver.h"
 #include "benchsupport.h"

@@ -1,12 +1,12 @@
 // Pricing throughput: one million calls against a 3,000-prefix price list
 // with peak/off-peak zones and provider packages, through the database
 // connection as the record pipeline prices them.
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "tariff/pricing.h"
-#include "tariff/tariffcache.h"
+#include "core/tariff/pricing.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/tariff/tariffcache.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -8,17 +8,17 @@
 // "--old" measures the preview as it was made before the report had a
 // thread of its own: the document filled and laid out on the window's
 // thread and painted into a print preview dialog.
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "reports/defaulttemplates.h"
-#include "reports/reportdata.h"
-#include "reports/reportengine.h"
-#include "reports/reportjob.h"
-#include "reports/reportpreview.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/reportdata.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportjob.h"
+#include "gui/reports/reportpreview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

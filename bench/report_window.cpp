@@ -4,13 +4,13 @@
 // and total of a year, and a month narrowed by extension and prefix list,
 // and prints the program's resident memory with the window open.
 #include "benchsupport.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/outgoingreportmodel.h"
+#include "gui/reports/frmizvestaj.h"
+#include "gui/reports/periodframe.h"
 #include "reportdatabase.h"
-#include "reports/frmizvestaj.h"
-#include "reports/outgoingreportmodel.h"
-#include "reports/periodframe.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -15,9 +15,9 @@
 // PostgreSQL server the same rows are kept in a schema of their own
 // (reportdatabaseserver.h).
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/money.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/money.h"
 
 #include <sqlcipher/sqlite3.h>
 

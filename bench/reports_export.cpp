@@ -11,8 +11,8 @@
 #include "benchsupport.h"
 #include "reportdatabase.h"
 
-#include "foundation/appfolder.h"
-#include "reports/callexport.h"
+#include "core/foundation/appfolder.h"
+#include "core/reports/callexport.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -6,8 +6,8 @@
 // Goal: the occupancy of one month < 1 s.
 #include "reportdatabase.h"
 
-#include "foundation/appfolder.h"
-#include "reports/occupancy.h"
+#include "core/foundation/appfolder.h"
+#include "core/reports/occupancy.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

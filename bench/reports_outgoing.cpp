@@ -13,11 +13,11 @@
 #include "benchsupport.h"
 #include "reportdatabaseserver.h"
 
-#include "foundation/appfolder.h"
-#include "reports/outgoingreportmodel.h"
-#include "reports/outgoingreportprint.h"
-#include "reports/outgoingreportquery.h"
-#include "reports/reportlists.h"
+#include "core/foundation/appfolder.h"
+#include "core/reports/outgoingreportmodel.h"
+#include "core/reports/outgoingreportprint.h"
+#include "core/reports/outgoingreportquery.h"
+#include "core/reports/reportlists.h"
 
 #include <QCoreApplication>
 #include <QFile>

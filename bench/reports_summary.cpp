@@ -6,9 +6,9 @@
 // Goal: the yearly summary per line and extension < 1 s.
 #include "reportdatabase.h"
 
-#include "foundation/appfolder.h"
-#include "reports/groupreport.h"
-#include "reports/summaryreport.h"
+#include "core/foundation/appfolder.h"
+#include "core/reports/groupreport.h"
+#include "core/reports/summaryreport.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -13,15 +13,15 @@
 #include "benchsupport.h"
 #include "reportdatabase.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "records/callbooking.h"
-#include "records/recordlayout.h"
-#include "reports/packageanalysis.h"
-#include "reports/repricing.h"
-#include "tariff/tariffcache.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/records/callbooking.h"
+#include "core/records/recordlayout.h"
+#include "core/reports/packageanalysis.h"
+#include "core/reports/repricing.h"
+#include "core/tariff/tariffcache.h"
 
 #include <QCoreApplication>
 #include <QRandomGenerator>

@@ -3,7 +3,7 @@
 // the windows make them; the same in the two seconds after a write, while
 // a read also compares the file's bytes; and the first read after another
 // program changed the file.
-#include "foundation/keappini.h"
+#include "core/foundation/keappini.h"
 
 #include <QCoreApplication>
 #include <QFile>

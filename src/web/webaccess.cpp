@@ -1,6 +1,6 @@
 #include "web/webaccess.h"
 
-#include "foundation/menurights.h"
+#include "core/foundation/menurights.h"
 
 namespace velmora::web {
 

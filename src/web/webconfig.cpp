@@ -1,7 +1,7 @@
 #include "web/webconfig.h"
 
-#include "db/calldatabase.h"
-#include "foundation/settingkeys.h"
+#include "core/db/calldatabase.h"
+#include "core/foundation/settingkeys.h"
 
 namespace velmora::web {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/missedcalls.h"
+#include "core/reports/missedcalls.h"
 
 #include <QHostAddress>
 #include <QString>

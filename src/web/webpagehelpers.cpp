@@ -1,6 +1,6 @@
 #include "web/webpagehelpers.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 #include <QUrl>
 

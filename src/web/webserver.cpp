@@ -1,7 +1,7 @@
 #include "web/webserver.h"
 
-#include "desk/operators.h"
-#include "foundation/logs.h"
+#include "core/desk/operators.h"
+#include "core/foundation/logs.h"
 #include "web/webpages.h"
 #include "web/webtemplate.h"
 

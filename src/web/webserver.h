@@ -1,6 +1,6 @@
 #pragma once
 
-#include "db/database.h"
+#include "core/db/database.h"
 #include "web/webaccess.h"
 #include "web/webconfig.h"
 #include "web/webreply.h"

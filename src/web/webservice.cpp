@@ -1,6 +1,6 @@
 #include "web/webservice.h"
 
-#include "foundation/logs.h"
+#include "core/foundation/logs.h"
 #include "web/webserver.h"
 
 #include <QDateTime>

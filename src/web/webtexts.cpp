@@ -1,6 +1,6 @@
 #include "web/webtexts.h"
 
-#include "foundation/logs.h"
+#include "core/foundation/logs.h"
 
 namespace velmora::web {
 

@@ -1,6 +1,6 @@
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/splash.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "gui/foundation/splash.h"
 
 #include <QCoreApplication>
 #include <QFile>

@@ -1,20 +1,20 @@
 // The billing link in the running program: a line record booked by the
 // pipeline reaches the outside database while the main window shows Image1,
 // a cabin call waits until it is moved to a room and then goes too.
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/application.h"
-#include "desk/billinglink.h"
-#include "desk/cabins.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/frmmain.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/runcontext.h"
-#include "records/recordpipeline.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/application.h"
+#include "core/desk/billinglink.h"
+#include "core/desk/cabins.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recordpipeline.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/mainwindowbinding.h"
 
 #include <QLabel>
 #include <QTemporaryDir>

@@ -2,21 +2,21 @@
 // encrypted call database, driven offscreen: a call of the record pipeline
 // on its row, charge and clear, transfer to a room with its input box, the
 // shift amounts, and the editor's refusals.
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/application.h"
-#include "desk/cabinrows.h"
-#include "desk/cabins.h"
-#include "desk/frmgovornice.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/frmmain.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/runcontext.h"
-#include "records/recordpipeline.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/application.h"
+#include "core/desk/cabins.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recordpipeline.h"
+#include "gui/desk/cabinrows.h"
+#include "gui/desk/frmgovornice.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/mainwindowbinding.h"
 
 #include <QComboBox>
 #include <QLabel>

@@ -5,13 +5,13 @@
 // is renewed the notice is gone for good.
 #include "tariffwindowfixture.h"
 
-#include "desk/application.h"
-#include "desk/networkinput.h"
-#include "foundation/databasekeynotice.h"
-#include "foundation/frmmain.h"
-#include "foundation/frmsetup.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/operatorsession.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/operatorsession.h"
+#include "gui/foundation/databasekeynotice.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/frmsetup.h"
+#include "gui/foundation/mainwindowbinding.h"
 
 #include <QAction>
 #include <QApplication>

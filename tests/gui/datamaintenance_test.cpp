@@ -3,28 +3,28 @@
 // the report windows with their caption and colour, the account code
 // window, the data port's connection test against a TCP peer on 127.0.0.1
 // while the dialog stays live, and the setup dialog's save and backup.
-#include "desk/framebrisanjepodataka.h"
-#include "desk/frmaccountcode.h"
-#include "desk/maintenancecommands.h"
-#include "foundation/dataport.h"
-#include "foundation/frmsetup.h"
+#include "gui/desk/framebrisanjepodataka.h"
+#include "gui/desk/frmaccountcode.h"
+#include "gui/desk/maintenancecommands.h"
+#include "gui/foundation/dataport.h"
+#include "gui/foundation/frmsetup.h"
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/application.h"
-#include "desk/datamaintenance.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/dates.h"
-#include "foundation/frmmain.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "reports/defaulttemplates.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/application.h"
+#include "core/desk/datamaintenance.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/defaulttemplates.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/mainwindowbinding.h"
 
-#include "reports/periodframe.h"
+#include "gui/reports/periodframe.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,12 +1,12 @@
 // The data port dialog shows "TCP_Login" as the network session reads it:
 // only "1" asks for a login, so the box never shows a login the
 // connection will not make (nor "Ok" turn such a text into "1").
-#include "foundation/dataport.h"
+#include "gui/foundation/dataport.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>

@@ -3,14 +3,14 @@
 // What the editor window tests share: a scratch application folder with an
 // encrypted call database, messages caught instead of shown, and short
 // ways to press a window's buttons and read its grid and its table.
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/editorwindow.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "gui/foundation/editorwindow.h"
 
 #include <QAbstractItemModel>
 #include <QLineEdit>

@@ -6,19 +6,19 @@
 // never hold.
 #include "editortestsupport.h"
 
-#include "desk/frmgovornice.h"
-#include "foundation/dataport.h"
-#include "foundation/fieldkind.h"
-#include "foundation/frmsetup.h"
-#include "records/frmparametri.h"
-#include "records/recordlayout.h"
-#include "tariff/calendar.h"
-#include "tariff/frmcenovnikgateway.h"
-#include "tariff/frmkalendar.h"
-#include "tariff/frmlinije.h"
-#include "tariff/frmsaobracaj.h"
-#include "tariff/frmtarifnezone.h"
-#include "tariff/frmupdate.h"
+#include "core/records/recordlayout.h"
+#include "core/tariff/calendar.h"
+#include "gui/desk/frmgovornice.h"
+#include "gui/foundation/dataport.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/frmsetup.h"
+#include "gui/records/frmparametri.h"
+#include "gui/tariff/frmcenovnikgateway.h"
+#include "gui/tariff/frmkalendar.h"
+#include "gui/tariff/frmlinije.h"
+#include "gui/tariff/frmsaobracaj.h"
+#include "gui/tariff/frmtarifnezone.h"
+#include "gui/tariff/frmupdate.h"
 
 #include <QCheckBox>
 #include <QComboBox>

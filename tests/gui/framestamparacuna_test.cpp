@@ -9,16 +9,16 @@
 // "Odustani".
 #include "roomwindowfixture.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/framestamparacuna.h"
-#include "reports/reportpreview.h"
-#include "desk/frmstanje.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "reports/defaulttemplates.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/defaulttemplates.h"
+#include "gui/desk/framestamparacuna.h"
+#include "gui/desk/frmstanje.h"
+#include "gui/reports/reportpreview.h"
 
 #include <QApplication>
 #include <QListWidget>

@@ -7,20 +7,20 @@
 
 #include "editortestsupport.h"
 
-#include "alarms/alarmcommands.h"
-#include "alarms/alarmlog.h"
-#include "alarms/alarmservice.h"
-#include "alarms/alarmrule.h"
-#include "alarms/frmalarmi.h"
-#include "alarms/frmalarmpravila.h"
-#include "desk/application.h"
-#include "foundation/frmmain.h"
-#include "foundation/operatorsession.h"
-#include "reports/periodframe.h"
+#include "core/alarms/alarmlog.h"
+#include "core/alarms/alarmrule.h"
+#include "core/alarms/alarmservice.h"
+#include "core/desk/application.h"
+#include "core/foundation/operatorsession.h"
+#include "gui/alarms/alarmcommands.h"
+#include "gui/alarms/frmalarmi.h"
+#include "gui/alarms/frmalarmpravila.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/reports/periodframe.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/frmsetup.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/foundation/frmsetup.h"
 
 #include <QCheckBox>
 #include <QComboBox>

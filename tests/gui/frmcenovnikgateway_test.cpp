@@ -4,7 +4,7 @@
 // every row of its number or none, single and marked rows are deleted,
 // and prefixes are taken over from the fixed-network price list.
 #include "editortestsupport.h"
-#include "tariff/frmcenovnikgateway.h"
+#include "gui/tariff/frmcenovnikgateway.h"
 
 #include <QCheckBox>
 #include <QComboBox>

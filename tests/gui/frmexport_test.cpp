@@ -3,14 +3,14 @@
 // the chosen file and remembers its folder; a cancelled dialog, an empty
 // table and an export stopped halfway leave no file; exporting before a
 // table is chosen is the error message.
-#include "reports/frmexport.h"
+#include "gui/reports/frmexport.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QCheckBox>
 #include <QDir>

@@ -3,17 +3,17 @@
 // total, narrows by the chosen extension (and then offers only the detailed
 // print), marks the period's invalid date, prints a PDF that pdftotext reads
 // back, and a missing template is a message after which the window goes on.
-#include "reports/frmizvestaj.h"
+#include "gui/reports/frmizvestaj.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "reports/defaulttemplates.h"
-#include "reports/outgoingreportmodel.h"
-#include "reports/periodframe.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/outgoingreportmodel.h"
+#include "gui/reports/periodframe.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -2,15 +2,15 @@
 // missed calls by the configured rule, a time-of-day period, the hour
 // steps, the call-back list of callers whose last call was missed, and the
 // printed report read back with pdftotext.
-#include "reports/frmizvestajdolazni.h"
+#include "gui/reports/frmizvestajdolazni.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "reports/listreport.h"
-#include "reports/periodframe.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/listreport.h"
+#include "gui/reports/periodframe.h"
 
 #include <QCheckBox>
 #include <QDate>

@@ -5,9 +5,9 @@
 // off-peak.
 #include "tariffwindowfixture.h"
 
-#include "foundation/plaintext.h"
-#include "tariff/calendar.h"
-#include "tariff/frmkalendar.h"
+#include "core/tariff/calendar.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/tariff/frmkalendar.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -5,10 +5,10 @@
 // the pipeline's line table.
 #include "tariffwindowfixture.h"
 
-#include "foundation/settingkeys.h"
-#include "records/callbooking.h"
-#include "records/recordlayout.h"
-#include "tariff/frmlinije.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/callbooking.h"
+#include "core/records/recordlayout.h"
+#include "gui/tariff/frmlinije.h"
 
 #include <QCheckBox>
 #include <QComboBox>

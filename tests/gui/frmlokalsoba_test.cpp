@@ -2,13 +2,13 @@
 // grid of the log's extensions with their rooms, the row shown in the
 // fields, "Upisi" enabled by typing, a stored room, a blank room refused,
 // the room field's width and the rows without a room dropped on opening.
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/frmlokalsoba.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/runcontext.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/runcontext.h"
+#include "gui/desk/frmlokalsoba.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -1,19 +1,19 @@
 // The main window: caption, menu rights, status line, notice, exit commands,
 // menu names and the hidden gestures, driven offscreen; and its binding to a
 // real instance (pipeline, network session, housekeeping, layout flag).
-#include "db/schema.h"
-#include "desk/application.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/frmmain.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/menurights.h"
-#include "foundation/operatorsession.h"
-#include "foundation/runcontext.h"
-#include "records/frmparametri.h"
-#include "records/recordlayout.h"
-#include "records/recordpipeline.h"
+#include "core/db/schema.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/menurights.h"
+#include "core/foundation/operatorsession.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/mainwindowbinding.h"
+#include "gui/records/frmparametri.h"
 
 #include <QAction>
 #include <QLabel>

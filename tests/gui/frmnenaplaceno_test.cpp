@@ -4,15 +4,15 @@
 // marking of exactly the unpaid calls, and the look over earlier data.
 #include "roomwindowfixture.h"
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/frmnenaplaceno.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "reports/defaulttemplates.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/defaulttemplates.h"
+#include "gui/desk/frmnenaplaceno.h"
 
 #include <QLabel>
 #include <QPointer>

@@ -1,14 +1,14 @@
 // The dialog of a start without a database: its three commands, a new
 // database at the path, another file into `lokacija`, and nothing made on
 // quit or over an existing file.
-#include "foundation/frmnovabaza.h"
+#include "gui/foundation/frmnovabaza.h"
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,12 +1,12 @@
 // The record layout dialog: live check of the positions against the Log
 // columns, writing the layout, the per-line switches and the proposal.
-#include "records/frmparametri.h"
+#include "gui/records/frmparametri.h"
 
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "records/recordlayout.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recordlayout.h"
 
 #include <QCheckBox>
 #include <QComboBox>

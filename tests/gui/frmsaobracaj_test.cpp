@@ -4,8 +4,8 @@
 // "Odustani" storing nothing, and the holiday tree rewriting Praznici.
 #include "tariffwindowfixture.h"
 
-#include "tariff/calendar.h"
-#include "tariff/frmsaobracaj.h"
+#include "core/tariff/calendar.h"
+#include "gui/tariff/frmsaobracaj.h"
 
 #include <QLineEdit>
 #include <QPushButton>

@@ -5,15 +5,15 @@
 // and moving the room's calls after the question — "No" changes nothing.
 #include "roomwindowfixture.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/frmstanje.h"
-#include "desk/statementmodel.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "reports/defaulttemplates.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/statementmodel.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/defaulttemplates.h"
+#include "gui/desk/frmstanje.h"
 
 #include <QApplication>
 #include <QComboBox>

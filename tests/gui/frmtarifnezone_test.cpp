@@ -3,7 +3,7 @@
 // added and changed, each save refused with its message while the input
 // stays, a code in use kept, and a delete refused or asked about.
 #include "editortestsupport.h"
-#include "tariff/frmtarifnezone.h"
+#include "gui/tariff/frmtarifnezone.h"
 
 #include <QCheckBox>
 #include <QComboBox>

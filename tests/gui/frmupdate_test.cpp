@@ -5,8 +5,8 @@
 // asks and keeps the master list in step, and the CSV import that writes
 // nothing before it is confirmed.
 #include "editortestsupport.h"
-#include "tariff/frmupdate.h"
-#include "tariff/pricelistpreview.h"
+#include "gui/tariff/frmupdate.h"
+#include "gui/tariff/pricelistpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>

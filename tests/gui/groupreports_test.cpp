@@ -3,20 +3,20 @@
 // it on the next opening), the summary's yearly tab and its printed PDF,
 // stored groups with their amounts and extensions, the rules for adding an
 // extension, and the group report's PDF read back with pdftotext.
-#include "reports/choicepicker.h"
-#include "reports/frmizvestajgrupni.h"
-#include "reports/frmizvestajzbirni.h"
+#include "gui/reports/choicepicker.h"
+#include "gui/reports/frmizvestajgrupni.h"
+#include "gui/reports/frmizvestajzbirni.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "reports/extensiongroups.h"
-#include "reports/periodframe.h"
-#include "reports/summarymodel.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/extensiongroups.h"
+#include "core/reports/summarymodel.h"
+#include "gui/reports/periodframe.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -10,24 +10,24 @@
 // their caption keys with the built-in texts to FILE (a start for a new
 // translation), and under "unnamed <window>" the captions that have no name
 // the texts could find them by.
-#include "db/calldatabase.h"
+#include "core/db/calldatabase.h"
 #include "demodesk.h"
 #include "shotlist.h"
 
-#include "desk/application.h"
-#include "desk/demofolder.h"
-#include "desk/desktexts.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/frmmain.h"
-#include "foundation/interfacetexts.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/mainwindowrules.h"
-#include "foundation/menurights.h"
-#include "foundation/reportlook.h"
-#include "foundation/runcontext.h"
+#include "core/desk/application.h"
+#include "core/desk/demofolder.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/menurights.h"
+#include "core/foundation/runcontext.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/interfacetexts.h"
+#include "gui/foundation/mainwindowbinding.h"
+#include "gui/foundation/reportlook.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -3,16 +3,16 @@
 // counts to its end, messages of one day come latest first, the row limit
 // cuts the grid but not the count, outside hotel mode the room columns and
 // lists are hidden, and each prints a PDF that pdftotext reads back.
-#include "reports/listreports.h"
+#include "gui/reports/listreports.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "reports/listreport.h"
-#include "reports/listreportwindow.h"
-#include "reports/periodframe.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/listreport.h"
+#include "gui/reports/listreportwindow.h"
+#include "gui/reports/periodframe.h"
 
 #include <QComboBox>
 #include <QDate>

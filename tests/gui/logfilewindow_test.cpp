@@ -1,9 +1,9 @@
 // The unknown-number and ignored-record windows: a missing file says so, a
 // 50 MB file opens at once and loads while the window answers, every line
 // is shown as written, and "Obrisi" deletes the file and empties the list.
-#include "reports/logfilewindow.h"
+#include "gui/reports/logfilewindow.h"
 
-#include "foundation/appfolder.h"
+#include "core/foundation/appfolder.h"
 
 #include <QAbstractItemModel>
 #include <QFile>

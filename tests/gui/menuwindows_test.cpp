@@ -5,11 +5,11 @@
 // nothing, opens the wrong window or fails on an empty database.
 #include "tariffwindowfixture.h"
 
-#include "desk/application.h"
-#include "desk/networkinput.h"
-#include "foundation/frmmain.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/operatorsession.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/operatorsession.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/mainwindowbinding.h"
 
 #include <QAction>
 #include <QApplication>

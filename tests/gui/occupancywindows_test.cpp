@@ -2,14 +2,14 @@
 // they open on this year with the calls of today up to its last second, show
 // the rows and the totals under the grid, and print a PDF that pdftotext
 // reads back.
-#include "reports/occupancywindow.h"
+#include "gui/reports/occupancywindow.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "reports/periodframe.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "gui/reports/periodframe.h"
 
 #include <QDate>
 #include <QLabel>

@@ -1,7 +1,7 @@
 // The period frame of the report windows: steps rewrite one field, a change
 // either refreshes (both dates valid, one signal) or paints only the changed
 // field and stays quiet; names and tooltips the windows rely on.
-#include "reports/periodframe.h"
+#include "gui/reports/periodframe.h"
 
 #include "messageboxcatcher.h"
 

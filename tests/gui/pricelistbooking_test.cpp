@@ -3,16 +3,16 @@
 // connection changes the zone's interval, the price-list editor on a
 // second connection to the same file (as a client instance has) moves the
 // prefix to another zone, and each next record is booked at the new price.
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "desk/application.h"
-#include "desk/networkinput.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
+#include "core/records/recordpipeline.h"
 #include "editortestsupport.h"
-#include "foundation/frmmain.h"
-#include "foundation/mainwindowbinding.h"
-#include "records/recordpipeline.h"
-#include "tariff/frmtarifnezone.h"
-#include "tariff/frmupdate.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/mainwindowbinding.h"
+#include "gui/tariff/frmtarifnezone.h"
+#include "gui/tariff/frmupdate.h"
 
 #include <QComboBox>
 #include <QLineEdit>

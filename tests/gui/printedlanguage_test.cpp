@@ -5,22 +5,22 @@
 // contains and the date of issue, and no word of the other language's
 // templates; the margins leave at least 15 mm.  Choosing a language puts
 // that language's templates in place and keeps one edited here.
-#include "reports/reportengine.h"
+#include "gui/reports/reportengine.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/interfacetexts.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "reports/defaulttemplates.h"
-#include "reports/outgoingreportfilter.h"
-#include "reports/outgoingreportprint.h"
-#include "reports/reportdata.h"
-#include "reports/reportjob.h"
-#include "reports/reportlists.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/outgoingreportfilter.h"
+#include "core/reports/outgoingreportprint.h"
+#include "core/reports/reportdata.h"
+#include "core/reports/reportlists.h"
+#include "gui/foundation/interfacetexts.h"
+#include "gui/reports/reportjob.h"
 
 #include <QDate>
 #include <QFile>

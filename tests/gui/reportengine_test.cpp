@@ -4,17 +4,17 @@
 // preview does not hold the caller.  A long report is made on a thread of
 // its own: the event loop keeps turning, progress is reported, and a stop
 // leaves nothing behind.
-#include "reports/reportengine.h"
+#include "gui/reports/reportengine.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/money.h"
-#include "reports/defaulttemplates.h"
-#include "reports/reportdata.h"
-#include "reports/reportjob.h"
-#include "reports/reportpreview.h"
-#include "reports/reportrender.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/money.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/reportdata.h"
+#include "core/reports/reportrender.h"
+#include "gui/reports/reportjob.h"
+#include "gui/reports/reportpreview.h"
 
 #include <QApplication>
 #include <QDir>

@@ -5,15 +5,15 @@
 // call database, the messages shown, and a fixed-network call priced
 // through the program's pricing.
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "tariff/pricing.h"
-#include "tariff/trafficperiods.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/tariff/pricing.h"
+#include "core/tariff/trafficperiods.h"
 
 #include <QTemporaryDir>
 #include <QtTest>

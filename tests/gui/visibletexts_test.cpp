@@ -11,17 +11,17 @@
 #include "demodesk.h"
 #include "shotlist.h"
 
-#include "desk/application.h"
-#include "desk/demofolder.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/frmmain.h"
-#include "foundation/interfacetexts.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
-#include "foundation/plaintext.h"
-#include "foundation/runcontext.h"
+#include "core/desk/application.h"
+#include "core/desk/demofolder.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/interfacetexts.h"
+#include "gui/foundation/mainwindowbinding.h"
+#include "gui/foundation/plaintext.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>

@@ -1,15 +1,15 @@
 // What every window shares: the set-up of a grid that only shows rows, the
 // window's own connection to the call database, and the one way a failed
 // step is reported (the words the log and the person get).
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/readonlygrid.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowdatabase.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/runcontext.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/readonlygrid.h"
+#include "gui/foundation/windowdatabase.h"
 
 #include <QFile>
 #include <QHeaderView>

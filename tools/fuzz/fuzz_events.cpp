@@ -15,13 +15,13 @@
 
 #include "fuzz_support.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/recordbuffer.h"
-#include "records/eventrecords.h"
-#include "records/recordlayout.h"
-#include "records/recordpipeline.h"
-#include "tariff/trafficperiods.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/records/eventrecords.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
+#include "core/tariff/trafficperiods.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -15,7 +15,7 @@
 
 #include "fuzz_support.h"
 
-#include "foundation/recordbuffer.h"
+#include "core/foundation/recordbuffer.h"
 
 #include <QDir>
 #include <QFile>

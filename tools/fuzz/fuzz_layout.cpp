@@ -12,15 +12,15 @@
 
 #include "fuzz_support.h"
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/recordbuffer.h"
-#include "records/datereaders.h"
-#include "records/parametri.h"
-#include "records/recordlayout.h"
-#include "records/recordpipeline.h"
-#include "records/wildcard.h"
-#include "tariff/duration.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/records/datereaders.h"
+#include "core/records/parametri.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
+#include "core/records/wildcard.h"
+#include "core/tariff/duration.h"
 
 #include <QRegularExpression>
 

@@ -3,13 +3,13 @@
 // switches; the rest is the received text, fed in two chunks so that
 // partial records carry over between passes.
 
-#include "db/database.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
-#include "records/recorddriver.h"
-#include "records/recordlayout.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recorddriver.h"
+#include "core/records/recordlayout.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>

@@ -6,11 +6,11 @@
 
 #include "fuzz_support.h"
 
-#include "records/datereaders.h"
-#include "records/parametri.h"
-#include "records/recordlayout.h"
-#include "records/wildcard.h"
-#include "tariff/duration.h"
+#include "core/records/datereaders.h"
+#include "core/records/parametri.h"
+#include "core/records/recordlayout.h"
+#include "core/records/wildcard.h"
+#include "core/tariff/duration.h"
 
 #include <QRegularExpression>
 

@@ -8,8 +8,8 @@
 
 #include "fuzz_support.h"
 
-#include "foundation/keappini.h"
-#include "foundation/textcodec.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/textcodec.h"
 
 #include <QFile>
 #include <QHash>

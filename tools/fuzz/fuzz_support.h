@@ -4,9 +4,9 @@
 // memory, not to a disk.
 #pragma once
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -4,15 +4,15 @@
 // its objectName.  Meant for QT_QPA_PLATFORM=offscreen.
 #include "shotlist.h"
 
-#include "acquisition/testfeedgenerator.h"
-#include "desk/application.h"
-#include "desk/networkinput.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/frmmain.h"
-#include "foundation/interfacetexts.h"
-#include "foundation/keappini.h"
-#include "foundation/mainwindowbinding.h"
+#include "core/acquisition/testfeedgenerator.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/interfacetexts.h"
+#include "gui/foundation/mainwindowbinding.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,9 +1,9 @@
-#include "acquisition/dataport.h"
+#include "core/acquisition/dataport.h"
 
-#include "acquisition/serialportsettings.h"
-#include "foundation/appfolder.h"
-#include "foundation/editorrows.h"
-#include "foundation/settingkeys.h"
+#include "core/acquisition/serialportsettings.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/editorrows.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,12 +1,12 @@
 #include "networksession.h"
 
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/recordbuffer.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "foundation/textcodec.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/foundation/textcodec.h"
 
 #include <QDateTime>
 #include <QHostAddress>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/textcodec.h"
+#include "core/foundation/textcodec.h"
 
 #include <QElapsedTimer>
 #include <QObject>

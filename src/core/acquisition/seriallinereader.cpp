@@ -2,13 +2,13 @@
 
 #include "serialportsettings.h"
 
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/recordbuffer.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "foundation/textcodec.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/foundation/textcodec.h"
 
 #include <QElapsedTimer>
 #include <QSerialPortInfo>

@@ -2,11 +2,11 @@
 
 #include "testfeedgenerator.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QDateTime>
 #include <QFile>

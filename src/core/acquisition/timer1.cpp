@@ -1,10 +1,10 @@
 #include "timer1.h"
 
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/recordbuffer.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
 
 #include <cmath>
 #include <exception>

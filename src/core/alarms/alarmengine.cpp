@@ -1,13 +1,13 @@
-#include "alarms/alarmengine.h"
+#include "core/alarms/alarmengine.h"
 
-#include "alarms/mailoutbox.h"
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "records/calllog.h"
-#include "tariff/calendar.h"
+#include "core/alarms/mailoutbox.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/records/calllog.h"
+#include "core/tariff/calendar.h"
 
 #include <QTimer>
 

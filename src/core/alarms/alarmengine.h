@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alarms/alarmlog.h"
-#include "alarms/alarmrule.h"
+#include "core/alarms/alarmlog.h"
+#include "core/alarms/alarmrule.h"
 
 #include <QDateTime>
 #include <QHash>

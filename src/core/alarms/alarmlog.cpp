@@ -1,7 +1,7 @@
-#include "alarms/alarmlog.h"
+#include "core/alarms/alarmlog.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
 
 namespace velmora::alarms {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alarms/alarmrule.h"
+#include "core/alarms/alarmrule.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
-#include "alarms/alarmrule.h"
+#include "core/alarms/alarmrule.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
 
 #include <QRegularExpression>
 

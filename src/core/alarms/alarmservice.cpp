@@ -1,14 +1,14 @@
-#include "alarms/alarmservice.h"
+#include "core/alarms/alarmservice.h"
 
-#include "acquisition/networksession.h"
-#include "db/calldatabase.h"
-#include "desk/application.h"
-#include "desk/networkinput.h"
-#include "foundation/errors.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "records/eventrecords.h"
-#include "records/recordpipeline.h"
+#include "core/acquisition/networksession.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/eventrecords.h"
+#include "core/records/recordpipeline.h"
 
 namespace velmora::alarms {
 

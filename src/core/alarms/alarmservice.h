@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alarms/alarmengine.h"
-#include "alarms/mailworker.h"
+#include "core/alarms/alarmengine.h"
+#include "core/alarms/mailworker.h"
 
 #include <QObject>
 #include <QTimer>

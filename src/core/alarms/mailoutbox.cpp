@@ -1,7 +1,7 @@
-#include "alarms/mailoutbox.h"
+#include "core/alarms/mailoutbox.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
 
 namespace velmora::alarms::outbox {
 

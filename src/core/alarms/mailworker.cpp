@@ -1,9 +1,9 @@
-#include "alarms/mailworker.h"
+#include "core/alarms/mailworker.h"
 
-#include "alarms/alarmrule.h"
-#include "alarms/mailoutbox.h"
-#include "db/database.h"
-#include "foundation/errors.h"
+#include "core/alarms/alarmrule.h"
+#include "core/alarms/mailoutbox.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
 
 #include <QMetaObject>
 #include <QMutexLocker>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "alarms/smtpsender.h"
+#include "core/alarms/smtpsender.h"
 
 #include <QDateTime>
 #include <QMutex>

@@ -1,8 +1,8 @@
-#include "alarms/smtpsender.h"
+#include "core/alarms/smtpsender.h"
 
-#include "alarms/alarmrule.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
+#include "core/alarms/alarmrule.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QUuid>
 

@@ -1,8 +1,8 @@
-#include "db/backup.h"
+#include "core/db/backup.h"
 
-#include "db/keyedopen.h"
-#include "db/tablerebuild.h"
-#include "foundation/appfolder.h"
+#include "core/db/keyedopen.h"
+#include "core/db/tablerebuild.h"
+#include "core/foundation/appfolder.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,9 +1,9 @@
-#include "db/calldatabase.h"
+#include "core/db/calldatabase.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
 
 #include <sodium.h>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/compaction.h"
-#include "db/database.h"
-#include "foundation/settingkeys.h"
+#include "core/db/compaction.h"
+#include "core/db/database.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QDateTime>
 

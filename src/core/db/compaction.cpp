@@ -1,7 +1,7 @@
-#include "db/compaction.h"
+#include "core/db/compaction.h"
 
-#include "db/tablerebuild.h"
-#include "foundation/appfolder.h"
+#include "core/db/tablerebuild.h"
+#include "core/foundation/appfolder.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,11 +1,11 @@
-#include "db/database.h"
+#include "core/db/database.h"
 
-#include "db/keyedopen.h"
-#include "db/pgengine.h"
+#include "core/db/keyedopen.h"
+#include "core/db/pgengine.h"
 
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,7 +1,7 @@
-#include "db/databasecopy.h"
+#include "core/db/databasecopy.h"
 
-#include "db/database.h"
-#include "db/schema.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
 
 #include <QHash>
 

@@ -1,4 +1,4 @@
-#include "db/dialect.h"
+#include "core/db/dialect.h"
 
 namespace velmora::db {
 

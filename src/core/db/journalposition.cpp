@@ -1,8 +1,8 @@
-#include "db/journalposition.h"
+#include "core/db/journalposition.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
-#include "foundation/recordbuffer.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/recordbuffer.h"
 
 #include <QFile>
 

@@ -1,6 +1,6 @@
-#include "db/pgengine.h"
-#include "db/database.h"
-#include "db/pginternal.h"
+#include "core/db/database.h"
+#include "core/db/pgengine.h"
+#include "core/db/pginternal.h"
 
 #include <QRegularExpression>
 

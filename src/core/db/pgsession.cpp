@@ -1,7 +1,7 @@
-#include "db/pgengine.h"
-#include "db/database.h"
-#include "db/pginternal.h"
-#include "foundation/logs.h"
+#include "core/db/database.h"
+#include "core/db/pgengine.h"
+#include "core/db/pginternal.h"
+#include "core/foundation/logs.h"
 
 #include <QRegularExpression>
 

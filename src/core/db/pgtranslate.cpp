@@ -1,5 +1,5 @@
-#include "db/pgengine.h"
-#include "db/pginternal.h"
+#include "core/db/pgengine.h"
+#include "core/db/pginternal.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "db/schema.h"
+#include "core/db/schema.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/errors.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/errors.h"
 
 #include <QFile>
 #include <QFileInfo>

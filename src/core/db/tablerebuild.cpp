@@ -1,6 +1,6 @@
-#include "db/tablerebuild.h"
+#include "core/db/tablerebuild.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,12 +1,12 @@
-#include "db/database.h"
-#include "db/dialect.h"
-#include "db/schema.h"
-#include "db/tablerebuild.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/db/schema.h"
+#include "core/db/tablerebuild.h"
 
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/settingkeys.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -1,9 +1,9 @@
-#include "desk/accountcodes.h"
+#include "core/desk/accountcodes.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/calllog.h"
 
 #include <QSet>
 

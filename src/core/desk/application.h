@@ -1,10 +1,10 @@
 #pragma once
 
-#include "db/calldatabase.h"
-#include "foundation/operatorsession.h"
-#include "foundation/recordbuffer.h"
-#include "foundation/runcontext.h"
-#include "records/recordlayout.h"
+#include "core/db/calldatabase.h"
+#include "core/foundation/operatorsession.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recordlayout.h"
 
 #include <QElapsedTimer>
 #include <QObject>

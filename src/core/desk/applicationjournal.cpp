@@ -3,13 +3,13 @@
 // drained by a last pass before the database closes.
 #include "application.h"
 
-#include "db/journalposition.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "records/recordlayout.h"
-#include "records/recordpipeline.h"
+#include "core/db/journalposition.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,11 +1,10 @@
 #include "billinglink.h"
 
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
-#include "records/calllog.h"
-
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/calllog.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "records/recordpipeline.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/records/recordpipeline.h"
 
 #include <QChar>
 #include <QObject>

@@ -1,10 +1,10 @@
-#include "desk/cabins.h"
+#include "core/desk/cabins.h"
 
-#include "db/database.h"
-#include "desk/application.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/desk/application.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/records/calllog.h"
 
 #include <QTimer>
 

@@ -1,8 +1,8 @@
-#include "desk/cabinsettings.h"
+#include "core/desk/cabinsettings.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
+#include "core/records/calllog.h"
 
 namespace velmora {
 

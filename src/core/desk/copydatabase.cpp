@@ -1,10 +1,10 @@
 #include "copydatabase.h"
 
-#include "db/calldatabase.h"
-#include "db/databasecopy.h"
-#include "desk/instancelock.h"
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
+#include "core/db/calldatabase.h"
+#include "core/db/databasecopy.h"
+#include "core/desk/instancelock.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QTextStream>
 

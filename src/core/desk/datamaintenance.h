@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/backup.h"
-#include "foundation/money.h"
+#include "core/db/backup.h"
+#include "core/foundation/money.h"
 
 #include <QDate>
 #include <QString>

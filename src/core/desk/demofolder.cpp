@@ -1,15 +1,15 @@
 #include "demofolder.h"
 
-#include "acquisition/testfeedgenerator.h"
-#include "db/calldatabase.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
-#include "foundation/settingkeys.h"
-#include "records/calllog.h"
-#include "records/layoutproposal.h"
-#include "tariff/sampletariffs.h"
+#include "core/acquisition/testfeedgenerator.h"
+#include "core/db/calldatabase.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/calllog.h"
+#include "core/records/layoutproposal.h"
+#include "core/tariff/sampletariffs.h"
 
 #include <QDateTime>
 #include <QFile>

@@ -1,14 +1,14 @@
 #include "housekeeping.h"
 
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/calllog.h"
 
 #include <QFile>
 #include <QRandomGenerator>

@@ -1,6 +1,6 @@
 #include "instancelock.h"
 
-#include "foundation/appfolder.h"
+#include "core/foundation/appfolder.h"
 
 namespace velmora {
 

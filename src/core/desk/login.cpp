@@ -1,10 +1,10 @@
-#include "desk/login.h"
+#include "core/desk/login.h"
 
-#include "db/database.h"
-#include "desk/operators.h"
-#include "foundation/errors.h"
-#include "foundation/operatorsession.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/desk/operators.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/operatorsession.h"
+#include "core/foundation/settingkeys.h"
 
 namespace velmora {
 

@@ -1,7 +1,7 @@
-#include "desk/lokalsoba.h"
+#include "core/desk/lokalsoba.h"
 
-#include "db/database.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/records/calllog.h"
 
 namespace velmora {
 

@@ -1,10 +1,10 @@
 #include "networkinput.h"
 
-#include "desk/application.h"
-#include "desk/billinglink.h"
-#include "desk/cabins.h"
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
+#include "core/desk/application.h"
+#include "core/desk/billinglink.h"
+#include "core/desk/cabins.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
 
 namespace velmora {
 

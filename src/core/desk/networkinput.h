@@ -1,8 +1,8 @@
 #pragma once
 
-#include "acquisition/networksession.h"
-#include "desk/housekeeping.h"
-#include "records/eventrecords.h"
+#include "core/acquisition/networksession.h"
+#include "core/desk/housekeeping.h"
+#include "core/records/eventrecords.h"
 
 #include <QObject>
 

@@ -1,11 +1,11 @@
 #include "newdatabase.h"
 
-#include "db/calldatabase.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
+#include "core/db/calldatabase.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QDir>
 #include <QFileInfo>

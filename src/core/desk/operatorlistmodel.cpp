@@ -1,4 +1,4 @@
-#include "desk/operatorlistmodel.h"
+#include "core/desk/operatorlistmodel.h"
 
 namespace velmora {
 

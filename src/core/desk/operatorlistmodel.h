@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/operators.h"
+#include "core/desk/operators.h"
 
 #include <QAbstractTableModel>
 #include <QList>

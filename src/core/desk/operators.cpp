@@ -1,9 +1,9 @@
-#include "desk/operators.h"
+#include "core/desk/operators.h"
 
-#include "db/database.h"
-#include "desk/passwordhash.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/desk/passwordhash.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
 
 namespace velmora {
 

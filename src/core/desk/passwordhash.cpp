@@ -1,4 +1,4 @@
-#include "desk/passwordhash.h"
+#include "core/desk/passwordhash.h"
 
 #include <sodium.h>
 

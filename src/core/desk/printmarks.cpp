@@ -1,8 +1,8 @@
-#include "desk/printmarks.h"
+#include "core/desk/printmarks.h"
 
-#include "db/database.h"
-#include "db/idslices.h"
-#include "db/schema.h"
+#include "core/db/database.h"
+#include "core/db/idslices.h"
+#include "core/db/schema.h"
 
 #include <algorithm>
 

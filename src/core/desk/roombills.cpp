@@ -1,9 +1,9 @@
-#include "desk/roombills.h"
+#include "core/desk/roombills.h"
 
-#include "db/database.h"
-#include "desk/printmarks.h"
-#include "foundation/logs.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/logs.h"
+#include "core/records/calllog.h"
 
 namespace velmora {
 

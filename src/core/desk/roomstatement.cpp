@@ -1,9 +1,9 @@
-#include "desk/roomstatement.h"
+#include "core/desk/roomstatement.h"
 
-#include "db/database.h"
-#include "desk/printmarks.h"
-#include "desk/roombills.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/desk/printmarks.h"
+#include "core/desk/roombills.h"
+#include "core/records/calllog.h"
 
 namespace velmora {
 

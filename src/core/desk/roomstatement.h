@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "records/calllog.h"
+#include "core/foundation/money.h"
+#include "core/records/calllog.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,14 +1,14 @@
-#include "desk/setupsettings.h"
+#include "core/desk/setupsettings.h"
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/autostart.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "records/calllog.h"
-#include "tariff/tariffcache.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/autostart.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/calllog.h"
+#include "core/tariff/tariffcache.h"
 
 #include <QSet>
 #include <QSysInfo>

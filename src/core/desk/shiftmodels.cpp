@@ -1,6 +1,6 @@
-#include "desk/shiftmodels.h"
+#include "core/desk/shiftmodels.h"
 
-#include "foundation/logs.h"
+#include "core/foundation/logs.h"
 
 namespace velmora {
 

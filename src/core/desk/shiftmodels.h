@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/shifts.h"
+#include "core/desk/shifts.h"
 
 #include <QAbstractTableModel>
 

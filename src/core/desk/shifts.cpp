@@ -1,11 +1,11 @@
-#include "desk/shifts.h"
+#include "core/desk/shifts.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "desk/printmarks.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/calllog.h"
 
 #include <QLocale>
 

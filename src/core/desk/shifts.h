@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/money.h"
+#include "core/foundation/money.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,6 +1,6 @@
-#include "desk/statementmodel.h"
+#include "core/desk/statementmodel.h"
 
-#include "foundation/logs.h"
+#include "core/foundation/logs.h"
 
 namespace velmora {
 

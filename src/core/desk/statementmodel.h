@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/roomstatement.h"
+#include "core/desk/roomstatement.h"
 
 #include <QAbstractTableModel>
 

@@ -2,8 +2,8 @@
 
 #include "application.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/logs.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/logs.h"
 
 #include <QCoreApplication>
 #include <QSocketNotifier>

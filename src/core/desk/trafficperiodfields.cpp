@@ -1,8 +1,8 @@
-#include "desk/trafficperiodfields.h"
+#include "core/desk/trafficperiodfields.h"
 
-#include "foundation/settingkeys.h"
-#include "tariff/calendar.h"
-#include "tariff/trafficperiods.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/calendar.h"
+#include "core/tariff/trafficperiods.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
-#include "desk/unpaidbills.h"
+#include "core/desk/unpaidbills.h"
 
-#include "db/database.h"
-#include "desk/printmarks.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/desk/printmarks.h"
+#include "core/records/calllog.h"
 
 namespace velmora {
 

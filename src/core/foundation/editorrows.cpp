@@ -1,4 +1,4 @@
-#include "foundation/editorrows.h"
+#include "core/foundation/editorrows.h"
 
 namespace velmora {
 

@@ -1,4 +1,4 @@
-#include "foundation/menurights.h"
+#include "core/foundation/menurights.h"
 
 namespace velmora {
 

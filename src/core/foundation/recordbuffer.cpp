@@ -1,8 +1,8 @@
-#include "foundation/recordbuffer.h"
+#include "core/foundation/recordbuffer.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 
 #include <QDateTime>
 #include <QDir>

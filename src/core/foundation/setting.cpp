@@ -1,8 +1,8 @@
-#include "foundation/setting.h"
+#include "core/foundation/setting.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/inichanges.h"
-#include "foundation/keappini.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/inichanges.h"
+#include "core/foundation/keappini.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/setting.h"
+#include "core/foundation/setting.h"
 
 // Every key of the settings file, declared once: section, key, default and
 // how the text is read (see setting.h for the kinds).  Code reads and writes

@@ -1,4 +1,4 @@
-#include "foundation/statusline.h"
+#include "core/foundation/statusline.h"
 
 namespace velmora {
 

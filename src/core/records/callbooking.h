@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "records/callrecord.h"
-#include "tariff/pricing.h"
+#include "core/foundation/money.h"
+#include "core/records/callrecord.h"
+#include "core/tariff/pricing.h"
 
 #include <QDate>
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "records/calllog.h"
+#include "core/records/calllog.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "db/idslices.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/db/idslices.h"
 
 #include <cmath>
 

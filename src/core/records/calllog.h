@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "records/recordpipeline.h"
+#include "core/foundation/money.h"
+#include "core/records/recordpipeline.h"
 
 #include <QDateTime>
 #include <QList>

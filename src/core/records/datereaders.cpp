@@ -1,9 +1,9 @@
 #include "datereaders.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 #include "recordlayout.h"
 
 #include <stdexcept>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/errors.h"
+#include "core/foundation/errors.h"
 
-#include "records/callrecord.h"
-#include "records/recordpipeline.h"
+#include "core/records/callrecord.h"
+#include "core/records/recordpipeline.h"
 
 #include <QObject>
 #include <QString>

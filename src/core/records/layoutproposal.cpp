@@ -1,8 +1,8 @@
 #include "layoutproposal.h"
 
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
 #include "datereaders.h"
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
 #include "recordlayout.h"
 #include "wildcard.h"
 

@@ -1,8 +1,8 @@
 #include "outgoingcall.h"
 
-#include "db/database.h"
-#include "tariff/duration.h"
-#include "tariff/pricing.h"
+#include "core/db/database.h"
+#include "core/tariff/duration.h"
+#include "core/tariff/pricing.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "records/callrecord.h"
-#include "records/recordpipeline.h"
-#include "records/recordlayout.h"
+#include "core/records/callrecord.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
 
 #include <QString>
 

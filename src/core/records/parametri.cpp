@@ -1,11 +1,11 @@
 #include "parametri.h"
 
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
 #include "datereaders.h"
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
 #include "recordlayout.h"
 
 #include <QDate>

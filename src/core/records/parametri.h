@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/settingkeys.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,9 +1,9 @@
 #include "recorddriver.h"
 
-#include "db/database.h"
-#include "foundation/runcontext.h"
-#include "foundation/textcodec.h"
-#include "records/parametri.h"
+#include "core/db/database.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/textcodec.h"
+#include "core/records/parametri.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/recordbuffer.h"
-#include "records/recordlayout.h"
-#include "records/recordpipeline.h"
+#include "core/foundation/recordbuffer.h"
+#include "core/records/recordlayout.h"
+#include "core/records/recordpipeline.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "recordlayout.h"
 
-#include "records/datereaders.h"
+#include "core/records/datereaders.h"
 
 #include <QRegularExpression>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "records/callrecord.h"
+#include "core/records/callrecord.h"
 
 #include <QObject>
 #include <QString>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/errors.h"
-#include "foundation/money.h"
-#include "records/callbooking.h"
-#include "records/callrecord.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/money.h"
+#include "core/records/callbooking.h"
+#include "core/records/callrecord.h"
 
 #include <QDate>
 #include <QList>

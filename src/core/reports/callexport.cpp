@@ -1,7 +1,7 @@
-#include "reports/callexport.h"
+#include "core/reports/callexport.h"
 
-#include "db/dialect.h"
-#include "reports/exportwriters.h"
+#include "core/db/dialect.h"
+#include "core/reports/exportwriters.h"
 
 #include <QDate>
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/listreport.h"
+#include "core/db/database.h"
+#include "core/reports/listreport.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "reports/defaulttemplates.h"
+#include "core/reports/defaulttemplates.h"
 
-#include "foundation/appfolder.h"
+#include "core/foundation/appfolder.h"
 
 #include <QCryptographicHash>
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "reports/destinationnames.h"
+#include "core/reports/destinationnames.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 namespace velmora::reports {
 

@@ -1,6 +1,6 @@
-#include "reports/exportwriters.h"
+#include "core/reports/exportwriters.h"
 
-#include "foundation/textcodec.h"
+#include "core/foundation/textcodec.h"
 
 #include <QFileInfo>
 #include <QSaveFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/callexport.h"
+#include "core/reports/callexport.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "reports/exportwriters.h"
+#include "core/reports/exportwriters.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
-#include "reports/extensiongroups.h"
+#include "core/reports/extensiongroups.h"
 
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
 
 namespace velmora::reports {
 

@@ -1,10 +1,10 @@
-#include "reports/groupreport.h"
+#include "core/reports/groupreport.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "desk/printmarks.h"
-#include "foundation/dates.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/dates.h"
+#include "core/records/calllog.h"
 
 namespace velmora::reports {
 

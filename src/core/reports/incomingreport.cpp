@@ -1,8 +1,8 @@
-#include "reports/incomingreport.h"
+#include "core/reports/incomingreport.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/dates.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/dates.h"
 
 namespace velmora::reports {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/listreport.h"
-#include "reports/missedcalls.h"
+#include "core/reports/listreport.h"
+#include "core/reports/missedcalls.h"
 
 #include <QString>
 

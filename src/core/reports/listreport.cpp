@@ -1,10 +1,10 @@
-#include "reports/listreport.h"
+#include "core/reports/listreport.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/appfolder.h"
-#include "foundation/dates.h"
-#include "foundation/errors.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
 
 #include <algorithm>
 

@@ -1,8 +1,8 @@
-#include "reports/missedcalls.h"
+#include "core/reports/missedcalls.h"
 
-#include "db/dialect.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
+#include "core/db/dialect.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QRegularExpression>
 

@@ -1,8 +1,8 @@
-#include "reports/occupancy.h"
+#include "core/reports/occupancy.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
-#include "tariff/duration.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
+#include "core/tariff/duration.h"
 
 #include <QHash>
 

@@ -1,8 +1,8 @@
-#include "reports/outgoingreportmodel.h"
+#include "core/reports/outgoingreportmodel.h"
 
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
 
 namespace velmora::reports {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/outgoingreportquery.h"
-#include "reports/reportlists.h"
+#include "core/reports/outgoingreportquery.h"
+#include "core/reports/reportlists.h"
 
 #include <QAbstractTableModel>
 

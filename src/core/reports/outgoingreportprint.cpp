@@ -1,11 +1,11 @@
-#include "reports/outgoingreportprint.h"
+#include "core/reports/outgoingreportprint.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "reports/outgoingreportquery.h"
-#include "reports/reportlists.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/outgoingreportquery.h"
+#include "core/reports/reportlists.h"
 
 namespace velmora::reports {
 

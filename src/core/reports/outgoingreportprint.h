@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/outgoingreportfilter.h"
+#include "core/reports/outgoingreportfilter.h"
 
 #include <QString>
 

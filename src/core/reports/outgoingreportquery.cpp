@@ -1,11 +1,11 @@
-#include "reports/outgoingreportquery.h"
+#include "core/reports/outgoingreportquery.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "db/schema.h"
-#include "desk/printmarks.h"
-#include "foundation/dates.h"
-#include "reports/reportsql.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/db/schema.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/dates.h"
+#include "core/reports/reportsql.h"
 
 #include <QHash>
 

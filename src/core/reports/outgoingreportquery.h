@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "reports/outgoingreportfilter.h"
+#include "core/foundation/money.h"
+#include "core/reports/outgoingreportfilter.h"
 
 #include <QDateTime>
 #include <QList>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "reports/repricing.h"
+#include "core/foundation/money.h"
+#include "core/reports/repricing.h"
 
 #include <QDate>
 #include <QDateTime>

@@ -1,8 +1,8 @@
-#include "reports/pickerchoice.h"
+#include "core/reports/pickerchoice.h"
 
-#include "db/database.h"
-#include "foundation/setting.h"
-#include "reports/lineselection.h"
+#include "core/db/database.h"
+#include "core/foundation/setting.h"
+#include "core/reports/lineselection.h"
 
 #include <algorithm>
 

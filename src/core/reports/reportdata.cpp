@@ -1,11 +1,11 @@
-#include "reports/reportdata.h"
+#include "core/reports/reportdata.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "desk/printmarks.h"
-#include "foundation/dates.h"
-#include "foundation/money.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/money.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QRegularExpression>
 

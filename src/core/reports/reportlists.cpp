@@ -1,9 +1,9 @@
-#include "reports/reportlists.h"
+#include "core/reports/reportlists.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/dates.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/dates.h"
+#include "core/records/calllog.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
-#include "reports/reportrender.h"
+#include "core/reports/reportrender.h"
 
-#include "reports/reportdata.h"
+#include "core/reports/reportdata.h"
 
 namespace velmora::reports {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reporttemplate.h"
+#include "core/reports/reporttemplate.h"
 
 #include <QDateTime>
 #include <QString>

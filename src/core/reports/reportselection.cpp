@@ -1,4 +1,4 @@
-#include "reports/reportselection.h"
+#include "core/reports/reportselection.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
-#include "reports/reportsql.h"
+#include "core/reports/reportsql.h"
 
-#include "db/dialect.h"
-#include "reports/outgoingreportfilter.h"
+#include "core/db/dialect.h"
+#include "core/reports/outgoingreportfilter.h"
 
 namespace velmora::reports {
 

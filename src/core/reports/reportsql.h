@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/listreport.h"
+#include "core/reports/listreport.h"
 
 #include <QString>
 

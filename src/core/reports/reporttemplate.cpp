@@ -1,4 +1,4 @@
-#include "reports/reporttemplate.h"
+#include "core/reports/reporttemplate.h"
 
 #include <QFile>
 #include <QFileInfo>

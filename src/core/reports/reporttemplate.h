@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/reportcontent.h"
-#include "reports/reportselection.h"
+#include "core/reports/reportcontent.h"
+#include "core/reports/reportselection.h"
 
 #include <QString>
 

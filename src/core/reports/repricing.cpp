@@ -1,9 +1,9 @@
-#include "reports/repricing.h"
+#include "core/reports/repricing.h"
 
-#include "db/database.h"
-#include "foundation/dates.h"
-#include "tariff/duration.h"
-#include "tariff/tariffcache.h"
+#include "core/db/database.h"
+#include "core/foundation/dates.h"
+#include "core/tariff/duration.h"
+#include "core/tariff/tariffcache.h"
 
 #include <algorithm>
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "records/callbooking.h"
-#include "records/recordlayout.h"
-#include "tariff/pricing.h"
+#include "core/foundation/money.h"
+#include "core/records/callbooking.h"
+#include "core/records/recordlayout.h"
+#include "core/tariff/pricing.h"
 
 #include <QDate>
 #include <QDateTime>

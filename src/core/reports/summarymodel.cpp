@@ -1,6 +1,6 @@
-#include "reports/summarymodel.h"
+#include "core/reports/summarymodel.h"
 
-#include "foundation/logs.h"
+#include "core/foundation/logs.h"
 
 namespace velmora::reports {
 

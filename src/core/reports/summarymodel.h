@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/summaryreport.h"
+#include "core/reports/summaryreport.h"
 
 #include <QAbstractTableModel>
 

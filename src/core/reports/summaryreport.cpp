@@ -1,9 +1,9 @@
-#include "reports/summaryreport.h"
+#include "core/reports/summaryreport.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/logs.h"
-#include "records/calllog.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/logs.h"
+#include "core/records/calllog.h"
 
 namespace velmora::reports {
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "reports/lineselection.h"
+#include "core/foundation/money.h"
+#include "core/reports/lineselection.h"
 
 #include <QList>
 #include <QString>

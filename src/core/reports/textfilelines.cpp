@@ -1,6 +1,6 @@
-#include "reports/textfilelines.h"
+#include "core/reports/textfilelines.h"
 
-#include "foundation/textcodec.h"
+#include "core/foundation/textcodec.h"
 
 namespace velmora::reports {
 

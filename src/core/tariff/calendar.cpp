@@ -1,10 +1,10 @@
-#include "tariff/calendar.h"
+#include "core/tariff/calendar.h"
 
-#include "db/database.h"
-#include "foundation/dates.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "tariff/tariffcache.h"
+#include "core/db/database.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/tariff/tariffcache.h"
 
 #include <QLocale>
 

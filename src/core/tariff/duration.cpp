@@ -1,10 +1,10 @@
 #include "duration.h"
 
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 
 #include <algorithm>
 #include <cmath>

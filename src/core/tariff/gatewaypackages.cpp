@@ -1,7 +1,7 @@
-#include "tariff/gatewaypackages.h"
+#include "core/tariff/gatewaypackages.h"
 
-#include "db/database.h"
-#include "foundation/editorrows.h"
+#include "core/db/database.h"
+#include "core/foundation/editorrows.h"
 
 namespace velmora {
 

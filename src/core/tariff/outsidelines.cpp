@@ -1,9 +1,9 @@
-#include "tariff/outsidelines.h"
+#include "core/tariff/outsidelines.h"
 
-#include "db/database.h"
-#include "db/dialect.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/db/dialect.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
-#include "tariff/pricelisttable.h"
+#include "core/tariff/pricelisttable.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "tariff/tariffzones.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/tariff/tariffzones.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/editorrows.h"
-#include "foundation/money.h"
+#include "core/foundation/editorrows.h"
+#include "core/foundation/money.h"
 
 #include <QString>
 #include <QStringList>

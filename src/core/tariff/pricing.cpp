@@ -1,13 +1,13 @@
 #include "pricing.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "tariff/duration.h"
-#include "tariff/tariffcache.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/duration.h"
+#include "core/tariff/tariffcache.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/money.h"
-#include "tariff/tariffdata.h"
-#include "tariff/trafficperiods.h"
+#include "core/foundation/money.h"
+#include "core/tariff/tariffdata.h"
+#include "core/tariff/trafficperiods.h"
 
 #include <QDate>
 #include <QString>

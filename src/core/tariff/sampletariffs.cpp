@@ -1,8 +1,8 @@
 #include "sampletariffs.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "tariff/tariffcache.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/tariff/tariffcache.h"
 
 #include <QFile>
 #include <QStringList>

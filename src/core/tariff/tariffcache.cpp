@@ -1,8 +1,8 @@
 #include "tariffcache.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "tariff/duration.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/tariff/duration.h"
 
 namespace velmora {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tariff/tariffindex.h"
+#include "core/tariff/tariffindex.h"
 
 #include <QDate>
 #include <QString>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tariff/tariffdata.h"
+#include "core/tariff/tariffdata.h"
 
 #include <QSet>
 

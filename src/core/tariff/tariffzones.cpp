@@ -1,8 +1,8 @@
-#include "tariff/tariffzones.h"
+#include "core/tariff/tariffzones.h"
 
-#include "db/database.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
+#include "core/db/database.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 
 #include <cmath>
 

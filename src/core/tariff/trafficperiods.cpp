@@ -1,7 +1,7 @@
 #include "trafficperiods.h"
 
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QStringList>
 

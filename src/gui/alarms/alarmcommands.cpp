@@ -1,12 +1,12 @@
-#include "alarms/alarmcommands.h"
+#include "gui/alarms/alarmcommands.h"
 
-#include "alarms/alarmservice.h"
-#include "alarms/frmalarmi.h"
-#include "alarms/frmalarmpravila.h"
-#include "desk/application.h"
-#include "foundation/frmmain.h"
-#include "foundation/logs.h"
-#include "foundation/windowcommands.h"
+#include "core/alarms/alarmservice.h"
+#include "core/desk/application.h"
+#include "core/foundation/logs.h"
+#include "gui/alarms/frmalarmi.h"
+#include "gui/alarms/frmalarmpravila.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
 
 #include <QSystemTrayIcon>
 

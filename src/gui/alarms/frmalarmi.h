@@ -1,8 +1,8 @@
 #pragma once
 
-#include "alarms/alarmlog.h"
-#include "reports/reportengine.h"
-#include "reports/reportwindow.h"
+#include "core/alarms/alarmlog.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportwindow.h"
 
 #include <functional>
 

@@ -1,12 +1,12 @@
-#include "alarms/frmalarmpravila.h"
+#include "gui/alarms/frmalarmpravila.h"
 
-#include "alarms/alarmservice.h"
-#include "alarms/smtpsender.h"
-#include "db/database.h"
-#include "desk/application.h"
-#include "foundation/errors.h"
-#include "foundation/fieldkind.h"
-#include "foundation/logs.h"
+#include "core/alarms/alarmservice.h"
+#include "core/alarms/smtpsender.h"
+#include "core/db/database.h"
+#include "core/desk/application.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "gui/foundation/fieldkind.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>

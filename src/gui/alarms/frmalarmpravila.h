@@ -1,7 +1,7 @@
 #pragma once
 
-#include "alarms/alarmrule.h"
-#include "foundation/editorwindow.h"
+#include "core/alarms/alarmrule.h"
+#include "gui/foundation/editorwindow.h"
 
 class QCheckBox;
 class QComboBox;

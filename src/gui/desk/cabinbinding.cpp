@@ -1,12 +1,12 @@
-#include "desk/cabinbinding.h"
+#include "gui/desk/cabinbinding.h"
 
-#include "desk/application.h"
-#include "desk/cabinrows.h"
-#include "desk/cabins.h"
-#include "desk/frmgovornice.h"
-#include "desk/networkinput.h"
-#include "foundation/frmmain.h"
-#include "foundation/windowcommands.h"
+#include "core/desk/application.h"
+#include "core/desk/cabins.h"
+#include "core/desk/networkinput.h"
+#include "gui/desk/cabinrows.h"
+#include "gui/desk/frmgovornice.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
 
 #include <QPointer>
 

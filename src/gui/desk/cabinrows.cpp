@@ -1,9 +1,9 @@
-#include "desk/cabinrows.h"
+#include "gui/desk/cabinrows.h"
 
-#include "desk/cabins.h"
-#include "desk/desktexts.h"
-#include "foundation/errors.h"
-#include "foundation/plaintext.h"
+#include "core/desk/cabins.h"
+#include "core/foundation/errors.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/plaintext.h"
 
 #include <QComboBox>
 #include <QEvent>

@@ -1,8 +1,8 @@
-#include "desk/desktexts.h"
+#include "gui/desk/desktexts.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
 
 namespace velmora {
 

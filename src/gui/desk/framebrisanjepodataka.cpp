@@ -1,16 +1,16 @@
-#include "desk/framebrisanjepodataka.h"
+#include "gui/desk/framebrisanjepodataka.h"
 
-#include "db/database.h"
-#include "desk/datamaintenance.h"
-#include "desk/desktexts.h"
-#include "foundation/appfolder.h"
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "reports/periodframe.h"
+#include "core/db/database.h"
+#include "core/desk/datamaintenance.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/reports/periodframe.h"
 
 #include <QCheckBox>
 #include <QGridLayout>

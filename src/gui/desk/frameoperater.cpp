@@ -1,13 +1,13 @@
-#include "desk/frameoperater.h"
+#include "gui/desk/frameoperater.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "desk/operatorlistmodel.h"
-#include "desk/operators.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/operatorsession.h"
-#include "foundation/readonlygrid.h"
+#include "core/db/database.h"
+#include "core/desk/operatorlistmodel.h"
+#include "core/desk/operators.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/operatorsession.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QCheckBox>
 #include <QFormLayout>

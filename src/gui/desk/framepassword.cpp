@@ -1,11 +1,11 @@
-#include "desk/framepassword.h"
+#include "gui/desk/framepassword.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "desk/operators.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/operatorsession.h"
+#include "core/db/database.h"
+#include "core/desk/operators.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/operatorsession.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
 
 #include <QFormLayout>
 #include <QLabel>

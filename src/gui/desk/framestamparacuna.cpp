@@ -1,16 +1,16 @@
-#include "desk/framestamparacuna.h"
+#include "gui/desk/framestamparacuna.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "desk/roombills.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
-#include "foundation/waitcursor.h"
-#include "reports/defaulttemplates.h"
-#include "reports/reportdata.h"
-#include "reports/reportpreview.h"
+#include "core/db/database.h"
+#include "core/desk/roombills.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/reportdata.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/reports/reportpreview.h"
 
 #include <QFontDatabase>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/roombills.h"
-#include "reports/reportengine.h"
+#include "core/desk/roombills.h"
+#include "gui/reports/reportengine.h"
 
 #include <QFrame>
 #include <QStringList>

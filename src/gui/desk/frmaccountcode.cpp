@@ -1,11 +1,11 @@
-#include "desk/frmaccountcode.h"
+#include "gui/desk/frmaccountcode.h"
 
-#include "db/database.h"
-#include "desk/accountcodes.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/reportlook.h"
+#include "core/db/database.h"
+#include "core/desk/accountcodes.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/reportlook.h"
 
 #include <QFormLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/editorwindow.h"
+#include "gui/foundation/editorwindow.h"
 
 namespace velmora {
 

@@ -1,16 +1,16 @@
-#include "desk/frmgovornice.h"
+#include "gui/desk/frmgovornice.h"
 
-#include "db/database.h"
-#include "desk/cabinsettings.h"
-#include "desk/desktexts.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/mainwindowrules.h"
-#include "foundation/readonlygrid.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/desk/cabinsettings.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

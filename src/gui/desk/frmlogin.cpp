@@ -1,6 +1,6 @@
-#include "desk/frmlogin.h"
+#include "gui/desk/frmlogin.h"
 
-#include "desk/desktexts.h"
+#include "gui/desk/desktexts.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>

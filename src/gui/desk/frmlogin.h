@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/login.h"
+#include "core/desk/login.h"
 
 #include <QColor>
 #include <QDialog>

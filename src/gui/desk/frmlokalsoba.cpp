@@ -1,13 +1,13 @@
-#include "desk/frmlokalsoba.h"
+#include "gui/desk/frmlokalsoba.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "desk/lokalsoba.h"
-#include "foundation/editorrows.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/logs.h"
-#include "foundation/readonlygrid.h"
+#include "core/db/database.h"
+#include "core/desk/lokalsoba.h"
+#include "core/foundation/editorrows.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/reportengine.h"
+#include "core/db/database.h"
+#include "gui/reports/reportengine.h"
 
 #include <QWidget>
 

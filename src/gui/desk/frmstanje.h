@@ -1,7 +1,7 @@
 #pragma once
 
-#include "desk/framestamparacuna.h"
-#include "desk/roomstatement.h"
+#include "core/desk/roomstatement.h"
+#include "gui/desk/framestamparacuna.h"
 
 #include <QDialog>
 

@@ -1,16 +1,16 @@
-#include "desk/operatorbinding.h"
+#include "gui/desk/operatorbinding.h"
 
-#include "desk/application.h"
-#include "desk/desktexts.h"
-#include "desk/frameoperater.h"
-#include "desk/framepassword.h"
-#include "desk/frmlogin.h"
-#include "desk/operators.h"
-#include "foundation/frmmain.h"
-#include "foundation/mainwindowrules.h"
-#include "foundation/operatorsession.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowcommands.h"
+#include "core/desk/application.h"
+#include "core/desk/operators.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/operatorsession.h"
+#include "core/foundation/runcontext.h"
+#include "gui/desk/desktexts.h"
+#include "gui/desk/frameoperater.h"
+#include "gui/desk/framepassword.h"
+#include "gui/desk/frmlogin.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
 
 #include <QPointer>
 #include <QTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/framestamparacuna.h"
+#include "gui/desk/framestamparacuna.h"
 
 namespace velmora {
 

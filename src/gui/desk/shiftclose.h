@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reportengine.h"
+#include "gui/reports/reportengine.h"
 
 #include <QPointer>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "desk/shiftcommands.h"
+#include "gui/desk/shiftcommands.h"
 
-#include "db/calldatabase.h"
-#include "desk/datamaintenance.h"
-#include "desk/frmsmena.h"
-#include "foundation/frmmain.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowcommands.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/datamaintenance.h"
+#include "core/foundation/runcontext.h"
+#include "gui/desk/frmsmena.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
 
 #include <QFileInfo>
 

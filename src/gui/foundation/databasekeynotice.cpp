@@ -1,9 +1,9 @@
-#include "foundation/databasekeynotice.h"
+#include "gui/foundation/databasekeynotice.h"
 
-#include "desk/application.h"
-#include "desk/desktexts.h"
-#include "foundation/frmmain.h"
-#include "foundation/frmsetup.h"
+#include "core/desk/application.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/frmsetup.h"
 
 namespace velmora {
 

@@ -1,16 +1,16 @@
-#include "foundation/dataport.h"
+#include "gui/foundation/dataport.h"
 
-#include "acquisition/networksession.h"
-#include "acquisition/seriallinereader.h"
-#include "acquisition/serialportsettings.h"
-#include "acquisition/timer1.h"
-#include "foundation/appfolder.h"
-#include "foundation/fieldkind.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
-#include "foundation/reportlook.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/acquisition/networksession.h"
+#include "core/acquisition/seriallinereader.h"
+#include "core/acquisition/serialportsettings.h"
+#include "core/acquisition/timer1.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/reportlook.h"
 
 #include <QCheckBox>
 #include <QComboBox>

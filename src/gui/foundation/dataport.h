@@ -1,6 +1,6 @@
 #pragma once
 
-#include "acquisition/dataport.h"
+#include "core/acquisition/dataport.h"
 
 #include <QDialog>
 

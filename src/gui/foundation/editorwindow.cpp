@@ -1,13 +1,13 @@
-#include "foundation/editorwindow.h"
+#include "gui/foundation/editorwindow.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/plaintext.h"
-#include "foundation/readonlygrid.h"
-#include "foundation/runcontext.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/runcontext.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QGroupBox>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "foundation/editorrows.h"
+#include "core/foundation/editorrows.h"
 
 #include <QDialog>
 #include <QHash>

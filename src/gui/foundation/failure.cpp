@@ -1,11 +1,11 @@
-#include "foundation/failure.h"
+#include "gui/foundation/failure.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/plaintext.h"
 
 #include <utility>
 

@@ -1,11 +1,11 @@
-#include "foundation/fieldkind.h"
+#include "gui/foundation/fieldkind.h"
 
-#include "desk/desktexts.h"
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "tariff/calendar.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/tariff/calendar.h"
+#include "gui/desk/desktexts.h"
 
 #include <QLabel>
 #include <QLineEdit>

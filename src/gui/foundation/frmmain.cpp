@@ -1,16 +1,16 @@
-#include "foundation/frmmain.h"
+#include "gui/foundation/frmmain.h"
 
-#include "foundation/errors.h"
-#include "foundation/interfacetexts.h"
-#include "foundation/keappini.h"
-#include "foundation/menurights.h"
-#include "foundation/menutree.h"
-#include "foundation/operatorsession.h"
-#include "foundation/plaintext.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "records/frmparametri.h"
-#include "records/recordpipeline.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/menurights.h"
+#include "core/foundation/operatorsession.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/records/recordpipeline.h"
+#include "gui/foundation/interfacetexts.h"
+#include "gui/foundation/menutree.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/records/frmparametri.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/mainwindowrules.h"
-#include "foundation/statusline.h"
-#include "foundation/windowcommands.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/statusline.h"
+#include "gui/foundation/windowcommands.h"
 
 #include <QHash>
 #include <QMainWindow>

@@ -1,9 +1,9 @@
 #include "frmnovabaza.h"
 
-#include "desk/newdatabase.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
+#include "core/desk/newdatabase.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "gui/foundation/plaintext.h"
 
 #include <QFileDialog>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "desk/setupsettings.h"
+#include "core/desk/setupsettings.h"
 
 #include <QDialog>
 

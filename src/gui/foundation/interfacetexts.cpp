@@ -1,13 +1,13 @@
-#include "foundation/interfacetexts.h"
+#include "gui/foundation/interfacetexts.h"
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/menurights.h"
-#include "foundation/runcontext.h"
-#include "foundation/wholeheadings.h"
-#include "reports/defaulttemplates.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/menurights.h"
+#include "core/foundation/runcontext.h"
+#include "core/reports/defaulttemplates.h"
+#include "gui/foundation/wholeheadings.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -1,8 +1,8 @@
-#include "foundation/menutree.h"
+#include "gui/foundation/menutree.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/menurights.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/menurights.h"
 
 #include <QAction>
 #include <QMenu>

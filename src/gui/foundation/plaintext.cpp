@@ -1,6 +1,6 @@
-#include "foundation/plaintext.h"
+#include "gui/foundation/plaintext.h"
 
-#include "foundation/logs.h"
+#include "core/foundation/logs.h"
 
 #include <QFontDatabase>
 #include <QLabel>

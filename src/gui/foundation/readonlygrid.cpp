@@ -1,4 +1,4 @@
-#include "foundation/readonlygrid.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QHeaderView>
 #include <QTableView>

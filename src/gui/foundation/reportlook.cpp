@@ -1,9 +1,9 @@
-#include "foundation/reportlook.h"
+#include "gui/foundation/reportlook.h"
 
-#include "foundation/interfacetexts.h"
-#include "foundation/logs.h"
-#include "foundation/mainwindowrules.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/foundation/interfacetexts.h"
 
 #include <QWidget>
 

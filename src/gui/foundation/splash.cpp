@@ -1,7 +1,7 @@
 #include "splash.h"
 
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
+#include "core/foundation/logs.h"
+#include "gui/foundation/plaintext.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>

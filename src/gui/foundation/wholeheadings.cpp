@@ -1,4 +1,4 @@
-#include "foundation/wholeheadings.h"
+#include "gui/foundation/wholeheadings.h"
 
 #include <QAbstractItemModel>
 #include <QHeaderView>

@@ -1,8 +1,8 @@
-#include "foundation/windowdatabase.h"
+#include "gui/foundation/windowdatabase.h"
 
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
 
 namespace velmora {
 

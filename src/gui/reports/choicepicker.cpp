@@ -1,11 +1,11 @@
-#include "reports/choicepicker.h"
+#include "gui/reports/choicepicker.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/waitcursor.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

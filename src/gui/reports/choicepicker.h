@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/pickerchoice.h"
+#include "core/reports/pickerchoice.h"
 
 #include <QDialog>
 

@@ -1,4 +1,4 @@
-#include "reports/columntotals.h"
+#include "gui/reports/columntotals.h"
 
 #include <QBoxLayout>
 #include <QHeaderView>

@@ -1,4 +1,4 @@
-#include "reports/ctrchart.h"
+#include "gui/reports/ctrchart.h"
 
 #include <QApplication>
 #include <QLabel>

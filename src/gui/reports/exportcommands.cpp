@@ -1,12 +1,12 @@
-#include "reports/exportcommands.h"
+#include "gui/reports/exportcommands.h"
 
-#include "db/calldatabase.h"
-#include "desk/datamaintenance.h"
-#include "foundation/frmmain.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowcommands.h"
-#include "reports/frmexport.h"
-#include "reports/occupancywindow.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/datamaintenance.h"
+#include "core/foundation/runcontext.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
+#include "gui/reports/frmexport.h"
+#include "gui/reports/occupancywindow.h"
 
 namespace velmora {
 

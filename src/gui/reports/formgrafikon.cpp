@@ -1,10 +1,10 @@
-#include "reports/formgrafikon.h"
+#include "gui/reports/formgrafikon.h"
 
-#include "desk/desktexts.h"
-#include "foundation/errors.h"
-#include "foundation/interfacetexts.h"
-#include "foundation/settingkeys.h"
-#include "reports/ctrchart.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/interfacetexts.h"
+#include "gui/reports/ctrchart.h"
 
 #include <QDir>
 #include <QEvent>

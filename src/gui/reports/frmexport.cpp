@@ -1,14 +1,14 @@
-#include "reports/frmexport.h"
+#include "gui/reports/frmexport.h"
 
-#include "desk/desktexts.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "reports/periodframe.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/reports/periodframe.h"
 
 #include <QButtonGroup>
 #include <QCheckBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/callexport.h"
+#include "core/db/database.h"
+#include "core/reports/callexport.h"
 
 #include <QWidget>
 

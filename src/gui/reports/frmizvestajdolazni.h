@@ -1,10 +1,10 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/listreport.h"
-#include "reports/missedcalls.h"
-#include "reports/reportengine.h"
-#include "reports/reportwindow.h"
+#include "core/db/database.h"
+#include "core/reports/listreport.h"
+#include "core/reports/missedcalls.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportwindow.h"
 
 #include <memory>
 

@@ -1,10 +1,10 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/extensiongroups.h"
-#include "reports/groupreport.h"
-#include "reports/reportengine.h"
-#include "reports/reportwindow.h"
+#include "core/db/database.h"
+#include "core/reports/extensiongroups.h"
+#include "core/reports/groupreport.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportwindow.h"
 
 #include <QPointer>
 

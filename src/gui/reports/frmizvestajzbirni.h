@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/reportengine.h"
-#include "reports/reportwindow.h"
-#include "reports/summarymodel.h"
+#include "core/db/database.h"
+#include "core/reports/summarymodel.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportwindow.h"
 
 #include <QPointer>
 

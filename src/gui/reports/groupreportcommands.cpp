@@ -1,13 +1,13 @@
-#include "reports/groupreportcommands.h"
+#include "gui/reports/groupreportcommands.h"
 
-#include "db/calldatabase.h"
-#include "desk/datamaintenance.h"
-#include "foundation/appfolder.h"
-#include "foundation/frmmain.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowcommands.h"
-#include "reports/frmizvestajgrupni.h"
-#include "reports/frmizvestajzbirni.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/datamaintenance.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/runcontext.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
+#include "gui/reports/frmizvestajgrupni.h"
+#include "gui/reports/frmizvestajzbirni.h"
 
 namespace velmora {
 

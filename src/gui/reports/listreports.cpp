@@ -1,9 +1,9 @@
-#include "reports/listreports.h"
+#include "gui/reports/listreports.h"
 
-#include "db/dialect.h"
-#include "foundation/dates.h"
-#include "foundation/logs.h"
-#include "reports/listreportwindow.h"
+#include "core/db/dialect.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/logs.h"
+#include "gui/reports/listreportwindow.h"
 
 namespace velmora {
 

@@ -1,16 +1,16 @@
-#include "reports/listreportwindow.h"
+#include "gui/reports/listreportwindow.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "foundation/windowdatabase.h"
-#include "reports/defaulttemplates.h"
-#include "reports/periodframe.h"
-#include "reports/reportdata.h"
-#include "reports/reportselection.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/reportdata.h"
+#include "core/reports/reportselection.h"
+#include "gui/foundation/windowdatabase.h"
+#include "gui/reports/periodframe.h"
 
 #include <QComboBox>
 #include <QDate>

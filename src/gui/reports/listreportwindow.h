@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/listreport.h"
-#include "reports/reportengine.h"
-#include "reports/reportwindow.h"
+#include "core/db/database.h"
+#include "core/reports/listreport.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportwindow.h"
 
 #include <memory>
 

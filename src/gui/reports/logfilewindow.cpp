@@ -1,12 +1,12 @@
-#include "reports/logfilewindow.h"
+#include "gui/reports/logfilewindow.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/logs.h"
-#include "foundation/mainwindowrules.h"
-#include "foundation/plaintext.h"
-#include "foundation/readonlygrid.h"
-#include "foundation/settingkeys.h"
-#include "reports/textfilelines.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/textfilelines.h"
+#include "gui/foundation/plaintext.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QFile>
 #include <algorithm>

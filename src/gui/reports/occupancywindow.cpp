@@ -1,13 +1,13 @@
-#include "reports/occupancywindow.h"
+#include "gui/reports/occupancywindow.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "reports/columntotals.h"
-#include "reports/defaulttemplates.h"
-#include "reports/periodframe.h"
-#include "reports/reportdata.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/reportdata.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/reports/columntotals.h"
+#include "gui/reports/periodframe.h"
 
 #include <QColor>
 #include <QDate>

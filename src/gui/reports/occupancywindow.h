@@ -1,9 +1,9 @@
 #pragma once
 
-#include "db/database.h"
-#include "reports/occupancy.h"
-#include "reports/reportengine.h"
-#include "reports/reportwindow.h"
+#include "core/db/database.h"
+#include "core/reports/occupancy.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportwindow.h"
 
 class QLabel;
 class QProgressBar;

@@ -1,8 +1,8 @@
-#include "reports/outgoingreportprinting.h"
+#include "gui/reports/outgoingreportprinting.h"
 
-#include "reports/defaulttemplates.h"
-#include "reports/outgoingreportprint.h"
-#include "reports/reportdata.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/outgoingreportprint.h"
+#include "core/reports/reportdata.h"
 
 namespace velmora {
 

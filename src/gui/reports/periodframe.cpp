@@ -1,8 +1,8 @@
-#include "reports/periodframe.h"
+#include "gui/reports/periodframe.h"
 
-#include "desk/desktexts.h"
-#include "foundation/dates.h"
-#include "foundation/plaintext.h"
+#include "core/foundation/dates.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/plaintext.h"
 
 #include <QDate>
 #include <QGridLayout>

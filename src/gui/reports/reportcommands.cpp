@@ -1,15 +1,15 @@
-#include "reports/reportcommands.h"
+#include "gui/reports/reportcommands.h"
 
-#include "db/calldatabase.h"
-#include "desk/datamaintenance.h"
-#include "foundation/frmmain.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowcommands.h"
-#include "reports/frmizvestaj.h"
-#include "reports/frmizvestajdolazni.h"
-#include "reports/listreports.h"
-#include "reports/listreportwindow.h"
-#include "reports/logfilewindow.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/datamaintenance.h"
+#include "core/foundation/runcontext.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
+#include "gui/reports/frmizvestaj.h"
+#include "gui/reports/frmizvestajdolazni.h"
+#include "gui/reports/listreports.h"
+#include "gui/reports/listreportwindow.h"
+#include "gui/reports/logfilewindow.h"
 
 #include <QFileInfo>
 #include <QPointer>

@@ -1,11 +1,11 @@
-#include "reports/reportengine.h"
+#include "gui/reports/reportengine.h"
 
-#include "foundation/failure.h"
-#include "foundation/logs.h"
-#include "reports/reportdata.h"
-#include "reports/reportjob.h"
-#include "reports/reportpreview.h"
-#include "reports/reportrender.h"
+#include "core/foundation/logs.h"
+#include "core/reports/reportdata.h"
+#include "core/reports/reportrender.h"
+#include "gui/foundation/failure.h"
+#include "gui/reports/reportjob.h"
+#include "gui/reports/reportpreview.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QCoreApplication>

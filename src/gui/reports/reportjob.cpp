@@ -1,6 +1,6 @@
-#include "reports/reportjob.h"
+#include "gui/reports/reportjob.h"
 
-#include "reports/reportengine.h"
+#include "gui/reports/reportengine.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/reportrender.h"
+#include "core/reports/reportrender.h"
 
 #include <QImage>
 #include <QObject>

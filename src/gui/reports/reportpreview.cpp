@@ -1,9 +1,9 @@
-#include "reports/reportpreview.h"
+#include "gui/reports/reportpreview.h"
 
-#include "desk/desktexts.h"
-#include "foundation/failure.h"
-#include "reports/reportengine.h"
-#include "reports/reportjob.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/reports/reportengine.h"
+#include "gui/reports/reportjob.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,12 +1,12 @@
-#include "reports/reportwindow.h"
+#include "gui/reports/reportwindow.h"
 
-#include "db/database.h"
-#include "foundation/mainwindowrules.h"
-#include "foundation/readonlygrid.h"
-#include "foundation/reportlook.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "reports/periodframe.h"
+#include "core/db/database.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/foundation/readonlygrid.h"
+#include "gui/foundation/reportlook.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/reports/periodframe.h"
 
 #include <QAbstractItemModel>
 #include <QApplication>

@@ -1,15 +1,15 @@
-#include "tariff/frmcenovnikgateway.h"
+#include "gui/tariff/frmcenovnikgateway.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/logs.h"
-#include "foundation/readonlygrid.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
-#include "tariff/tariffcache.h"
-#include "tariff/tariffzones.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/tariffcache.h"
+#include "core/tariff/tariffzones.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/editorwindow.h"
-#include "tariff/gatewaypackages.h"
+#include "core/tariff/gatewaypackages.h"
+#include "gui/foundation/editorwindow.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,15 +1,15 @@
-#include "tariff/frmkalendar.h"
+#include "gui/tariff/frmkalendar.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/logs.h"
-#include "foundation/plaintext.h"
-#include "foundation/runcontext.h"
-#include "foundation/settingkeys.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/plaintext.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,13 +1,13 @@
-#include "tariff/frmretroaktivno.h"
+#include "gui/tariff/frmretroaktivno.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "reports/columntotals.h"
-#include "reports/periodframe.h"
-#include "tariff/repricingmodels.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/reports/columntotals.h"
+#include "gui/reports/periodframe.h"
+#include "gui/tariff/repricingmodels.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/reportwindow.h"
-#include "reports/repricing.h"
+#include "core/reports/repricing.h"
+#include "gui/reports/reportwindow.h"
 
 #include <functional>
 #include <memory>

@@ -1,13 +1,13 @@
-#include "tariff/frmsaobracaj.h"
+#include "gui/tariff/frmsaobracaj.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "desk/trafficperiodfields.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/reportlook.h"
-#include "foundation/runcontext.h"
+#include "core/db/database.h"
+#include "core/desk/trafficperiodfields.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/runcontext.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/reportlook.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tariff/calendar.h"
+#include "core/tariff/calendar.h"
 
 #include <QDate>
 #include <QDialog>

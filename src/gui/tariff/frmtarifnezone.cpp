@@ -1,12 +1,12 @@
-#include "tariff/frmtarifnezone.h"
+#include "gui/tariff/frmtarifnezone.h"
 
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "tariff/tariffcache.h"
-#include "tariff/tariffzones.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/tariffcache.h"
+#include "core/tariff/tariffzones.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/waitcursor.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "foundation/editorwindow.h"
-#include "tariff/tariffzones.h"
+#include "core/tariff/tariffzones.h"
+#include "gui/foundation/editorwindow.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,12 +1,12 @@
-#include "tariff/frmtest.h"
+#include "gui/tariff/frmtest.h"
 
-#include "db/database.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "reports/columntotals.h"
-#include "reports/formgrafikon.h"
-#include "reports/periodframe.h"
-#include "tariff/repricingmodels.h"
+#include "core/db/database.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "gui/reports/columntotals.h"
+#include "gui/reports/formgrafikon.h"
+#include "gui/reports/periodframe.h"
+#include "gui/tariff/repricingmodels.h"
 
 #include <QCloseEvent>
 #include <QComboBox>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "reports/formgrafikon.h"
-#include "reports/packageanalysis.h"
-#include "reports/reportwindow.h"
-#include "reports/repricing.h"
+#include "core/reports/packageanalysis.h"
+#include "core/reports/repricing.h"
+#include "gui/reports/formgrafikon.h"
+#include "gui/reports/reportwindow.h"
 
 #include <QPointer>
 

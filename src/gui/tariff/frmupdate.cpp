@@ -1,15 +1,15 @@
-#include "tariff/frmupdate.h"
+#include "gui/tariff/frmupdate.h"
 
-#include "db/database.h"
-#include "desk/desktexts.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/fieldkind.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
-#include "foundation/waitcursor.h"
-#include "tariff/pricelistpreview.h"
-#include "tariff/tariffcache.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/tariffcache.h"
+#include "gui/desk/desktexts.h"
+#include "gui/foundation/failure.h"
+#include "gui/foundation/fieldkind.h"
+#include "gui/foundation/waitcursor.h"
+#include "gui/tariff/pricelistpreview.h"
 
 #include <QCheckBox>
 #include <QComboBox>

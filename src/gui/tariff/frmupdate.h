@@ -1,8 +1,8 @@
 #pragma once
 
-#include "foundation/editorwindow.h"
-#include "tariff/pricelisttable.h"
-#include "tariff/tariffzones.h"
+#include "core/tariff/pricelisttable.h"
+#include "core/tariff/tariffzones.h"
+#include "gui/foundation/editorwindow.h"
 
 class QCheckBox;
 class QComboBox;

@@ -1,11 +1,11 @@
-#include "tariff/linecalendarcommands.h"
+#include "gui/tariff/linecalendarcommands.h"
 
-#include "desk/application.h"
-#include "foundation/frmmain.h"
-#include "foundation/windowcommands.h"
-#include "tariff/frmkalendar.h"
-#include "tariff/frmlinije.h"
-#include "tariff/frmsaobracaj.h"
+#include "core/desk/application.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
+#include "gui/tariff/frmkalendar.h"
+#include "gui/tariff/frmlinije.h"
+#include "gui/tariff/frmsaobracaj.h"
 
 #include <QDate>
 

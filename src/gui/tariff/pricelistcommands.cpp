@@ -1,11 +1,11 @@
-#include "tariff/pricelistcommands.h"
+#include "gui/tariff/pricelistcommands.h"
 
-#include "desk/application.h"
-#include "foundation/frmmain.h"
-#include "foundation/windowcommands.h"
-#include "tariff/frmcenovnikgateway.h"
-#include "tariff/frmtarifnezone.h"
-#include "tariff/frmupdate.h"
+#include "core/desk/application.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
+#include "gui/tariff/frmcenovnikgateway.h"
+#include "gui/tariff/frmtarifnezone.h"
+#include "gui/tariff/frmupdate.h"
 
 namespace velmora {
 

@@ -1,8 +1,8 @@
-#include "tariff/pricelistpreview.h"
+#include "gui/tariff/pricelistpreview.h"
 
-#include "foundation/logs.h"
-#include "foundation/readonlygrid.h"
-#include "tariff/tariffzones.h"
+#include "core/foundation/logs.h"
+#include "core/tariff/tariffzones.h"
+#include "gui/foundation/readonlygrid.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>

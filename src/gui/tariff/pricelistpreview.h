@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tariff/pricelisttable.h"
+#include "core/tariff/pricelisttable.h"
 
 #include <QDialog>
 

@@ -1,14 +1,14 @@
-#include "tariff/repricingcommands.h"
+#include "gui/tariff/repricingcommands.h"
 
-#include "desk/application.h"
-#include "foundation/frmmain.h"
-#include "foundation/menurights.h"
-#include "foundation/runcontext.h"
-#include "foundation/windowcommands.h"
-#include "records/callbooking.h"
-#include "records/recordpipeline.h"
-#include "tariff/frmretroaktivno.h"
-#include "tariff/frmtest.h"
+#include "core/desk/application.h"
+#include "core/foundation/menurights.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/callbooking.h"
+#include "core/records/recordpipeline.h"
+#include "gui/foundation/frmmain.h"
+#include "gui/foundation/windowcommands.h"
+#include "gui/tariff/frmretroaktivno.h"
+#include "gui/tariff/frmtest.h"
 
 #include <functional>
 

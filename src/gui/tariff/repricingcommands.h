@@ -1,6 +1,6 @@
 #pragma once
 
-#include "reports/repricing.h"
+#include "core/reports/repricing.h"
 
 namespace velmora {
 

@@ -1,11 +1,11 @@
-#include "tariff/repricingmodels.h"
+#include "gui/tariff/repricingmodels.h"
 
-#include "db/database.h"
-#include "foundation/errors.h"
-#include "foundation/failure.h"
-#include "foundation/logs.h"
-#include "foundation/runcontext.h"
-#include "tariff/duration.h"
+#include "core/db/database.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
+#include "core/tariff/duration.h"
+#include "gui/foundation/failure.h"
 
 #include <QBrush>
 #include <QColor>

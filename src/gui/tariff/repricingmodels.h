@@ -1,7 +1,7 @@
 #pragma once
 
-#include "reports/packageanalysis.h"
-#include "reports/repricing.h"
+#include "core/reports/packageanalysis.h"
+#include "core/reports/repricing.h"
 
 #include <QAbstractTableModel>
 

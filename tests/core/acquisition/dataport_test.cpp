@@ -4,8 +4,8 @@
 // pseudo-terminal from socat.
 #include "acquisitiontestsupport.h"
 
-#include "acquisition/dataport.h"
-#include "foundation/settingkeys.h"
+#include "core/acquisition/dataport.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QTcpServer>
 #include <QTcpSocket>

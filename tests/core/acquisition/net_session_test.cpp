@@ -1,8 +1,8 @@
 // The network session against a real exchange stand-in on 127.0.0.1.
 #include "acquisitiontestsupport.h"
-#include "foundation/recordbuffer.h"
+#include "core/foundation/recordbuffer.h"
 
-#include "acquisition/networksession.h"
+#include "core/acquisition/networksession.h"
 
 #include <QElapsedTimer>
 #include <QPointer>

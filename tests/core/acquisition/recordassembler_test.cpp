@@ -1,4 +1,4 @@
-#include "acquisition/recordassembler.h"
+#include "core/acquisition/recordassembler.h"
 
 #include <gtest/gtest.h>
 

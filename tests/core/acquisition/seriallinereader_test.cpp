@@ -1,7 +1,7 @@
 #include "acquisitiontestsupport.h"
 
-#include "acquisition/seriallinereader.h"
-#include "foundation/recordbuffer.h"
+#include "core/acquisition/seriallinereader.h"
+#include "core/foundation/recordbuffer.h"
 
 #include <QSerialPort>
 

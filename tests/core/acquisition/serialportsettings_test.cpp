@@ -1,4 +1,4 @@
-#include "acquisition/serialportsettings.h"
+#include "core/acquisition/serialportsettings.h"
 
 #include <gtest/gtest.h>
 

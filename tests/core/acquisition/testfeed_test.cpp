@@ -1,7 +1,7 @@
 #include "acquisitiontestsupport.h"
 
-#include "acquisition/testfeed.h"
-#include "acquisition/testfeedgenerator.h"
+#include "core/acquisition/testfeed.h"
+#include "core/acquisition/testfeedgenerator.h"
 
 #include <QRegularExpression>
 

@@ -1,7 +1,7 @@
 #include "acquisitiontestsupport.h"
 
-#include "acquisition/timer1.h"
-#include "foundation/recordbuffer.h"
+#include "core/acquisition/timer1.h"
+#include "core/foundation/recordbuffer.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "alarmtestsupport.h"
 
-#include "alarms/mailoutbox.h"
-#include "tariff/calendar.h"
+#include "core/alarms/mailoutbox.h"
+#include "core/tariff/calendar.h"
 
 #include <QSignalSpy>
 

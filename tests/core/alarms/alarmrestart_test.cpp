@@ -5,9 +5,9 @@
 
 #include "alarmtestsupport.h"
 
-#include "alarms/alarmservice.h"
-#include "alarms/mailoutbox.h"
-#include "desk/application.h"
+#include "core/alarms/alarmservice.h"
+#include "core/alarms/mailoutbox.h"
+#include "core/desk/application.h"
 
 using namespace velmora;
 using namespace velmora::alarms;

@@ -5,10 +5,10 @@
 
 #include "dbtestsupport.h"
 
-#include "alarms/alarmengine.h"
-#include "alarms/alarmlog.h"
-#include "alarms/alarmrule.h"
-#include "db/database.h"
+#include "core/alarms/alarmengine.h"
+#include "core/alarms/alarmlog.h"
+#include "core/alarms/alarmrule.h"
+#include "core/db/database.h"
 
 #include <QDateTime>
 

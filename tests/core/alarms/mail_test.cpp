@@ -1,9 +1,9 @@
 #include "alarmtestsupport.h"
 #include "smtpsink.h"
 
-#include "alarms/mailoutbox.h"
-#include "alarms/mailworker.h"
-#include "alarms/smtpsender.h"
+#include "core/alarms/mailoutbox.h"
+#include "core/alarms/mailworker.h"
+#include "core/alarms/smtpsender.h"
 
 #include <QCoreApplication>
 #include <QSignalSpy>

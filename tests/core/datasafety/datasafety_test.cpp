@@ -1,8 +1,8 @@
 // The real executable reading a real exchange simulator over 127.0.0.1:
 // whatever happens to the process, every record the exchange printed is
 // booked exactly once and the database stays whole.
-#include "db/database.h"
-#include "foundation/keappini.h"
+#include "core/db/database.h"
+#include "core/foundation/keappini.h"
 #include "pbxitems.h"
 
 #include <QDir>

@@ -1,8 +1,8 @@
 #include "dbtest.h"
 
-#include "db/calldatabase.h"
-#include "db/compaction.h"
-#include "db/schema.h"
+#include "core/db/calldatabase.h"
+#include "core/db/compaction.h"
+#include "core/db/schema.h"
 
 #include <QDir>
 #include <QFileInfo>

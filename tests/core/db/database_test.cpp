@@ -1,6 +1,6 @@
 #include "dbtest.h"
 
-#include "foundation/money.h"
+#include "core/foundation/money.h"
 
 #include <sqlcipher/sqlite3.h>
 

@@ -3,9 +3,9 @@
 // the test server have a server to copy to.
 #include "dbtest.h"
 
-#include "db/databasecopy.h"
-#include "db/schema.h"
-#include "foundation/keappini.h"
+#include "core/db/databasecopy.h"
+#include "core/db/schema.h"
+#include "core/foundation/keappini.h"
 
 #include <QElapsedTimer>
 #include <QFileInfo>

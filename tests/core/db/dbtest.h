@@ -3,7 +3,7 @@
 #include "enginesupport.h"
 #include "testsupport.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 // How a statement written for the file engine is made ready for the server:
 // parameters, LIKE, table definitions, and the result codes callers test.
-#include "db/database.h"
-#include "db/pgengine.h"
+#include "core/db/database.h"
+#include "core/db/pgengine.h"
 
 #include <gtest/gtest.h>
 

@@ -1,9 +1,9 @@
 #include "dbtest.h"
 
-#include "db/dialect.h"
-#include "db/schema.h"
-#include "db/tablerebuild.h"
-#include "foundation/money.h"
+#include "core/db/dialect.h"
+#include "core/db/schema.h"
+#include "core/db/tablerebuild.h"
+#include "core/foundation/money.h"
 
 #include <map>
 

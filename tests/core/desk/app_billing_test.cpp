@@ -1,16 +1,16 @@
 // The billing link as start-up opens it and the record timer runs the file
 // exchange: "ExtraConnectionRefreshData" = "1" sends every unsent call once
 // and is reset, and a request file is answered on a tick.
-#include "desk/application.h"
+#include "core/desk/application.h"
 
-#include "acquisition/timer1.h"
-#include "db/calldatabase.h"
-#include "db/schema.h"
-#include "desk/billinglink.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/acquisition/timer1.h"
+#include "core/db/calldatabase.h"
+#include "core/db/schema.h"
+#include "core/desk/billinglink.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "desk/commandline.h"
+#include "core/desk/commandline.h"
 #include "processsupport.h"
 
 #include <QProcess>

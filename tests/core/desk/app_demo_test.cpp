@@ -1,9 +1,9 @@
 // The demonstration folder on the real executable, headless: it keeps
 // booking after its backlog, puts no serial-port trouble to the user, and a
 // feed given to --init-demo is still replayed once.
-#include "acquisition/testfeedgenerator.h"
-#include "db/calldatabase.h"
-#include "foundation/keappini.h"
+#include "core/acquisition/testfeedgenerator.h"
+#include "core/db/calldatabase.h"
+#include "core/foundation/keappini.h"
 
 #include <QDateTime>
 #include <QElapsedTimer>

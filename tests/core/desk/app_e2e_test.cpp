@@ -1,7 +1,7 @@
 // The real executable, started headless on a temporary application folder.
-#include "acquisition/testfeedgenerator.h"
-#include "db/calldatabase.h"
-#include "foundation/keappini.h"
+#include "core/acquisition/testfeedgenerator.h"
+#include "core/db/calldatabase.h"
+#include "core/foundation/keappini.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -2,9 +2,9 @@
 // the settings reach the booked price, a service run ends by itself while
 // record processing is stopped, and a new database made with
 // --new-database books calls.
-#include "db/calldatabase.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
+#include "core/db/calldatabase.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
 
 #include <QCryptographicHash>
 #include <QDir>

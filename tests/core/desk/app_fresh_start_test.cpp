@@ -1,14 +1,14 @@
 // Start-up in process: the off-peak periods are loaded, a missing database
 // is answered by the window's handler, and a service run ends on its own
 // clock while the record timer stands still.
-#include "desk/application.h"
+#include "core/desk/application.h"
 
-#include "acquisition/timer1.h"
-#include "db/calldatabase.h"
-#include "db/schema.h"
-#include "desk/newdatabase.h"
-#include "foundation/logs.h"
-#include "tariff/trafficperiods.h"
+#include "core/acquisition/timer1.h"
+#include "core/db/calldatabase.h"
+#include "core/db/schema.h"
+#include "core/desk/newdatabase.h"
+#include "core/foundation/logs.h"
+#include "core/tariff/trafficperiods.h"
 
 #include <QFile>
 

@@ -1,14 +1,14 @@
 // The scheduled report: the program run with --report writes the outgoing
 // call report of a period as a PDF, the same as the window prints it, from
 // the folder's configured database; a wrong request ends with its message.
-#include "db/database.h"
-#include "db/schema.h"
-#include "desk/commandline.h"
-#include "foundation/keappini.h"
-#include "foundation/money.h"
+#include "../alarms/smtpsink.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/commandline.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/money.h"
 #include "pdftext.h"
 #include "processsupport.h"
-#include "../alarms/smtpsink.h"
 
 #include <QDir>
 #include <QProcess>

@@ -1,11 +1,11 @@
-#include "desk/application.h"
+#include "core/desk/application.h"
 
-#include "db/calldatabase.h"
-#include "db/schema.h"
-#include "foundation/appfolder.h"
-#include "foundation/errors.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/db/calldatabase.h"
+#include "core/db/schema.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,9 +3,9 @@
 // folder, and a second folder (another machine) on the same database: it
 // sees every call the reader booked, and while the reader runs it cannot
 // read the exchange too; once the reader is gone it can.
-#include "acquisition/testfeedgenerator.h"
+#include "core/acquisition/testfeedgenerator.h"
+#include "core/foundation/keappini.h"
 #include "enginesupport.h"
-#include "foundation/keappini.h"
 #include "processsupport.h"
 
 #include <QDir>

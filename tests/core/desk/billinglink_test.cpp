@@ -5,7 +5,7 @@
 // next), and the request folder's files get their three-line answers.
 #include "dbtestsupport.h"
 
-#include "desk/billinglink.h"
+#include "core/desk/billinglink.h"
 
 #include <QDir>
 #include <QFile>

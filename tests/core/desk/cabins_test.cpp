@@ -3,10 +3,10 @@
 // client's refresh, the id batches, and the cabin table's editor rules.
 #include "../records/pipeline_support.h"
 
-#include "acquisition/timer1.h"
-#include "desk/application.h"
-#include "desk/cabins.h"
-#include "desk/cabinsettings.h"
+#include "core/acquisition/timer1.h"
+#include "core/desk/application.h"
+#include "core/desk/cabins.h"
+#include "core/desk/cabinsettings.h"
 
 #include <fcntl.h>
 #include <sys/wait.h>

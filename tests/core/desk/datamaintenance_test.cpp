@@ -4,10 +4,10 @@
 // earlier copy of the data.
 #include "dbtestsupport.h"
 
-#include "db/calldatabase.h"
-#include "desk/datamaintenance.h"
-#include "foundation/dates.h"
-#include "foundation/settingkeys.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/datamaintenance.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QFile>
 #include <QFileInfo>

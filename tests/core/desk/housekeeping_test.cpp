@@ -1,7 +1,7 @@
 // Totals and stale-call deletion over a real encrypted call database.
 #include "dbtestsupport.h"
 
-#include "desk/housekeeping.h"
+#include "core/desk/housekeeping.h"
 
 namespace velmora {
 namespace {

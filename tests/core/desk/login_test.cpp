@@ -3,11 +3,11 @@
 // and how a fresh install starts.
 #include "dbtestsupport.h"
 
-#include "db/calldatabase.h"
-#include "desk/application.h"
-#include "desk/login.h"
-#include "desk/operators.h"
-#include "foundation/operatorsession.h"
+#include "core/db/calldatabase.h"
+#include "core/desk/application.h"
+#include "core/desk/login.h"
+#include "core/desk/operators.h"
+#include "core/foundation/operatorsession.h"
 
 #include <vector>
 

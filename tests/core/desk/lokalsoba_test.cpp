@@ -4,7 +4,7 @@
 // a room that the editor drops.
 #include "dbtestsupport.h"
 
-#include "desk/lokalsoba.h"
+#include "core/desk/lokalsoba.h"
 
 namespace velmora {
 namespace {

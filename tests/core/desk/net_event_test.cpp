@@ -1,11 +1,11 @@
 // Manager-interface events over a real TCP connection on 127.0.0.1, parsed
 // as they arrive and booked into a real encrypted call database.
+#include "core/foundation/recordbuffer.h"
 #include "dbtestsupport.h"
-#include "foundation/recordbuffer.h"
 
-#include "acquisition/networksession.h"
-#include "records/eventrecords.h"
-#include "records/recordlayout.h"
+#include "core/acquisition/networksession.h"
+#include "core/records/eventrecords.h"
+#include "core/records/recordlayout.h"
 
 #include <QFile>
 #include <QPointer>

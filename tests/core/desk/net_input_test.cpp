@@ -1,11 +1,11 @@
 // The network input inside a headless application: start-up connects the
 // record socket to the exchange, the housekeeping tick shows the totals and
 // the closing sequence closes the socket.
-#include "desk/application.h"
-#include "desk/networkinput.h"
+#include "core/desk/application.h"
+#include "core/desk/networkinput.h"
 
-#include "db/calldatabase.h"
-#include "db/schema.h"
+#include "core/db/calldatabase.h"
+#include "core/db/schema.h"
 #include "testsupport.h"
 
 #include <QPointer>

@@ -3,9 +3,9 @@
 // password change and the reset after the last operator is deleted.
 #include "dbtestsupport.h"
 
-#include "desk/operators.h"
-#include "desk/passwordhash.h"
-#include "foundation/settingkeys.h"
+#include "core/desk/operators.h"
+#include "core/desk/passwordhash.h"
+#include "core/foundation/settingkeys.h"
 
 namespace velmora {
 namespace {

@@ -7,8 +7,8 @@
 // with exactly its calls.
 #include "dbtestsupport.h"
 
-#include "desk/roombills.h"
-#include "desk/roomstatement.h"
+#include "core/desk/roombills.h"
+#include "core/desk/roomstatement.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

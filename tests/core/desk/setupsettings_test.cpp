@@ -4,9 +4,9 @@
 // layout defaults of other models and the data source rule.
 #include "dbtestsupport.h"
 
-#include "desk/setupsettings.h"
-#include "foundation/autostart.h"
-#include "foundation/settingkeys.h"
+#include "core/desk/setupsettings.h"
+#include "core/foundation/autostart.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QFile>
 

@@ -4,8 +4,8 @@
 // close that fails half way leaves everything as it was.
 #include "dbtestsupport.h"
 
-#include "desk/printmarks.h"
-#include "desk/shifts.h"
+#include "core/desk/printmarks.h"
+#include "core/desk/shifts.h"
 
 namespace velmora {
 namespace {

@@ -1,10 +1,10 @@
 #include "dbtestsupport.h"
 
-#include "desk/trafficperiodfields.h"
-#include "foundation/settingkeys.h"
-#include "tariff/calendar.h"
-#include "tariff/pricing.h"
-#include "tariff/trafficperiods.h"
+#include "core/desk/trafficperiodfields.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/calendar.h"
+#include "core/tariff/pricing.h"
+#include "core/tariff/trafficperiods.h"
 
 namespace velmora::test {
 

@@ -3,8 +3,8 @@
 // total, and the marking of exactly the unpaid calls for the report.
 #include "dbtestsupport.h"
 
-#include "desk/printmarks.h"
-#include "desk/unpaidbills.h"
+#include "core/desk/printmarks.h"
+#include "core/desk/unpaidbills.h"
 
 namespace velmora {
 namespace {

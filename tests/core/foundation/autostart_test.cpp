@@ -1,6 +1,6 @@
 #include "tempfolder.h"
 
-#include "foundation/autostart.h"
+#include "core/foundation/autostart.h"
 
 #include <QFileInfo>
 

@@ -1,4 +1,4 @@
-#include "foundation/dates.h"
+#include "core/foundation/dates.h"
 
 #include <gtest/gtest.h>
 

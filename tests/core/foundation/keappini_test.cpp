@@ -1,7 +1,7 @@
 #include "tempfolder.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,8 +1,8 @@
 #include "tempfolder.h"
 
-#include "foundation/dates.h"
-#include "foundation/errors.h"
-#include "foundation/logs.h"
+#include "core/foundation/dates.h"
+#include "core/foundation/errors.h"
+#include "core/foundation/logs.h"
 
 #include <QDir>
 #include <QFileInfo>

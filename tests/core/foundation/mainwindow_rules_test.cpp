@@ -1,8 +1,8 @@
 // Main-window rules that need no window: caption, planned end time, exit
 // question, tray clicks, menu rights and the status line's tick cycle.
-#include "foundation/mainwindowrules.h"
-#include "foundation/menurights.h"
-#include "foundation/statusline.h"
+#include "core/foundation/mainwindowrules.h"
+#include "core/foundation/menurights.h"
+#include "core/foundation/statusline.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "foundation/money.h"
+#include "core/foundation/money.h"
 
 #include <QLocale>
 #include <gtest/gtest.h>

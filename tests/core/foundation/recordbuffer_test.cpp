@@ -1,7 +1,7 @@
 // The receive buffer on its own: text without the configured terminator
 // keeps memory and the journal bounded and is reported once, not per read.
 
-#include "foundation/recordbuffer.h"
+#include "core/foundation/recordbuffer.h"
 #include "testsupport.h"
 
 #include <QFile>

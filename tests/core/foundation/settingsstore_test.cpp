@@ -3,12 +3,12 @@
 // value changed, and threads share the parsed file safely.
 #include "tempfolder.h"
 
-#include "foundation/appfolder.h"
-#include "foundation/inichanges.h"
-#include "foundation/inifilecache.h"
-#include "foundation/keappini.h"
-#include "foundation/logs.h"
-#include "foundation/settingkeys.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/inichanges.h"
+#include "core/foundation/inifilecache.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
+#include "core/foundation/settingkeys.h"
 
 #include <QFile>
 #include <QThread>

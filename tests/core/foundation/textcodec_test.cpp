@@ -1,6 +1,6 @@
 // The exchange's text arrives in reads that may mix UTF-8 lines with lines in
 // its code page, and may cut a character in two.
-#include "foundation/textcodec.h"
+#include "core/foundation/textcodec.h"
 
 #include <gtest/gtest.h>
 

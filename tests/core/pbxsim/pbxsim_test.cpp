@@ -5,12 +5,12 @@
 #include "pbxitems.h"
 #include "pbxsimulator.h"
 
-#include "db/calldatabase.h"
-#include "db/database.h"
-#include "desk/demofolder.h"
-#include "records/datereaders.h"
-#include "records/parametri.h"
-#include "records/recordlayout.h"
+#include "core/db/calldatabase.h"
+#include "core/db/database.h"
+#include "core/desk/demofolder.h"
+#include "core/records/datereaders.h"
+#include "core/records/parametri.h"
+#include "core/records/recordlayout.h"
 #include "testsupport.h"
 
 #include <QFile>

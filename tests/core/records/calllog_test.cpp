@@ -6,7 +6,7 @@
 // period without touching its last day.
 #include "dbtestsupport.h"
 
-#include "records/calllog.h"
+#include "core/records/calllog.h"
 
 #include <functional>
 #include <optional>

@@ -1,10 +1,10 @@
 // The event parser over a real encrypted call database.
+#include "core/foundation/recordbuffer.h"
 #include "dbtestsupport.h"
-#include "foundation/recordbuffer.h"
 #include "layout_support.h"
 
-#include "records/eventrecords.h"
-#include "records/recordlayout.h"
+#include "core/records/eventrecords.h"
+#include "core/records/recordlayout.h"
 
 #include <QFile>
 

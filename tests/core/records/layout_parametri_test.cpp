@@ -1,11 +1,11 @@
 // Loading the record layout from the settings and the call database.
 #include "layout_support.h"
 
-#include "db/database.h"
+#include "core/db/database.h"
+#include "core/records/datereaders.h"
+#include "core/records/parametri.h"
+#include "core/records/recordlayout.h"
 #include "enginesupport.h"
-#include "records/datereaders.h"
-#include "records/parametri.h"
-#include "records/recordlayout.h"
 
 #include <QDate>
 

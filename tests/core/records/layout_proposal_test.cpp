@@ -1,8 +1,8 @@
 // Proposing layout positions from sample records of a real exchange.
 #include "layout_support.h"
 
-#include "records/layoutproposal.h"
-#include "records/parametri.h"
+#include "core/records/layoutproposal.h"
+#include "core/records/parametri.h"
 
 #include <QFile>
 

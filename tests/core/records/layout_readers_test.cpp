@@ -1,10 +1,10 @@
 // Date, time and number readers of the record layout, the wildcard matcher
 // and the column cutter.
-#include "foundation/appfolder.h"
-#include "foundation/runcontext.h"
-#include "records/datereaders.h"
-#include "records/recordlayout.h"
-#include "records/wildcard.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/runcontext.h"
+#include "core/records/datereaders.h"
+#include "core/records/recordlayout.h"
+#include "core/records/wildcard.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

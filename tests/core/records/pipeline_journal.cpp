@@ -2,7 +2,7 @@
 // what was received and not booked, once; an exchange's resent records and
 // half records at a reconnect; a full database reported once.
 
-#include "db/journalposition.h"
+#include "core/db/journalposition.h"
 #include "pipeline_support.h"
 
 #include <QDir>

@@ -4,10 +4,10 @@
 // settings file and an encrypted call database with a small tariff set, all
 // in a temporary folder.
 
+#include "core/records/parametri.h"
+#include "core/records/recorddriver.h"
+#include "core/records/recordlayout.h"
 #include "dbtestsupport.h"
-#include "records/parametri.h"
-#include "records/recorddriver.h"
-#include "records/recordlayout.h"
 
 #include <memory>
 

@@ -3,9 +3,9 @@
 // report shows and filters by.
 #include "dbtestsupport.h"
 
-#include "desk/accountcodes.h"
-#include "reports/outgoingreportmodel.h"
-#include "reports/reportlists.h"
+#include "core/desk/accountcodes.h"
+#include "core/reports/outgoingreportmodel.h"
+#include "core/reports/reportlists.h"
 
 namespace velmora {
 namespace {

@@ -2,7 +2,7 @@
 // byte for byte against a fixture, its option rules, the CSV as Python's csv
 // module reads it, the workbook's typed cells as its sheet XML holds them,
 // the period, the invalid choices, and exports that end early leave no file.
-#include "reports/callexport.h"
+#include "core/reports/callexport.h"
 
 #include "reportdb.h"
 

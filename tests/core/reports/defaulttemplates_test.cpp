@@ -2,9 +2,9 @@
 // copied only where missing, and each one fills over a real database.
 #include "reportdb.h"
 
-#include "reports/defaulttemplates.h"
-#include "reports/reportdata.h"
-#include "reports/reportrender.h"
+#include "core/reports/defaulttemplates.h"
+#include "core/reports/reportdata.h"
+#include "core/reports/reportrender.h"
 
 #include <QDir>
 #include <QSet>

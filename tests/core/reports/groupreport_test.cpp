@@ -4,11 +4,11 @@
 // chosen lines, and the print marking.
 #include "dbtestsupport.h"
 
-#include "desk/printmarks.h"
-#include "foundation/keappini.h"
-#include "foundation/settingkeys.h"
-#include "reports/extensiongroups.h"
-#include "reports/groupreport.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/extensiongroups.h"
+#include "core/reports/groupreport.h"
 
 namespace velmora::reports {
 namespace {

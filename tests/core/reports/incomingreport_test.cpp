@@ -3,7 +3,7 @@
 // latest call of the period, only when that one was missed).
 #include "reportdb.h"
 
-#include "reports/incomingreport.h"
+#include "core/reports/incomingreport.h"
 
 namespace velmora::test {
 namespace {

@@ -1,9 +1,9 @@
 // How the incoming report tells a missed call: the older SQL condition
 // text is read into the structured rule in its usual forms and refused in
 // any other; a read text is written to the rule's keys once and cleared.
-#include "reports/missedcalls.h"
+#include "core/reports/missedcalls.h"
 
-#include "foundation/keappini.h"
+#include "core/foundation/keappini.h"
 #include "testsupport.h"
 
 #include <QFile>

@@ -3,7 +3,7 @@
 // edge whole, one begun before the period not at all), the rows of keys with
 // incoming calls only, the line labels, the duration texts, and the rows
 // staged for the printed report.
-#include "reports/occupancy.h"
+#include "core/reports/occupancy.h"
 
 #include "reportdb.h"
 

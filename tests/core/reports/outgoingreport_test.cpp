@@ -4,14 +4,14 @@
 // filter lists and the destination names.
 #include "dbtestsupport.h"
 
-#include "db/schema.h"
-#include "desk/printmarks.h"
-#include "foundation/dates.h"
-#include "reports/destinationnames.h"
-#include "reports/outgoingreportmodel.h"
-#include "reports/outgoingreportprint.h"
-#include "reports/outgoingreportquery.h"
-#include "reports/reportlists.h"
+#include "core/db/schema.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/dates.h"
+#include "core/reports/destinationnames.h"
+#include "core/reports/outgoingreportmodel.h"
+#include "core/reports/outgoingreportprint.h"
+#include "core/reports/outgoingreportquery.h"
+#include "core/reports/reportlists.h"
 
 #include <QMap>
 

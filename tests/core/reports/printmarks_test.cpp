@@ -5,14 +5,14 @@
 // column; the upgrade carries the marks of the last print over.
 #include "reportdb.h"
 
-#include "desk/printmarks.h"
-#include "desk/roombills.h"
-#include "desk/roomstatement.h"
-#include "desk/shifts.h"
-#include "desk/unpaidbills.h"
-#include "reports/groupreport.h"
-#include "reports/outgoingreportquery.h"
-#include "reports/reportdata.h"
+#include "core/desk/printmarks.h"
+#include "core/desk/roombills.h"
+#include "core/desk/roomstatement.h"
+#include "core/desk/shifts.h"
+#include "core/desk/unpaidbills.h"
+#include "core/reports/groupreport.h"
+#include "core/reports/outgoingreportquery.h"
+#include "core/reports/reportdata.h"
 
 #include <functional>
 

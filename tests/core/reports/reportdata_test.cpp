@@ -3,7 +3,7 @@
 // the note, over a real encrypted database.
 #include "reportdb.h"
 
-#include "reports/reportdata.h"
+#include "core/reports/reportdata.h"
 
 using namespace velmora;
 using namespace velmora::reports;

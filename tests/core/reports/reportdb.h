@@ -4,12 +4,12 @@
 // program's own schema, and helpers that prepare rows the way a report
 // window does (stampa marks, TableStampa, the note).
 
-#include "db/database.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/desk/printmarks.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/money.h"
 #include "enginesupport.h"
-#include "db/schema.h"
-#include "desk/printmarks.h"
-#include "foundation/appfolder.h"
-#include "foundation/money.h"
 
 #include <QDateTime>
 #include <QFile>

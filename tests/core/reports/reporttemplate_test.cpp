@@ -1,7 +1,7 @@
 // Filling a template: the values land escaped, groups carry their own
 // totals, and a missing, unreadable or broken template gives an error text.
-#include "reports/reportrender.h"
-#include "reports/reporttemplate.h"
+#include "core/reports/reportrender.h"
+#include "core/reports/reporttemplate.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 
 #include "../records/pipeline_support.h"
 
-#include "records/recordpipeline.h"
-#include "reports/repricing.h"
-#include "tariff/tariffcache.h"
+#include "core/records/recordpipeline.h"
+#include "core/reports/repricing.h"
+#include "core/tariff/tariffcache.h"
 
 #include <map>
 

@@ -4,12 +4,12 @@
 
 #include "reportdb.h"
 
-#include "foundation/keappini.h"
-#include "records/callbooking.h"
-#include "records/recordlayout.h"
-#include "reports/packageanalysis.h"
-#include "reports/repricing.h"
-#include "tariff/tariffcache.h"
+#include "core/foundation/keappini.h"
+#include "core/records/callbooking.h"
+#include "core/records/recordlayout.h"
+#include "core/reports/packageanalysis.h"
+#include "core/reports/repricing.h"
+#include "core/tariff/tariffcache.h"
 
 #include <algorithm>
 #include <map>

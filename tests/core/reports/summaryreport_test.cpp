@@ -5,10 +5,10 @@
 // stores and restores its choice.
 #include "dbtestsupport.h"
 
-#include "foundation/settingkeys.h"
-#include "reports/pickerchoice.h"
-#include "reports/summarymodel.h"
-#include "reports/summaryreport.h"
+#include "core/foundation/settingkeys.h"
+#include "core/reports/pickerchoice.h"
+#include "core/reports/summarymodel.h"
+#include "core/reports/summaryreport.h"
 
 #include <QMap>
 

@@ -6,8 +6,8 @@
 #include "enginesupport.h"
 #include "testsupport.h"
 
-#include "db/database.h"
-#include "db/schema.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
 
 namespace velmora::test {
 

@@ -7,7 +7,7 @@
 // On the server every test gets a schema of its own, so tests run side by
 // side without seeing each other's rows.
 
-#include "db/database.h"
+#include "core/db/database.h"
 
 #include <QCoreApplication>
 #include <QHash>

@@ -4,8 +4,8 @@
 // of their own: where the executable is, what it wrote, and a poll of what
 // it does meanwhile.
 
-#include "db/database.h"
-#include "foundation/keappini.h"
+#include "core/db/database.h"
+#include "core/foundation/keappini.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -3,9 +3,9 @@
 // Shared pieces of the core tests: a temporary application folder with its
 // own settings file, and an event-loop poller.
 
-#include "foundation/appfolder.h"
-#include "foundation/keappini.h"
-#include "foundation/runcontext.h"
+#include "core/foundation/appfolder.h"
+#include "core/foundation/keappini.h"
+#include "core/foundation/runcontext.h"
 
 #include <QAnyStringView>
 #include <QCoreApplication>

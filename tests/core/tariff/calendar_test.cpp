@@ -1,4 +1,4 @@
-#include "tariff/calendar.h"
+#include "core/tariff/calendar.h"
 #include "tarifftestsupport.h"
 
 namespace velmora::test {

@@ -1,4 +1,4 @@
-#include "tariff/duration.h"
+#include "core/tariff/duration.h"
 #include "tarifftestsupport.h"
 
 namespace velmora::test {

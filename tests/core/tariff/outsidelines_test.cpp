@@ -1,5 +1,5 @@
-#include "foundation/settingkeys.h"
-#include "tariff/outsidelines.h"
+#include "core/foundation/settingkeys.h"
+#include "core/tariff/outsidelines.h"
 #include "tarifftestsupport.h"
 
 namespace velmora::test {

@@ -3,11 +3,11 @@
 // import's reading (one error per bad line, new / changed / unchanged
 // against the stored list) and its write, and the provider packages'
 // numbering and take-over over a real encrypted database.
-#include "db/database.h"
-#include "foundation/runcontext.h"
-#include "tariff/gatewaypackages.h"
-#include "tariff/pricelisttable.h"
-#include "tariff/tariffzones.h"
+#include "core/db/database.h"
+#include "core/foundation/runcontext.h"
+#include "core/tariff/gatewaypackages.h"
+#include "core/tariff/pricelisttable.h"
+#include "core/tariff/tariffzones.h"
 #include "tarifftestsupport.h"
 
 namespace velmora::test {

@@ -1,4 +1,4 @@
-#include "tariff/pricing.h"
+#include "core/tariff/pricing.h"
 #include "tarifftestsupport.h"
 
 namespace velmora::test {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "db/database.h"
-#include "tariff/tariffcache.h"
-#include "tariff/tariffdata.h"
+#include "core/db/database.h"
+#include "core/tariff/tariffcache.h"
+#include "core/tariff/tariffdata.h"
 
 #include <optional>
 #include <vector>

@@ -1,6 +1,6 @@
+#include "core/tariff/sampletariffs.h"
+#include "core/tariff/tariffcache.h"
 #include "referencetariffsource.h"
-#include "tariff/sampletariffs.h"
-#include "tariff/tariffcache.h"
 #include "tarifftestsupport.h"
 
 #include <QRandomGenerator>

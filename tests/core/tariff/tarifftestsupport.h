@@ -1,10 +1,10 @@
 #pragma once
 
-#include "db/database.h"
-#include "db/schema.h"
+#include "core/db/database.h"
+#include "core/db/schema.h"
+#include "core/tariff/pricing.h"
+#include "core/tariff/tariffindex.h"
 #include "enginesupport.h"
-#include "tariff/pricing.h"
-#include "tariff/tariffindex.h"
 #include "testsupport.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "tariff/trafficperiods.h"
+#include "core/tariff/trafficperiods.h"
 #include "tarifftestsupport.h"
 
 namespace velmora::test {
