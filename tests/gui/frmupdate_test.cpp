@@ -93,6 +93,9 @@ private slots:
         QVERIFY(!w->grid()->isEnabled());
         QCOMPARE(child<QComboBox>(*w, "CmbTarifa")->currentText(), QStringLiteral("-"));
         QVERIFY(!press(*w, "CmdAdd")); // no zone: "Upisi" is off
+        // ... and no figures of the zone of the row shown before.
+        QCOMPARE(label(*w, "LblOznaka"), QString());
+        QCOMPARE(label(*w, "Label6"), QString());
 
         child<QComboBox>(*w, "CmbTarifa")->setCurrentText(QStringLiteral("Zona 1"));
         type(*w, "TxtPozivni", QStringLiteral("018"));

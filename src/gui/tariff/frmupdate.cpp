@@ -244,6 +244,9 @@ void FrmUpdate::zoneChosen()
 {
     const std::optional<TariffZone> zone = chosenZone();
     if (!zone) {
+        // No zone chosen: no zone's figures, and nothing to save.
+        for (QLabel *figure : {m_code, m_interval, m_offPeak, m_minTime, m_fixedCount, m_normalPrice, m_offPeakPrice})
+            figure->clear();
         m_save->setEnabled(false);
         return;
     }
