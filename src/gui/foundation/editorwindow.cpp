@@ -6,6 +6,7 @@
 #include "gui/desk/desktexts.h"
 #include "gui/foundation/failure.h"
 #include "gui/foundation/fieldkind.h"
+#include "gui/foundation/interfacetexts.h"
 #include "gui/foundation/plaintext.h"
 #include "gui/foundation/readonlygrid.h"
 
@@ -360,6 +361,7 @@ QLabel *EditorWindow::valueLabel(const QString &objectName, QWidget *parent)
     auto *label = new QLabel(parent);
     label->setObjectName(objectName);
     label->setTextFormat(Qt::PlainText);
+    label->setProperty(DataTextProperty, true);
     label->setFrameShape(QFrame::Panel);
     label->setFrameShadow(QFrame::Sunken);
     label->setMinimumWidth(label->fontMetrics().horizontalAdvance(QStringLiteral("0000.000")));

@@ -180,8 +180,8 @@ bool isDataControl(const QWidget *w)
         QStringLiteral("LblVremeIn"),     QStringLiteral("LblVremeOut"),    QStringLiteral("LblVremeInOut"),
         QStringLiteral("LblStatus"),      QStringLiteral("List1"),          QStringLiteral("LblPutanja"),
         QStringLiteral("TxtPathBase"),    QStringLiteral("LblPlatform"),    QStringLiteral("LblVersion"),
-        QStringLiteral("LblProductName"), QStringLiteral("LblObavestenje"), QStringLiteral("LblOznaka"),
-        QStringLiteral("LblLog"),         QStringLiteral("LblPregled"),     QStringLiteral("qt_msgbox_label")};
+        QStringLiteral("LblProductName"), QStringLiteral("LblObavestenje"), QStringLiteral("LblLog"),
+        QStringLiteral("LblPregled"),     QStringLiteral("qt_msgbox_label")};
     return w->property(DataTextProperty).toBool() || names.contains(w->objectName(), Qt::CaseInsensitive);
 }
 
