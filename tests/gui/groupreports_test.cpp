@@ -25,7 +25,7 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTabWidget>
-#include <QTableWidget>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -253,11 +253,12 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
-    QTableWidget *grid = w->groupGrid();
+    const QAbstractItemModel *grid = w->groupGrid()->model();
+    const auto amount = [grid](int row) { return grid->index(row, 2).data().toString(); };
     QCOMPARE(grid->rowCount(), 2);
     // 101: 5.00 + 1.00; 102: 3.00 + 0.50 in the last minute of the period.
-    QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("9.50"));
-    QCOMPARE(grid->item(1, 2)->text(), QString()); // no extensions
+    QCOMPARE(amount(0), QStringLiteral("9.50"));
+    QCOMPARE(amount(1), QString()); // no extensions
     QCOMPARE(w->selectedGroup(), QStringLiteral("Prodaja"));
     // Two extensions and the empty row; with one line of two chosen the
     // lines are restricted, so the "Odabrano" column and the partial
@@ -277,7 +278,7 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     QVERIFY(!w->WriteExt(QStringLiteral("101"), 2));
     QVERIFY(w->WriteExt(QStringLiteral("103"), 2));
     QCOMPARE(groups.extensions(QStringLiteral("Prodaja")), (QStringList{"101", "102", "103"}));
-    QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("16.50"));
+    QCOMPARE(amount(0), QStringLiteral("16.50"));
     // The same extension may join a second group.
     w->selectGroup(1);
     QVERIFY(w->WriteExt(QStringLiteral("103"), 0));

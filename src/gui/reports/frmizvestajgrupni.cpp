@@ -6,6 +6,7 @@
 #include "core/foundation/logs.h"
 #include "core/foundation/settingkeys.h"
 #include "core/reports/defaulttemplates.h"
+#include "core/reports/groupamountsmodel.h"
 #include "core/reports/pickerchoice.h"
 #include "core/reports/reportdata.h"
 #include "gui/foundation/plaintext.h"
@@ -29,7 +30,6 @@
 #include <QPushButton>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTableWidget>
 
 namespace velmora {
 
@@ -41,7 +41,6 @@ namespace {
 const QString kWindow = QStringLiteral("FrmIzvestajGrupni");
 const QColor kFewerLines(255, 128, 128);
 
-enum GroupColumn { GroupKey, GroupName, GroupAmount };
 enum DetailColumn { DetailRow, DetailExtension, DetailAmount, DetailChosen };
 
 QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
@@ -49,11 +48,6 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
-}
-
-QString amountText(const std::optional<Money> &m)
-{
-    return m ? m->toString() : QString();
 }
 
 } // namespace
@@ -97,7 +91,7 @@ FrmIzvestajGrupni::FrmIzvestajGrupni(const QString &databasePath, const QString 
     m_ready = true;
     period()->setPeriod(QStringLiteral("01.01.") + QString::number(QDate::currentDate().year()),
                         QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));
-    if (m_gridGrupa->rowCount() > 0)
+    if (m_groups->rowCount() > 0)
         selectGroup(0);
     else
         GridGrupa_RowColChange();
@@ -117,12 +111,14 @@ ExtensionGroups FrmIzvestajGrupni::groups() const
 void FrmIzvestajGrupni::buildControls()
 {
     QGridLayout *g = filterLayout();
-    m_gridGrupa = new QTableWidget(0, 3, this);
-    m_gridGrupa->setObjectName(QStringLiteral("GridGrupa"));
-    m_gridGrupa->setHorizontalHeaderLabels(
+    m_groups = new GroupAmountsModel(this);
+    m_groups->setHeadings(
         {QString(), MessageOr(305, QStringLiteral("Grupa lokala")), MessageOr(306, QStringLiteral("Zaduženje Grupe"))});
-    m_gridGrupa->setColumnWidth(GroupKey, 400 / 15);
-    m_gridGrupa->setColumnWidth(GroupName, 1500 / 15);
+    m_gridGrupa = new QTableView(this);
+    m_gridGrupa->setObjectName(QStringLiteral("GridGrupa"));
+    m_gridGrupa->setModel(m_groups);
+    m_gridGrupa->setColumnWidth(GroupAmountsModel::Key, 400 / 15);
+    m_gridGrupa->setColumnWidth(GroupAmountsModel::Name, 1500 / 15);
     setupReadOnlyGrid(m_gridGrupa, {.stretchLast = true});
     g->addWidget(m_gridGrupa, 0, 0, 4, 1);
 
@@ -194,7 +190,7 @@ void FrmIzvestajGrupni::buildControls()
     m_command3 = addPrintButton("Command3", QStringLiteral("Pregled delimičnog izveš&taja"),
                                 QStringLiteral("Pogledaj pre stampanja"));
 
-    connect(m_gridGrupa, &QTableWidget::currentCellChanged, this, [this] {
+    connect(m_gridGrupa->selectionModel(), &QItemSelectionModel::currentChanged, this, [this] {
         if (m_ready)
             GridGrupa_RowColChange();
     });
@@ -227,33 +223,22 @@ GroupPeriod FrmIzvestajGrupni::currentPeriod() const
 
 QString FrmIzvestajGrupni::selectedGroup() const
 {
-    const int row = m_gridGrupa->currentRow();
-    const QTableWidgetItem *item = row >= 0 ? m_gridGrupa->item(row, GroupName) : nullptr;
-    return item ? item->text() : QString();
+    return m_groups->name(m_gridGrupa->currentIndex().row());
 }
 
 void FrmIzvestajGrupni::selectGroup(int row)
 {
     {
-        const QSignalBlocker quiet(m_gridGrupa);
-        m_gridGrupa->setCurrentCell(row, GroupName);
+        const QSignalBlocker quiet(m_gridGrupa->selectionModel());
+        m_gridGrupa->setCurrentIndex(m_groups->index(row, GroupAmountsModel::Name));
     }
     GridGrupa_RowColChange();
 }
 
 void FrmIzvestajGrupni::PopuniTabeluGrupa()
 {
-    const QSignalBlocker quiet(m_gridGrupa);
-    m_gridGrupa->setRowCount(0);
-    for (const ExtensionGroups::Group &group : groups().groups()) {
-        const int row = m_gridGrupa->rowCount();
-        m_gridGrupa->insertRow(row);
-        m_gridGrupa->setItem(row, GroupKey, new QTableWidgetItem(QString::number(group.key)));
-        m_gridGrupa->setItem(row, GroupName, new QTableWidgetItem(group.name));
-        auto *amount = new QTableWidgetItem;
-        amount->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-        m_gridGrupa->setItem(row, GroupAmount, amount);
-    }
+    const QSignalBlocker quiet(m_gridGrupa->selectionModel());
+    m_groups->setGroups(groups().groups());
 }
 
 void FrmIzvestajGrupni::PopuniTabelu()
@@ -264,11 +249,11 @@ void FrmIzvestajGrupni::PopuniTabelu()
     const ExtensionGroups store = groups();
     try {
         runLong(m_conn, [&] {
-            for (int row = 0; row < m_gridGrupa->rowCount(); ++row) {
-                const QStringList extensions = store.extensions(m_gridGrupa->item(row, GroupName)->text());
+            for (int row = 0; row < m_groups->rowCount(); ++row) {
+                const QStringList extensions = store.extensions(m_groups->name(row));
                 // A group without extensions keeps the amount it showed.
                 if (!extensions.isEmpty())
-                    m_gridGrupa->item(row, GroupAmount)->setText(amountText(groupAmount(m_conn, extensions, p)));
+                    m_groups->setAmount(row, groupAmount(m_conn, extensions, p));
             }
         });
     } catch (const db::DbError &e) {
@@ -298,9 +283,7 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
     m_cmdDodajLokal->setEnabled(!group.isEmpty());
     m_detail->setRowCount(0);
     m_label6->setText(QStringLiteral("Grupa: ") + group);
-    const int row = m_gridGrupa->currentRow();
-    m_lblUtrosak->setText(QStringLiteral("Utrošeno: ") +
-                          (row >= 0 ? m_gridGrupa->item(row, GroupAmount)->text() : QString()));
+    m_lblUtrosak->setText(QStringLiteral("Utrošeno: ") + m_groups->amountText(m_gridGrupa->currentIndex().row()));
     const QStringList extensions = group.isEmpty() ? QStringList() : groups().extensions(group);
     const GroupPeriod period = currentPeriod();
     QList<ExtensionAmount> amounts;
@@ -355,11 +338,7 @@ bool FrmIzvestajGrupni::addGroup(const QString &name)
     }
     // With all 50 keys used the group is shown but not kept.
     store.addGroup(name);
-    const int row = m_gridGrupa->rowCount();
-    m_gridGrupa->insertRow(row);
-    m_gridGrupa->setItem(row, GroupKey, new QTableWidgetItem(QString::number(row + 1)));
-    m_gridGrupa->setItem(row, GroupName, new QTableWidgetItem(name.trimmed()));
-    m_gridGrupa->setItem(row, GroupAmount, new QTableWidgetItem);
+    m_groups->appendGroup(name);
     return true;
 }
 
@@ -371,7 +350,7 @@ void FrmIzvestajGrupni::removeSelectedGroup()
     groups().removeGroup(group);
     PopuniTabeluGrupa();
     PopuniTabelu();
-    selectGroup(m_gridGrupa->rowCount() > 0 ? 0 : -1);
+    selectGroup(m_groups->rowCount() > 0 ? 0 : -1);
 }
 
 bool FrmIzvestajGrupni::WriteExt(const QString &extension, int row)

@@ -15,10 +15,13 @@ class QComboBox;
 class QGroupBox;
 class QLineEdit;
 class QStandardItemModel;
-class QTableWidget;
+class QTableView;
 
 namespace velmora {
 
+namespace reports {
+class GroupAmountsModel;
+}
 class ChoicePicker;
 
 // "Potrošnja po Grupama lokala": named groups of extensions kept in the
@@ -36,7 +39,8 @@ public:
                       QWidget *parent = nullptr);
     ~FrmIzvestajGrupni() override;
 
-    QTableWidget *groupGrid() const { return m_gridGrupa; }
+    QTableView *groupGrid() const { return m_gridGrupa; }
+    reports::GroupAmountsModel *groupAmounts() const { return m_groups; }
     QStandardItemModel *detail() const { return m_detail.get(); }
     // Command1 (the period frame's "Danas" has that name too).
     QPushButton *lineButton() const { return m_command1; }
@@ -90,7 +94,8 @@ private:
     QPointer<ChoicePicker> m_picker;
     int m_editRow = -1;
 
-    QTableWidget *m_gridGrupa = nullptr;
+    QTableView *m_gridGrupa = nullptr;
+    reports::GroupAmountsModel *m_groups = nullptr;
     QPushButton *m_cmdAddGroup = nullptr;
     QPushButton *m_cmdRemoveGroup = nullptr;
     QGroupBox *m_frameNew = nullptr;
