@@ -291,6 +291,14 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     QCOMPARE(grid->rowCount(), 1);
     QCOMPARE(groups.groups().constFirst().name, QStringLiteral("Servis"));
     QCOMPARE(groups.groups().constFirst().key, 1);
+
+    // A new group is listed after the others with the next key and no amount.
+    QVERIFY(w->addGroup(QStringLiteral(" Uprava ")));
+    QCOMPARE(grid->rowCount(), 2);
+    QCOMPARE(grid->index(1, 0).data().toString(), QStringLiteral("2"));
+    QCOMPARE(grid->index(1, 1).data().toString(), QStringLiteral("Uprava"));
+    QCOMPARE(amount(1), QString());
+    QCOMPARE(groups.groups().constLast().name, QStringLiteral("Uprava"));
 }
 
 void GroupReportsTest::groupReportPrintsTheGroupsCalls()
