@@ -124,7 +124,7 @@ private slots:
         FrmMain w;
         bindMainWindow(app, net, w);
         QCOMPARE(app.startUp(), Application::StartResult::Running);
-        auto *link = app.findChild<BillingLink *>();
+        BillingLink *link = app.billingLink();
         QVERIFY(link);
         QVERIFY(link->isOpen());
         auto *image1 = w.findChild<QLabel *>(QStringLiteral("Image1"));
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(shown, QList<bool>({true, false}));
 
         // The cabin call goes once it belongs to a room.
-        QVERIFY(Cabins::of(app).transferToRoom(0, QStringLiteral("205")).done);
+        QVERIFY(app.cabins().transferToRoom(0, QStringLiteral("205")).done);
         QTRY_COMPARE(outsideRows(), QStringList({"1200|0117654321|00:03:00", "205|0111234567|00:03:00"}));
         app.shutDown(0);
         QVERIFY2(m_sink.messages.isEmpty(), qPrintable(m_sink.messages.join(u'\n')));

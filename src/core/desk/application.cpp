@@ -4,6 +4,7 @@
 #include "core/acquisition/seriallinereader.h"
 #include "core/acquisition/timer1.h"
 #include "core/db/schema.h"
+#include "core/desk/cabins.h"
 #include "core/desk/login.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
@@ -39,7 +40,8 @@ int secondsSinceMidnight(const QTime &t)
 Application::Application(QObject *parent)
     : QObject(parent), m_timer1(std::make_unique<Timer1>(m_received)),
       m_serial(std::make_unique<SerialLineReader>(m_received)),
-      m_pipeline(std::make_unique<RecordPipeline>(m_db.main(), m_received, m_layout))
+      m_pipeline(std::make_unique<RecordPipeline>(m_db.main(), m_received, m_layout)),
+      m_cabins(new Cabins(m_db.main(), this))
 {
     installDefaultSteps();
     wireTimer1();

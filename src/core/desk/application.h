@@ -16,6 +16,8 @@
 
 namespace velmora {
 
+class BillingLink;
+class Cabins;
 class RecordPipeline;
 class SerialLineReader;
 class Timer1;
@@ -125,6 +127,10 @@ public:
     Timer1 *timer1() { return m_timer1.get(); }
     SerialLineReader *serialReader() { return m_serial.get(); }
     RecordPipeline *pipeline() { return m_pipeline.get(); }
+    // The run's pay-phone cabins, over the main connection.
+    Cabins &cabins() { return *m_cabins; }
+    // The billing link, once start-up made it (null before and without it).
+    BillingLink *billingLink() const { return m_billingLink; }
     // Seconds since midnight at the end of start-up (service mode caption).
     int serviceStart() const { return m_serviceStart; }
     bool serialInputOn() const { return m_serialInput; }
@@ -268,6 +274,8 @@ private:
     std::unique_ptr<Timer1> m_timer1;
     std::unique_ptr<SerialLineReader> m_serial;
     std::unique_ptr<RecordPipeline> m_pipeline;
+    Cabins *m_cabins = nullptr;           // a child: lives as long as the application
+    BillingLink *m_billingLink = nullptr; // a child, made by the openBillingLink step
 };
 
 } // namespace velmora

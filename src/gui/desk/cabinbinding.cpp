@@ -14,7 +14,7 @@ namespace velmora {
 
 CabinRows &bindCabins(Application &app, NetworkInput &, FrmMain &window)
 {
-    Cabins &cabins = Cabins::of(app);
+    Cabins &cabins = app.cabins();
     auto *rows = new CabinRows(cabins, &window);
     window.setCabinRows(rows);
     QObject::connect(&cabins, &Cabins::loaded, &window, [&window](int count) { window.setCabinsShown(count > 0); });

@@ -27,7 +27,7 @@ BillFrameOptions roomBillOptions(Application &app)
     options.key = db::CallDatabase::configuredPassword();
     options.templateFolder = QFileInfo(options.databasePath).absolutePath();
     options.billTemplate = keys::run::BillTemplate.text();
-    const Cabins &cabins = Cabins::of(app);
+    const Cabins &cabins = app.cabins();
     for (int i = 0; i < cabins.count(); ++i)
         options.cabinExtensions.append(cabins.row(i).extension);
     return options;

@@ -103,7 +103,7 @@ void bindStartUpSteps(Application &app, FrmMain &w)
     QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
         if (step != Application::WindowStep::Menus)
             return;
-        if (auto *link = app.findChild<BillingLink *>())
+        if (BillingLink *link = app.billingLink())
             QObject::connect(link, &BillingLink::sending, &w, &FrmMain::setBillingSending, Qt::UniqueConnection);
     });
     QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
@@ -134,7 +134,7 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     // "Zaključi Smenu" on the cabin rows closes the shift; the cabins'
     // shift amounts start again at 0.
     bindCabins(app, net, w).setCloseShift([&app, &w] {
-        closeShiftInteractive(app, &w, [&app] { Cabins::of(app).resetShiftTotals(); });
+        closeShiftInteractive(app, &w, [&app] { app.cabins().resetShiftTotals(); });
     });
     registerWindowCommands(w.commands(), WindowContext{app, w, &net.session()});
 }

@@ -105,7 +105,7 @@ TEST_F(AppBilling, StartUpSendsTheUnsentCallsOnceWhenAskedAndTheTimerAnswersRequ
     for (int start = 0; start < 2; ++start) {
         Application app;
         ASSERT_EQ(app.startUp(), Application::StartResult::Running);
-        auto *link = app.findChild<BillingLink *>();
+        BillingLink *link = app.billingLink();
         ASSERT_NE(link, nullptr);
         EXPECT_TRUE(link->isOpen());
         app.timer1()->tick();
