@@ -1,13 +1,13 @@
 // The billing link in the running program: a line record booked by the
 // pipeline reaches the outside database while the main window shows Image1,
 // a cabin call waits until it is moved to a room and then goes too.
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/desk/application.h"
 #include "core/desk/billinglink.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"

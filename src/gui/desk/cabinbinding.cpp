@@ -1,8 +1,8 @@
 #include "gui/desk/cabinbinding.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "gui/desk/cabinrows.h"
 #include "gui/desk/frmgovornice.h"
 #include "gui/foundation/frmmain.h"

@@ -1,7 +1,7 @@
 #include "gui/desk/roomcommands.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
-#include "core/desk/application.h"
 #include "core/desk/cabins.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/runcontext.h"

@@ -1,10 +1,10 @@
 #include "gui/foundation/mainwindowbinding.h"
 
 #include "core/acquisition/seriallinereader.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/desk/billinglink.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"

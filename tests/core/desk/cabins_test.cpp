@@ -4,7 +4,7 @@
 #include "../records/pipeline_support.h"
 
 #include "core/acquisition/timer1.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/desk/cabins.h"
 #include "core/desk/cabinsettings.h"
 

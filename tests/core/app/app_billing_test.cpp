@@ -1,7 +1,7 @@
 // The billing link as start-up opens it and the record timer runs the file
 // exchange: "ExtraConnectionRefreshData" = "1" sends every unsent call once
 // and is reset, and a request file is answered on a tick.
-#include "core/desk/application.h"
+#include "core/app/application.h"
 
 #include "core/acquisition/timer1.h"
 #include "core/db/calldatabase.h"

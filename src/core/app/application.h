@@ -22,6 +22,10 @@ class RecordPipeline;
 class SerialLineReader;
 class Timer1;
 
+namespace alarms {
+class AlarmService;
+}
+
 // The life of one running instance: the start-up sequence of the main
 // window (settings into shared values, database, schema upgrade, outside
 // lines, shift, record input, record layout, timers, start line), the
@@ -131,6 +135,8 @@ public:
     Cabins &cabins() { return *m_cabins; }
     // The billing link, once start-up made it (null before and without it).
     BillingLink *billingLink() const { return m_billingLink; }
+    // The run's alarms (made on first use).
+    alarms::AlarmService &alarmService();
     // Seconds since midnight at the end of start-up (service mode caption).
     int serviceStart() const { return m_serviceStart; }
     bool serialInputOn() const { return m_serialInput; }
@@ -274,8 +280,9 @@ private:
     std::unique_ptr<Timer1> m_timer1;
     std::unique_ptr<SerialLineReader> m_serial;
     std::unique_ptr<RecordPipeline> m_pipeline;
-    Cabins *m_cabins = nullptr;           // a child: lives as long as the application
-    BillingLink *m_billingLink = nullptr; // a child, made by the openBillingLink step
+    Cabins *m_cabins = nullptr;               // a child: lives as long as the application
+    BillingLink *m_billingLink = nullptr;     // a child, made by the openBillingLink step
+    alarms::AlarmService *m_alarms = nullptr; // a child, made on first use
 };
 
 } // namespace velmora

@@ -1,12 +1,12 @@
 // Start-up in process: the off-peak periods are loaded, a missing database
 // is answered by the window's handler, and a service run ends on its own
 // clock while the record timer stands still.
-#include "core/desk/application.h"
+#include "core/app/application.h"
 
 #include "core/acquisition/timer1.h"
+#include "core/app/newdatabase.h"
 #include "core/db/calldatabase.h"
 #include "core/db/schema.h"
-#include "core/desk/newdatabase.h"
 #include "core/foundation/logs.h"
 #include "core/tariff/trafficperiods.h"
 

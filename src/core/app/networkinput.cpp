@@ -1,6 +1,6 @@
 #include "networkinput.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/desk/billinglink.h"
 #include "core/desk/cabins.h"
 #include "core/foundation/keappini.h"

@@ -3,6 +3,7 @@
 #include "core/acquisition/dataport.h"
 #include "core/acquisition/seriallinereader.h"
 #include "core/acquisition/timer1.h"
+#include "core/alarms/alarmservice.h"
 #include "core/db/schema.h"
 #include "core/desk/cabins.h"
 #include "core/desk/login.h"
@@ -58,6 +59,16 @@ Application::Application(QObject *parent)
     });
     m_serviceClock.setObjectName(QStringLiteral("ServiceClock"));
     connect(&m_serviceClock, &QTimer::timeout, this, &Application::serviceClockTick);
+}
+
+alarms::AlarmService &Application::alarmService()
+{
+    if (!m_alarms) {
+        m_alarms = new alarms::AlarmService(m_db, *m_pipeline, this);
+        connect(this, &Application::closingDatabase, m_alarms, &alarms::AlarmService::closeDatabase);
+        connect(this, &Application::finished, m_alarms, &alarms::AlarmService::stop);
+    }
+    return *m_alarms;
 }
 
 void Application::setHeadless(bool headless)
