@@ -199,8 +199,8 @@ void Application::readRunSettings()
     runHook(m_steps.loadPipelineSettings);
     // The picture at the top right.
     emit windowStep(WindowStep::Picture);
-    // Off-peak periods and the international prefix.
-    runHook(m_steps.loadOffPeak);
+    // The international prefix (the off-peak periods are read by pricing,
+    // from the settings as they are then).
     s.IntlPrefix = keys::startup::IntlPrefix.text().trimmed();
     // Hotel mode (written as "0" when absent, once the start has its
     // database: a start that fails writes nothing).

@@ -161,7 +161,6 @@ public:
     struct Steps
     {
         std::function<void(Application &)> loadPipelineSettings; // steps 5, 10, 12, 13
-        std::function<void(Application &)> loadOffPeak;          // step 14
         std::function<void(Application &)> openBillingLink;      // step 18
         std::function<void(Application &)> loadTestFeed;         // step 19
         std::function<void(Application &)> deleteStaleCalls;     // step 20

@@ -16,15 +16,12 @@
 #include "core/records/parametri.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
-#include "core/tariff/trafficperiods.h"
 
 namespace velmora {
 
 void Application::installDefaultSteps()
 {
     m_steps.loadPipelineSettings = [](Application &app) { app.pipeline()->armDiagnosisFromSettings(); };
-    // Read here and again whenever the periods dialog stores new ones.
-    m_steps.loadOffPeak = [](Application &) { UcitajSaobracaj(); };
     m_steps.openBillingLink = [](Application &app) {
         if (!app.mainConnection()->isOpen())
             return;
