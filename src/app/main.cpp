@@ -5,14 +5,14 @@
 #include "core/acquisition/seriallinereader.h"
 #include "core/acquisition/timer1.h"
 #include "core/alarms/alarmservice.h"
-#include "core/desk/application.h"
-#include "core/desk/commandline.h"
-#include "core/desk/copydatabase.h"
-#include "core/desk/demofolder.h"
-#include "core/desk/instancelock.h"
-#include "core/desk/networkinput.h"
-#include "core/desk/newdatabase.h"
-#include "core/desk/stopsignals.h"
+#include "core/app/application.h"
+#include "core/app/commandline.h"
+#include "core/app/copydatabase.h"
+#include "core/app/demofolder.h"
+#include "core/app/instancelock.h"
+#include "core/app/networkinput.h"
+#include "core/app/newdatabase.h"
+#include "core/app/stopsignals.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
@@ -75,7 +75,7 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
 {
     window = std::make_unique<FrmMain>();
     bindMainWindow(app, net, *window);
-    bindAlarmNotices(alarms::AlarmService::of(app), *window);
+    bindAlarmNotices(app.alarmService(), *window);
     QObject::connect(&app, &Application::finished, qApp,
                      [](int code) { QTimer::singleShot(0, qApp, [code] { QCoreApplication::exit(code); }); });
     app.setMissingDatabaseHandler(
@@ -231,7 +231,7 @@ int main(int argc, char **argv)
     readEntryValues(cl, app.context());
     NetworkInput networkInput(app);
     networkInput.install();
-    alarms::AlarmService::install(app, &networkInput);
+    app.alarmService().install(&networkInput.events(), &networkInput.session());
     web::WebService webService;
     installWebView(app, networkInput, webService);
     if (cl.headless) {

@@ -1,13 +1,13 @@
 // The billing link in the running program: a line record booked by the
 // pipeline reaches the outside database while the main window shows Image1,
 // a cabin call waits until it is moved to a room and then goes too.
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/desk/application.h"
 #include "core/desk/billinglink.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
@@ -124,7 +124,7 @@ private slots:
         FrmMain w;
         bindMainWindow(app, net, w);
         QCOMPARE(app.startUp(), Application::StartResult::Running);
-        auto *link = app.findChild<BillingLink *>();
+        BillingLink *link = app.billingLink();
         QVERIFY(link);
         QVERIFY(link->isOpen());
         auto *image1 = w.findChild<QLabel *>(QStringLiteral("Image1"));
@@ -139,7 +139,7 @@ private slots:
         QCOMPARE(shown, QList<bool>({true, false}));
 
         // The cabin call goes once it belongs to a room.
-        QVERIFY(Cabins::of(app).transferToRoom(0, QStringLiteral("205")).done);
+        QVERIFY(app.cabins().transferToRoom(0, QStringLiteral("205")).done);
         QTRY_COMPARE(outsideRows(), QStringList({"1200|0117654321|00:03:00", "205|0111234567|00:03:00"}));
         app.shutDown(0);
         QVERIFY2(m_sink.messages.isEmpty(), qPrintable(m_sink.messages.join(u'\n')));

@@ -2,12 +2,12 @@
 // encrypted call database, driven offscreen: a call of the record pipeline
 // on its row, charge and clear, transfer to a room with its input box, the
 // shift amounts, and the editor's refusals.
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/desk/application.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"

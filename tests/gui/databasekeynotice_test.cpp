@@ -5,8 +5,8 @@
 // is renewed the notice is gone for good.
 #include "tariffwindowfixture.h"
 
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/foundation/operatorsession.h"
 #include "gui/foundation/databasekeynotice.h"
 #include "gui/foundation/frmmain.h"

@@ -4,9 +4,9 @@
 // its network input and the main window bound to it, error boxes caught by
 // a quiet sink.  For the suites that look at every window of the program.
 
-#include "core/desk/application.h"
-#include "core/desk/demofolder.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/demofolder.h"
+#include "core/app/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"

@@ -10,7 +10,7 @@
 #include "core/alarms/alarmlog.h"
 #include "core/alarms/alarmrule.h"
 #include "core/alarms/alarmservice.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/foundation/operatorsession.h"
 #include "gui/alarms/alarmcommands.h"
 #include "gui/alarms/frmalarmi.h"
@@ -292,8 +292,8 @@ private slots:
         EditorScratch s;
         Application app;
         FrmMain w;
-        alarms::AlarmService &service = alarms::AlarmService::of(app);
-        QCOMPARE(&alarms::AlarmService::of(app), &service); // one per application
+        alarms::AlarmService &service = app.alarmService();
+        QCOMPARE(&app.alarmService(), &service); // one per application
         bindAlarmNotices(service, w);
         emit service.raised(entry(QStringLiteral("Lokal 101, broj 0900 <x>"), QDateTime::currentDateTime()));
         QVERIFY2(w.notice().contains(QStringLiteral("Lokal 101, broj 0900 <x>")), qPrintable(w.notice()));

@@ -2,11 +2,11 @@
 // encrypted call database, driven offscreen; and their binding to a started
 // instance: the login a refresh opens, the end of the program when it
 // fails, a fresh install as Supervisor with its notice and menus.
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
 #include "core/desk/operators.h"
 #include "core/desk/passwordhash.h"
 #include "core/foundation/appfolder.h"

@@ -1,9 +1,9 @@
 // The main window: caption, menu rights, status line, notice, exit commands,
 // menu names and the hidden gestures, driven offscreen; and its binding to a
 // real instance (pipeline, network session, housekeeping, layout flag).
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/schema.h"
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/menurights.h"

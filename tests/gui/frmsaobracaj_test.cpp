@@ -40,7 +40,6 @@ private slots:
     void init()
     {
         QVERIFY(open());
-        UcitajSaobracaj(); // no periods
     }
     void cleanup() { close(); }
 
@@ -71,7 +70,6 @@ private slots:
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("do1"), QStringLiteral("420"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od2"), QStringLiteral("900"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("do2"), QStringLiteral("1020"));
-        UcitajSaobracaj(); // the start
         FrmSaobracaj w(m_db, QDate(2025, 3, 1));
         QCOMPARE(field(w, "MaskOd1")->text(), QStringLiteral("21:00"));
         QCOMPARE(field(w, "MaskDo1")->text(), QStringLiteral("07:00"));

@@ -5,8 +5,8 @@
 // nothing, opens the wrong window or fails on an empty database.
 #include "tariffwindowfixture.h"
 
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/foundation/operatorsession.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"

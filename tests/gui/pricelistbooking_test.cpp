@@ -3,10 +3,10 @@
 // connection changes the zone's interval, the price-list editor on a
 // second connection to the same file (as a client instance has) moves the
 // prefix to another zone, and each next record is booked at the new price.
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
 #include "core/records/recordpipeline.h"
 #include "editortestsupport.h"
 #include "gui/foundation/frmmain.h"

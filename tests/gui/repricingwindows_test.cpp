@@ -6,8 +6,8 @@
 
 #include "../core/support/pdftext.h"
 
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/foundation/operatorsession.h"
 #include "core/foundation/settingkeys.h"
 #include "core/records/callbooking.h"
@@ -22,17 +22,17 @@
 #include "gui/tariff/frmtest.h"
 
 #include <QAction>
-#include <QGuiApplication>
-#include <QRegularExpression>
-#include <QScreen>
-#include <QStandardPaths>
 #include <QComboBox>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QStandardPaths>
 #include <QTableView>
 #include <QTimer>
 

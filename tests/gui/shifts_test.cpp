@@ -10,11 +10,11 @@
 #include "gui/desk/frmsmena.h"
 #include "gui/desk/shiftclose.h"
 
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"

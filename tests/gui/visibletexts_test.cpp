@@ -11,9 +11,9 @@
 #include "demodesk.h"
 #include "shotlist.h"
 
-#include "core/desk/application.h"
-#include "core/desk/demofolder.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/demofolder.h"
+#include "core/app/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"

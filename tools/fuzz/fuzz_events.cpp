@@ -21,7 +21,6 @@
 #include "core/records/eventrecords.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
-#include "core/tariff/trafficperiods.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -54,7 +53,6 @@ World &world()
         // Off-peak hours: the price then depends on the time of EndTime.
         s.SetIniValue(QStringLiteral("startup"), QStringLiteral("od1"), QStringLiteral("1320"));
         s.SetIniValue(QStringLiteral("startup"), QStringLiteral("do1"), QStringLiteral("360"));
-        UcitajSaobracaj();
         const QString path = w.home.file(QStringLiteral("telefon.db"));
         db::createDatabase(path, QStringLiteral("k"));
         w.db.open(path, QStringLiteral("k"));

@@ -5,8 +5,8 @@
 #include "shotlist.h"
 
 #include "core/acquisition/testfeedgenerator.h"
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"

@@ -1,7 +1,7 @@
 #include "shotlist.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
-#include "core/desk/application.h"
 #include "core/foundation/appfolder.h"
 #include "core/records/recordlayout.h"
 #include "core/tariff/pricelisttable.h"

@@ -2,8 +2,6 @@
 
 #include "core/acquisition/networksession.h"
 #include "core/db/calldatabase.h"
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
@@ -12,7 +10,8 @@
 
 namespace velmora::alarms {
 
-AlarmService::AlarmService(Application &app) : QObject(&app), m_app(app)
+AlarmService::AlarmService(db::CallDatabase &database, RecordPipeline &pipeline, QObject *parent)
+    : QObject(parent), m_database(database), m_pipeline(pipeline)
 {
     setObjectName(QStringLiteral("AlarmService"));
     m_silenceTimer.setInterval(60 * 1000);
@@ -21,14 +20,6 @@ AlarmService::AlarmService(Application &app) : QObject(&app), m_app(app)
             e->checkSilence();
     });
     m_silenceTimer.start();
-    connect(&app, &Application::closingDatabase, this, [this] {
-        // The engine's connection closes now; a database opened again gets
-        // an engine that starts from what was stored.
-        if (m_engine)
-            m_engine->saveState();
-        m_engine.reset();
-    });
-    connect(&app, &Application::finished, this, &AlarmService::stop);
 }
 
 AlarmService::~AlarmService()
@@ -36,44 +27,45 @@ AlarmService::~AlarmService()
     stop();
 }
 
-AlarmService &AlarmService::of(Application &app)
+void AlarmService::install(EventRecords *events, NetworkSession *session)
 {
-    auto *service = app.findChild<AlarmService *>(QStringLiteral("AlarmService"), Qt::FindDirectChildrenOnly);
-    return service ? *service : *new AlarmService(app);
-}
-
-AlarmService &AlarmService::install(Application &app, NetworkInput *network)
-{
-    AlarmService &s = of(app);
-    s.connectPipeline();
-    if (network) {
-        connect(&network->events(), &EventRecords::passCommitted, &s,
-                [&s](int records) {
-                    if (AlarmEngine *e = s.engine()) {
+    connectPipeline();
+    if (events) {
+        connect(events, &EventRecords::passCommitted, this,
+                [this](int records) {
+                    if (AlarmEngine *e = engine()) {
                         if (records > 0)
                             e->recordsReceived();
                         e->evaluateBooked();
                     }
                 },
                 Qt::QueuedConnection);
-        connect(&network->events(), &EventRecords::unknownNumbersAvailable, &s, [&s] {
-            if (AlarmEngine *e = s.engine())
+        connect(events, &EventRecords::unknownNumbersAvailable, this, [this] {
+            if (AlarmEngine *e = engine())
                 e->unknownNumberMet();
         });
-        connect(&network->session(), &NetworkSession::connectionStateChanged, &s, [&s](bool connected) {
-            if (AlarmEngine *e = s.engine())
+    }
+    if (session) {
+        connect(session, &NetworkSession::connectionStateChanged, this, [this](bool connected) {
+            if (AlarmEngine *e = engine())
                 e->linkChanged(connected);
         });
     }
-    return s;
+}
+
+void AlarmService::closeDatabase()
+{
+    if (m_engine)
+        m_engine->saveState();
+    m_engine.reset();
 }
 
 void AlarmService::connectPipeline()
 {
-    if (m_pipelineConnected || !m_app.pipeline())
+    if (m_pipelineConnected)
         return;
     m_pipelineConnected = true;
-    RecordPipeline *pipeline = m_app.pipeline();
+    RecordPipeline *pipeline = &m_pipeline;
     // Queued: the pass has returned before the rules look at what it booked.
     connect(pipeline, &RecordPipeline::passCommitted, this,
             [this](int records) {
@@ -94,9 +86,9 @@ AlarmEngine *AlarmService::engine()
 {
     if (m_engine)
         return m_engine.get();
-    if (!m_app.databaseOpen() || !runContext().ReadingInstance)
+    if (!m_database.isOpen() || !runContext().ReadingInstance)
         return nullptr;
-    m_engine = std::make_unique<AlarmEngine>(*m_app.mainConnection());
+    m_engine = std::make_unique<AlarmEngine>(m_database.main());
     if (m_clock)
         m_engine->setClock(m_clock);
     connect(m_engine.get(), &AlarmEngine::raised, this, &AlarmService::raised);
@@ -107,7 +99,7 @@ AlarmEngine *AlarmService::engine()
         ReportErrorLabel(QStringLiteral("Alarmi"), e.code(), e.message());
     }
     reload();
-    m_mail.start(m_app.database().path(), db::CallDatabase::configuredPassword(),
+    m_mail.start(m_database.path(), db::CallDatabase::configuredPassword(),
                  keys::startup::DatabaseServerPassword.text());
     return m_engine.get();
 }

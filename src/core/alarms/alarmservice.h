@@ -11,29 +11,36 @@
 
 namespace velmora {
 
-class Application;
-class NetworkInput;
+class EventRecords;
+class NetworkSession;
+class RecordPipeline;
+
+namespace db {
+class CallDatabase;
+}
 
 namespace alarms {
 
-// The alarms of a running program, a child of its Application (found with
-// of()).  On the reading instance it runs the rules after every committed
-// pass, checks the silence once a minute and sends the outbox on a thread
-// of its own; every desk sees and acknowledges the alarm log.
+// The alarms of a running program, owned by its Application
+// (Application::alarmService()).  On the reading instance it runs the rules
+// after every committed pass, checks the silence once a minute and sends the
+// outbox on a thread of its own; every desk sees and acknowledges the alarm
+// log.
 class AlarmService final : public QObject
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(AlarmService)
 
 public:
-    // Connects to the application's pipeline and, when given, to the
-    // network input (event records, the connection state).
-    static AlarmService &install(Application &app, NetworkInput *network);
-    // The service of the application (made on first use).
-    static AlarmService &of(Application &app);
+    // Over the run's database and record pipeline.  The owner calls
+    // closeDatabase() before the database closes and stop() when the run
+    // ends.
+    AlarmService(db::CallDatabase &database, RecordPipeline &pipeline, QObject *parent = nullptr);
     ~AlarmService() override;
 
-    Application &application() { return m_app; }
+    // Connects to the record pipeline and, when given, to the network
+    // input's event records and session (the connection state).
+    void install(EventRecords *events = nullptr, NetworkSession *session = nullptr);
     // The rule engine once the database is open on the reading instance;
     // null before or elsewhere.
     AlarmEngine *engine();
@@ -41,6 +48,10 @@ public:
     void setClock(std::function<QDateTime()> clock) { m_clock = std::move(clock); }
     // After the rules or the mail settings changed.
     void reload();
+    // The database is about to close: the engine stores its state and goes;
+    // a database opened again gets an engine that starts from what was
+    // stored.
+    void closeDatabase();
     // Stops the mail thread (the closing sequence).
     void stop();
 
@@ -48,10 +59,10 @@ signals:
     void raised(const velmora::alarms::AlarmEntry &entry);
 
 private:
-    explicit AlarmService(Application &app);
     void connectPipeline();
 
-    Application &m_app;
+    db::CallDatabase &m_database;
+    RecordPipeline &m_pipeline;
     std::unique_ptr<AlarmEngine> m_engine;
     std::function<QDateTime()> m_clock;
     MailWorker m_mail;

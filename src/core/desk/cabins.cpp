@@ -1,7 +1,6 @@
 #include "core/desk/cabins.h"
 
 #include "core/db/database.h"
-#include "core/desk/application.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/records/calllog.h"
@@ -28,12 +27,6 @@ Cabins::Cabins(db::Connection &db, QObject *parent) : QObject(parent), m_db(db)
 {
     setObjectName(QStringLiteral("Cabins"));
     m_today = [] { return QDate::currentDate(); };
-}
-
-Cabins &Cabins::of(Application &app)
-{
-    auto *cabins = app.findChild<Cabins *>(QStringLiteral("Cabins"), Qt::FindDirectChildrenOnly);
-    return cabins ? *cabins : *new Cabins(*app.mainConnection(), &app);
 }
 
 void Cabins::load(const QList<Cabin> &table)

@@ -14,7 +14,6 @@
 
 namespace velmora {
 
-class Application;
 namespace db {
 class Connection;
 }
@@ -46,9 +45,6 @@ public:
     static constexpr int IdBatch = 51;
 
     explicit Cabins(db::Connection &db, QObject *parent = nullptr);
-
-    // The run's cabins, made on first use as a child of the application.
-    static Cabins &of(Application &app);
 
     // Govornice: the rows of the cabin table (the pipeline's, in the order
     // of the Govornice rows), their totals and their open calls.

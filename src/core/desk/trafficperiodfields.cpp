@@ -65,7 +65,6 @@ std::optional<int> storeTrafficPeriodTexts(const TrafficPeriodTexts &texts)
         if (minutes[i] != periodValue(before, i))
             member(fields[i]).write(QString::number(minutes[i]));
     }
-    UcitajSaobracaj();
     return std::nullopt;
 }
 

@@ -27,8 +27,8 @@ TrafficPeriodTexts readTrafficPeriodTexts();
 
 // Checks every field first: the index of the first text that is no time of
 // day (00:00 to 24:00) is returned and nothing is written.  Otherwise each
-// key whose value changed is written and the periods are reloaded, so the
-// next priced call uses them; nullopt.
+// key whose value changed is written, and the next priced call uses it
+// (pricing reads the periods from the settings); nullopt.
 std::optional<int> storeTrafficPeriodTexts(const TrafficPeriodTexts &texts);
 
 } // namespace velmora

@@ -50,7 +50,7 @@ PricingInputs PricingInputs::fromStartup(QChar timeSep1, QChar timeSep2)
     in.timeSep1 = timeSep1;
     in.timeSep2 = timeSep2;
     in.vremePocetak = keys::startup::StartTimeRule.on();
-    in.periodi = periodiSlabogSaobracaja();
+    in.periodi = readTrafficPeriods();
     return in;
 }
 

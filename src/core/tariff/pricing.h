@@ -15,8 +15,8 @@ namespace db {
 class Connection;
 }
 
-// What pricing needs besides the tariff data, loaded once at start-up: the
-// exit prefix, the duration separators, the default zone's intervals, the
+// What pricing needs besides the tariff data, built for a pass: the exit
+// prefix, the duration separators, the default zone's intervals, the
 // start-time flag and the off-peak periods.
 struct PricingInputs
 {
@@ -28,9 +28,9 @@ struct PricingInputs
     bool vremePocetak = false;       // the record's time is the call's start
     PeriodiSlabogSaobracaja periodi;
 
-    // From the run context, the layout's duration separators, the settings
-    // (VremePocetak) and the periods of the last UcitajSaobracaj(); the
-    // default intervals stay 0.
+    // From the run context, the layout's duration separators and the
+    // settings as they are now (VremePocetak, the off-peak periods through
+    // readTrafficPeriods); the default intervals stay 0.
     static PricingInputs fromStartup(QChar timeSep1, QChar timeSep2);
 };
 

@@ -9,8 +9,6 @@ namespace velmora {
 
 namespace {
 
-PeriodiSlabogSaobracaja g_periods;
-
 qint16 periodValue(const QString &key)
 {
     const double v = keys::startup::TrafficPeriod.member(key).number();
@@ -39,17 +37,6 @@ PeriodiSlabogSaobracaja readTrafficPeriods()
         }
     }
     return p;
-}
-
-PeriodiSlabogSaobracaja UcitajSaobracaj()
-{
-    g_periods = readTrafficPeriods();
-    return g_periods;
-}
-
-const PeriodiSlabogSaobracaja &periodiSlabogSaobracaja()
-{
-    return g_periods;
 }
 
 } // namespace velmora

@@ -46,15 +46,9 @@ QString trafficPeriodKey(PeriodiSlabogSaobracaja::DayKind kind, int period, bool
 
 // Reads the twelve period keys of the settings file (startup/od1 ...
 // Nedeljado2, each read as a number with the declared default "0").  This
-// is the one reading of the periods: pricing loads it and the periods
-// editor shows it.
+// is the one reading of the periods: the pricing inputs take it as the
+// settings are now (PricingInputs::fromStartup) and the periods editor
+// shows it.
 PeriodiSlabogSaobracaja readTrafficPeriods();
-
-// Reads the periods (readTrafficPeriods), stores them as the process-wide
-// periods and returns them.
-PeriodiSlabogSaobracaja UcitajSaobracaj();
-
-// The periods loaded by the last UcitajSaobracaj() (none before it).
-const PeriodiSlabogSaobracaja &periodiSlabogSaobracaja();
 
 } // namespace velmora

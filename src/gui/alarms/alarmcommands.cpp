@@ -1,7 +1,7 @@
 #include "gui/alarms/alarmcommands.h"
 
 #include "core/alarms/alarmservice.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/foundation/logs.h"
 #include "gui/alarms/frmalarmi.h"
 #include "gui/alarms/frmalarmpravila.h"

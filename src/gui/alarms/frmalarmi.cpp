@@ -1,7 +1,7 @@
 #include "gui/alarms/frmalarmi.h"
 
 #include "core/alarms/alarmservice.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
@@ -88,7 +88,7 @@ FrmAlarmi::FrmAlarmi(Application &app, QWidget *parent)
     connect(m_rules, &QPushButton::clicked, this, &FrmAlarmi::openRules);
     connect(m_onlyOpen, &QCheckBox::toggled, this, &FrmAlarmi::refresh);
     connect(period(), &PeriodFrame::periodChanged, this, &FrmAlarmi::refresh);
-    connect(&alarms::AlarmService::of(app), &alarms::AlarmService::raised, this, &FrmAlarmi::refresh);
+    connect(&app.alarmService(), &alarms::AlarmService::raised, this, &FrmAlarmi::refresh);
     connect(&app.operatorSession(), &OperatorSession::changed, this, &FrmAlarmi::updateRights);
     updateRights();
     const QString today = QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy"));

@@ -2,15 +2,15 @@
 
 #include "core/alarms/alarmservice.h"
 #include "core/alarms/smtpsender.h"
+#include "core/app/application.h"
 #include "core/db/database.h"
-#include "core/desk/application.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "gui/foundation/fieldkind.h"
 
 #include <QCheckBox>
-#include <QCoreApplication>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFormLayout>
 #include <QGroupBox>
 #include <QLineEdit>
@@ -268,7 +268,7 @@ void FrmAlarmPravila::remove(db::Connection &conn, int row)
 
 void FrmAlarmPravila::written(bool)
 {
-    alarms::AlarmService::of(m_app).reload();
+    m_app.alarmService().reload();
 }
 
 void FrmAlarmPravila::sendTestMail()

@@ -1,8 +1,8 @@
 #include "gui/desk/cabinbinding.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "gui/desk/cabinrows.h"
 #include "gui/desk/frmgovornice.h"
 #include "gui/foundation/frmmain.h"
@@ -14,7 +14,7 @@ namespace velmora {
 
 CabinRows &bindCabins(Application &app, NetworkInput &, FrmMain &window)
 {
-    Cabins &cabins = Cabins::of(app);
+    Cabins &cabins = app.cabins();
     auto *rows = new CabinRows(cabins, &window);
     window.setCabinRows(rows);
     QObject::connect(&cabins, &Cabins::loaded, &window, [&window](int count) { window.setCabinsShown(count > 0); });

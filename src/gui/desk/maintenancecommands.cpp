@@ -2,8 +2,8 @@
 
 #include "core/acquisition/timer1.h"
 #include "core/alarms/alarmservice.h"
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
-#include "core/desk/application.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
@@ -189,7 +189,7 @@ FrmSetup *MaintenanceCommands::openSetup()
             if (result.networkInputChosen)
                 m_main.refreshStatus();
             if (result.mailChanged)
-                alarms::AlarmService::of(m_app).reload();
+                m_app.alarmService().reload();
         };
         m_setup = new FrmSetup(links, &m_main);
         m_setup->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,6 +1,6 @@
 #include "gui/desk/operatorbinding.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/desk/operators.h"
 #include "core/foundation/mainwindowrules.h"
 #include "core/foundation/operatorsession.h"

@@ -1,7 +1,7 @@
 #include "gui/desk/roomcommands.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
-#include "core/desk/application.h"
 #include "core/desk/cabins.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/runcontext.h"
@@ -27,7 +27,7 @@ BillFrameOptions roomBillOptions(Application &app)
     options.key = db::CallDatabase::configuredPassword();
     options.templateFolder = QFileInfo(options.databasePath).absolutePath();
     options.billTemplate = keys::run::BillTemplate.text();
-    const Cabins &cabins = Cabins::of(app);
+    const Cabins &cabins = app.cabins();
     for (int i = 0; i < cabins.count(); ++i)
         options.cabinExtensions.append(cabins.row(i).extension);
     return options;

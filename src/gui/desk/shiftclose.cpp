@@ -1,7 +1,7 @@
 #include "gui/desk/shiftclose.h"
 
+#include "core/app/application.h"
 #include "core/db/database.h"
-#include "core/desk/application.h"
 #include "core/desk/operators.h"
 #include "core/desk/shifts.h"
 #include "core/foundation/appfolder.h"

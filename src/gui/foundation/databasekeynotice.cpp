@@ -1,6 +1,6 @@
 #include "gui/foundation/databasekeynotice.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "gui/desk/desktexts.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/frmsetup.h"

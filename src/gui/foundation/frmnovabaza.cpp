@@ -1,6 +1,6 @@
 #include "frmnovabaza.h"
 
-#include "core/desk/newdatabase.h"
+#include "core/app/newdatabase.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "gui/foundation/plaintext.h"

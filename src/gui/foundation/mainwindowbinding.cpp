@@ -1,10 +1,10 @@
 #include "gui/foundation/mainwindowbinding.h"
 
 #include "core/acquisition/seriallinereader.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 #include "core/desk/billinglink.h"
 #include "core/desk/cabins.h"
-#include "core/desk/networkinput.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
@@ -103,7 +103,7 @@ void bindStartUpSteps(Application &app, FrmMain &w)
     QObject::connect(&app, &Application::windowStep, &w, [&app, &w](Application::WindowStep step) {
         if (step != Application::WindowStep::Menus)
             return;
-        if (auto *link = app.findChild<BillingLink *>())
+        if (BillingLink *link = app.billingLink())
             QObject::connect(link, &BillingLink::sending, &w, &FrmMain::setBillingSending, Qt::UniqueConnection);
     });
     QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
@@ -134,7 +134,7 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     // "Zaključi Smenu" on the cabin rows closes the shift; the cabins'
     // shift amounts start again at 0.
     bindCabins(app, net, w).setCloseShift([&app, &w] {
-        closeShiftInteractive(app, &w, [&app] { Cabins::of(app).resetShiftTotals(); });
+        closeShiftInteractive(app, &w, [&app] { app.cabins().resetShiftTotals(); });
     });
     registerWindowCommands(w.commands(), WindowContext{app, w, &net.session()});
 }

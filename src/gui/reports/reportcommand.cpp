@@ -2,9 +2,9 @@
 
 #include "core/alarms/alarmrule.h"
 #include "core/alarms/smtpsender.h"
+#include "core/app/commandline.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
-#include "core/desk/commandline.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/logs.h"

@@ -1,6 +1,6 @@
 #include "gui/tariff/pricelistcommands.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/windowcommands.h"
 #include "gui/tariff/frmcenovnikgateway.h"

@@ -1,6 +1,6 @@
 #include "gui/tariff/repricingcommands.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/foundation/menurights.h"
 #include "core/foundation/runcontext.h"
 #include "core/records/callbooking.h"

@@ -7,7 +7,7 @@
 
 #include "core/alarms/alarmservice.h"
 #include "core/alarms/mailoutbox.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
 
 using namespace velmora;
 using namespace velmora::alarms;
@@ -32,7 +32,7 @@ protected:
             ADD_FAILURE() << "the database did not open";
             return run;
         }
-        AlarmService &service = AlarmService::of(run->app);
+        AlarmService &service = run->app.alarmService();
         service.setClock([this] { return m_now; });
         run->engine = service.engine();
         EXPECT_NE(run->engine, nullptr);

@@ -4,7 +4,7 @@
 #include "../records/pipeline_support.h"
 
 #include "core/acquisition/timer1.h"
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/desk/cabins.h"
 #include "core/desk/cabinsettings.h"
 
@@ -314,7 +314,7 @@ TEST_F(CabinsTest, AClientInstanceFollowsTempOnEveryTick)
     ASSERT_TRUE(runContext().ClientInstance);
     // The record timer runs for the cabin rows alone.
     EXPECT_TRUE(app.timer1()->isActive());
-    const Cabins &cabins = Cabins::of(app);
+    const Cabins &cabins = app.cabins();
     ASSERT_EQ(cabins.count(), 2);
     feed(cabinCall(QStringLiteral("1301")));
     EXPECT_TRUE(cabins.row(1).calls.isEmpty());

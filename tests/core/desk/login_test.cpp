@@ -3,8 +3,8 @@
 // and how a fresh install starts.
 #include "dbtestsupport.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
-#include "core/desk/application.h"
 #include "core/desk/login.h"
 #include "core/desk/operators.h"
 #include "core/foundation/operatorsession.h"

@@ -65,12 +65,12 @@ TEST_F(TrafficPeriodFieldsTest, AFreshSettingsFileShowsNoPeriodsAndSavingItChang
     TrafficPeriodTexts zero;
     zero.fill(QStringLiteral("00:00"));
     EXPECT_EQ(shown, zero);
-    EXPECT_FALSE(UcitajSaobracaj().ImaPerioda);
+    EXPECT_FALSE(readTrafficPeriods().ImaPerioda);
 
     EXPECT_EQ(storeTrafficPeriodTexts(shown), std::nullopt);
     for (const TrafficPeriodField &f : trafficPeriodFields())
         EXPECT_EQ(key(f.key), u"<none>") << f.key;
-    EXPECT_FALSE(periodiSlabogSaobracaja().ImaPerioda);
+    EXPECT_FALSE(PricingInputs::fromStartup(u':', u'\'').periodi.ImaPerioda);
 }
 
 TEST_F(TrafficPeriodFieldsTest, StoredValuesAreShownAndKeysCompareWithoutCase)
@@ -124,7 +124,6 @@ TEST_F(TrafficPeriodFieldsTest, PricingAtStartFollowsWhatTheWindowShows)
     set("Startup", "Subotaod2", "900");
     set("Startup", "Subotado2", "1440");
     set("Startup", "Nedeljado1", "1440");
-    UcitajSaobracaj(); // as the start-up does
 
     const TrafficPeriodTexts shown = readTrafficPeriodTexts();
     EXPECT_EQ(shown[0], u"21:00");
@@ -147,7 +146,6 @@ TEST_F(TrafficPeriodFieldsTest, PricingAtStartFollowsWhatTheWindowShows)
 TEST_F(TrafficPeriodFieldsTest, TheNextCallIsPricedWithTheStoredPeriods)
 {
     mobileDestination();
-    UcitajSaobracaj();
     const QDate wednesday(2025, 3, 5);
     EXPECT_FALSE(offPeak(wednesday, 22 * 60 + 30)); // no periods: peak
 

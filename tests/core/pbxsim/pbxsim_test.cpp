@@ -5,9 +5,9 @@
 #include "pbxitems.h"
 #include "pbxsimulator.h"
 
+#include "core/app/demofolder.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
-#include "core/desk/demofolder.h"
 #include "core/records/datereaders.h"
 #include "core/records/parametri.h"
 #include "core/records/recordlayout.h"

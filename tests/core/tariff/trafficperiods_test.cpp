@@ -1,3 +1,4 @@
+#include "core/tariff/pricing.h"
 #include "core/tariff/trafficperiods.h"
 #include "tarifftestsupport.h"
 
@@ -28,9 +29,9 @@ class UcitajSaobracajTest : public TariffTest
 TEST_F(UcitajSaobracajTest, NoKeysMeansNoPeriods)
 {
     settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od1"), QStringLiteral("0"));
-    const PeriodiSlabogSaobracaja p = UcitajSaobracaj();
+    const PeriodiSlabogSaobracaja p = readTrafficPeriods();
     EXPECT_FALSE(p.ImaPerioda);
-    EXPECT_FALSE(periodiSlabogSaobracaja().ImaPerioda);
+    EXPECT_FALSE(PricingInputs::fromStartup(u':', u'\'').periodi.ImaPerioda);
 }
 
 TEST_F(UcitajSaobracajTest, ReadsTheTwelveKeysWhateverTheirCase)
@@ -40,7 +41,7 @@ TEST_F(UcitajSaobracajTest, ReadsTheTwelveKeysWhateverTheirCase)
     settings().SetIniValue(QStringLiteral("startup"), QStringLiteral("SubotaOd2"), QStringLiteral("600"));
     settings().SetIniValue(QStringLiteral("startup"), QStringLiteral("Subotado2"), QStringLiteral("900x"));
     settings().SetIniValue(QStringLiteral("startup"), QStringLiteral("NedeljaDo1"), QStringLiteral("1440"));
-    const PeriodiSlabogSaobracaja p = UcitajSaobracaj();
+    const PeriodiSlabogSaobracaja p = readTrafficPeriods();
     EXPECT_TRUE(p.ImaPerioda);
     EXPECT_EQ(p.periods[0][0].from, 1320);
     EXPECT_EQ(p.periods[0][0].to, 420);
@@ -51,6 +52,34 @@ TEST_F(UcitajSaobracajTest, ReadsTheTwelveKeysWhateverTheirCase)
     EXPECT_TRUE(p.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 30));
     EXPECT_FALSE(p.offPeak(PeriodiSlabogSaobracaja::Saturday, 30));
     EXPECT_TRUE(p.offPeak(PeriodiSlabogSaobracaja::Sunday, 720));
+}
+
+// The pricing inputs take the periods from the settings each time they are
+// built, so a change of the settings reaches the next pass, in both ways,
+// with nothing to load first.
+TEST_F(UcitajSaobracajTest, PricingInputsTakeThePeriodsAsTheSettingsAreNow)
+{
+    const auto inputs = [] { return PricingInputs::fromStartup(u':', u'\''); };
+    for (const char *key : {"od1", "do1"})
+        settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(key), QStringLiteral("0"));
+    EXPECT_FALSE(inputs().periodi.ImaPerioda);
+
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od1"), QStringLiteral("1320"));
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("do1"), QStringLiteral("420"));
+    const PricingInputs night = inputs();
+    EXPECT_TRUE(night.periodi.ImaPerioda);
+    EXPECT_TRUE(night.periodi.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 23 * 60));
+    EXPECT_FALSE(night.periodi.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 12 * 60));
+
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od1"), QStringLiteral("720"));
+    settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("do1"), QStringLiteral("780"));
+    const PricingInputs noon = inputs();
+    EXPECT_TRUE(noon.periodi.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 12 * 60 + 30));
+    EXPECT_FALSE(noon.periodi.offPeak(PeriodiSlabogSaobracaja::WorkingDay, 23 * 60));
+
+    for (const char *key : {"od1", "do1"})
+        settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(key), QStringLiteral("0"));
+    EXPECT_FALSE(inputs().periodi.ImaPerioda);
 }
 
 } // namespace velmora::test

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/acquisition/networksession.h"
-#include "core/desk/housekeeping.h"
+#include "core/app/housekeeping.h"
 #include "core/records/eventrecords.h"
 
 #include <QObject>

@@ -1,4 +1,4 @@
-#include "core/desk/commandline.h"
+#include "core/app/commandline.h"
 #include "processsupport.h"
 
 #include <QProcess>

@@ -1,8 +1,8 @@
 #include "copydatabase.h"
 
+#include "core/app/instancelock.h"
 #include "core/db/calldatabase.h"
 #include "core/db/databasecopy.h"
-#include "core/desk/instancelock.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/settingkeys.h"
 

@@ -1,7 +1,7 @@
 // The billing link as start-up opens it and the record timer runs the file
 // exchange: "ExtraConnectionRefreshData" = "1" sends every unsent call once
 // and is reset, and a request file is answered on a tick.
-#include "core/desk/application.h"
+#include "core/app/application.h"
 
 #include "core/acquisition/timer1.h"
 #include "core/db/calldatabase.h"
@@ -105,7 +105,7 @@ TEST_F(AppBilling, StartUpSendsTheUnsentCallsOnceWhenAskedAndTheTimerAnswersRequ
     for (int start = 0; start < 2; ++start) {
         Application app;
         ASSERT_EQ(app.startUp(), Application::StartResult::Running);
-        auto *link = app.findChild<BillingLink *>();
+        BillingLink *link = app.billingLink();
         ASSERT_NE(link, nullptr);
         EXPECT_TRUE(link->isOpen());
         app.timer1()->tick();

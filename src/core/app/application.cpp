@@ -3,7 +3,9 @@
 #include "core/acquisition/dataport.h"
 #include "core/acquisition/seriallinereader.h"
 #include "core/acquisition/timer1.h"
+#include "core/alarms/alarmservice.h"
 #include "core/db/schema.h"
+#include "core/desk/cabins.h"
 #include "core/desk/login.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
@@ -39,7 +41,8 @@ int secondsSinceMidnight(const QTime &t)
 Application::Application(QObject *parent)
     : QObject(parent), m_timer1(std::make_unique<Timer1>(m_received)),
       m_serial(std::make_unique<SerialLineReader>(m_received)),
-      m_pipeline(std::make_unique<RecordPipeline>(m_db.main(), m_received, m_layout))
+      m_pipeline(std::make_unique<RecordPipeline>(m_db.main(), m_received, m_layout)),
+      m_cabins(new Cabins(m_db.main(), this))
 {
     installDefaultSteps();
     wireTimer1();
@@ -56,6 +59,16 @@ Application::Application(QObject *parent)
     });
     m_serviceClock.setObjectName(QStringLiteral("ServiceClock"));
     connect(&m_serviceClock, &QTimer::timeout, this, &Application::serviceClockTick);
+}
+
+alarms::AlarmService &Application::alarmService()
+{
+    if (!m_alarms) {
+        m_alarms = new alarms::AlarmService(m_db, *m_pipeline, this);
+        connect(this, &Application::closingDatabase, m_alarms, &alarms::AlarmService::closeDatabase);
+        connect(this, &Application::finished, m_alarms, &alarms::AlarmService::stop);
+    }
+    return *m_alarms;
 }
 
 void Application::setHeadless(bool headless)
@@ -186,8 +199,8 @@ void Application::readRunSettings()
     runHook(m_steps.loadPipelineSettings);
     // The picture at the top right.
     emit windowStep(WindowStep::Picture);
-    // Off-peak periods and the international prefix.
-    runHook(m_steps.loadOffPeak);
+    // The international prefix (the off-peak periods are read by pricing,
+    // from the settings as they are then).
     s.IntlPrefix = keys::startup::IntlPrefix.text().trimmed();
     // Hotel mode (written as "0" when absent, once the start has its
     // database: a start that fails writes nothing).

@@ -1,7 +1,7 @@
 // Totals and stale-call deletion over a real encrypted call database.
 #include "dbtestsupport.h"
 
-#include "core/desk/housekeeping.h"
+#include "core/app/housekeeping.h"
 
 namespace velmora {
 namespace {

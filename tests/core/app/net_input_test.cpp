@@ -1,8 +1,8 @@
 // The network input inside a headless application: start-up connects the
 // record socket to the exchange, the housekeeping tick shows the totals and
 // the closing sequence closes the socket.
-#include "core/desk/application.h"
-#include "core/desk/networkinput.h"
+#include "core/app/application.h"
+#include "core/app/networkinput.h"
 
 #include "core/db/calldatabase.h"
 #include "core/db/schema.h"

@@ -1,4 +1,4 @@
-#include "core/desk/application.h"
+#include "core/app/application.h"
 
 #include "core/db/calldatabase.h"
 #include "core/db/schema.h"

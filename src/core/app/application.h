@@ -16,9 +16,15 @@
 
 namespace velmora {
 
+class BillingLink;
+class Cabins;
 class RecordPipeline;
 class SerialLineReader;
 class Timer1;
+
+namespace alarms {
+class AlarmService;
+}
 
 // The life of one running instance: the start-up sequence of the main
 // window (settings into shared values, database, schema upgrade, outside
@@ -125,6 +131,12 @@ public:
     Timer1 *timer1() { return m_timer1.get(); }
     SerialLineReader *serialReader() { return m_serial.get(); }
     RecordPipeline *pipeline() { return m_pipeline.get(); }
+    // The run's pay-phone cabins, over the main connection.
+    Cabins &cabins() { return *m_cabins; }
+    // The billing link, once start-up made it (null before and without it).
+    BillingLink *billingLink() const { return m_billingLink; }
+    // The run's alarms (made on first use).
+    alarms::AlarmService &alarmService();
     // Seconds since midnight at the end of start-up (service mode caption).
     int serviceStart() const { return m_serviceStart; }
     bool serialInputOn() const { return m_serialInput; }
@@ -149,7 +161,6 @@ public:
     struct Steps
     {
         std::function<void(Application &)> loadPipelineSettings; // steps 5, 10, 12, 13
-        std::function<void(Application &)> loadOffPeak;          // step 14
         std::function<void(Application &)> openBillingLink;      // step 18
         std::function<void(Application &)> loadTestFeed;         // step 19
         std::function<void(Application &)> deleteStaleCalls;     // step 20
@@ -268,6 +279,9 @@ private:
     std::unique_ptr<Timer1> m_timer1;
     std::unique_ptr<SerialLineReader> m_serial;
     std::unique_ptr<RecordPipeline> m_pipeline;
+    Cabins *m_cabins = nullptr;               // a child: lives as long as the application
+    BillingLink *m_billingLink = nullptr;     // a child, made by the openBillingLink step
+    alarms::AlarmService *m_alarms = nullptr; // a child, made on first use
 };
 
 } // namespace velmora

@@ -1,6 +1,6 @@
 #include "networkinput.h"
 
-#include "core/desk/application.h"
+#include "core/app/application.h"
 #include "core/desk/billinglink.h"
 #include "core/desk/cabins.h"
 #include "core/foundation/keappini.h"
@@ -20,10 +20,10 @@ NetworkInput::NetworkInput(Application &app, QObject *parent)
     m_housekeeping->setWatchdog([this] { m_session->watchdog(); });
     m_housekeeping->setLineRebuild([this] { return m_app.pipeline()->booking().COInArray(); });
     // Cabin calls of event records go to their cabin row, with or without a window.
-    m_events->setCabinCharge([this](const CabinCharge &call) { Cabins::of(m_app).charge(call); });
+    m_events->setCabinCharge([this](const CabinCharge &call) { m_app.cabins().charge(call); });
     // Their chargeable calls go to the billing system while its link is open.
     m_events->setBillingLink([this](const BillingCopy &call) {
-        if (auto *link = m_app.findChild<BillingLink *>())
+        if (BillingLink *link = m_app.billingLink())
             link->UpisiLogExtra(call);
     });
 }

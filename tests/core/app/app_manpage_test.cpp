@@ -1,7 +1,7 @@
 // The manual page velmora(1) of the Debian package against the program's
 // --help: every option the help names has its own entry in the page, and
 // every option the page names is one the program reads.
-#include "core/desk/commandline.h"
+#include "core/app/commandline.h"
 
 #include <QFile>
 #include <QList>

@@ -16,15 +16,12 @@
 #include "core/records/parametri.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
-#include "core/tariff/trafficperiods.h"
 
 namespace velmora {
 
 void Application::installDefaultSteps()
 {
     m_steps.loadPipelineSettings = [](Application &app) { app.pipeline()->armDiagnosisFromSettings(); };
-    // Read here and again whenever the periods dialog stores new ones.
-    m_steps.loadOffPeak = [](Application &) { UcitajSaobracaj(); };
     m_steps.openBillingLink = [](Application &app) {
         if (!app.mainConnection()->isOpen())
             return;
@@ -35,6 +32,7 @@ void Application::installDefaultSteps()
             return std::pair<QChar, QChar>(layout.layout().TimeSep1, layout.layout().TimeSep2);
         };
         auto *link = new BillingLink(calls, std::move(options), &app);
+        app.m_billingLink = link;
         if (link->OtvoriVezu() && keys::run::ExtraConnectionRefreshData.on()) {
             const int count = link->PosaljiNeposlate();
             if (count >= 0) {
@@ -47,7 +45,7 @@ void Application::installDefaultSteps()
         }
         // Set even while the outside database is down: the calls wait for it.
         app.pipeline()->setBillingLink(link->seam());
-        Cabins::of(app).setBillingLink(link->seam());
+        app.cabins().setBillingLink(link->seam());
     };
     m_steps.loadTestFeed = [](Application &app) { app.serialReader()->loadSettings(); };
     m_steps.upgradeSchema = [](Application &app) {
@@ -61,7 +59,7 @@ void Application::installDefaultSteps()
         if (!app.mainConnection()->isOpen())
             return;
         app.pipeline()->loadCabins();
-        Cabins &cabins = Cabins::of(app);
+        Cabins &cabins = app.cabins();
         cabins.load(app.pipeline()->cabins());
         app.pipeline()->setCabinCharge([&cabins](const CabinCharge &call) { cabins.charge(call); });
         // A client follows the reading instance's cabin rows from Temp.

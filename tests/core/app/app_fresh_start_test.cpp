@@ -1,13 +1,14 @@
 // Start-up in process: the off-peak periods are loaded, a missing database
 // is answered by the window's handler, and a service run ends on its own
 // clock while the record timer stands still.
-#include "core/desk/application.h"
+#include "core/app/application.h"
 
 #include "core/acquisition/timer1.h"
+#include "core/app/newdatabase.h"
 #include "core/db/calldatabase.h"
 #include "core/db/schema.h"
-#include "core/desk/newdatabase.h"
 #include "core/foundation/logs.h"
+#include "core/tariff/pricing.h"
 #include "core/tariff/trafficperiods.h"
 
 #include <QFile>
@@ -47,7 +48,7 @@ TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
     set("startup", "Nedeljaod2", "600");
     Application app;
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
-    const PeriodiSlabogSaobracaja &p = periodiSlabogSaobracaja();
+    const PeriodiSlabogSaobracaja p = PricingInputs::fromStartup(u':', u'\'').periodi;
     EXPECT_TRUE(p.ImaPerioda);
     EXPECT_EQ(p.periods[0][0].from, 1260);
     EXPECT_EQ(p.periods[0][0].to, 420);
@@ -62,7 +63,7 @@ TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
             settings().DeleteIniValue(QStringLiteral("startup"), QLatin1String(key), settings().AppIniFileName()));
     Application again;
     ASSERT_EQ(again.startUp(), Application::StartResult::Running);
-    EXPECT_FALSE(periodiSlabogSaobracaja().ImaPerioda);
+    EXPECT_FALSE(PricingInputs::fromStartup(u':', u'\'').periodi.ImaPerioda);
     again.shutDown();
 }
 

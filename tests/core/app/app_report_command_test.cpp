@@ -2,9 +2,9 @@
 // call report of a period as a PDF, the same as the window prints it, from
 // the folder's configured database; a wrong request ends with its message.
 #include "../alarms/smtpsink.h"
+#include "core/app/commandline.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/desk/commandline.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
 #include "pdftext.h"
