@@ -206,7 +206,8 @@ private slots:
         Application app;
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
-        FrmMain w;
+        ApplicationDeskHost host(app, net);
+        FrmMain w(host);
         bindMainWindow(app, net, w);
         QWidget *area = w.findChild<QWidget *>(QStringLiteral("FrameKabine"));
         QVERIFY(area->isHidden());

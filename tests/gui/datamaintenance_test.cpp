@@ -243,7 +243,8 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     Application app;
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
-    FrmMain w;
+    ApplicationDeskHost host(app, net);
+    FrmMain w(host);
     bindMainWindow(app, net, w);
     QCOMPARE(app.startUp(), Application::StartResult::Running);
     auto *maintenance = w.findChild<MaintenanceCommands *>();
@@ -317,7 +318,8 @@ void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
     Application app;
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
-    FrmMain w;
+    ApplicationDeskHost host(app, net);
+    FrmMain w(host);
     bindMainWindow(app, net, w);
     QCOMPARE(app.startUp(), Application::StartResult::Running);
     w.show();

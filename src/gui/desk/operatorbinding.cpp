@@ -166,7 +166,6 @@ private:
 void bindOperators(Application &app, FrmMain &window)
 {
     OperatorWindows &windows = OperatorWindows::of(app, window);
-    window.setLoginHandler([&windows] { windows.requestLogin(); });
     QObject::connect(&app.operatorSession(), &OperatorSession::changed, &windows, [&windows] {
         windows.operatorChanged();
     });
@@ -177,6 +176,11 @@ void bindOperators(Application &app, FrmMain &window)
         if (text.isEmpty())
             windows.noticeCleared();
     });
+}
+
+void requestOperatorLogin(Application &app, FrmMain &window)
+{
+    OperatorWindows::of(app, window).requestLogin();
 }
 
 void registerOperatorCommands(WindowCommands &commands, const WindowContext &context)

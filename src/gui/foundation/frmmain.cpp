@@ -7,6 +7,7 @@
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "core/records/recordpipeline.h"
+#include "gui/foundation/deskhost.h"
 #include "gui/foundation/interfacetexts.h"
 #include "gui/foundation/menutree.h"
 #include "gui/foundation/plaintext.h"
@@ -67,14 +68,6 @@ QColor statusColour(StatusColour colour, const QPalette &palette)
     return palette.color(QPalette::WindowText);
 }
 
-InputDescription inputFromSettings()
-{
-    InputDescription in;
-    in.comPort = keys::startup::Port.text();
-    in.portSettings = keys::startup::PortSettings.text();
-    return in;
-}
-
 StatusColour statusColourOf(LogColour colour)
 {
     switch (colour) {
@@ -106,11 +99,11 @@ TrayMessage trayMessageFor(QSystemTrayIcon::ActivationReason reason)
 
 } // namespace
 
-FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this))
+FrmMain::FrmMain(DeskHost &host, QWidget *parent)
+    : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this)), m_host(host)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setErrorSink(m_sink.get());
-    m_ask = [this](const QString &question) { return askPlainQuestion(this, QString(), question); };
     m_status.setBanner(statusBanner());
 
     buildWidgets();
@@ -119,6 +112,14 @@ FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique
     updateLogFileMenus();
     setCabinsShown(false);
     addTrayIcon();
+    if (OperatorSession *session = m_host.operatorSession()) {
+        connect(session, &OperatorSession::changed, this, [this] {
+            // Start-up sets the operator before its menu steps; the first
+            // refresh applies what start-up left.
+            if (m_operatorApplied)
+                applyOperator();
+        });
+    }
 }
 
 FrmMain::~FrmMain()
@@ -266,39 +267,6 @@ void FrmMain::setWindowOpener(const QString &itemName, Action open)
 bool FrmMain::hasWindowOpener(const QString &itemName) const
 {
     return m_commands.contains(itemName);
-}
-
-void FrmMain::setInputProvider(std::function<InputDescription()> provider)
-{
-    m_input = std::move(provider);
-}
-void FrmMain::setShutdownHandler(Action handler)
-{
-    m_shutdown = std::move(handler);
-}
-void FrmMain::setQuestionAsker(std::function<bool(const QString &)> asker)
-{
-    m_ask = std::move(asker);
-}
-void FrmMain::setLayoutUnsetHandler(std::function<void(bool)> handler)
-{
-    m_layoutUnset = std::move(handler);
-}
-void FrmMain::setLoginHandler(Action handler)
-{
-    m_login = std::move(handler);
-}
-void FrmMain::setActivationHandler(Action handler)
-{
-    m_onActivate = std::move(handler);
-}
-void FrmMain::setHousekeepingKeeper(Action keeper)
-{
-    m_keepHousekeeping = std::move(keeper);
-}
-void FrmMain::setServiceStart(int secondsSinceMidnight)
-{
-    m_serviceStart = secondsSinceMidnight;
 }
 
 void FrmMain::applyEnabled()
@@ -461,8 +429,7 @@ void FrmMain::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
-    if (m_keepHousekeeping)
-        m_keepHousekeeping();
+    m_host.keepHousekeeping();
     setTrayMenuVisible(false);
 }
 
@@ -483,37 +450,25 @@ void FrmMain::handleTrayMessage(TrayMessage message)
 
 void FrmMain::refreshStatus()
 {
-    m_status.refresh(m_input ? m_input() : inputFromSettings());
+    m_status.refresh(m_host.describeInput());
     paintStatus();
 
     m_lblObavestenje->setHidden(!m_lblObavestenje->isHidden());
 
-    if ((!m_operator || !m_operator->loggedIn()) && m_login)
-        m_login();
+    const OperatorSession *session = m_host.operatorSession();
+    if (!session || !session->loggedIn())
+        m_host.requestLogin(*this);
     if (!m_operatorApplied)
         applyOperator();
-}
-
-void FrmMain::setOperatorSession(OperatorSession *session)
-{
-    if (m_operator)
-        disconnect(m_operator, nullptr, this, nullptr);
-    m_operator = session;
-    if (m_operator)
-        connect(m_operator, &OperatorSession::changed, this, [this] {
-            // Start-up sets the operator before its menu steps; the first
-            // refresh applies what start-up left.
-            if (m_operatorApplied)
-                applyOperator();
-        });
 }
 
 void FrmMain::applyOperator()
 {
     m_operatorApplied = true;
     const RunContext &run = runContext();
-    const QString name = m_operator ? m_operator->name() : QString();
-    const int level = m_operator ? m_operator->rights() : 1;
+    const OperatorSession *session = m_host.operatorSession();
+    const QString name = session ? session->name() : QString();
+    const int level = session ? session->rights() : 1;
     // The rights table reads the name as well as the level.
     const QHash<QString, bool> rights = menuRights(level, run.ReadingInstance, name);
     for (auto it = rights.cbegin(); it != rights.cend(); ++it)
@@ -525,7 +480,7 @@ void FrmMain::applyOperator()
         caption.operatorName = name;
         caption.clientInstance = run.ClientInstance;
         caption.serviceMode = run.ServiceMode;
-        caption.serviceStart = m_serviceStart;
+        caption.serviceStart = m_host.serviceStart();
         caption.serviceSeconds = run.ServiceSeconds;
         setWindowTitle(mainCaption(caption));
     }
@@ -614,10 +569,11 @@ void FrmMain::setLogo(const QString &path)
 
 void FrmMain::openParametri()
 {
-    if (!m_layoutState)
+    RecordLayoutState *layout = m_host.layoutState();
+    if (!layout)
         return;
     if (!m_parametri) {
-        auto *dialog = new FrmParametri(m_conn, *m_layoutState, this);
+        auto *dialog = new FrmParametri(m_host.connection(), *layout, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::finished, this, &FrmMain::parametriClosed);
         m_parametri = dialog;
@@ -630,7 +586,7 @@ void FrmMain::openParametri()
 void FrmMain::exitCommand(ExitCommand command)
 {
     const QString question = exitQuestion(command);
-    if (!question.isEmpty() && (!m_ask || !m_ask(question)))
+    if (!question.isEmpty() && !m_host.ask(this, question))
         return;
     closeWithoutQuestion();
 }
@@ -654,10 +610,7 @@ void FrmMain::closeEvent(QCloseEvent *e)
     removeTrayIcon();
     if (!m_shutDown) {
         m_shutDown = true;
-        if (m_shutdown)
-            m_shutdown();
-        else
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        m_host.shutDown();
     }
     e->accept();
 }
@@ -697,13 +650,11 @@ void FrmMain::activate()
         if (tray.icon) {
             if (tray.formHide && canHide())
                 QTimer::singleShot(0, this, &QWidget::hide);
-            if (m_keepHousekeeping)
-                m_keepHousekeeping();
+            m_host.keepHousekeeping();
             setTrayMenuVisible(true);
         }
     }
-    if (m_onActivate)
-        m_onActivate();
+    m_host.activated();
     refreshStatus();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
@@ -723,8 +674,7 @@ void FrmMain::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton) {
         setImageParametriVisible(false);
-        if (m_layoutUnset)
-            m_layoutUnset(false);
+        m_host.setLayoutUnset(false);
     }
     QMainWindow::mousePressEvent(e);
 }
@@ -773,8 +723,7 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *e)
             if (mods.testFlag(Qt::ShiftModifier)) {
                 setImageParametriVisible(true);
                 forgetRecordLayoutDate();
-                if (m_layoutUnset)
-                    m_layoutUnset(true);
+                m_host.setLayoutUnset(true);
                 return true;
             }
         }

@@ -21,20 +21,15 @@ class QSystemTrayIcon;
 
 namespace velmora {
 
-class OperatorSession;
-class RecordLayoutState;
-
+class DeskHost;
 class ErrorSink;
-namespace db {
-class Connection;
-}
 struct LblLogState;
 
 // The main window: menus with the operator's rights, the status line
 // `LblLog`, the blinking notice `LblObavestenje`, the caption with operator
 // and run mode, and the notification-area icon.  The program's life (timers,
-// input, shutdown) belongs to the application; the window is wired to it
-// through the setters below and only shows what core decides.
+// input, shutdown) belongs to the application; the window asks it through
+// its `DeskHost` and only shows what core decides.
 class FrmMain final : public QMainWindow
 {
     Q_OBJECT
@@ -43,7 +38,8 @@ class FrmMain final : public QMainWindow
 public:
     using Action = std::function<void()>;
 
-    explicit FrmMain(QWidget *parent = nullptr);
+    // The host stays with the window for its life.
+    explicit FrmMain(DeskHost &host, QWidget *parent = nullptr);
     ~FrmMain() override;
 
     // Makes a menu item usable: until an item has its window it stays
@@ -55,33 +51,6 @@ public:
     // Items a mode of the run takes away (earlier data), whatever the
     // rights say; unblocked they follow the rights again.
     void setItemsBlocked(const QStringList &names, bool blocked);
-
-    // Describes the record input for the status line.
-    void setInputProvider(std::function<InputDescription()> provider);
-    // Runs the application's shutdown once an exit was confirmed, or the
-    // window was closed.
-    void setShutdownHandler(Action handler);
-    // Asks a Yes/No question; true = Yes.  Defaults to a message box.
-    void setQuestionAsker(std::function<bool(const QString &)> asker);
-    // The record-layout flag: true arms the layout dialog for the next record.
-    void setLayoutUnsetHandler(std::function<void(bool)> handler);
-    // Opened by the status refresh while nobody is logged in.
-    void setLoginHandler(Action handler);
-    // The operator at the desk: the first status refresh applies the
-    // operator's rights and caption, every change after that applies itself.
-    void setOperatorSession(OperatorSession *session);
-    // Runs on each activation before the status refresh (reopens a closed
-    // serial port).
-    void setActivationHandler(Action handler);
-    // Makes sure the housekeeping timer runs (when the window comes back from
-    // the notification area, and at a first activation into the tray).
-    void setHousekeepingKeeper(Action keeper);
-    // The connection the main window's dialogs read (layout dialog).
-    void setDatabaseConnection(db::Connection *conn) { m_conn = conn; }
-    // The run's record layout, which the layout dialog edits.
-    void setRecordLayoutState(RecordLayoutState *state) { m_layoutState = state; }
-    // Seconds since midnight at the end of start-up (service mode).
-    void setServiceStart(int secondsSinceMidnight);
 
     // Start-up pieces the application calls: hotel mode menus, report menus
     // of the booked call kinds, report menus of the log files, the icon.
@@ -214,23 +183,13 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<ErrorSink> m_sink;
 
-    std::function<InputDescription()> m_input;
-    Action m_shutdown;
-    std::function<bool(const QString &)> m_ask;
-    std::function<void(bool)> m_layoutUnset;
-    Action m_login;
-    Action m_onActivate;
-    Action m_keepHousekeeping;
-    db::Connection *m_conn = nullptr;
-    RecordLayoutState *m_layoutState = nullptr;
+    DeskHost &m_host;
     QPointer<QDialog> m_parametri;
 
     void applyOperator();
     void paintTotals();
 
-    OperatorSession *m_operator = nullptr;
     bool m_operatorApplied = false;
-    int m_serviceStart = 0;
     bool m_firstActivation = true;
     bool m_cabinsShown = false;
     bool m_shutDown = false;
