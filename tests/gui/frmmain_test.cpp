@@ -11,6 +11,7 @@
 #include "core/foundation/runcontext.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
+#include "gui/foundation/deskactions.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"
 #include "gui/records/frmparametri.h"
@@ -19,6 +20,7 @@
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -47,10 +49,10 @@ private:
     {
         for (const MenuDef &menu : mainMenuTree()) {
             if (menu.command)
-                w.setWindowOpener(menu.name, [] {});
+                w.actions().setHandler(menu.name, [] {});
             for (const MenuItemDef &item : menu.items) {
-                if (!item.separator && !w.hasWindowOpener(item.name))
-                    w.setWindowOpener(item.name, [] {});
+                if (!item.separator && !w.actions().hasHandler(item.name))
+                    w.actions().setHandler(item.name, [] {});
             }
         }
     }
@@ -336,11 +338,83 @@ private Q_SLOTS:
                  QStringLiteral("Izvestaj Dolaznih Poziva"));
 
         bool opened = false;
-        w.setWindowOpener(QStringLiteral("MnuIzvestaj"), [&opened] { opened = true; });
+        w.actions().setHandler(QStringLiteral("MnuIzvestaj"), [&opened] { opened = true; });
         QAction *report = w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"));
         QVERIFY(report->isEnabled());
         report->trigger();
         QVERIFY(opened);
+    }
+
+    // One action per menu item, registered once: the menu bar and the
+    // notification-area menu hold the registry's action.
+    void eachCommandIsOneAction()
+    {
+        FrmMain w(m_host);
+        DeskActions &actions = w.actions();
+        for (const MenuDef &menu : mainMenuTree()) {
+            if (menu.command) {
+                QVERIFY2(w.menuBar()->actions().contains(actions.action(menu.name)), qPrintable(menu.name));
+                continue;
+            }
+            const QMenu *drop = w.findChild<QMenu *>(menu.name);
+            QVERIFY2(drop, qPrintable(menu.name));
+            for (const MenuItemDef &item : menu.items) {
+                QAction *action = actions.action(item.name);
+                QVERIFY2(action && drop->actions().contains(action), qPrintable(item.name));
+                QCOMPARE(w.findChildren<QAction *>(item.name).size(), 1);
+                QCOMPARE(w.menuAction(item.name), action);
+            }
+        }
+        // The tray icon pops up the report menu: its Exit is the same action.
+        QVERIFY(w.izvestajMenu()->actions().contains(actions.action(TrayMenuExit)));
+        QAction *report = actions.action(QStringLiteral("MnuIzvestaj"));
+        const QString caption = report->text();
+        QCOMPARE(actions.add(QStringLiteral("MnuIzvestaj"), QStringLiteral("Drugi")), report);
+        QCOMPARE(report->text(), caption);
+    }
+
+    void actionFollowsHandlerRightsAndMode_data()
+    {
+        QTest::addColumn<bool>("handler");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no handler yet") << false << true << false << false;
+        QTest::newRow("handler") << true << true << false << true;
+        QTest::newRow("rights take it away") << true << false << false << false;
+        QTest::newRow("a mode blocks it") << true << true << true << false;
+        QTest::newRow("blocked and not allowed") << true << false << true << false;
+    }
+
+    void actionFollowsHandlerRightsAndMode()
+    {
+        QFETCH(bool, handler);
+        QFETCH(bool, allowed);
+        QFETCH(bool, blocked);
+        QFETCH(bool, enabled);
+        FrmMain w(m_host);
+        DeskActions &actions = w.actions();
+        const QString id = QStringLiteral("MnuExport");
+        int runs = 0;
+        if (handler)
+            actions.setHandler(id, [&runs] { ++runs; });
+        actions.setAllowed(id, allowed);
+        actions.setBlocked({id}, blocked);
+        QCOMPARE(actions.action(id)->isEnabled(), enabled);
+        actions.action(id)->trigger();
+        QCOMPARE(runs, enabled ? 1 : 0);
+        // The hidden gestures run a command whatever its menu state.
+        QCOMPARE(actions.run(id), handler);
+        QCOMPARE(runs, enabled ? 2 : handler ? 1 : 0);
+
+        // Unblocked and allowed again, it follows its handler; an emptied
+        // handler takes it away.
+        actions.setBlocked({id}, false);
+        actions.setAllowed(id, true);
+        QCOMPARE(actions.action(id)->isEnabled(), handler);
+        actions.setHandler(id, {});
+        QVERIFY(!actions.action(id)->isEnabled());
+        QVERIFY(!actions.run(id));
     }
 
     void interfaceTextsReplaceMenuCaptions()
@@ -593,7 +667,7 @@ private Q_SLOTS:
         QList<bool> unset;
         int analyses = 0;
         m_host.layoutUnset = [&unset](bool on) { unset << on; };
-        w.setWindowOpener(QStringLiteral("MnuTest"), [&analyses] { ++analyses; });
+        w.actions().setHandler(QStringLiteral("MnuTest"), [&analyses] { ++analyses; });
         w.show();
         QLabel *picture = label(w, "Image2");
         QLabel *flag = label(w, "ImageParametri");

@@ -183,11 +183,11 @@ void requestOperatorLogin(Application &app, FrmMain &window)
     OperatorWindows::of(app, window).requestLogin();
 }
 
-void registerOperatorCommands(WindowCommands &commands, const WindowContext &context)
+void registerOperatorCommands(DeskActions &actions, const WindowContext &context)
 {
     OperatorWindows &windows = OperatorWindows::of(context.app, context.mainWindow);
-    commands.add(QStringLiteral("mnuoperater"), [&windows] { windows.openOperators(); });
-    commands.add(QStringLiteral("mnupassword"), [&windows] { windows.openPassword(); });
+    actions.setHandler(QStringLiteral("mnuoperater"), [&windows] { windows.openOperators(); });
+    actions.setHandler(QStringLiteral("mnupassword"), [&windows] { windows.openPassword(); });
 }
 
 } // namespace velmora

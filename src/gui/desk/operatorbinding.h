@@ -4,7 +4,7 @@ namespace velmora {
 
 class Application;
 class FrmMain;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // Operators and login on the main window: the login dialogue that the
@@ -19,6 +19,6 @@ void requestOperatorLogin(Application &app, FrmMain &window);
 
 // The menu commands "Operateri" (`mnuoperater`) and "Promena password-a"
 // (`mnupassword`).
-void registerOperatorCommands(WindowCommands &commands, const WindowContext &context);
+void registerOperatorCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

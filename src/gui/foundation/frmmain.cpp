@@ -237,62 +237,25 @@ void FrmMain::buildWidgets()
 
 void FrmMain::buildMenus()
 {
-    const BuiltMenu built = buildMainMenu(menuBar(), runContext().TextsAvailable);
-    m_actions = built.actions;
-    m_izvestaj = built.menus.value(QStringLiteral("MnuIzvestajMeni"));
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const QString name = it.key();
-        connect(it.value(), &QAction::triggered, this, [this, name] { openItem(name); });
-    }
-    m_commands.add(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
-    m_commands.add(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
-    m_commands.add(QStringLiteral("mnuabout"), [this] { showAbout(); });
-    m_commands.add(QStringLiteral("mnuoptions"), [this] { openParametri(); });
-    connect(&m_commands, &WindowCommands::changed, this, &FrmMain::applyEnabled);
+    m_actions = new DeskActions(this);
+    m_izvestaj =
+        buildMainMenu(menuBar(), *m_actions, runContext().TextsAvailable).value(QStringLiteral("MnuIzvestajMeni"));
+    m_actions->setHandler(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
+    m_actions->setHandler(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
+    m_actions->setHandler(QStringLiteral("mnuabout"), [this] { showAbout(); });
+    m_actions->setHandler(QStringLiteral("mnuoptions"), [this] { openParametri(); });
     setTrayMenuVisible(false);
-    applyEnabled();
+}
+
+QAction *FrmMain::menuAction(const QString &name) const
+{
+    return m_actions->action(name);
 }
 
 void FrmMain::applyInterfaceTexts()
 {
     m_status.setBanner(statusBanner());
     velmora::applyInterfaceTexts(this);
-}
-
-void FrmMain::setWindowOpener(const QString &itemName, Action open)
-{
-    m_commands.add(itemName, std::move(open));
-}
-
-bool FrmMain::hasWindowOpener(const QString &itemName) const
-{
-    return m_commands.contains(itemName);
-}
-
-void FrmMain::applyEnabled()
-{
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        if (it.value()->isSeparator())
-            continue;
-        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_commands.contains(it.key()) &&
-                               !m_blocked.contains(it.key()));
-    }
-}
-
-void FrmMain::setItemsBlocked(const QStringList &names, bool blocked)
-{
-    for (const QString &name : names) {
-        if (blocked)
-            m_blocked.insert(name);
-        else
-            m_blocked.remove(name);
-    }
-    applyEnabled();
-}
-
-void FrmMain::openItem(const QString &name)
-{
-    m_commands.run(name);
 }
 
 void FrmMain::applyHotelMode(bool hotel)
@@ -303,27 +266,26 @@ void FrmMain::applyHotelMode(bool hotel)
     if (hotel)
         return;
     for (const QString &name : nonHotelDisabledMenus())
-        m_wanted.insert(name, false);
+        m_actions->setAllowed(name, false);
     for (const QString &name : nonHotelHiddenMenus()) {
-        if (QAction *action = m_actions.value(name))
+        if (QAction *action = menuAction(name))
             action->setVisible(false);
     }
-    applyEnabled();
 }
 
 void FrmMain::setCallReportsVisible(bool incoming, bool internal)
 {
-    if (QAction *action = m_actions.value(QStringLiteral("mnuDolazni")))
+    if (QAction *action = menuAction(QStringLiteral("mnuDolazni")))
         action->setVisible(incoming);
-    if (QAction *action = m_actions.value(QStringLiteral("MnuInternalCalls")))
+    if (QAction *action = menuAction(QStringLiteral("MnuInternalCalls")))
         action->setVisible(internal);
 }
 
 void FrmMain::updateLogFileMenus()
 {
-    if (QAction *action = m_actions.value(QStringLiteral("MnuNepoznati")))
+    if (QAction *action = menuAction(QStringLiteral("MnuNepoznati")))
         action->setVisible(unknownNumbersFileExists());
-    if (QAction *action = m_actions.value(QStringLiteral("MnuIgnorisani")))
+    if (QAction *action = menuAction(QStringLiteral("MnuIgnorisani")))
         action->setVisible(ignoredRecordsFileExists());
 }
 
@@ -372,7 +334,7 @@ QString FrmMain::menuPath(const QString &itemName) const
         caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
         return caption;
     };
-    QAction *item = m_actions.value(itemName);
+    QAction *item = menuAction(itemName);
     if (!item)
         return QString();
     for (QAction *top : menuBar()->actions()) {
@@ -419,7 +381,7 @@ bool FrmMain::canHide() const
 void FrmMain::setTrayMenuVisible(bool visible)
 {
     for (const QString &name : {TrayMenuSeparator, TrayMenuExit}) {
-        if (QAction *action = m_actions.value(name))
+        if (QAction *action = menuAction(name))
             action->setVisible(visible);
     }
 }
@@ -472,8 +434,7 @@ void FrmMain::applyOperator()
     // The rights table reads the name as well as the level.
     const QHash<QString, bool> rights = menuRights(level, run.ReadingInstance, name);
     for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-        m_wanted.insert(it.key(), it.value());
-    applyEnabled();
+        m_actions->setAllowed(it.key(), it.value());
 
     if (captionNeedsUpdate(windowTitle(), name)) {
         CaptionInput caption;
@@ -556,7 +517,7 @@ void FrmMain::setImageParametriVisible(bool visible)
 
 void FrmMain::setUnknownNumbersMenuVisible(bool visible)
 {
-    if (QAction *action = m_actions.value(QStringLiteral("MnuNepoznati")))
+    if (QAction *action = menuAction(QStringLiteral("MnuNepoznati")))
         action->setVisible(visible);
 }
 
@@ -717,7 +678,7 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *e)
         if (mouse->button() == Qt::RightButton) {
             const Qt::KeyboardModifiers mods = mouse->modifiers();
             if (mods.testFlag(Qt::ControlModifier) && mods.testFlag(Qt::AltModifier)) {
-                openItem(QStringLiteral("MnuTest"));
+                m_actions->run(QStringLiteral("MnuTest"));
                 return true;
             }
             if (mods.testFlag(Qt::ShiftModifier)) {

@@ -2,14 +2,11 @@
 
 #include "core/foundation/mainwindowrules.h"
 #include "core/foundation/statusline.h"
-#include "gui/foundation/windowcommands.h"
+#include "gui/foundation/deskactions.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -36,21 +33,14 @@ class FrmMain final : public QMainWindow
     Q_DISABLE_COPY_MOVE(FrmMain)
 
 public:
-    using Action = std::function<void()>;
-
     // The host stays with the window for its life.
     explicit FrmMain(DeskHost &host, QWidget *parent = nullptr);
     ~FrmMain() override;
 
-    // Makes a menu item usable: until an item has its window it stays
-    // visible but disabled.
-    void setWindowOpener(const QString &itemName, Action open);
-    // The menu's commands; windows register theirs here.
-    WindowCommands &commands() { return m_commands; }
-    bool hasWindowOpener(const QString &itemName) const;
-    // Items a mode of the run takes away (earlier data), whatever the
-    // rights say; unblocked they follow the rights again.
-    void setItemsBlocked(const QStringList &names, bool blocked);
+    // The menu's commands, one action per item: windows register what
+    // theirs do (an item stays visible but disabled until then), modes of
+    // the run block them.
+    DeskActions &actions() { return *m_actions; }
 
     // Start-up pieces the application calls: hotel mode menus, report menus
     // of the booked call kinds, report menus of the log files, the icon.
@@ -84,7 +74,7 @@ public:
 
     StatusLine &statusLine() { return m_status; }
     const StatusLine &statusLine() const { return m_status; }
-    QAction *menuAction(const QString &name) const { return m_actions.value(name); }
+    QAction *menuAction(const QString &name) const;
     QMenu *izvestajMenu() const { return m_izvestaj; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
@@ -150,19 +140,14 @@ private:
     void buildWidgets();
     void buildMenus();
     void activate();
-    void applyEnabled();
     void paintStatus();
     void setTrayMenuVisible(bool visible);
     void restoreFromTray();
-    void openItem(const QString &name);
     void showAbout();
     bool canHide() const;
 
     StatusLine m_status;
-    QHash<QString, QAction *> m_actions;
-    QHash<QString, bool> m_wanted;
-    QSet<QString> m_blocked;
-    WindowCommands m_commands;
+    DeskActions *m_actions = nullptr;
     QMenu *m_izvestaj = nullptr;
     QLabel *m_lblLog = nullptr;
     QLabel *m_lblObavestenje = nullptr;

@@ -175,7 +175,7 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     bindCabins(app, net, w).setCloseShift([&app, &w] {
         closeShiftInteractive(app, &w, [&app] { Cabins::of(app).resetShiftTotals(); });
     });
-    registerWindowCommands(w.commands(), WindowContext{app, w, &net.session()});
+    registerWindowCommands(w.actions(), WindowContext{app, w, &net.session()});
 }
 
 } // namespace velmora
