@@ -69,11 +69,11 @@ void readEntryValues(const CommandLine &cl, RunContext &s)
     s.ServiceSeconds = cl.serviceMode ? cl.serviceSeconds : CommandLine::DefaultServiceSeconds;
 }
 
-// Starts the application behind a new main window.  False when start-up
-// ended the program; the window then stays closed.
-bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &window)
+// Starts the application behind a new main window over `host`.  False when
+// start-up ended the program; the window then stays closed.
+bool startWindow(Application &app, NetworkInput &net, DeskHost &host, std::unique_ptr<FrmMain> &window)
 {
-    window = std::make_unique<FrmMain>();
+    window = std::make_unique<FrmMain>(host);
     bindMainWindow(app, net, *window);
     bindAlarmNotices(app.alarmService(), *window);
     QObject::connect(&app, &Application::finished, qApp,
@@ -82,7 +82,6 @@ bool startWindow(Application &app, NetworkInput &net, std::unique_ptr<FrmMain> &
         [&window](const QString &path) { return FrmNovaBaza::ask(path, window.get()) != FrmNovaBaza::Choice::Quit; });
     if (app.startUp() != Application::StartResult::Running)
         return false;
-    window->setServiceStart(app.serviceStart());
     window->show();
     return true;
 }
@@ -240,19 +239,20 @@ int main(int argc, char **argv)
             return 0;
         return runHeadless(app);
     }
+    ApplicationDeskHost host(app, networkInput);
     std::unique_ptr<FrmMain> window;
     if (cl.serviceMode) {
         if (!locked)
             return 0;
-        if (!startWindow(app, networkInput, window))
+        if (!startWindow(app, networkInput, host, window))
             return 1;
     } else {
         if (locked && keys::startup::Number.isMissing())
             keys::startup::Number.write(QStringLiteral("1"));
         auto *splash = new FrmSplash(!locked);
-        QObject::connect(splash, &FrmSplash::done, qApp, [&app, &networkInput, &window, locked, splash] {
+        QObject::connect(splash, &FrmSplash::done, qApp, [&app, &networkInput, &host, &window, locked, splash] {
             splash->deleteLater();
-            if (!locked || !startWindow(app, networkInput, window))
+            if (!locked || !startWindow(app, networkInput, host, window))
                 QCoreApplication::exit(locked ? 1 : 0);
         });
         splash->show();

@@ -121,7 +121,8 @@ private slots:
         Application app;
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
-        FrmMain w;
+        ApplicationDeskHost host(app, net);
+        FrmMain w(host);
         bindMainWindow(app, net, w);
         QCOMPARE(app.startUp(), Application::StartResult::Running);
         BillingLink *link = app.billingLink();

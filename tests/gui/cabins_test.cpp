@@ -206,7 +206,8 @@ private slots:
         Application app;
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
-        FrmMain w;
+        ApplicationDeskHost host(app, net);
+        FrmMain w(host);
         bindMainWindow(app, net, w);
         QWidget *area = w.findChild<QWidget *>(QStringLiteral("FrameKabine"));
         QVERIFY(area->isHidden());
@@ -229,7 +230,7 @@ private slots:
         QCOMPARE(label(w, "LblCena_0")->text(), QStringLiteral("4.60"));
 
         // The menu opens the cabin settings.
-        QVERIFY(w.commands().run(QStringLiteral("mnugovornice")));
+        QVERIFY(w.actions().run(QStringLiteral("mnugovornice")));
         QTRY_VERIFY(w.findChild<FrmGovornice *>() && w.findChild<FrmGovornice *>()->isVisible());
         w.findChild<FrmGovornice *>()->close();
         app.shutDown(0);

@@ -32,7 +32,8 @@ private slots:
         const QString path = AppFolder::file(QStringLiteral("telefon.mdb"));
         Application app;
         NetworkInput net{app};
-        FrmMain main;
+        ApplicationDeskHost host(app, net);
+        FrmMain main(host);
         app.context().ShowErrorBoxes = false;
         bindMainWindow(app, net, main);
         app.context().DatabasePath = path;
@@ -118,7 +119,8 @@ private slots:
         QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), key));
         Application app;
         NetworkInput net{app};
-        FrmMain main;
+        ApplicationDeskHost host(app, net);
+        FrmMain main(host);
         app.context().ShowErrorBoxes = false;
         bindMainWindow(app, net, main);
         QCOMPARE(app.database().open(), db::OpenError::None);

@@ -243,7 +243,8 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     Application app;
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
-    FrmMain w;
+    ApplicationDeskHost host(app, net);
+    FrmMain w(host);
     bindMainWindow(app, net, w);
     QCOMPARE(app.startUp(), Application::StartResult::Running);
     auto *maintenance = w.findChild<MaintenanceCommands *>();
@@ -256,13 +257,13 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     });
     QAction *item = w.menuAction(QStringLiteral("MnuRanijiPodaci"));
     QVERIFY(item && item->isEnabled());
-    QVERIFY(w.commands().run(QStringLiteral("MnuRanijiPodaci")));
+    QVERIFY(w.actions().run(QStringLiteral("MnuRanijiPodaci")));
     QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
     QCOMPARE(item->text(), QStringLiteral("Tekući Podaci"));
     QVERIFY(!w.menuAction(QStringLiteral("MnuCompactDataBase"))->isEnabled());
     QVERIFY(!w.menuAction(QStringLiteral("MnuIgnorisani"))->isEnabled());
 
-    QVERIFY(w.commands().run(QStringLiteral("MnuIzvestaj")));
+    QVERIFY(w.actions().run(QStringLiteral("MnuIzvestaj")));
     QWidget *report = nullptr;
     for (QWidget *top : QApplication::topLevelWidgets())
         if (top->objectName() == QStringLiteral("FrmIzvestaj") && top->isVisible())
@@ -277,7 +278,7 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     report->close();
 
     // Back to the current data: the reports read the database again.
-    QVERIFY(w.commands().run(QStringLiteral("MnuRanijiPodaci")));
+    QVERIFY(w.actions().run(QStringLiteral("MnuRanijiPodaci")));
     QCOMPARE(item->text(), QStringLiteral("Raniji Podaci"));
     QVERIFY(w.menuAction(QStringLiteral("MnuCompactDataBase"))->isEnabled());
     QCOMPARE(earlierdata::reportDatabasePath(), dbPath());
@@ -317,7 +318,8 @@ void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
     Application app;
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
-    FrmMain w;
+    ApplicationDeskHost host(app, net);
+    FrmMain w(host);
     bindMainWindow(app, net, w);
     QCOMPARE(app.startUp(), Application::StartResult::Running);
     w.show();
@@ -332,7 +334,7 @@ void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
     });
     maintenance->setMessenger([&](const QString &m) { told << m; });
 
-    QVERIFY(w.commands().run(QStringLiteral("MnuCompactDataBase")));
+    QVERIFY(w.actions().run(QStringLiteral("MnuCompactDataBase")));
     QCOMPARE(asked.value(0), QStringLiteral("Program će se nakon uspešnog pospremanja baze podataka isključiti\r\n"
                                             "Nakon toga ponovo pokrenite program\r\n\r\n"
                                             "Da li želite da nastavite sa pospremanjem Baze Podataka"));
@@ -340,7 +342,7 @@ void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
     QVERIFY(w.isVisible()); // "No" leaves everything as it was
 
     answer = true;
-    QVERIFY(w.commands().run(QStringLiteral("MnuCompactDataBase")));
+    QVERIFY(w.actions().run(QStringLiteral("MnuCompactDataBase")));
     QTRY_VERIFY(!w.isVisible());
     QVERIFY2(told.isEmpty(), qPrintable(told.join(u'|')));
     QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);

@@ -35,6 +35,7 @@ struct DemoDesk
     QuietSink sink;
     std::unique_ptr<Application> app;
     std::unique_ptr<NetworkInput> net;
+    std::unique_ptr<ApplicationDeskHost> host;
     std::unique_ptr<FrmMain> main;
 
     // A demo folder in `dir`; then, unless `language` is empty,
@@ -65,7 +66,8 @@ struct DemoDesk
         app->context().DecimalSeparator = u',';
         net = std::make_unique<NetworkInput>(*app);
         net->install();
-        main = std::make_unique<FrmMain>();
+        host = std::make_unique<ApplicationDeskHost>(*app, *net);
+        main = std::make_unique<FrmMain>(*host);
         bindMainWindow(*app, *net, *main);
         QCOMPARE(app->startUp(), Application::StartResult::Running);
         app->context().ShowErrorBoxes = false;
@@ -76,6 +78,7 @@ struct DemoDesk
         if (app)
             app->shutDown(0);
         main.reset();
+        host.reset();
         net.reset();
         app.reset();
         setErrorSink(nullptr);

@@ -29,6 +29,7 @@
 
 #include "../core/alarms/smtpsink.h"
 #include "../core/support/pdftext.h"
+#include "testdeskhost.h"
 
 using namespace velmora;
 using namespace velmora::testing;
@@ -291,7 +292,8 @@ private slots:
     {
         EditorScratch s;
         Application app;
-        FrmMain w;
+        test::TestDeskHost host;
+        FrmMain w(host);
         alarms::AlarmService &service = app.alarmService();
         QCOMPARE(&app.alarmService(), &service); // one per application
         bindAlarmNotices(service, w);

@@ -70,6 +70,20 @@ void tryLogin(FrmLogin &dlg, const QString &name, const QString &password)
     button(dlg, "cmdOK")->click();
 }
 
+// The running program's host with the exit question answered by the test.
+class AskingHost final : public ApplicationDeskHost
+{
+public:
+    AskingHost(Application &app, NetworkInput &net, std::function<bool(const QString &)> answer)
+        : ApplicationDeskHost(app, net), m_answer(std::move(answer))
+    {
+    }
+    bool ask(QWidget *, const QString &question) override { return m_answer(question); }
+
+private:
+    std::function<bool(const QString &)> m_answer;
+};
+
 } // namespace
 
 class FrmLoginTest : public QObject
@@ -412,7 +426,8 @@ private slots:
         Application app;
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
-        FrmMain w;
+        ApplicationDeskHost host(app, net);
+        FrmMain w(host);
         setErrorSink(&m_sink);
         bindMainWindow(app, net, w);
         QSignalSpy finished(&app, &Application::finished);
@@ -502,7 +517,8 @@ private slots:
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         net.install();
-        FrmMain w;
+        ApplicationDeskHost host(app, net);
+        FrmMain w(host);
         setErrorSink(&m_sink);
         bindMainWindow(app, net, w);
         QSignalSpy finished(&app, &Application::finished);
@@ -584,15 +600,15 @@ private slots:
         Application app;
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
-        FrmMain w;
-        setErrorSink(&m_sink);
-        bindMainWindow(app, net, w);
         QStringList questions;
         bool answer = false;
-        w.setQuestionAsker([&](const QString &question) {
+        AskingHost host(app, net, [&](const QString &question) {
             questions << question;
             return answer;
         });
+        FrmMain w(host);
+        setErrorSink(&m_sink);
+        bindMainWindow(app, net, w);
         QSignalSpy finished(&app, &Application::finished);
         QCOMPARE(app.startUp(), Application::StartResult::Running);
         w.show();

@@ -11,13 +11,16 @@
 #include "core/foundation/runcontext.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
+#include "gui/foundation/deskactions.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"
 #include "gui/records/frmparametri.h"
+#include "testdeskhost.h"
 
 #include <QAction>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -33,27 +36,23 @@ class FrmMainTest : public QObject
 
 private:
     RunContext &run() { return m_run->edit(); }
-    // A window with the test's operator and record layout, as the binding
-    // gives them.
-    void bind(FrmMain &w)
-    {
-        w.setOperatorSession(m_operator.get());
-        w.setRecordLayoutState(m_layout.get());
-    }
 
     QTemporaryDir m_home;
     std::unique_ptr<RunContextOwner> m_run;
     std::unique_ptr<OperatorSession> m_operator;
     std::unique_ptr<RecordLayoutState> m_layout;
+    // The windows' host: the test's operator and record layout, as the
+    // running program gives them.
+    test::TestDeskHost m_host;
 
     static void openEverything(FrmMain &w)
     {
         for (const MenuDef &menu : mainMenuTree()) {
             if (menu.command)
-                w.setWindowOpener(menu.name, [] {});
+                w.actions().setHandler(menu.name, [] {});
             for (const MenuItemDef &item : menu.items) {
-                if (!item.separator && !w.hasWindowOpener(item.name))
-                    w.setWindowOpener(item.name, [] {});
+                if (!item.separator && !w.actions().hasHandler(item.name))
+                    w.actions().setHandler(item.name, [] {});
             }
         }
     }
@@ -66,7 +65,8 @@ private:
     {
         Application app;
         NetworkInput net{app};
-        FrmMain w;
+        ApplicationDeskHost host{app, net};
+        FrmMain w{host};
         Bound()
         {
             app.context().ShowErrorBoxes = false;
@@ -107,13 +107,18 @@ private Q_SLOTS:
         m_operator = std::make_unique<OperatorSession>();
         m_operator->set(QStringLiteral("Ana"), 1);
         m_layout = std::make_unique<RecordLayoutState>();
+        m_host = test::TestDeskHost();
+        m_host.session = m_operator.get();
+        m_host.layout = m_layout.get();
         QFile::remove(AppFolder::settingsFilePath());
     }
 
+    // The lambdas of a test's host capture its locals.
+    void cleanup() { m_host = test::TestDeskHost(); }
+
     void totalsAndConnectionState()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.setTotals(QStringLiteral("1,234.50"), QStringLiteral("200.00"));
         QCOMPARE(label(w, "LblUtrosenoSuma")->text(), QStringLiteral("1,234.50"));
         QCOMPARE(label(w, "LblNaplacenoSuma")->text(), QStringLiteral("200.00"));
@@ -142,8 +147,7 @@ private Q_SLOTS:
     // shows the calls again, and the window keeps its size.
     void callsStayBlankWhileHidden()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         auto *rows = new QWidget;
         auto *rowLabel = new QLabel(QStringLiteral("1300  4.60"), rows);
         (new QVBoxLayout(rows))->addWidget(rowLabel);
@@ -221,17 +225,15 @@ private Q_SLOTS:
         run().ClientInstance = client;
         run().ServiceMode = service;
         run().ServiceSeconds = seconds;
-        FrmMain w;
-        bind(w);
-        w.setServiceStart(start);
+        FrmMain w(m_host);
+        m_host.start = start;
         w.refreshStatus();
         QCOMPARE(w.windowTitle(), expected);
     }
 
     void captionFollowsANewOperator()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.refreshStatus();
         QCOMPARE(w.windowTitle(), QStringLiteral("Ana"));
         m_operator->setName(QStringLiteral("Marko"));
@@ -260,8 +262,7 @@ private Q_SLOTS:
         m_operator->setRights(rights);
         run().ReadingInstance = reading;
         run().ClientInstance = !reading;
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         openEverything(w);
         w.refreshStatus();
         for (const MenuDef &menu : mainMenuTree()) {
@@ -284,8 +285,7 @@ private Q_SLOTS:
     void rightsAreReappliedWhenTheLevelChanges()
     {
         m_operator->setRights(2);
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         openEverything(w);
         w.refreshStatus();
         QVERIFY(w.menuAction(QStringLiteral("mnuSetup"))->isEnabled());
@@ -299,8 +299,7 @@ private Q_SLOTS:
     void hotelModeOffAndFullRights()
     {
         m_operator->setRights(2);
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         openEverything(w);
         w.applyHotelMode(false);
         QVERIFY(!w.menuAction(QStringLiteral("mnugovornice"))->isEnabled());
@@ -315,8 +314,7 @@ private Q_SLOTS:
     void menuNamesAndUnbuiltWindows()
     {
         m_operator->setRights(2);
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.refreshStatus();
         for (const MenuDef &menu : mainMenuTree()) {
             QObject *top = menu.command ? static_cast<QObject *>(w.findChild<QAction *>(menu.name))
@@ -340,11 +338,83 @@ private Q_SLOTS:
                  QStringLiteral("Izvestaj Dolaznih Poziva"));
 
         bool opened = false;
-        w.setWindowOpener(QStringLiteral("MnuIzvestaj"), [&opened] { opened = true; });
+        w.actions().setHandler(QStringLiteral("MnuIzvestaj"), [&opened] { opened = true; });
         QAction *report = w.findChild<QAction *>(QStringLiteral("MnuIzvestaj"));
         QVERIFY(report->isEnabled());
         report->trigger();
         QVERIFY(opened);
+    }
+
+    // One action per menu item, registered once: the menu bar and the
+    // notification-area menu hold the registry's action.
+    void eachCommandIsOneAction()
+    {
+        FrmMain w(m_host);
+        DeskActions &actions = w.actions();
+        for (const MenuDef &menu : mainMenuTree()) {
+            if (menu.command) {
+                QVERIFY2(w.menuBar()->actions().contains(actions.action(menu.name)), qPrintable(menu.name));
+                continue;
+            }
+            const QMenu *drop = w.findChild<QMenu *>(menu.name);
+            QVERIFY2(drop, qPrintable(menu.name));
+            for (const MenuItemDef &item : menu.items) {
+                QAction *action = actions.action(item.name);
+                QVERIFY2(action && drop->actions().contains(action), qPrintable(item.name));
+                QCOMPARE(w.findChildren<QAction *>(item.name).size(), 1);
+                QCOMPARE(w.menuAction(item.name), action);
+            }
+        }
+        // The tray icon pops up the report menu: its Exit is the same action.
+        QVERIFY(w.izvestajMenu()->actions().contains(actions.action(TrayMenuExit)));
+        QAction *report = actions.action(QStringLiteral("MnuIzvestaj"));
+        const QString caption = report->text();
+        QCOMPARE(actions.add(QStringLiteral("MnuIzvestaj"), QStringLiteral("Drugi")), report);
+        QCOMPARE(report->text(), caption);
+    }
+
+    void actionFollowsHandlerRightsAndMode_data()
+    {
+        QTest::addColumn<bool>("handler");
+        QTest::addColumn<bool>("allowed");
+        QTest::addColumn<bool>("blocked");
+        QTest::addColumn<bool>("enabled");
+        QTest::newRow("no handler yet") << false << true << false << false;
+        QTest::newRow("handler") << true << true << false << true;
+        QTest::newRow("rights take it away") << true << false << false << false;
+        QTest::newRow("a mode blocks it") << true << true << true << false;
+        QTest::newRow("blocked and not allowed") << true << false << true << false;
+    }
+
+    void actionFollowsHandlerRightsAndMode()
+    {
+        QFETCH(bool, handler);
+        QFETCH(bool, allowed);
+        QFETCH(bool, blocked);
+        QFETCH(bool, enabled);
+        FrmMain w(m_host);
+        DeskActions &actions = w.actions();
+        const QString id = QStringLiteral("MnuExport");
+        int runs = 0;
+        if (handler)
+            actions.setHandler(id, [&runs] { ++runs; });
+        actions.setAllowed(id, allowed);
+        actions.setBlocked({id}, blocked);
+        QCOMPARE(actions.action(id)->isEnabled(), enabled);
+        actions.action(id)->trigger();
+        QCOMPARE(runs, enabled ? 1 : 0);
+        // The hidden gestures run a command whatever its menu state.
+        QCOMPARE(actions.run(id), handler);
+        QCOMPARE(runs, enabled ? 2 : handler ? 1 : 0);
+
+        // Unblocked and allowed again, it follows its handler; an emptied
+        // handler takes it away.
+        actions.setBlocked({id}, false);
+        actions.setAllowed(id, true);
+        QCOMPARE(actions.action(id)->isEnabled(), handler);
+        actions.setHandler(id, {});
+        QVERIFY(!actions.action(id)->isEnabled());
+        QVERIFY(!actions.run(id));
     }
 
     void interfaceTextsReplaceMenuCaptions()
@@ -354,8 +424,7 @@ private Q_SLOTS:
         QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("Item5"), QStringLiteral("Quit")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Main"), QStringLiteral("ItemExport"), QStringLiteral("&Export...")));
         run().TextsAvailable = true;
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         QCOMPARE(w.findChild<QMenu *>(QStringLiteral("MnuKucnaCentrala"))->title(), QStringLiteral("House exchange"));
         QCOMPARE(w.menuAction(QStringLiteral("mnuExit"))->text(), QStringLiteral("Quit"));
         // A key the file lacks is applied as read: empty.
@@ -368,10 +437,9 @@ private Q_SLOTS:
 
     void trayRestoreKeepsHousekeepingRunning()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         int kept = 0;
-        w.setHousekeepingKeeper([&kept] { ++kept; });
+        m_host.keeper = [&kept] { ++kept; };
         w.handleTrayMessage(TrayMessage::LeftDoubleClick);
         QCOMPARE(kept, 1);
         QVERIFY(w.isVisible());
@@ -381,8 +449,7 @@ private Q_SLOTS:
     {
         m_operator->setRights(2);
         run().ReadingInstance = true;
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.refreshStatus();
         QAction *options = w.menuAction(QStringLiteral("mnuoptions"));
         QVERIFY(options->isEnabled());
@@ -401,8 +468,7 @@ private Q_SLOTS:
         QFile unknown(AppFolder::file(QStringLiteral("Nepoznati.txt")));
         QVERIFY(unknown.open(QIODevice::WriteOnly));
         unknown.close();
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         QVERIFY(w.menuAction(QStringLiteral("MnuNepoznati"))->isVisible());
         QVERIFY(!w.menuAction(QStringLiteral("MnuIgnorisani"))->isVisible());
         QFile::remove(unknown.fileName());
@@ -430,9 +496,8 @@ private Q_SLOTS:
         QFETCH(int, refreshes);
         QFETCH(QString, text);
         QFETCH(bool, struck);
-        FrmMain w;
-        bind(w);
-        w.setInputProvider([=] {
+        FrmMain w(m_host);
+        m_host.input = [=] {
             InputDescription in;
             in.network = network;
             in.remoteHost = QStringLiteral("10.0.0.5");
@@ -442,7 +507,7 @@ private Q_SLOTS:
             in.portSettings = QStringLiteral("9600,n,8,1");
             in.portOpen = up;
             return in;
-        });
+        };
         for (int i = 0; i < refreshes; ++i)
             w.refreshStatus();
         QLabel *log = label(w, "LblLog");
@@ -453,8 +518,7 @@ private Q_SLOTS:
 
     void lastRecordIsHeldWithColourAndStrike()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.showRecord(QStringLiteral("12/05 10:01 201 01 0641234567 00:01'20"));
         w.setRecordColour(StatusColour::DarkRed);
         w.setRecordStruckThrough(true);
@@ -476,8 +540,7 @@ private Q_SLOTS:
 
     void noticeBlinks()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.setNotice(QStringLiteral("Nema cene za broj 0991234"));
         QLabel *notice = label(w, "LblObavestenje");
         QVERIFY(notice);
@@ -512,15 +575,14 @@ private Q_SLOTS:
         QFETCH(QStringList, questions);
         if (confirm)
             settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         QStringList asked;
         int shutdowns = 0;
-        w.setQuestionAsker([&](const QString &q) {
+        m_host.answer = [&](const QString &q) {
             asked << q;
             return answer;
-        });
-        w.setShutdownHandler([&shutdowns] { ++shutdowns; });
+        };
+        m_host.shutdown = [&shutdowns] { ++shutdowns; };
         w.show();
         // The tray Exit shows only while the window sits in the tray.
         w.menuAction(item)->setVisible(true);
@@ -549,8 +611,7 @@ private Q_SLOTS:
         QFETCH(int, colour);
         QFETCH(bool, struck);
         QFETCH(QColor, expected);
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         LblLogState state;
         state.text = QStringLiteral("<I> 201 0113334444 00:00'42");
         state.colour = LogColour(colour);
@@ -573,15 +634,14 @@ private Q_SLOTS:
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrdaTekst"),
                                QStringLiteral("Zatvoriti?"));
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         QStringList questions;
         int shutdowns = 0;
-        w.setQuestionAsker([&](const QString &q) {
+        m_host.answer = [&](const QString &q) {
             questions << q;
             return false;
-        });
-        w.setShutdownHandler([&shutdowns] { ++shutdowns; });
+        };
+        m_host.shutdown = [&shutdowns] { ++shutdowns; };
         w.show();
         QVERIFY(!w.close());
         QTRY_COMPARE(questions, QStringList{QStringLiteral("Zatvoriti?")});
@@ -592,8 +652,7 @@ private Q_SLOTS:
 
     void trayClicks()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.show();
         w.showMinimized();
         w.handleTrayMessage(TrayMessage::LeftButtonUp);
@@ -604,12 +663,11 @@ private Q_SLOTS:
     void hiddenGestures()
     {
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("datum1"), QStringLiteral("1"));
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         QList<bool> unset;
         int analyses = 0;
-        w.setLayoutUnsetHandler([&unset](bool on) { unset << on; });
-        w.setWindowOpener(QStringLiteral("MnuTest"), [&analyses] { ++analyses; });
+        m_host.layoutUnset = [&unset](bool on) { unset << on; };
+        w.actions().setHandler(QStringLiteral("MnuTest"), [&analyses] { ++analyses; });
         w.show();
         QLabel *picture = label(w, "Image2");
         QLabel *flag = label(w, "ImageParametri");
@@ -631,8 +689,7 @@ private Q_SLOTS:
 
     void windowIsResizableAndCabinsTakeRoomOnlyWhenShown()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         // An office without cabins: the rows, no empty area below them.
@@ -662,8 +719,7 @@ private Q_SLOTS:
 
     void outsideTextIsShownVerbatim()
     {
-        FrmMain w;
-        bind(w);
+        FrmMain w(m_host);
         const QString marked = QStringLiteral("<I>  123    0113334444");
         LblLogState state;
         state.text = marked;

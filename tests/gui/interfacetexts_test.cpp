@@ -304,7 +304,7 @@ private slots:
     void billFrameInsideTheMainWindowInEnglish()
     {
         // The demo is no hotel: the command itself, as the menu item runs it.
-        m_desk.main->commands().run(QStringLiteral("mnuracun"));
+        m_desk.main->actions().run(QStringLiteral("mnuracun"));
         auto *frame = m_desk.main->findChild<QWidget *>(QStringLiteral("FrameStampaRacuna"));
         QVERIFY(frame && frame->isVisible());
         QCOMPARE(frame->findChild<QAbstractButton *>(QStringLiteral("CmdOk"))->text(),

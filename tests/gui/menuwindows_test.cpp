@@ -83,7 +83,8 @@ private slots:
 
         Application app;
         NetworkInput net{app};
-        FrmMain main;
+        ApplicationDeskHost host(app, net);
+        FrmMain main(host);
         app.context().ShowErrorBoxes = false;
         bindMainWindow(app, net, main);
         QCOMPARE(app.database().open(m_db.path(), db::CallDatabase::DefaultPassword), db::OpenError::None);

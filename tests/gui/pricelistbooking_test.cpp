@@ -62,7 +62,8 @@ private slots:
         Application app;
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
-        FrmMain main;
+        ApplicationDeskHost host(app, net);
+        FrmMain main(host);
         bindMainWindow(app, net, main);
         setErrorSink(&s.sink); // the main window put up its message boxes
         QCOMPARE(app.startUp(), Application::StartResult::Running);

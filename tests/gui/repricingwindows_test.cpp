@@ -231,7 +231,8 @@ private slots:
     {
         Application app;
         NetworkInput net{app};
-        FrmMain w;
+        ApplicationDeskHost host(app, net);
+        FrmMain w(host);
         app.context().ShowErrorBoxes = false;
         bindMainWindow(app, net, w);
         QCOMPARE(app.database().open(m_db.path(), db::CallDatabase::DefaultPassword), db::OpenError::None);

@@ -244,7 +244,8 @@ void ShiftsTest::cabinRowsButtonClosesTheShiftOfTheRunningProgram()
     Application app;
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
-    FrmMain w;
+    ApplicationDeskHost host(app, net);
+    FrmMain w(host);
     bindMainWindow(app, net, w);
     QCOMPARE(app.startUp(), Application::StartResult::Running);
     w.show();

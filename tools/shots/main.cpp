@@ -102,7 +102,8 @@ int main(int argc, char **argv)
     app.context().DecimalSeparator = QLocale().decimalPoint();
     NetworkInput net(app);
     net.install();
-    FrmMain mainWindow;
+    ApplicationDeskHost host(app, net);
+    FrmMain mainWindow(host);
     PrintSink sink;
     setErrorSink(&sink);
     bindMainWindow(app, net, mainWindow);
@@ -110,7 +111,6 @@ int main(int argc, char **argv)
         err << "The instance did not start over " << home << "\n";
         return 1;
     }
-    mainWindow.setServiceStart(app.serviceStart());
     mainWindow.show();
     // A few record-timer ticks: records shown, totals counted.
     settle(2500);

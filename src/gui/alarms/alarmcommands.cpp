@@ -12,21 +12,21 @@
 
 namespace velmora {
 
-void registerAlarmCommands(WindowCommands &commands, const WindowContext &context)
+void registerAlarmCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("MnuAlarmi"), singleWindow([app, main] {
-                     auto *w = new FrmAlarmi(*app, main);
-                     w->setWindowFlag(Qt::Window);
-                     w->setAttribute(Qt::WA_DeleteOnClose);
-                     return w;
-                 }));
-    commands.add(QStringLiteral("MnuAlarmPravila"), singleWindow([app, main] {
-                     auto *w = new FrmAlarmPravila(*app, main);
-                     w->setAttribute(Qt::WA_DeleteOnClose);
-                     return w;
-                 }));
+    actions.setHandler(QStringLiteral("MnuAlarmi"), singleWindow([app, main] {
+                           auto *w = new FrmAlarmi(*app, main);
+                           w->setWindowFlag(Qt::Window);
+                           w->setAttribute(Qt::WA_DeleteOnClose);
+                           return w;
+                       }));
+    actions.setHandler(QStringLiteral("MnuAlarmPravila"), singleWindow([app, main] {
+                           auto *w = new FrmAlarmPravila(*app, main);
+                           w->setAttribute(Qt::WA_DeleteOnClose);
+                           return w;
+                       }));
 }
 
 void bindAlarmNotices(alarms::AlarmService &service, FrmMain &window)

@@ -3,7 +3,7 @@
 namespace velmora {
 
 class FrmMain;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 namespace alarms {
@@ -12,7 +12,7 @@ class AlarmService;
 
 // The menu commands of the alarms: the log ("Alarmi", `MnuAlarmi`) and the
 // rules (`MnuAlarmPravila`).
-void registerAlarmCommands(WindowCommands &commands, const WindowContext &context);
+void registerAlarmCommands(DeskActions &actions, const WindowContext &context);
 
 // A raised alarm reaches the main window's notice and, while the window
 // has one, the tray.

@@ -21,12 +21,12 @@ CabinRows &bindCabins(Application &app, NetworkInput &, FrmMain &window)
     return *rows;
 }
 
-void registerCabinCommands(WindowCommands &commands, const WindowContext &context)
+void registerCabinCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
     auto window = std::make_shared<QPointer<FrmGovornice>>();
-    commands.add(QStringLiteral("mnugovornice"), [app, main, window] {
+    actions.setHandler(QStringLiteral("mnugovornice"), [app, main, window] {
         if (!*window) {
             *window = new FrmGovornice(*app->mainConnection(), main);
             (*window)->setAttribute(Qt::WA_DeleteOnClose);

@@ -6,7 +6,7 @@ class Application;
 class CabinRows;
 class FrmMain;
 class NetworkInput;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The cabin rows on the main window: placed into its cabin area, shown
@@ -15,6 +15,6 @@ struct WindowContext;
 CabinRows &bindCabins(Application &app, NetworkInput &net, FrmMain &window);
 
 // The menu command "Telefonske Govornice" (`mnugovornice`).
-void registerCabinCommands(WindowCommands &commands, const WindowContext &context);
+void registerCabinCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

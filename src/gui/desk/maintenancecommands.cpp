@@ -127,7 +127,7 @@ void MaintenanceCommands::showEarlierData(const QString &chosen)
 
 void MaintenanceCommands::applyEarlierDataMode(bool earlier)
 {
-    m_main.setItemsBlocked(earlierdata::blockedMenus(), earlier);
+    m_main.actions().setBlocked(earlierdata::blockedMenus(), earlier);
     if (QAction *item = m_main.menuAction(QStringLiteral("MnuRanijiPodaci")))
         item->setText(earlierdata::menuCaption(earlier));
 }
@@ -198,15 +198,15 @@ FrmSetup *MaintenanceCommands::openSetup()
     return m_setup;
 }
 
-void registerMaintenanceCommands(WindowCommands &commands, const WindowContext &context)
+void registerMaintenanceCommands(DeskActions &actions, const WindowContext &context)
 {
     auto *maintenance = new MaintenanceCommands(context.app, context.mainWindow, context.network);
-    commands.add(QStringLiteral("mnubrisanje"), [maintenance] { maintenance->openDeletion(); });
-    commands.add(QStringLiteral("MnuCompactDataBase"), [maintenance] { maintenance->compact(); });
-    commands.add(QStringLiteral("MnuRanijiPodaci"), [maintenance] { maintenance->toggleEarlierData(); });
-    commands.add(QStringLiteral("MnuAccount"), [maintenance] { maintenance->openAccountCodes(); });
-    commands.add(QStringLiteral("mnusorce"), [maintenance] { maintenance->openDataPort(0); });
-    commands.add(QStringLiteral("mnuSetup"), [maintenance] { maintenance->openSetup(); });
+    actions.setHandler(QStringLiteral("mnubrisanje"), [maintenance] { maintenance->openDeletion(); });
+    actions.setHandler(QStringLiteral("MnuCompactDataBase"), [maintenance] { maintenance->compact(); });
+    actions.setHandler(QStringLiteral("MnuRanijiPodaci"), [maintenance] { maintenance->toggleEarlierData(); });
+    actions.setHandler(QStringLiteral("MnuAccount"), [maintenance] { maintenance->openAccountCodes(); });
+    actions.setHandler(QStringLiteral("mnusorce"), [maintenance] { maintenance->openDataPort(0); });
+    actions.setHandler(QStringLiteral("mnuSetup"), [maintenance] { maintenance->openSetup(); });
 }
 
 } // namespace velmora

@@ -14,7 +14,7 @@ class FrameBrisanjePodataka;
 class FrmMain;
 class FrmSetup;
 class NetworkSession;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The main menu's maintenance and setup items: "Brisanje podataka"
@@ -65,6 +65,6 @@ private:
     QPointer<FrmSetup> m_setup;
 };
 
-void registerMaintenanceCommands(WindowCommands &commands, const WindowContext &context);
+void registerMaintenanceCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

@@ -166,7 +166,6 @@ private:
 void bindOperators(Application &app, FrmMain &window)
 {
     OperatorWindows &windows = OperatorWindows::of(app, window);
-    window.setLoginHandler([&windows] { windows.requestLogin(); });
     QObject::connect(&app.operatorSession(), &OperatorSession::changed, &windows, [&windows] {
         windows.operatorChanged();
     });
@@ -179,11 +178,16 @@ void bindOperators(Application &app, FrmMain &window)
     });
 }
 
-void registerOperatorCommands(WindowCommands &commands, const WindowContext &context)
+void requestOperatorLogin(Application &app, FrmMain &window)
+{
+    OperatorWindows::of(app, window).requestLogin();
+}
+
+void registerOperatorCommands(DeskActions &actions, const WindowContext &context)
 {
     OperatorWindows &windows = OperatorWindows::of(context.app, context.mainWindow);
-    commands.add(QStringLiteral("mnuoperater"), [&windows] { windows.openOperators(); });
-    commands.add(QStringLiteral("mnupassword"), [&windows] { windows.openPassword(); });
+    actions.setHandler(QStringLiteral("mnuoperater"), [&windows] { windows.openOperators(); });
+    actions.setHandler(QStringLiteral("mnupassword"), [&windows] { windows.openPassword(); });
 }
 
 } // namespace velmora

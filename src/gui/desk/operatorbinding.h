@@ -4,7 +4,7 @@ namespace velmora {
 
 class Application;
 class FrmMain;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // Operators and login on the main window: the login dialogue that the
@@ -13,8 +13,12 @@ struct WindowContext;
 // asks for a new Supervisor password while the shipped one is in use.
 void bindOperators(Application &app, FrmMain &window);
 
+// Called by every status refresh without an operator: one login dialogue
+// at a time, opened after the refresh returns (see bindOperators).
+void requestOperatorLogin(Application &app, FrmMain &window);
+
 // The menu commands "Operateri" (`mnuoperater`) and "Promena password-a"
 // (`mnupassword`).
-void registerOperatorCommands(WindowCommands &commands, const WindowContext &context);
+void registerOperatorCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

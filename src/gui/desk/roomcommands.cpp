@@ -33,13 +33,13 @@ BillFrameOptions roomBillOptions(Application &app)
     return options;
 }
 
-void registerRoomCommands(WindowCommands &commands, const WindowContext &context)
+void registerRoomCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
     // One window each: a second click brings the open one forward.
     auto rooms = std::make_shared<QPointer<FrmLokalSoba>>();
-    commands.add(QStringLiteral("MnuLokalSoba"), [app, main, rooms] {
+    actions.setHandler(QStringLiteral("MnuLokalSoba"), [app, main, rooms] {
         if (!*rooms) {
             *rooms = new FrmLokalSoba(*app->mainConnection(), main);
             (*rooms)->setAttribute(Qt::WA_DeleteOnClose);
@@ -47,7 +47,7 @@ void registerRoomCommands(WindowCommands &commands, const WindowContext &context
         bringForward(rooms->data());
     });
     auto unpaid = std::make_shared<QPointer<FrmNenaplaceno>>();
-    commands.add(QStringLiteral("mnuduguju"), [main, unpaid] {
+    actions.setHandler(QStringLiteral("mnuduguju"), [main, unpaid] {
         if (!*unpaid) {
             const QString path = earlierdata::reportDatabasePath();
             *unpaid = new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
@@ -69,10 +69,10 @@ void registerRoomCommands(WindowCommands &commands, const WindowContext &context
         (*statement)->showRoom(*selectedRoom);
         bringForward(statement->data());
     };
-    commands.add(QStringLiteral("mnustanje"), openStatement);
+    actions.setHandler(QStringLiteral("mnustanje"), openStatement);
 
     auto frame = std::make_shared<QPointer<FrameStampaRacuna>>();
-    commands.add(QStringLiteral("mnuracun"), [app, main, frame, selectedRoom, openStatement] {
+    actions.setHandler(QStringLiteral("mnuracun"), [app, main, frame, selectedRoom, openStatement] {
         if (!*frame) {
             *frame = new FrameStampaRacuna(*app->mainConnection(), roomBillOptions(*app), main);
             main->addFrame(*frame);

@@ -5,14 +5,14 @@
 namespace velmora {
 
 class Application;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The room billing menu commands: "Stampanje racuna" (`mnuracun`, the bill
 // frame of the main window), "Stanje na racunu" (`mnustanje`),
 // "Brojevi lokala po sobama" (`MnuLokalSoba`) and "Nenaplaceni razgovori"
 // (`mnuduguju`).
-void registerRoomCommands(WindowCommands &commands, const WindowContext &context);
+void registerRoomCommands(DeskActions &actions, const WindowContext &context);
 
 // Where the run's bills and statements come from and go to: the call
 // database, its folder's templates, the bill template of the settings and

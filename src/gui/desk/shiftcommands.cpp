@@ -11,14 +11,14 @@
 
 namespace velmora {
 
-void registerShiftCommands(WindowCommands &commands, const WindowContext &context)
+void registerShiftCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("mnuSmena"), singleWindow([main]() -> QWidget * {
-                     const QString path = earlierdata::reportDatabasePath();
-                     return new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
-                                         main);
-                 }));
+    actions.setHandler(QStringLiteral("mnuSmena"), singleWindow([main]() -> QWidget * {
+                           const QString path = earlierdata::reportDatabasePath();
+                           return new FrmSmena(path, db::CallDatabase::configuredPassword(),
+                                               QFileInfo(path).absolutePath(), main);
+                       }));
 }
 
 } // namespace velmora

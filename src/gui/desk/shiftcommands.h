@@ -2,10 +2,10 @@
 
 namespace velmora {
 
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The menu command "Smena" (`mnuSmena`): the shift list FrmSmena.
-void registerShiftCommands(WindowCommands &commands, const WindowContext &context);
+void registerShiftCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

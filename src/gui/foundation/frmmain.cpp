@@ -7,6 +7,7 @@
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "core/records/recordpipeline.h"
+#include "gui/foundation/deskhost.h"
 #include "gui/foundation/interfacetexts.h"
 #include "gui/foundation/menutree.h"
 #include "gui/foundation/plaintext.h"
@@ -67,14 +68,6 @@ QColor statusColour(StatusColour colour, const QPalette &palette)
     return palette.color(QPalette::WindowText);
 }
 
-InputDescription inputFromSettings()
-{
-    InputDescription in;
-    in.comPort = keys::startup::Port.text();
-    in.portSettings = keys::startup::PortSettings.text();
-    return in;
-}
-
 StatusColour statusColourOf(LogColour colour)
 {
     switch (colour) {
@@ -106,11 +99,11 @@ TrayMessage trayMessageFor(QSystemTrayIcon::ActivationReason reason)
 
 } // namespace
 
-FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this))
+FrmMain::FrmMain(DeskHost &host, QWidget *parent)
+    : QMainWindow(parent), m_sink(std::make_unique<MessageBoxSink>(this)), m_host(host)
 {
     setObjectName(QStringLiteral("FrmMain"));
     setErrorSink(m_sink.get());
-    m_ask = [this](const QString &question) { return askPlainQuestion(this, QString(), question); };
     m_status.setBanner(statusBanner());
 
     buildWidgets();
@@ -119,6 +112,14 @@ FrmMain::FrmMain(QWidget *parent) : QMainWindow(parent), m_sink(std::make_unique
     updateLogFileMenus();
     setCabinsShown(false);
     addTrayIcon();
+    if (OperatorSession *session = m_host.operatorSession()) {
+        connect(session, &OperatorSession::changed, this, [this] {
+            // Start-up sets the operator before its menu steps; the first
+            // refresh applies what start-up left.
+            if (m_operatorApplied)
+                applyOperator();
+        });
+    }
 }
 
 FrmMain::~FrmMain()
@@ -236,95 +237,25 @@ void FrmMain::buildWidgets()
 
 void FrmMain::buildMenus()
 {
-    const BuiltMenu built = buildMainMenu(menuBar(), runContext().TextsAvailable);
-    m_actions = built.actions;
-    m_izvestaj = built.menus.value(QStringLiteral("MnuIzvestajMeni"));
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        const QString name = it.key();
-        connect(it.value(), &QAction::triggered, this, [this, name] { openItem(name); });
-    }
-    m_commands.add(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
-    m_commands.add(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
-    m_commands.add(QStringLiteral("mnuabout"), [this] { showAbout(); });
-    m_commands.add(QStringLiteral("mnuoptions"), [this] { openParametri(); });
-    connect(&m_commands, &WindowCommands::changed, this, &FrmMain::applyEnabled);
+    m_actions = new DeskActions(this);
+    m_izvestaj =
+        buildMainMenu(menuBar(), *m_actions, runContext().TextsAvailable).value(QStringLiteral("MnuIzvestajMeni"));
+    m_actions->setHandler(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
+    m_actions->setHandler(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
+    m_actions->setHandler(QStringLiteral("mnuabout"), [this] { showAbout(); });
+    m_actions->setHandler(QStringLiteral("mnuoptions"), [this] { openParametri(); });
     setTrayMenuVisible(false);
-    applyEnabled();
+}
+
+QAction *FrmMain::menuAction(const QString &name) const
+{
+    return m_actions->action(name);
 }
 
 void FrmMain::applyInterfaceTexts()
 {
     m_status.setBanner(statusBanner());
     velmora::applyInterfaceTexts(this);
-}
-
-void FrmMain::setWindowOpener(const QString &itemName, Action open)
-{
-    m_commands.add(itemName, std::move(open));
-}
-
-bool FrmMain::hasWindowOpener(const QString &itemName) const
-{
-    return m_commands.contains(itemName);
-}
-
-void FrmMain::setInputProvider(std::function<InputDescription()> provider)
-{
-    m_input = std::move(provider);
-}
-void FrmMain::setShutdownHandler(Action handler)
-{
-    m_shutdown = std::move(handler);
-}
-void FrmMain::setQuestionAsker(std::function<bool(const QString &)> asker)
-{
-    m_ask = std::move(asker);
-}
-void FrmMain::setLayoutUnsetHandler(std::function<void(bool)> handler)
-{
-    m_layoutUnset = std::move(handler);
-}
-void FrmMain::setLoginHandler(Action handler)
-{
-    m_login = std::move(handler);
-}
-void FrmMain::setActivationHandler(Action handler)
-{
-    m_onActivate = std::move(handler);
-}
-void FrmMain::setHousekeepingKeeper(Action keeper)
-{
-    m_keepHousekeeping = std::move(keeper);
-}
-void FrmMain::setServiceStart(int secondsSinceMidnight)
-{
-    m_serviceStart = secondsSinceMidnight;
-}
-
-void FrmMain::applyEnabled()
-{
-    for (auto it = m_actions.cbegin(); it != m_actions.cend(); ++it) {
-        if (it.value()->isSeparator())
-            continue;
-        it.value()->setEnabled(m_wanted.value(it.key(), true) && m_commands.contains(it.key()) &&
-                               !m_blocked.contains(it.key()));
-    }
-}
-
-void FrmMain::setItemsBlocked(const QStringList &names, bool blocked)
-{
-    for (const QString &name : names) {
-        if (blocked)
-            m_blocked.insert(name);
-        else
-            m_blocked.remove(name);
-    }
-    applyEnabled();
-}
-
-void FrmMain::openItem(const QString &name)
-{
-    m_commands.run(name);
 }
 
 void FrmMain::applyHotelMode(bool hotel)
@@ -335,27 +266,26 @@ void FrmMain::applyHotelMode(bool hotel)
     if (hotel)
         return;
     for (const QString &name : nonHotelDisabledMenus())
-        m_wanted.insert(name, false);
+        m_actions->setAllowed(name, false);
     for (const QString &name : nonHotelHiddenMenus()) {
-        if (QAction *action = m_actions.value(name))
+        if (QAction *action = menuAction(name))
             action->setVisible(false);
     }
-    applyEnabled();
 }
 
 void FrmMain::setCallReportsVisible(bool incoming, bool internal)
 {
-    if (QAction *action = m_actions.value(QStringLiteral("mnuDolazni")))
+    if (QAction *action = menuAction(QStringLiteral("mnuDolazni")))
         action->setVisible(incoming);
-    if (QAction *action = m_actions.value(QStringLiteral("MnuInternalCalls")))
+    if (QAction *action = menuAction(QStringLiteral("MnuInternalCalls")))
         action->setVisible(internal);
 }
 
 void FrmMain::updateLogFileMenus()
 {
-    if (QAction *action = m_actions.value(QStringLiteral("MnuNepoznati")))
+    if (QAction *action = menuAction(QStringLiteral("MnuNepoznati")))
         action->setVisible(unknownNumbersFileExists());
-    if (QAction *action = m_actions.value(QStringLiteral("MnuIgnorisani")))
+    if (QAction *action = menuAction(QStringLiteral("MnuIgnorisani")))
         action->setVisible(ignoredRecordsFileExists());
 }
 
@@ -404,7 +334,7 @@ QString FrmMain::menuPath(const QString &itemName) const
         caption.replace(QStringLiteral("\x01"), QStringLiteral("&"));
         return caption;
     };
-    QAction *item = m_actions.value(itemName);
+    QAction *item = menuAction(itemName);
     if (!item)
         return QString();
     for (QAction *top : menuBar()->actions()) {
@@ -451,7 +381,7 @@ bool FrmMain::canHide() const
 void FrmMain::setTrayMenuVisible(bool visible)
 {
     for (const QString &name : {TrayMenuSeparator, TrayMenuExit}) {
-        if (QAction *action = m_actions.value(name))
+        if (QAction *action = menuAction(name))
             action->setVisible(visible);
     }
 }
@@ -461,8 +391,7 @@ void FrmMain::restoreFromTray()
     showNormal();
     raise();
     activateWindow();
-    if (m_keepHousekeeping)
-        m_keepHousekeeping();
+    m_host.keepHousekeeping();
     setTrayMenuVisible(false);
 }
 
@@ -483,49 +412,36 @@ void FrmMain::handleTrayMessage(TrayMessage message)
 
 void FrmMain::refreshStatus()
 {
-    m_status.refresh(m_input ? m_input() : inputFromSettings());
+    m_status.refresh(m_host.describeInput());
     paintStatus();
 
     m_lblObavestenje->setHidden(!m_lblObavestenje->isHidden());
 
-    if ((!m_operator || !m_operator->loggedIn()) && m_login)
-        m_login();
+    const OperatorSession *session = m_host.operatorSession();
+    if (!session || !session->loggedIn())
+        m_host.requestLogin(*this);
     if (!m_operatorApplied)
         applyOperator();
-}
-
-void FrmMain::setOperatorSession(OperatorSession *session)
-{
-    if (m_operator)
-        disconnect(m_operator, nullptr, this, nullptr);
-    m_operator = session;
-    if (m_operator)
-        connect(m_operator, &OperatorSession::changed, this, [this] {
-            // Start-up sets the operator before its menu steps; the first
-            // refresh applies what start-up left.
-            if (m_operatorApplied)
-                applyOperator();
-        });
 }
 
 void FrmMain::applyOperator()
 {
     m_operatorApplied = true;
     const RunContext &run = runContext();
-    const QString name = m_operator ? m_operator->name() : QString();
-    const int level = m_operator ? m_operator->rights() : 1;
+    const OperatorSession *session = m_host.operatorSession();
+    const QString name = session ? session->name() : QString();
+    const int level = session ? session->rights() : 1;
     // The rights table reads the name as well as the level.
     const QHash<QString, bool> rights = menuRights(level, run.ReadingInstance, name);
     for (auto it = rights.cbegin(); it != rights.cend(); ++it)
-        m_wanted.insert(it.key(), it.value());
-    applyEnabled();
+        m_actions->setAllowed(it.key(), it.value());
 
     if (captionNeedsUpdate(windowTitle(), name)) {
         CaptionInput caption;
         caption.operatorName = name;
         caption.clientInstance = run.ClientInstance;
         caption.serviceMode = run.ServiceMode;
-        caption.serviceStart = m_serviceStart;
+        caption.serviceStart = m_host.serviceStart();
         caption.serviceSeconds = run.ServiceSeconds;
         setWindowTitle(mainCaption(caption));
     }
@@ -601,7 +517,7 @@ void FrmMain::setImageParametriVisible(bool visible)
 
 void FrmMain::setUnknownNumbersMenuVisible(bool visible)
 {
-    if (QAction *action = m_actions.value(QStringLiteral("MnuNepoznati")))
+    if (QAction *action = menuAction(QStringLiteral("MnuNepoznati")))
         action->setVisible(visible);
 }
 
@@ -614,10 +530,11 @@ void FrmMain::setLogo(const QString &path)
 
 void FrmMain::openParametri()
 {
-    if (!m_layoutState)
+    RecordLayoutState *layout = m_host.layoutState();
+    if (!layout)
         return;
     if (!m_parametri) {
-        auto *dialog = new FrmParametri(m_conn, *m_layoutState, this);
+        auto *dialog = new FrmParametri(m_host.connection(), *layout, this);
         dialog->setAttribute(Qt::WA_DeleteOnClose);
         connect(dialog, &QDialog::finished, this, &FrmMain::parametriClosed);
         m_parametri = dialog;
@@ -630,7 +547,7 @@ void FrmMain::openParametri()
 void FrmMain::exitCommand(ExitCommand command)
 {
     const QString question = exitQuestion(command);
-    if (!question.isEmpty() && (!m_ask || !m_ask(question)))
+    if (!question.isEmpty() && !m_host.ask(this, question))
         return;
     closeWithoutQuestion();
 }
@@ -654,10 +571,7 @@ void FrmMain::closeEvent(QCloseEvent *e)
     removeTrayIcon();
     if (!m_shutDown) {
         m_shutDown = true;
-        if (m_shutdown)
-            m_shutdown();
-        else
-            QTimer::singleShot(0, qApp, &QCoreApplication::quit);
+        m_host.shutDown();
     }
     e->accept();
 }
@@ -697,13 +611,11 @@ void FrmMain::activate()
         if (tray.icon) {
             if (tray.formHide && canHide())
                 QTimer::singleShot(0, this, &QWidget::hide);
-            if (m_keepHousekeeping)
-                m_keepHousekeeping();
+            m_host.keepHousekeeping();
             setTrayMenuVisible(true);
         }
     }
-    if (m_onActivate)
-        m_onActivate();
+    m_host.activated();
     refreshStatus();
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
@@ -723,8 +635,7 @@ void FrmMain::mousePressEvent(QMouseEvent *e)
 {
     if (e->button() == Qt::LeftButton) {
         setImageParametriVisible(false);
-        if (m_layoutUnset)
-            m_layoutUnset(false);
+        m_host.setLayoutUnset(false);
     }
     QMainWindow::mousePressEvent(e);
 }
@@ -767,14 +678,13 @@ bool FrmMain::eventFilter(QObject *watched, QEvent *e)
         if (mouse->button() == Qt::RightButton) {
             const Qt::KeyboardModifiers mods = mouse->modifiers();
             if (mods.testFlag(Qt::ControlModifier) && mods.testFlag(Qt::AltModifier)) {
-                openItem(QStringLiteral("MnuTest"));
+                m_actions->run(QStringLiteral("MnuTest"));
                 return true;
             }
             if (mods.testFlag(Qt::ShiftModifier)) {
                 setImageParametriVisible(true);
                 forgetRecordLayoutDate();
-                if (m_layoutUnset)
-                    m_layoutUnset(true);
+                m_host.setLayoutUnset(true);
                 return true;
             }
         }

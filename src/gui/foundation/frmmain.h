@@ -2,14 +2,11 @@
 
 #include "core/foundation/mainwindowrules.h"
 #include "core/foundation/statusline.h"
-#include "gui/foundation/windowcommands.h"
+#include "gui/foundation/deskactions.h"
 
-#include <QHash>
 #include <QMainWindow>
 #include <QPointer>
-#include <QSet>
 
-#include <functional>
 #include <memory>
 
 class QAction;
@@ -21,67 +18,29 @@ class QSystemTrayIcon;
 
 namespace velmora {
 
-class OperatorSession;
-class RecordLayoutState;
-
+class DeskHost;
 class ErrorSink;
-namespace db {
-class Connection;
-}
 struct LblLogState;
 
 // The main window: menus with the operator's rights, the status line
 // `LblLog`, the blinking notice `LblObavestenje`, the caption with operator
 // and run mode, and the notification-area icon.  The program's life (timers,
-// input, shutdown) belongs to the application; the window is wired to it
-// through the setters below and only shows what core decides.
+// input, shutdown) belongs to the application; the window asks it through
+// its `DeskHost` and only shows what core decides.
 class FrmMain final : public QMainWindow
 {
     Q_OBJECT
     Q_DISABLE_COPY_MOVE(FrmMain)
 
 public:
-    using Action = std::function<void()>;
-
-    explicit FrmMain(QWidget *parent = nullptr);
+    // The host stays with the window for its life.
+    explicit FrmMain(DeskHost &host, QWidget *parent = nullptr);
     ~FrmMain() override;
 
-    // Makes a menu item usable: until an item has its window it stays
-    // visible but disabled.
-    void setWindowOpener(const QString &itemName, Action open);
-    // The menu's commands; windows register theirs here.
-    WindowCommands &commands() { return m_commands; }
-    bool hasWindowOpener(const QString &itemName) const;
-    // Items a mode of the run takes away (earlier data), whatever the
-    // rights say; unblocked they follow the rights again.
-    void setItemsBlocked(const QStringList &names, bool blocked);
-
-    // Describes the record input for the status line.
-    void setInputProvider(std::function<InputDescription()> provider);
-    // Runs the application's shutdown once an exit was confirmed, or the
-    // window was closed.
-    void setShutdownHandler(Action handler);
-    // Asks a Yes/No question; true = Yes.  Defaults to a message box.
-    void setQuestionAsker(std::function<bool(const QString &)> asker);
-    // The record-layout flag: true arms the layout dialog for the next record.
-    void setLayoutUnsetHandler(std::function<void(bool)> handler);
-    // Opened by the status refresh while nobody is logged in.
-    void setLoginHandler(Action handler);
-    // The operator at the desk: the first status refresh applies the
-    // operator's rights and caption, every change after that applies itself.
-    void setOperatorSession(OperatorSession *session);
-    // Runs on each activation before the status refresh (reopens a closed
-    // serial port).
-    void setActivationHandler(Action handler);
-    // Makes sure the housekeeping timer runs (when the window comes back from
-    // the notification area, and at a first activation into the tray).
-    void setHousekeepingKeeper(Action keeper);
-    // The connection the main window's dialogs read (layout dialog).
-    void setDatabaseConnection(db::Connection *conn) { m_conn = conn; }
-    // The run's record layout, which the layout dialog edits.
-    void setRecordLayoutState(RecordLayoutState *state) { m_layoutState = state; }
-    // Seconds since midnight at the end of start-up (service mode).
-    void setServiceStart(int secondsSinceMidnight);
+    // The menu's commands, one action per item: windows register what
+    // theirs do (an item stays visible but disabled until then), modes of
+    // the run block them.
+    DeskActions &actions() { return *m_actions; }
 
     // Start-up pieces the application calls: hotel mode menus, report menus
     // of the booked call kinds, report menus of the log files, the icon.
@@ -115,7 +74,7 @@ public:
 
     StatusLine &statusLine() { return m_status; }
     const StatusLine &statusLine() const { return m_status; }
-    QAction *menuAction(const QString &name) const { return m_actions.value(name); }
+    QAction *menuAction(const QString &name) const;
     QMenu *izvestajMenu() const { return m_izvestaj; }
     QSystemTrayIcon *trayIcon() const { return m_tray; }
 
@@ -181,19 +140,14 @@ private:
     void buildWidgets();
     void buildMenus();
     void activate();
-    void applyEnabled();
     void paintStatus();
     void setTrayMenuVisible(bool visible);
     void restoreFromTray();
-    void openItem(const QString &name);
     void showAbout();
     bool canHide() const;
 
     StatusLine m_status;
-    QHash<QString, QAction *> m_actions;
-    QHash<QString, bool> m_wanted;
-    QSet<QString> m_blocked;
-    WindowCommands m_commands;
+    DeskActions *m_actions = nullptr;
     QMenu *m_izvestaj = nullptr;
     QLabel *m_lblLog = nullptr;
     QLabel *m_lblObavestenje = nullptr;
@@ -214,23 +168,13 @@ private:
     QSystemTrayIcon *m_tray = nullptr;
     std::unique_ptr<ErrorSink> m_sink;
 
-    std::function<InputDescription()> m_input;
-    Action m_shutdown;
-    std::function<bool(const QString &)> m_ask;
-    std::function<void(bool)> m_layoutUnset;
-    Action m_login;
-    Action m_onActivate;
-    Action m_keepHousekeeping;
-    db::Connection *m_conn = nullptr;
-    RecordLayoutState *m_layoutState = nullptr;
+    DeskHost &m_host;
     QPointer<QDialog> m_parametri;
 
     void applyOperator();
     void paintTotals();
 
-    OperatorSession *m_operator = nullptr;
     bool m_operatorApplied = false;
-    int m_serviceStart = 0;
     bool m_firstActivation = true;
     bool m_cabinsShown = false;
     bool m_shutDown = false;

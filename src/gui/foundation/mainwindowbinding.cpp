@@ -16,29 +16,12 @@
 #include "gui/desk/shiftclose.h"
 #include "gui/foundation/databasekeynotice.h"
 #include "gui/foundation/frmmain.h"
+#include "gui/foundation/plaintext.h"
 #include "gui/foundation/windowcommands.h"
 
 namespace velmora {
 
 namespace {
-
-// What the status line says about the input: the socket of a reading
-// instance without serial input, else the serial port.
-InputDescription describeInput(Application &app, NetworkInput &net)
-{
-    InputDescription d;
-    d.network = runContext().ReadingInstance && !app.serialInputOn();
-    if (d.network) {
-        d.remoteHost = net.session().remoteHost();
-        d.remotePort = net.session().remotePort();
-        d.connected = net.session().isConnected();
-        return d;
-    }
-    d.comPort = keys::startup::Port.text();
-    d.portSettings = keys::startup::PortSettings.text();
-    d.portOpen = app.serialReader()->isOpen();
-    return d;
-}
 
 void bindRecords(Application &app, NetworkInput &net, FrmMain &w)
 {
@@ -55,22 +38,17 @@ void bindRecords(Application &app, NetworkInput &net, FrmMain &w)
     // it, and the dialog the next record opens.
     RecordLayoutState &layout = app.layoutState();
     QObject::connect(&layout, &RecordLayoutState::parametersMissingChanged, &w, &FrmMain::setImageParametriVisible);
-    w.setLayoutUnsetHandler([&layout](bool unset) { layout.flags().LayoutUnset = unset; });
     QObject::connect(&app, &Application::layoutDialogRequested, &w, [&w] { w.openParametri(); });
     QObject::connect(&w, &FrmMain::parametriClosed, &app, &Application::resumeProcessing);
 }
 
-void bindHousekeeping(Application &app, NetworkInput &net, FrmMain &w)
+void bindHousekeeping(NetworkInput &net, FrmMain &w)
 {
     Housekeeping &hk = net.housekeeping();
     QObject::connect(&hk, &Housekeeping::totalsChanged, &w, &FrmMain::setTotals);
     QObject::connect(&hk, &Housekeeping::unknownNumbersMenuHidden, &w, [&w] { w.setUnknownNumbersMenuVisible(false); });
     QObject::connect(&hk, &Housekeeping::logoChanged, &w, &FrmMain::setLogo);
     QObject::connect(&w, &FrmMain::totalClicked, &hk, &Housekeeping::tick);
-    w.setHousekeepingKeeper([&app] {
-        if (app.isRunning() && !app.housekeepingTimer()->isActive())
-            app.housekeepingTimer()->start();
-    });
 }
 
 void bindStartUpSteps(Application &app, FrmMain &w)
@@ -107,25 +85,86 @@ void bindStartUpSteps(Application &app, FrmMain &w)
             QObject::connect(link, &BillingLink::sending, &w, &FrmMain::setBillingSending, Qt::UniqueConnection);
     });
     QObject::connect(&app, &Application::refreshStatusRequested, &w, &FrmMain::refreshStatus);
-    w.setShutdownHandler([&app] { app.shutDown(0); });
-    w.setActivationHandler([&app] {
-        if (runContext().ReadingInstance && app.serialInputOn() && !app.serialReader()->isOpen() &&
-            !app.processingStopped() && !app.serialReader()->availablePorts().isEmpty())
-            app.serialReader()->open();
-    });
 }
 
 } // namespace
 
+// What the status line says about the input: the socket of a reading
+// instance without serial input, else the serial port.
+InputDescription ApplicationDeskHost::describeInput() const
+{
+    InputDescription d;
+    d.network = runContext().ReadingInstance && !m_app.serialInputOn();
+    if (d.network) {
+        d.remoteHost = m_net.session().remoteHost();
+        d.remotePort = m_net.session().remotePort();
+        d.connected = m_net.session().isConnected();
+        return d;
+    }
+    d.comPort = keys::startup::Port.text();
+    d.portSettings = keys::startup::PortSettings.text();
+    d.portOpen = m_app.serialReader()->isOpen();
+    return d;
+}
+
+void ApplicationDeskHost::shutDown()
+{
+    m_app.shutDown(0);
+}
+
+bool ApplicationDeskHost::ask(QWidget *parent, const QString &question)
+{
+    return askPlainQuestion(parent, QString(), question);
+}
+
+void ApplicationDeskHost::setLayoutUnset(bool unset)
+{
+    m_app.layoutState().flags().LayoutUnset = unset;
+}
+
+void ApplicationDeskHost::requestLogin(FrmMain &window)
+{
+    requestOperatorLogin(m_app, window);
+}
+
+void ApplicationDeskHost::activated()
+{
+    if (runContext().ReadingInstance && m_app.serialInputOn() && !m_app.serialReader()->isOpen() &&
+        !m_app.processingStopped() && !m_app.serialReader()->availablePorts().isEmpty())
+        m_app.serialReader()->open();
+}
+
+void ApplicationDeskHost::keepHousekeeping()
+{
+    if (m_app.isRunning() && !m_app.housekeepingTimer()->isActive())
+        m_app.housekeepingTimer()->start();
+}
+
+db::Connection *ApplicationDeskHost::connection()
+{
+    return m_app.mainConnection();
+}
+
+RecordLayoutState *ApplicationDeskHost::layoutState()
+{
+    return &m_app.layoutState();
+}
+
+OperatorSession *ApplicationDeskHost::operatorSession()
+{
+    return &m_app.operatorSession();
+}
+
+int ApplicationDeskHost::serviceStart() const
+{
+    return m_app.serviceStart();
+}
+
 void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
 {
     QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &w, &FrmMain::setNetworkConnected);
-    w.setInputProvider([&app, &net] { return describeInput(app, net); });
-    w.setDatabaseConnection(app.mainConnection());
-    w.setRecordLayoutState(&app.layoutState());
-    w.setOperatorSession(&app.operatorSession());
     bindRecords(app, net, w);
-    bindHousekeeping(app, net, w);
+    bindHousekeeping(net, w);
     bindStartUpSteps(app, w);
     // The login while nobody is logged in, the Supervisor password notice.
     bindOperators(app, w);
@@ -136,7 +175,7 @@ void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
     bindCabins(app, net, w).setCloseShift([&app, &w] {
         closeShiftInteractive(app, &w, [&app] { app.cabins().resetShiftTotals(); });
     });
-    registerWindowCommands(w.commands(), WindowContext{app, w, &net.session()});
+    registerWindowCommands(w.actions(), WindowContext{app, w, &net.session()});
 }
 
 } // namespace velmora

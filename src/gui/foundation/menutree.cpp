@@ -3,6 +3,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/menurights.h"
+#include "gui/foundation/deskactions.h"
 
 #include <QAction>
 #include <QMenu>
@@ -10,7 +11,7 @@
 
 namespace velmora {
 
-BuiltMenu buildMainMenu(QMenuBar *bar, bool textsAvailable)
+QHash<QString, QMenu *> buildMainMenu(QMenuBar *bar, DeskActions &actions, bool textsAvailable)
 {
     const KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
     auto caption = [&](const QString &builtIn, const QString &key) {
@@ -19,25 +20,21 @@ BuiltMenu buildMainMenu(QMenuBar *bar, bool textsAvailable)
         return texts.GetIniValue(QStringLiteral("Main"), key, QString());
     };
 
-    BuiltMenu built;
+    QHash<QString, QMenu *> menus;
     for (const MenuDef &def : mainMenuTree()) {
         if (def.command) {
-            QAction *action = bar->addAction(caption(def.caption, def.textKey));
-            action->setObjectName(def.name);
-            built.actions.insert(def.name, action);
+            bar->addAction(actions.add(def.name, caption(def.caption, def.textKey)));
             continue;
         }
         QMenu *menu = bar->addMenu(caption(def.caption, def.textKey));
         menu->setObjectName(def.name);
-        built.menus.insert(def.name, menu);
+        menus.insert(def.name, menu);
         for (const MenuItemDef &item : def.items) {
-            QAction *action =
-                item.separator ? menu->addSeparator() : menu->addAction(caption(item.caption, item.textKey));
-            action->setObjectName(item.name);
-            built.actions.insert(item.name, action);
+            menu->addAction(item.separator ? actions.addSeparator(item.name)
+                                           : actions.add(item.name, caption(item.caption, item.textKey)));
         }
     }
-    return built;
+    return menus;
 }
 
 } // namespace velmora

@@ -3,21 +3,17 @@
 #include <QHash>
 #include <QString>
 
-class QAction;
 class QMenu;
 class QMenuBar;
 
 namespace velmora {
 
-// Builds the main menu bar from the core menu tree: every item becomes a
-// QAction named as the tree names it.  With interface texts available the
-// captions come from language.ini, section "Main", applied as read.
-struct BuiltMenu
-{
-    QHash<QString, QAction *> actions;
-    QHash<QString, QMenu *> menus;
-};
+class DeskActions;
 
-BuiltMenu buildMainMenu(QMenuBar *bar, bool textsAvailable);
+// Builds the main menu bar from the core menu tree: every item is the
+// action `actions` registers for its name, placed in its menu.  With
+// interface texts available the captions come from language.ini, section
+// "Main", applied as read.  Returns the drop-down menus by name.
+QHash<QString, QMenu *> buildMainMenu(QMenuBar *bar, DeskActions &actions, bool textsAvailable);
 
 } // namespace velmora

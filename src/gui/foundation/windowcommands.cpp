@@ -27,7 +27,7 @@ void bringForward(QWidget *window)
     window->activateWindow();
 }
 
-WindowCommands::Command singleWindow(std::function<QWidget *()> make)
+DeskActions::Handler singleWindow(std::function<QWidget *()> make)
 {
     auto window = std::make_shared<QPointer<QWidget>>();
     return [window, make = std::move(make)] {
@@ -37,38 +37,20 @@ WindowCommands::Command singleWindow(std::function<QWidget *()> make)
     };
 }
 
-void WindowCommands::add(const QString &itemName, Command command)
+void registerWindowCommands(DeskActions &actions, const WindowContext &context)
 {
-    if (command)
-        m_commands.insert(itemName, std::move(command));
-    else
-        m_commands.remove(itemName);
-    emit changed();
-}
-
-bool WindowCommands::run(const QString &itemName) const
-{
-    const auto it = m_commands.constFind(itemName);
-    if (it == m_commands.cend())
-        return false;
-    (*it)();
-    return true;
-}
-
-void registerWindowCommands(WindowCommands &commands, const WindowContext &context)
-{
-    registerReportCommands(commands, context);
-    registerExportCommands(commands, context);
-    registerOperatorCommands(commands, context);
-    registerCabinCommands(commands, context);
-    registerShiftCommands(commands, context);
-    registerRoomCommands(commands, context);
-    registerPriceListCommands(commands, context);
-    registerLineCalendarCommands(commands, context);
-    registerRepricingCommands(commands, context);
-    registerGroupReportCommands(commands, context);
-    registerMaintenanceCommands(commands, context);
-    registerAlarmCommands(commands, context);
+    registerReportCommands(actions, context);
+    registerExportCommands(actions, context);
+    registerOperatorCommands(actions, context);
+    registerCabinCommands(actions, context);
+    registerShiftCommands(actions, context);
+    registerRoomCommands(actions, context);
+    registerPriceListCommands(actions, context);
+    registerLineCalendarCommands(actions, context);
+    registerRepricingCommands(actions, context);
+    registerGroupReportCommands(actions, context);
+    registerMaintenanceCommands(actions, context);
+    registerAlarmCommands(actions, context);
 }
 
 } // namespace velmora

@@ -10,21 +10,21 @@
 
 namespace velmora {
 
-void registerExportCommands(WindowCommands &commands, const WindowContext &context)
+void registerExportCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("MnuExport"), singleWindow([main]() -> QWidget * {
-                     return new FrmExport(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
-                                          main);
-                 }));
-    commands.add(QStringLiteral("MnuBusy"), singleWindow([main]() -> QWidget * {
-                     return makeFrmIntervalBusy(earlierdata::reportDatabasePath(),
+    actions.setHandler(QStringLiteral("MnuExport"), singleWindow([main]() -> QWidget * {
+                           return new FrmExport(earlierdata::reportDatabasePath(),
                                                 db::CallDatabase::configuredPassword(), main);
-                 }));
-    commands.add(QStringLiteral("MnuStatistikaLinija"), singleWindow([main]() -> QWidget * {
-                     return makeFrmIntervalCOLine(earlierdata::reportDatabasePath(),
-                                                  db::CallDatabase::configuredPassword(), main);
-                 }));
+                       }));
+    actions.setHandler(QStringLiteral("MnuBusy"), singleWindow([main]() -> QWidget * {
+                           return makeFrmIntervalBusy(earlierdata::reportDatabasePath(),
+                                                      db::CallDatabase::configuredPassword(), main);
+                       }));
+    actions.setHandler(QStringLiteral("MnuStatistikaLinija"), singleWindow([main]() -> QWidget * {
+                           return makeFrmIntervalCOLine(earlierdata::reportDatabasePath(),
+                                                        db::CallDatabase::configuredPassword(), main);
+                       }));
 }
 
 } // namespace velmora

@@ -2,11 +2,11 @@
 
 namespace velmora {
 
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The menu commands of the data export and the line and extension
 // occupancy windows.
-void registerExportCommands(WindowCommands &commands, const WindowContext &context);
+void registerExportCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

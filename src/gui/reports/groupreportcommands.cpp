@@ -11,17 +11,19 @@
 
 namespace velmora {
 
-void registerGroupReportCommands(WindowCommands &commands, const WindowContext &context)
+void registerGroupReportCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("MnuIzvestajZbirni"), singleWindow([main]() -> QWidget * {
-                     return new FrmIzvestajZbirni(earlierdata::reportDatabasePath(),
-                                                  db::CallDatabase::configuredPassword(), AppFolder::path(), main);
-                 }));
-    commands.add(QStringLiteral("MnuIzvestajGrupni"), singleWindow([main]() -> QWidget * {
-                     return new FrmIzvestajGrupni(earlierdata::reportDatabasePath(),
-                                                  db::CallDatabase::configuredPassword(), AppFolder::path(), main);
-                 }));
+    actions.setHandler(QStringLiteral("MnuIzvestajZbirni"), singleWindow([main]() -> QWidget * {
+                           return new FrmIzvestajZbirni(earlierdata::reportDatabasePath(),
+                                                        db::CallDatabase::configuredPassword(), AppFolder::path(),
+                                                        main);
+                       }));
+    actions.setHandler(QStringLiteral("MnuIzvestajGrupni"), singleWindow([main]() -> QWidget * {
+                           return new FrmIzvestajGrupni(earlierdata::reportDatabasePath(),
+                                                        db::CallDatabase::configuredPassword(), AppFolder::path(),
+                                                        main);
+                       }));
 }
 
 } // namespace velmora

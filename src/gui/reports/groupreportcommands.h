@@ -2,11 +2,11 @@
 
 namespace velmora {
 
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The summary reports (MnuIzvestajZbirni) and the extension-group report
 // (MnuIzvestajGrupni).
-void registerGroupReportCommands(WindowCommands &commands, const WindowContext &context);
+void registerGroupReportCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

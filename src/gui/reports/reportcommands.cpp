@@ -16,17 +16,17 @@
 
 namespace velmora {
 
-void registerReportCommands(WindowCommands &commands, const WindowContext &context)
+void registerReportCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("MnuIzvestaj"), singleWindow([main]() -> QWidget * {
-                     const QString path = earlierdata::reportDatabasePath();
-                     return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
-                                            QFileInfo(path).absolutePath(), main);
-                 }));
+    actions.setHandler(QStringLiteral("MnuIzvestaj"), singleWindow([main]() -> QWidget * {
+                           const QString path = earlierdata::reportDatabasePath();
+                           return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
+                                                  QFileInfo(path).absolutePath(), main);
+                       }));
     // Every opening starts fresh: an open window closes first.
     auto incoming = std::make_shared<QPointer<QWidget>>();
-    commands.add(QStringLiteral("mnuDolazni"), [incoming, main] {
+    actions.setHandler(QStringLiteral("mnuDolazni"), [incoming, main] {
         if (*incoming)
             (*incoming)->close();
         *incoming =
@@ -34,25 +34,25 @@ void registerReportCommands(WindowCommands &commands, const WindowContext &conte
         (*incoming)->show();
         (*incoming)->activateWindow();
     });
-    commands.add(QStringLiteral("MnuInternalCalls"), singleWindow([main]() -> QWidget * {
-                     return makeFrmInterni(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
-                                           main);
-                 }));
+    actions.setHandler(QStringLiteral("MnuInternalCalls"), singleWindow([main]() -> QWidget * {
+                           return makeFrmInterni(earlierdata::reportDatabasePath(),
+                                                 db::CallDatabase::configuredPassword(), main);
+                       }));
     // Deleting a file hides its menu entry until the file is written again.
-    commands.add(QStringLiteral("MnuNepoznati"), singleWindow([main]() -> QWidget * {
-                     LogFileWindow *w = makeFrmNepoznati(main);
-                     QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
-                     return w;
-                 }));
-    commands.add(QStringLiteral("MnuIgnorisani"), singleWindow([main]() -> QWidget * {
-                     LogFileWindow *w = makeFrmIgnorisani(main);
-                     QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
-                     return w;
-                 }));
-    commands.add(QStringLiteral("mnuPoruke"), singleWindow([main]() -> QWidget * {
-                     return makeFrmMassages(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(),
-                                            main);
-                 }));
+    actions.setHandler(QStringLiteral("MnuNepoznati"), singleWindow([main]() -> QWidget * {
+                           LogFileWindow *w = makeFrmNepoznati(main);
+                           QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
+                           return w;
+                       }));
+    actions.setHandler(QStringLiteral("MnuIgnorisani"), singleWindow([main]() -> QWidget * {
+                           LogFileWindow *w = makeFrmIgnorisani(main);
+                           QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
+                           return w;
+                       }));
+    actions.setHandler(QStringLiteral("mnuPoruke"), singleWindow([main]() -> QWidget * {
+                           return makeFrmMassages(earlierdata::reportDatabasePath(),
+                                                  db::CallDatabase::configuredPassword(), main);
+                       }));
 }
 
 } // namespace velmora

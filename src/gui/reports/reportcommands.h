@@ -2,10 +2,10 @@
 
 namespace velmora {
 
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The report windows' menu commands.
-void registerReportCommands(WindowCommands &commands, const WindowContext &context);
+void registerReportCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

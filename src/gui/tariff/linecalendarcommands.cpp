@@ -16,7 +16,7 @@ namespace velmora {
 namespace {
 
 // One window per command, deleted when closed.
-template <typename Window> WindowCommands::Command single(std::function<Window *()> make)
+template <typename Window> DeskActions::Handler single(std::function<Window *()> make)
 {
     return singleWindow([make = std::move(make)] {
         Window *window = make();
@@ -27,18 +27,18 @@ template <typename Window> WindowCommands::Command single(std::function<Window *
 
 } // namespace
 
-void registerLineCalendarCommands(WindowCommands &commands, const WindowContext &context)
+void registerLineCalendarCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("mnudirektne"),
-                 single<FrmLinije>([app, main] { return new FrmLinije(*app->mainConnection(), main); }));
-    commands.add(QStringLiteral("MnuKalendar"), single<FrmKalendar>([app, main] {
-                     return new FrmKalendar(*app->mainConnection(), QDate::currentDate(), main);
-                 }));
-    commands.add(QStringLiteral("MnuSaobracaj"), single<FrmSaobracaj>([app, main] {
-                     return new FrmSaobracaj(*app->mainConnection(), QDate::currentDate(), main);
-                 }));
+    actions.setHandler(QStringLiteral("mnudirektne"),
+                       single<FrmLinije>([app, main] { return new FrmLinije(*app->mainConnection(), main); }));
+    actions.setHandler(QStringLiteral("MnuKalendar"), single<FrmKalendar>([app, main] {
+                           return new FrmKalendar(*app->mainConnection(), QDate::currentDate(), main);
+                       }));
+    actions.setHandler(QStringLiteral("MnuSaobracaj"), single<FrmSaobracaj>([app, main] {
+                           return new FrmSaobracaj(*app->mainConnection(), QDate::currentDate(), main);
+                       }));
 }
 
 } // namespace velmora

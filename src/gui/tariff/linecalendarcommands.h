@@ -2,11 +2,11 @@
 
 namespace velmora {
 
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The menu commands of the outside lines ("PTT linije", `mnudirektne`),
 // the calendar (`MnuKalendar`) and the off-peak periods (`MnuSaobracaj`).
-void registerLineCalendarCommands(WindowCommands &commands, const WindowContext &context);
+void registerLineCalendarCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

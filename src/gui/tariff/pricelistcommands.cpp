@@ -12,7 +12,7 @@ namespace velmora {
 namespace {
 
 // One modeless window of a kind, deleted when closed.
-template <typename Window> WindowCommands::Command opener(Application *app, FrmMain *main)
+template <typename Window> DeskActions::Handler opener(Application *app, FrmMain *main)
 {
     return singleWindow([app, main] {
         auto *window = new Window(*app->mainConnection(), main);
@@ -23,13 +23,13 @@ template <typename Window> WindowCommands::Command opener(Application *app, FrmM
 
 } // namespace
 
-void registerPriceListCommands(WindowCommands &commands, const WindowContext &context)
+void registerPriceListCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
-    commands.add(QStringLiteral("MnuTarifne"), opener<FrmTarifneZone>(app, main));
-    commands.add(QStringLiteral("MnuUpdate"), opener<FrmUpdate>(app, main));
-    commands.add(QStringLiteral("MnuPriceGateWay"), opener<FrmCenovnikGateWay>(app, main));
+    actions.setHandler(QStringLiteral("MnuTarifne"), opener<FrmTarifneZone>(app, main));
+    actions.setHandler(QStringLiteral("MnuUpdate"), opener<FrmUpdate>(app, main));
+    actions.setHandler(QStringLiteral("MnuPriceGateWay"), opener<FrmCenovnikGateWay>(app, main));
 }
 
 } // namespace velmora

@@ -2,12 +2,12 @@
 
 namespace velmora {
 
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The price-list menu commands: "Tarifne zone (TELEKOM)" (`MnuTarifne`),
 // "Cenovnik (TELEKOM)" (`MnuUpdate`) and "Cenovnik ostalih provajdera"
 // (`MnuPriceGateWay`).
-void registerPriceListCommands(WindowCommands &commands, const WindowContext &context);
+void registerPriceListCommands(DeskActions &actions, const WindowContext &context);
 
 } // namespace velmora

@@ -36,7 +36,7 @@ namespace {
 // rights are asked again here: the analysis also opens from a gesture on
 // the main window, which no menu state guards.
 template <typename Window>
-WindowCommands::Command single(Application *app, const QString &item, std::function<Window *()> make)
+DeskActions::Handler single(Application *app, const QString &item, std::function<Window *()> make)
 {
     return [app, item, open = singleWindow(std::move(make))] {
         const OperatorSession &op = app->operatorSession();
@@ -47,18 +47,18 @@ WindowCommands::Command single(Application *app, const QString &item, std::funct
 
 } // namespace
 
-void registerRepricingCommands(WindowCommands &commands, const WindowContext &context)
+void registerRepricingCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
     const auto pricing = [app] { return pipelinePricing(*app); };
-    commands.add(QStringLiteral("MnuRetroAktivno"),
-                 single<FrmRetroaktivno>(app, QStringLiteral("MnuRetroAktivno"), [app, main, pricing] {
-                     return new FrmRetroaktivno(*app->mainConnection(), pricing, main);
-                 }));
-    commands.add(QStringLiteral("MnuTest"), single<FrmTest>(app, QStringLiteral("MnuTest"), [app, main, pricing] {
-                     return new FrmTest(*app->mainConnection(), pricing, main);
-                 }));
+    actions.setHandler(QStringLiteral("MnuRetroAktivno"),
+                       single<FrmRetroaktivno>(app, QStringLiteral("MnuRetroAktivno"), [app, main, pricing] {
+                           return new FrmRetroaktivno(*app->mainConnection(), pricing, main);
+                       }));
+    actions.setHandler(QStringLiteral("MnuTest"), single<FrmTest>(app, QStringLiteral("MnuTest"), [app, main, pricing] {
+                           return new FrmTest(*app->mainConnection(), pricing, main);
+                       }));
 }
 
 } // namespace velmora

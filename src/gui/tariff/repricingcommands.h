@@ -5,13 +5,13 @@
 namespace velmora {
 
 class Application;
-class WindowCommands;
+class DeskActions;
 struct WindowContext;
 
 // The menu commands of the retroactive re-pricing (`MnuRetroAktivno`) and
 // of the tariff package analysis (`MnuTest`, also the main window's
 // Ctrl + Alt + right-click on its picture).
-void registerRepricingCommands(WindowCommands &commands, const WindowContext &context);
+void registerRepricingCommands(DeskActions &actions, const WindowContext &context);
 
 // The pipeline's pricing as it stands: its duration separators and pulse
 // mode, its outside-line table and the "G1" intervals read afresh.
