@@ -7,7 +7,8 @@
 //   data ("Cabin 1", "Total calls: 12"), or data;
 // - in Serbian: no English text of the file, except the program's own
 //   captions that are English in the Serbian interface as well.
-// In both languages no grid heading is cut at 1280x800.
+// In both languages no grid heading is cut at 1280x800, and no field's
+// caption is left empty.
 #include "demodesk.h"
 #include "shotlist.h"
 
@@ -143,6 +144,9 @@ public:
             const QString name = w->objectName().isEmpty() ? QString::fromLatin1(w->metaObject()->className())
                                                              : w->objectName();
             if (auto *l = qobject_cast<QLabel *>(w)) {
+                // A field's caption the language left empty (its key is missing).
+                if (l->buddy() && l->pixmap().isNull() && l->text().trimmed().isEmpty())
+                    blank << m_window->objectName() + u'/' + name;
                 if (l->pixmap().isNull() && l->textFormat() != Qt::RichText && !Qt::mightBeRichText(l->text()))
                     add(name, l->text());
             } else if (auto *b = qobject_cast<QAbstractButton *>(w)) {
@@ -169,6 +173,7 @@ public:
 
     QList<Seen> texts;
     QStringList clipped;
+    QStringList blank;
 
 private:
     void add(const QString &where, const QString &text)
@@ -295,6 +300,7 @@ private slots:
     {
         QStringList bad;
         QStringList clipped;
+        QStringList blank;
         ShotContext context{*m_desk.app, *m_desk.main, QString()};
         for (const Shot &shot : shotList()) {
             QWidget *w = shot.build(context);
@@ -305,6 +311,7 @@ private slots:
             const VisibleTexts seen(w);
             bad << foreign(seen);
             clipped << seen.clipped;
+            blank << seen.blank;
             if (w != m_desk.main.get()) {
                 w->hide();
                 delete w;
@@ -314,8 +321,11 @@ private slots:
             qWarning().noquote() << "other language:" << QString(b).replace(u'\n', QStringLiteral("\\n"));
         for (const QString &c : clipped)
             qWarning().noquote() << "cut heading:" << QString(c).replace(u'\n', QStringLiteral("\\n"));
+        for (const QString &b : blank)
+            qWarning().noquote() << "empty caption:" << b;
         QCOMPARE(bad.size(), 0);
         QCOMPARE(clipped.size(), 0);
+        QCOMPARE(blank.size(), 0);
     }
 
     // A question box answers in the interface's language.
