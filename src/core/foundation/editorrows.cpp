@@ -20,6 +20,26 @@ void EditorRows::setRows(std::vector<QStringList> rows)
     endResetModel();
 }
 
+void EditorRows::appendRow(QStringList row)
+{
+    while (row.size() < m_headers.size())
+        row.append(QString());
+    const int at = rowCount();
+    beginInsertRows(QModelIndex(), at, at);
+    m_rows.push_back(std::move(row));
+    m_marks.push_back(false);
+    endInsertRows();
+}
+
+void EditorRows::setText(int row, int column, const QString &text)
+{
+    if (row < 0 || row >= rowCount() || column < 0 || column >= columnCount())
+        return;
+    m_rows[size_t(row)][column] = text;
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
+
 void EditorRows::setAlignment(int column, Qt::Alignment alignment)
 {
     if (column >= 0 && column < m_alignment.size())

@@ -25,6 +25,10 @@ public:
     // Replaces every row; each row holds one text per header (missing
     // cells are empty).
     void setRows(std::vector<QStringList> rows);
+    // One row more at the end, unmarked.
+    void appendRow(QStringList row);
+    // One cell's text; nothing outside the rows.
+    void setText(int row, int column, const QString &text);
     void setAlignment(int column, Qt::Alignment alignment);
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override;

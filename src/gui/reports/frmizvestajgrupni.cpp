@@ -1,12 +1,12 @@
 #include "gui/reports/frmizvestajgrupni.h"
 
 #include "core/foundation/appfolder.h"
+#include "core/foundation/editorrows.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/settingkeys.h"
 #include "core/reports/defaulttemplates.h"
-#include "core/reports/groupamountsmodel.h"
 #include "core/reports/pickerchoice.h"
 #include "core/reports/reportdata.h"
 #include "gui/foundation/plaintext.h"
@@ -41,6 +41,7 @@ namespace {
 const QString kWindow = QStringLiteral("FrmIzvestajGrupni");
 const QColor kFewerLines(255, 128, 128);
 
+enum GroupColumn { GroupKey, GroupName, GroupAmount };
 enum DetailColumn { DetailRow, DetailExtension, DetailAmount, DetailChosen };
 
 QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
@@ -48,6 +49,11 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
     auto *b = new QPushButton(text, parent);
     b->setObjectName(QString::fromLatin1(name));
     return b;
+}
+
+QString amountText(const std::optional<Money> &m)
+{
+    return m ? m->toString() : QString();
 }
 
 } // namespace
@@ -111,14 +117,15 @@ ExtensionGroups FrmIzvestajGrupni::groups() const
 void FrmIzvestajGrupni::buildControls()
 {
     QGridLayout *g = filterLayout();
-    m_groups = new GroupAmountsModel(this);
-    m_groups->setHeadings(
-        {QString(), MessageOr(305, QStringLiteral("Grupa lokala")), MessageOr(306, QStringLiteral("Zaduženje Grupe"))});
+    m_groups = new EditorRows(
+        {QString(), MessageOr(305, QStringLiteral("Grupa lokala")), MessageOr(306, QStringLiteral("Zaduženje Grupe"))},
+        this);
+    m_groups->setAlignment(GroupAmount, Qt::AlignRight | Qt::AlignVCenter);
     m_gridGrupa = new QTableView(this);
     m_gridGrupa->setObjectName(QStringLiteral("GridGrupa"));
     m_gridGrupa->setModel(m_groups);
-    m_gridGrupa->setColumnWidth(GroupAmountsModel::Key, 400 / 15);
-    m_gridGrupa->setColumnWidth(GroupAmountsModel::Name, 1500 / 15);
+    m_gridGrupa->setColumnWidth(GroupKey, 400 / 15);
+    m_gridGrupa->setColumnWidth(GroupName, 1500 / 15);
     setupReadOnlyGrid(m_gridGrupa, {.stretchLast = true});
     g->addWidget(m_gridGrupa, 0, 0, 4, 1);
 
@@ -223,14 +230,14 @@ GroupPeriod FrmIzvestajGrupni::currentPeriod() const
 
 QString FrmIzvestajGrupni::selectedGroup() const
 {
-    return m_groups->name(m_gridGrupa->currentIndex().row());
+    return m_groups->text(m_gridGrupa->currentIndex().row(), GroupName);
 }
 
 void FrmIzvestajGrupni::selectGroup(int row)
 {
     {
         const QSignalBlocker quiet(m_gridGrupa->selectionModel());
-        m_gridGrupa->setCurrentIndex(m_groups->index(row, GroupAmountsModel::Name));
+        m_gridGrupa->setCurrentIndex(m_groups->index(row, GroupName));
     }
     GridGrupa_RowColChange();
 }
@@ -238,7 +245,10 @@ void FrmIzvestajGrupni::selectGroup(int row)
 void FrmIzvestajGrupni::PopuniTabeluGrupa()
 {
     const QSignalBlocker quiet(m_gridGrupa->selectionModel());
-    m_groups->setGroups(groups().groups());
+    std::vector<QStringList> rows;
+    for (const ExtensionGroups::Group &group : groups().groups())
+        rows.push_back({QString::number(group.key), group.name, QString()});
+    m_groups->setRows(std::move(rows));
 }
 
 void FrmIzvestajGrupni::PopuniTabelu()
@@ -250,10 +260,10 @@ void FrmIzvestajGrupni::PopuniTabelu()
     try {
         runLong(m_conn, [&] {
             for (int row = 0; row < m_groups->rowCount(); ++row) {
-                const QStringList extensions = store.extensions(m_groups->name(row));
+                const QStringList extensions = store.extensions(m_groups->text(row, GroupName));
                 // A group without extensions keeps the amount it showed.
                 if (!extensions.isEmpty())
-                    m_groups->setAmount(row, groupAmount(m_conn, extensions, p));
+                    m_groups->setText(row, GroupAmount, amountText(groupAmount(m_conn, extensions, p)));
             }
         });
     } catch (const db::DbError &e) {
@@ -283,7 +293,8 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
     m_cmdDodajLokal->setEnabled(!group.isEmpty());
     m_detail->setRowCount(0);
     m_label6->setText(QStringLiteral("Grupa: ") + group);
-    m_lblUtrosak->setText(QStringLiteral("Utrošeno: ") + m_groups->amountText(m_gridGrupa->currentIndex().row()));
+    m_lblUtrosak->setText(QStringLiteral("Utrošeno: ") +
+                          m_groups->text(m_gridGrupa->currentIndex().row(), GroupAmount));
     const QStringList extensions = group.isEmpty() ? QStringList() : groups().extensions(group);
     const GroupPeriod period = currentPeriod();
     QList<ExtensionAmount> amounts;
@@ -338,7 +349,7 @@ bool FrmIzvestajGrupni::addGroup(const QString &name)
     }
     // With all 50 keys used the group is shown but not kept.
     store.addGroup(name);
-    m_groups->appendGroup(name);
+    m_groups->appendRow({QString::number(m_groups->rowCount() + 1), name.trimmed(), QString()});
     return true;
 }
 

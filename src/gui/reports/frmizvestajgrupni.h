@@ -19,9 +19,7 @@ class QTableView;
 
 namespace velmora {
 
-namespace reports {
-class GroupAmountsModel;
-}
+class EditorRows;
 class ChoicePicker;
 
 // "Potrošnja po Grupama lokala": named groups of extensions kept in the
@@ -40,7 +38,6 @@ public:
     ~FrmIzvestajGrupni() override;
 
     QTableView *groupGrid() const { return m_gridGrupa; }
-    reports::GroupAmountsModel *groupAmounts() const { return m_groups; }
     QStandardItemModel *detail() const { return m_detail.get(); }
     // Command1 (the period frame's "Danas" has that name too).
     QPushButton *lineButton() const { return m_command1; }
@@ -95,7 +92,7 @@ private:
     int m_editRow = -1;
 
     QTableView *m_gridGrupa = nullptr;
-    reports::GroupAmountsModel *m_groups = nullptr;
+    EditorRows *m_groups = nullptr;
     QPushButton *m_cmdAddGroup = nullptr;
     QPushButton *m_cmdRemoveGroup = nullptr;
     QGroupBox *m_frameNew = nullptr;
