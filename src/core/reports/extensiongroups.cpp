@@ -1,6 +1,7 @@
 #include "core/reports/extensiongroups.h"
 
 #include "core/foundation/keappini.h"
+#include "core/foundation/logs.h"
 #include "core/foundation/settingkeys.h"
 
 namespace velmora::reports {
@@ -58,15 +59,15 @@ QStringList ExtensionGroups::extensions(const QString &group) const
 QString ExtensionGroups::nameProblem(const QString &name) const
 {
     if (name.trimmed().isEmpty())
-        return QStringLiteral("Naziv grupe je prazan");
+        return MessageOr(763, QStringLiteral("Naziv grupe je prazan"));
     if (name.contains(u'[') || name.contains(u']'))
-        return QStringLiteral("Naziv grupe ne sme sadržati [ ni ]");
+        return MessageOr(764, QStringLiteral("Naziv grupe ne sme sadržati [ ni ]"));
     if (isProgramSection(name.trimmed()))
-        return QStringLiteral("Naziv je rezervisan za podešavanja programa");
+        return MessageOr(765, QStringLiteral("Naziv je rezervisan za podešavanja programa"));
     for (const Group &g : groups()) {
         // Sections are found without regard to case.
         if (g.name.trimmed().compare(name.trimmed(), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("Grupa tog naziva već postoji");
+            return MessageOr(766, QStringLiteral("Grupa tog naziva već postoji"));
     }
     return QString();
 }
