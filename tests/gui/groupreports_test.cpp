@@ -260,6 +260,8 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     QCOMPARE(amount(0), QStringLiteral("9.50"));
     QCOMPARE(amount(1), QString()); // no extensions
     QCOMPARE(w->selectedGroup(), QStringLiteral("Prodaja"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("Label6"))->text(), QStringLiteral("Grupa: Prodaja"));
+    QCOMPARE(w->findChild<QLabel *>(QStringLiteral("LblUtrosak"))->text(), QStringLiteral("Utrošeno: 9.50"));
     // Two extensions and the empty row; with one line of two chosen the
     // lines are restricted, so the "Odabrano" column and the partial
     // report show.

@@ -292,8 +292,8 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
     const QString group = selectedGroup();
     m_cmdDodajLokal->setEnabled(!group.isEmpty());
     m_detail->setRowCount(0);
-    m_label6->setText(QStringLiteral("Grupa: ") + group);
-    m_lblUtrosak->setText(QStringLiteral("Utrošeno: ") +
+    m_label6->setText(MessageOr(167, QStringLiteral("Grupa: ")) + group);
+    m_lblUtrosak->setText(MessageOr(168, QStringLiteral("Utrošeno: ")) +
                           m_groups->text(m_gridGrupa->currentIndex().row(), GroupAmount));
     const QStringList extensions = group.isEmpty() ? QStringList() : groups().extensions(group);
     const GroupPeriod period = currentPeriod();
