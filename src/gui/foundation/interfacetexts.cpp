@@ -108,6 +108,8 @@ std::vector<WindowTextSection> buildTable()
     t.push_back(own("FrmTest", "FrmTest", "FrmTest"));
     t.push_back(report("FrmIzvestaj", "FrmIzvestaj", "Izvestaj"));
     t.push_back(report("FrmIzvestajGrupni", "FrmIzvestajGrupni", "IzvestajGrupni"));
+    // The chosen group and its amount: the window writes them with messages 167 and 168.
+    t.back().data = list({"Label6", "LblUtrosak"});
     t.push_back(report("FrmIzvestajZbirni", "FrmIzvestajZbirni", "ZbirniIzvestaj"));
     t.push_back(report("FrmIzvestajDolazni", "FrmIzvestajDolazni", "Dolazni"));
     t.push_back(report("FrmInterni", "FrmInterni", "Interni Pozivi"));
