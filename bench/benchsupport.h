@@ -9,9 +9,11 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/recordbuffer.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 
 #include <QFile>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <utility>
 
@@ -31,12 +33,11 @@ inline double memoryMiB(const char *field)
     return -1;
 }
 
-inline void preparePanasonicFolder(const QTemporaryDir &dir, RunContext &run)
+// A site in `dir` (settings velmora.ini) with a Panasonic record layout.
+inline void preparePanasonicFolder(std::optional<Site> &site, const QTemporaryDir &dir)
 {
-    AppFolder::init(QStringLiteral("velmora"), dir.path());
-    settings().setAppIniFileName(dir.filePath(QStringLiteral("velmora.ini")));
-    run = RunContext{};
-    run.ShowErrorBoxes = false;
+    site.emplace(QStringLiteral("velmora"), dir.path());
+    site->editContext().ShowErrorBoxes = false;
     const std::pair<const char *, const char *> keys[] = {
         {"Datum1", "1"},    {"Datum2", "8"},     {"Vreme1", "10"},    {"Vreme2", "16"},    {"Lokal1", "18"},
         {"Lokal2", "22"},   {"CO1", "24"},       {"CO2", "25"},       {"Broj1", "27"},     {"Broj2", "51"},

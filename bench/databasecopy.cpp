@@ -9,6 +9,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
+#include "core/foundation/site.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
@@ -103,8 +104,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    AppFolder::init(QString::fromLocal8Bit(argv[0]), home.path());
-    settings().setAppIniFileName(home.filePath(QStringLiteral("velmora.ini")));
+    const Site site(home.filePath(QStringLiteral("velmora")), home.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -6,6 +6,7 @@
 #include "core/foundation/dates.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
+#include "core/foundation/site.h"
 
 #include <sqlcipher/sqlite3.h>
 
@@ -131,8 +132,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    AppFolder::init(QString::fromLocal8Bit(argv[0]), home.path());
-    settings().setAppIniFileName(home.filePath(QStringLiteral("velmora.ini")));
+    const Site site(home.filePath(QStringLiteral("velmora")), home.path());
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -14,6 +14,7 @@
 #include "core/desk/operators.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 #include "core/records/recorddriver.h"
 #include "web/webservice.h"
 
@@ -31,6 +32,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -141,8 +143,8 @@ void BM_NetworkLoad(benchmark::State &state)
 
     for (auto _ : state) {
         QTemporaryDir dir;
-        RunContextOwner run;
-        bench::preparePanasonicFolder(dir, run.edit());
+        std::optional<Site> site;
+        bench::preparePanasonicFolder(site, dir);
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("UpisBesplatnihPoziva"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("HostAddress"), QStringLiteral("127.0.0.1"));
         quint16 port = 0;
@@ -156,7 +158,7 @@ void BM_NetworkLoad(benchmark::State &state)
         db::createDatabase(path, QStringLiteral("k"));
         db::Connection conn;
         conn.open(path, QStringLiteral("k"));
-        RecordDriver driver(conn);
+        RecordDriver driver(*site, conn);
         driver.start();
         bench::attachJournal(driver.received(), dir, conn);
 

@@ -11,6 +11,7 @@
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 #include "core/records/recorddriver.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
@@ -20,6 +21,7 @@
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -107,15 +109,15 @@ enum class Engine { SqlCipher, PostgreSql };
 
 struct Installation
 {
-    RunContextOwner run;
     QTemporaryDir dir;
+    std::optional<Site> site;
     db::Connection db;
     QString server;       // base connection string; empty on the file
     QString serverSchema; // this installation's schema on the server
 
     explicit Installation(Engine engine)
     {
-        bench::preparePanasonicFolder(dir, run.edit());
+        bench::preparePanasonicFolder(site, dir);
         for (const char *k :
              {"IncomingCalls", "IncomingCallsWithoutID", "InterniPozivi", "InterniPoziviSviLokali", "PorukeSacentrale"})
             settings().SetIniValue(QStringLiteral("Startup"), QString::fromLatin1(k), QStringLiteral("1"));
@@ -192,7 +194,7 @@ void BM_PipelineReplay(benchmark::State &state, Engine engine)
         auto inst = install(state, engine);
         if (!inst)
             break;
-        RecordDriver driver(inst->db);
+        RecordDriver driver(*inst->site, inst->db);
         driver.start();
         // A backlog is replayed by the service (no window); a desk that
         // reads the exchange itself keeps its passes short (range 1 = 1).
@@ -262,7 +264,7 @@ void BM_PipelineAlarms(benchmark::State &state, Engine engine)
             state.SkipWithError(e.what());
             break;
         }
-        RecordDriver driver(inst->db);
+        RecordDriver driver(*inst->site, inst->db);
         driver.start();
         alarms::AlarmEngine alarmEngine(inst->db);
         alarmEngine.setMailRecipients(QStringLiteral("desk@example.com"));

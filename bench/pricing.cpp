@@ -6,6 +6,7 @@
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 #include "core/tariff/tariffcache.h"
 
 #include <QCoreApplication>
@@ -76,8 +77,7 @@ void fill(db::Connection &conn, QRandomGenerator &rng, QStringList &prefixes)
 void BM_CenaRazgovora(benchmark::State &state)
 {
     QTemporaryDir dir;
-    AppFolder::init(dir.filePath(QStringLiteral("Velmora")), dir.path());
-    settings().setAppIniFileName(dir.filePath(QStringLiteral("Velmora.ini")));
+    const Site site(dir.filePath(QStringLiteral("Velmora")), dir.path());
     db::Connection conn;
     if (conn.open(dir.filePath(QStringLiteral("telefon.mdb")), QStringLiteral("bench"), true) != db::OpenError::None) {
         state.SkipWithError("cannot open the database");

@@ -14,6 +14,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
 #include "gui/reports/reportengine.h"
@@ -121,10 +122,8 @@ int main(int argc, char **argv)
     }
     QApplication app(argc, argv);
     QTemporaryDir home;
-    AppFolder::init(home.filePath(QStringLiteral("Velmora")), home.path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    RunContextOwner run;
-    run.edit().ShowErrorBoxes = false;
+    Site site(home.filePath(QStringLiteral("Velmora")), home.path());
+    site.editContext().ShowErrorBoxes = false;
     const QString path = home.filePath(QStringLiteral("telefon.mdb"));
     makeDatabase(path, pages);
     reports::installDefaultTemplates(home.path(), home.path());

@@ -7,6 +7,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/reports/outgoingreportmodel.h"
 #include "gui/reports/frmizvestaj.h"
 #include "gui/reports/periodframe.h"
@@ -50,10 +51,8 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "database of %lld calls made in %.1f s\n", target.calls, made);
 
     QTemporaryDir home;
-    AppFolder::init(home.filePath(QStringLiteral("Velmora")), home.path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    RunContextOwner run;
-    run.edit().ShowErrorBoxes = false;
+    Site site(home.filePath(QStringLiteral("Velmora")), home.path());
+    site.editContext().ShowErrorBoxes = false;
 
     const double before = bench::memoryMiB("VmRSS");
     FrmIzvestaj window(target.path, target.key, home.path());

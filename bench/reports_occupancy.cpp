@@ -7,6 +7,7 @@
 #include "reportdatabase.h"
 
 #include "core/foundation/appfolder.h"
+#include "core/foundation/site.h"
 #include "core/reports/occupancy.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ int main(int argc, char **argv)
     bench::ensureReportDatabase(target);
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    AppFolder::init(QString::fromLocal8Bit(argv[0]), home.path());
+    const Site site(QString::fromLocal8Bit(argv[0]), home.path());
     db::Connection conn;
     if (conn.open(target.path, target.key) != db::OpenError::None) {
         std::fprintf(stderr, "Cannot open %s: %s\n", qPrintable(target.path), qPrintable(conn.lastErrorText()));

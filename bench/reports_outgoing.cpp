@@ -14,6 +14,7 @@
 #include "reportdatabaseserver.h"
 
 #include "core/foundation/appfolder.h"
+#include "core/foundation/site.h"
 #include "core/reports/outgoingreportmodel.h"
 #include "core/reports/outgoingreportprint.h"
 #include "core/reports/outgoingreportquery.h"
@@ -423,7 +424,7 @@ int main(int argc, char **argv)
 
     QCoreApplication app(argc, argv);
     QTemporaryDir home;
-    AppFolder::init(QString::fromLocal8Bit(argv[0]), home.path()); // the error log goes there
+    const Site site(QString::fromLocal8Bit(argv[0]), home.path()); // the error log goes there
 
     openEngine(g_engines[SqlCipher], target.path, target.key);
     if (!g_engines[SqlCipher].unavailable.isEmpty()) {

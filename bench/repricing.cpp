@@ -17,6 +17,7 @@
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 #include "core/records/callbooking.h"
 #include "core/records/recordlayout.h"
 #include "core/reports/packageanalysis.h"
@@ -26,6 +27,7 @@
 #include <QCoreApplication>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 
@@ -40,6 +42,7 @@ constexpr int Calls = 100000;
 struct RepricingDb
 {
     QTemporaryDir dir;
+    std::optional<Site> site;
     db::Connection conn;
 };
 std::unique_ptr<RepricingDb> g_repricing;
@@ -61,8 +64,7 @@ RepricingDb &repricingDb()
         return *g_repricing;
     g_repricing = std::make_unique<RepricingDb>();
     RepricingDb &r = *g_repricing;
-    AppFolder::init(QStringLiteral("velmora"), r.dir.path());
-    settings().setAppIniFileName(r.dir.filePath(QStringLiteral("velmora.ini")));
+    r.site.emplace(QStringLiteral("velmora"), r.dir.path());
     const QString path = r.dir.filePath(QStringLiteral("telefon.mdb"));
     db::createDatabase(path, QStringLiteral("k71-m"));
     r.conn.open(path, QStringLiteral("k71-m"));
@@ -183,8 +185,8 @@ void BM_PackageAnalysisMonth(benchmark::State &state)
 {
     bench::ensureReportDatabase(g_report);
     static QTemporaryDir folder;
-    AppFolder::init(QStringLiteral("velmora"), folder.path());
-    settings().setAppIniFileName(folder.filePath(QStringLiteral("velmora.ini")));
+    static std::optional<Site> site;
+    site.emplace(QStringLiteral("velmora"), folder.path());
     db::Connection c;
     c.open(g_report.path, g_report.key);
     TariffCache::invalidate();

@@ -13,11 +13,9 @@
 #include "core/app/networkinput.h"
 #include "core/app/newdatabase.h"
 #include "core/app/stopsignals.h"
-#include "core/foundation/appfolder.h"
-#include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/records/recordpipeline.h"
 #include "gui/alarms/alarmcommands.h"
 #include "gui/foundation/frmmain.h"
@@ -47,12 +45,12 @@ namespace {
 
 // The sample tariff set: installed beside the program, or in the source tree
 // of a development build.
-QString sampleTariffFile()
+QString sampleTariffFile(const Site &site)
 {
     const QString name = QStringLiteral("tariffs/sample-tariffs.csv");
     const QStringList candidates = {
-        AppFolder::executableFolder() + QStringLiteral("/../share/velmora/") + name,
-        AppFolder::executableFolder() + QStringLiteral("/data/") + name,
+        site.executableFolder() + QStringLiteral("/../share/velmora/") + name,
+        site.executableFolder() + QStringLiteral("/data/") + name,
         QStringLiteral(VELMORA_SOURCE_DATA_DIR "/") + name,
     };
     for (const QString &c : candidates) {
@@ -182,8 +180,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
-    AppFolder::init(QString::fromLocal8Bit(argv[0]), cl.home);
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
+    Site site(QString::fromLocal8Bit(argv[0]), cl.home);
 
     if (!cl.language.isEmpty()) {
         QString error;
@@ -198,35 +195,35 @@ int main(int argc, char **argv)
         keepLanguageCurrent();
     }
     if (cl.initDemo)
-        return initDemoFolder(sampleTariffFile(), cl.demoFeed, 3000, out);
+        return initDemoFolder(site, sampleTariffFile(site), cl.demoFeed, 3000, out);
     if (cl.newDatabase)
-        return newDatabaseCommand(out, err, cl.force);
+        return newDatabaseCommand(site, out, err, cl.force);
     if (!cl.copyDatabaseTo.isEmpty())
-        return copyDatabaseCommand(cl.copyDatabaseTo, out, err);
+        return copyDatabaseCommand(site, cl.copyDatabaseTo, out, err);
     if (report) {
-        RunContextOwner run;
-        run.edit().ShowErrorBoxes = false;
-        run.edit().TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
-        run.edit().DecimalSeparator = QLocale().decimalPoint();
+        RunContext &run = site.editContext();
+        run.ShowErrorBoxes = false;
+        run.TextsAvailable = QFileInfo::exists(site.file(QStringLiteral("language.ini")));
+        run.DecimalSeparator = QLocale().decimalPoint();
         return runReportCommand(cl.report, out, err);
     }
     if (cl.reportSummary)
         return printBookingSummary(out);
     if (cl.serve) {
-        RunContextOwner run;
-        run.edit().ShowErrorBoxes = false;
-        run.edit().TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
-        run.edit().DecimalSeparator = QLocale().decimalPoint();
+        RunContext &run = site.editContext();
+        run.ShowErrorBoxes = false;
+        run.TextsAvailable = QFileInfo::exists(site.file(QStringLiteral("language.ini")));
+        run.DecimalSeparator = QLocale().decimalPoint();
         return serveCommand(err);
     }
 
-    InstanceLock lock;
+    InstanceLock lock(site);
     const bool locked = lock.tryLock();
-    if (!locked && !lock.isLocked() && !QFileInfo(AppFolder::path()).isWritable()) {
-        err << "Cannot write in the application folder " << AppFolder::path() << "\n";
+    if (!locked && !lock.isLocked() && !QFileInfo(site.folder()).isWritable()) {
+        err << "Cannot write in the application folder " << site.folder() << "\n";
         return 1;
     }
-    Application app;
+    Application app(site);
     readEntryValues(cl, app.context());
     NetworkInput networkInput(app);
     networkInput.install();

@@ -1,5 +1,6 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 #include "gui/foundation/splash.h"
 
 #include <QCoreApplication>
@@ -7,7 +8,9 @@
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+
 #include <QtTest>
+#include <optional>
 
 using namespace velmora;
 
@@ -19,8 +22,7 @@ private slots:
     void init()
     {
         QVERIFY(m_dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_site.emplace(QStringLiteral("Velmora"), m_dir.path());
         QFile::remove(AppFolder::file(QStringLiteral("ErrorLog.txt")));
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     }
@@ -91,6 +93,7 @@ private slots:
 
 private:
     QTemporaryDir m_dir;
+    std::optional<Site> m_site;
 };
 
 QTEST_MAIN(AppSplash)

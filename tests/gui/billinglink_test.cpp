@@ -12,6 +12,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/records/recordpipeline.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"
@@ -50,7 +51,7 @@ class BillingLinkWindowTest : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     RecordingSink m_sink;
     QString m_outside;
 
@@ -77,11 +78,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = false;
         setErrorSink(&m_sink);
 
         const QString calls = AppFolder::file(QStringLiteral("telefon.mdb"));
@@ -112,13 +110,13 @@ private slots:
     void cleanup()
     {
         setErrorSink(nullptr);
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 
     void bookedCallsReachTheOutsideDatabaseWithImage1Shown()
     {
-        Application app;
+        Application app(*m_site);
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);

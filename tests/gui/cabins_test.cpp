@@ -12,6 +12,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/records/recordpipeline.h"
 #include "gui/desk/cabinrows.h"
 #include "gui/desk/frmgovornice.h"
@@ -56,7 +57,7 @@ class CabinsTest : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     RecordingSink m_sink;
     db::Connection m_db;
 
@@ -91,11 +92,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = false;
         m_sink.messages.clear();
         setErrorSink(&m_sink);
         QVERIFY(db::createDatabase(dbPath(), db::CallDatabase::DefaultPassword));
@@ -108,7 +106,7 @@ private slots:
     {
         setErrorSink(nullptr);
         m_db.close();
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 
@@ -203,7 +201,7 @@ private slots:
         exec("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 0)");
         m_db.close();
 
-        Application app;
+        Application app(*m_site);
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);

@@ -20,6 +20,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"
@@ -79,7 +80,7 @@ private:
     qint64 count(const char *table);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     db::Connection m_conn;
 };
 
@@ -87,12 +88,10 @@ void DataMaintenanceWindowsTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
     qputenv("XDG_CONFIG_HOME", m_dir->filePath(QStringLiteral("config")).toUtf8());
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
-    m_run->edit().DatabasePath = dbPath();
+    m_site->editContext().ShowErrorBoxes = false;
+    m_site->editContext().DatabasePath = dbPath();
     QVERIFY(db::createDatabase(dbPath(), Key));
     QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
     QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
@@ -103,7 +102,7 @@ void DataMaintenanceWindowsTest::init()
 void DataMaintenanceWindowsTest::cleanup()
 {
     m_conn.close();
-    m_run.reset();
+    m_site.reset();
     m_dir.reset();
 }
 
@@ -240,7 +239,7 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     addCall(Today.addDays(-1), true);
     prepareRunningProgram();
 
-    Application app;
+    Application app(*m_site);
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
     ApplicationDeskHost host(app, net);
@@ -281,7 +280,7 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     QVERIFY(w.actions().run(QStringLiteral("MnuRanijiPodaci")));
     QCOMPARE(item->text(), QStringLiteral("Raniji Podaci"));
     QVERIFY(w.menuAction(QStringLiteral("MnuCompactDataBase"))->isEnabled());
-    QCOMPARE(earlierdata::reportDatabasePath(), dbPath());
+    QCOMPARE(earlierdata::reportDatabasePath(m_site->context()), dbPath());
 
     // A file that is no call database changes nothing.
     QFile junk(m_dir->filePath(QStringLiteral("junk.mdb")));
@@ -315,7 +314,7 @@ void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
     }
     m_conn.close(); // the program wants the file to itself
 
-    Application app;
+    Application app(*m_site);
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
     ApplicationDeskHost host(app, net);
@@ -440,7 +439,7 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     addCall(Today, true);
     SetupLinks links;
     links.conn = &m_conn;
-    links.context = &m_run->edit();
+    links.context = &m_site->editContext();
     links.databasePath = dbPath();
     links.databaseKey = Key;
     bool saved = false;
@@ -485,7 +484,7 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     QCOMPARE(keys::startup::Owner.text(), QStringLiteral("Hotel Central"));
     QCOMPARE(keys::startup::DatabaseLocation.path(), m_dir->filePath(QStringLiteral("nova.mdb")));
     QCOMPARE(keys::run::SetupTab.integer(), 5);
-    QCOMPARE(m_run->context().DatabasePath, dbPath()); // the new path counts from the next start
+    QCOMPARE(m_site->context().DatabasePath, dbPath()); // the new path counts from the next start
 }
 
 QTEST_MAIN(DataMaintenanceWindowsTest)

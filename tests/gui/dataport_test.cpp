@@ -7,6 +7,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 
 #include <QCheckBox>
 #include <QTemporaryDir>
@@ -40,10 +41,8 @@ void DataPortTest::loginBoxReadsTheFlagRule()
     QFETCH(bool, ticked);
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
-    AppFolder::init(QStringLiteral("Velmora"), dir.path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    RunContextOwner run;
-    run.edit().ShowErrorBoxes = false;
+    Site site(QStringLiteral("Velmora"), dir.path());
+    site.editContext().ShowErrorBoxes = false;
     if (!stored.isNull())
         QVERIFY(keys::startup::TcpLogin.write(stored));
 

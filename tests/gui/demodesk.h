@@ -33,6 +33,7 @@ public:
 struct DemoDesk
 {
     QuietSink sink;
+    std::unique_ptr<Site> site;
     std::unique_ptr<Application> app;
     std::unique_ptr<NetworkInput> net;
     std::unique_ptr<ApplicationDeskHost> host;
@@ -41,16 +42,16 @@ struct DemoDesk
     // A demo folder in `dir`; then, unless `language` is empty,
     // that interface language.  Fails the running test when either cannot
     // be made (check QTest::currentTestFailed()).
-    static void prepareFolder(const QTemporaryDir &dir, const QString &language)
+    void prepareFolder(const QTemporaryDir &dir, const QString &language)
     {
         QVERIFY(dir.isValid());
-        AppFolder::init(dir.filePath(QStringLiteral("Velmora")), dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        app.reset();
+        site = std::make_unique<Site>(dir.filePath(QStringLiteral("Velmora")), dir.path());
         QString log;
         QTextStream out(&log);
-        QCOMPARE(
-            initDemoFolder(QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), QString(), 200, out),
-            0);
+        QCOMPARE(initDemoFolder(*site, QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), QString(),
+                                200, out),
+                 0);
         if (!language.isEmpty()) {
             QString error;
             QVERIFY2(chooseLanguage(language, &error), qPrintable(error));
@@ -62,7 +63,7 @@ struct DemoDesk
     {
         installInterfaceTexts();
         setErrorSink(&sink);
-        app = std::make_unique<Application>();
+        app = std::make_unique<Application>(*site);
         app->context().DecimalSeparator = u',';
         net = std::make_unique<NetworkInput>(*app);
         net->install();
@@ -81,6 +82,7 @@ struct DemoDesk
         host.reset();
         net.reset();
         app.reset();
+        site.reset();
         setErrorSink(nullptr);
     }
 };

@@ -10,6 +10,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "gui/foundation/editorwindow.h"
 
 #include <QAbstractItemModel>
@@ -42,10 +43,7 @@ class EditorScratch
 public:
     EditorScratch()
     {
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run.edit() = RunContext();
-        m_run.edit().ShowErrorBoxes = false;
+        m_site.editContext().ShowErrorBoxes = false;
         setErrorSink(&sink);
         path = AppFolder::file(QStringLiteral("telefon.mdb"));
         if (!db::createDatabase(path, db::CallDatabase::DefaultPassword) ||
@@ -79,9 +77,11 @@ public:
     db::Connection conn;
     QString path;
 
+    Site &site() { return m_site; }
+
 private:
     QTemporaryDir m_dir;
-    RunContextOwner m_run;
+    Site m_site{QStringLiteral("Velmora"), m_dir.path()};
 };
 
 inline QPushButton *button(QWidget &w, const char *name)

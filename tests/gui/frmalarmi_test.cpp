@@ -58,7 +58,7 @@ private slots:
     void logListsOpenAlarmsFirstAndAcknowledges()
     {
         EditorScratch s;
-        Application app;
+        Application app(s.site());
         QCOMPARE(app.database().open(s.path, db::CallDatabase::DefaultPassword), db::OpenError::None);
         app.operatorSession().set(QStringLiteral("Ana"), 1);
         const QDateTime now = QDateTime::currentDateTime();
@@ -140,7 +140,7 @@ private slots:
     void mailSetInSetupCarriesTheTestMessage()
     {
         EditorScratch s;
-        Application app;
+        Application app(s.site());
         QCOMPARE(app.database().open(s.path, db::CallDatabase::DefaultPassword), db::OpenError::None);
         velmora::test::SmtpSink sink;
         QVERIFY2(sink.ready(), "openssl could not make a certificate");
@@ -236,7 +236,7 @@ private slots:
     void ruleEditorStoresOnlyARuleItCanRead()
     {
         EditorScratch s;
-        Application app;
+        Application app(s.site());
         QCOMPARE(app.database().open(s.path, db::CallDatabase::DefaultPassword), db::OpenError::None);
         FrmAlarmPravila w(app);
         w.show();
@@ -291,7 +291,7 @@ private slots:
     void aRaisedAlarmReachesTheMainWindowNotice()
     {
         EditorScratch s;
-        Application app;
+        Application app(s.site());
         test::TestDeskHost host;
         FrmMain w(host);
         alarms::AlarmService &service = app.alarmService();

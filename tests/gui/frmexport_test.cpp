@@ -11,6 +11,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -60,7 +61,7 @@ private:
 
     std::unique_ptr<QTemporaryDir> m_dir;
     std::unique_ptr<QTemporaryDir> m_out;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     QStringList m_asked; // the folder and name each save dialog offered
     QString m_answer;    // what the save dialog returns
     QStringList m_messages;
@@ -71,10 +72,8 @@ void FrmExportTest::init()
     m_dir = std::make_unique<QTemporaryDir>();
     m_out = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid() && m_out->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -88,7 +87,7 @@ void FrmExportTest::init()
 
 void FrmExportTest::cleanup()
 {
-    m_run.reset();
+    m_site.reset();
     m_out.reset();
     m_dir.reset();
 }

@@ -9,6 +9,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/reports/listreport.h"
 #include "gui/reports/periodframe.h"
 
@@ -59,18 +60,15 @@ private:
     std::unique_ptr<FrmIzvestajDolazni> open();
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
 };
 
 void FrmIzvestajDolazniTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run.reset();
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -98,7 +96,7 @@ void FrmIzvestajDolazniTest::init()
 
 void FrmIzvestajDolazniTest::cleanup()
 {
-    m_run.reset();
+    m_site.reset();
     m_dir.reset();
 }
 

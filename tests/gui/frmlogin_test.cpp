@@ -15,6 +15,7 @@
 #include "core/foundation/operatorsession.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "gui/desk/frameoperater.h"
 #include "gui/desk/framepassword.h"
 #include "gui/desk/frmlogin.h"
@@ -92,7 +93,7 @@ class FrmLoginTest : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     std::unique_ptr<OperatorSession> m_session;
     db::Connection m_db;
     RecordingSink m_sink;
@@ -159,11 +160,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = false;
         m_session = std::make_unique<OperatorSession>();
         m_sink.messages.clear();
         setErrorSink(&m_sink);
@@ -176,7 +174,7 @@ private slots:
         setErrorSink(nullptr);
         m_db.close();
         m_session.reset();
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 
@@ -198,7 +196,7 @@ private slots:
         // The label's caption may come from the interface texts.
         KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Login"), QStringLiteral("label1"), QStringLiteral("<b>Opet</b>")));
-        m_run->edit().TextsAvailable = true;
+        m_site->editContext().TextsAvailable = true;
         FrmLogin translated(m_db, *m_session);
         QCOMPARE(child<QLabel>(translated, "Label1")->text(), QStringLiteral("<b>Opet</b>"));
     }
@@ -419,11 +417,13 @@ private slots:
         if (!freshInstall)
             addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
         m_db.close();
-        if (desk)
-            AppFolder::init(QStringLiteral("VelmoraClient"), m_dir->path());
+        if (desk) {
+            m_site = std::make_unique<Site>(QStringLiteral("VelmoraClient"), m_dir->path());
+            m_site->editContext().ShowErrorBoxes = false;
+        }
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
 
-        Application app;
+        Application app(*m_site);
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);
@@ -513,7 +513,7 @@ private slots:
         prepareBooking(exchange.serverPort());
         m_db.close();
 
-        Application app;
+        Application app(*m_site);
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         net.install();
@@ -597,7 +597,7 @@ private slots:
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
 
-        Application app;
+        Application app(*m_site);
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         QStringList questions;

@@ -8,6 +8,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "gui/desk/frmlokalsoba.h"
 
 #include <QLineEdit>
@@ -35,7 +36,7 @@ class FrmLokalSobaTest : public QObject
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     RecordingSink m_sink;
     db::Connection m_db;
 
@@ -67,10 +68,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = false;
         m_sink.messages.clear();
         setErrorSink(&m_sink);
         const QString path = AppFolder::file(QStringLiteral("telefon.mdb"));
@@ -84,7 +83,7 @@ private slots:
     {
         setErrorSink(nullptr);
         m_db.close();
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 

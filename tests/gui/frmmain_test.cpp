@@ -9,6 +9,7 @@
 #include "core/foundation/menurights.h"
 #include "core/foundation/operatorsession.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/records/recordlayout.h"
 #include "core/records/recordpipeline.h"
 #include "gui/foundation/deskactions.h"
@@ -25,8 +26,10 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+
 #include <QVBoxLayout>
 #include <QtTest>
+#include <optional>
 
 using namespace velmora;
 
@@ -35,10 +38,10 @@ class FrmMainTest : public QObject
     Q_OBJECT
 
 private:
-    RunContext &run() { return m_run->edit(); }
+    RunContext &run() { return m_site->editContext(); }
 
     QTemporaryDir m_home;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::optional<Site> m_site;
     std::unique_ptr<OperatorSession> m_operator;
     std::unique_ptr<RecordLayoutState> m_layout;
     // The windows' host: the test's operator and record layout, as the
@@ -67,7 +70,7 @@ private:
         NetworkInput net{app};
         ApplicationDeskHost host{app, net};
         FrmMain w{host};
-        Bound()
+        explicit Bound(Site &site) : app(site)
         {
             app.context().ShowErrorBoxes = false;
             bindMainWindow(app, net, w);
@@ -95,15 +98,12 @@ private Q_SLOTS:
     void initTestCase()
     {
         QVERIFY(m_home.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_home.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_site.emplace(QStringLiteral("Velmora"), m_home.path());
     }
 
     void init()
     {
-        m_run.reset();
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
+        run() = RunContext();
         m_operator = std::make_unique<OperatorSession>();
         m_operator->set(QStringLiteral("Ana"), 1);
         m_layout = std::make_unique<RecordLayoutState>();
@@ -739,7 +739,7 @@ private Q_SLOTS:
 
     void noticesArriveOnce()
     {
-        Bound b;
+        Bound b(*m_site);
         QSignalSpy shown(&b.w, &FrmMain::noticeShown);
         emit b.app.pipeline()->notice(QStringLiteral("pipeline"));
         emit b.net.events().notice(QStringLiteral("events"));
@@ -753,7 +753,7 @@ private Q_SLOTS:
 
     void unknownNumbersMenuAndLogo()
     {
-        Bound b;
+        Bound b(*m_site);
         QAction *unknown = b.w.menuAction(QStringLiteral("MnuNepoznati"));
         QVERIFY(!unknown->isVisible());
         emit b.app.pipeline()->unknownNumbersAvailable();
@@ -774,7 +774,7 @@ private Q_SLOTS:
 
     void statusLineDescribesTheBoundInput()
     {
-        Bound b;
+        Bound b(*m_site);
         b.app.context().ReadingInstance = true;
 
         // Serial input, port closed: struck through.
@@ -815,7 +815,7 @@ private Q_SLOTS:
 
     void layoutDialogOpensOnTheNextRecordAfterTheGesture()
     {
-        Bound b;
+        Bound b(*m_site);
         const QString path = AppFolder::file(QStringLiteral("layout-gesture.mdb"));
         QFile::remove(path);
         QVERIFY(db::createDatabase(path, QStringLiteral("k")));

@@ -9,6 +9,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -65,7 +66,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     QString m_path;
     RecordingSink m_sink;
 };
@@ -74,11 +75,8 @@ void FrmNovaBazaTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run.reset();
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     m_sink.messages.clear();
     setErrorSink(&m_sink);
     // Not the application folder: the database lives in a folder of its own.

@@ -6,6 +6,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/records/recordlayout.h"
 
 #include <QCheckBox>
@@ -15,7 +16,9 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
+
 #include <QtTest>
+#include <optional>
 
 #include <memory>
 
@@ -48,15 +51,15 @@ private:
 
     QTemporaryDir m_dir;
     db::Connection m_db;
-    RunContextOwner m_run;
+    std::optional<Site> m_site;
     std::unique_ptr<RecordLayoutState> m_layout;
 };
 
 void FrmParametriTest::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-    m_run.edit().ShowErrorBoxes = false;
+    m_site.emplace(QStringLiteral("Velmora"), m_dir.path());
+    m_site->editContext().ShowErrorBoxes = false;
     QCOMPARE(m_db.open(m_dir.filePath(QStringLiteral("telefon.mdb")), QStringLiteral("test"), true),
              db::OpenError::None);
     m_db.exec(QStringLiteral("CREATE TABLE Log (ID INTEGER PRIMARY KEY, CO TEXT(20), Lokal TEXT(3), "

@@ -14,6 +14,7 @@
 #include "core/foundation/money.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/extensiongroups.h"
 #include "core/reports/summarymodel.h"
 #include "gui/reports/periodframe.h"
@@ -72,17 +73,15 @@ private:
     ChoicePicker *findPicker(QWidget *owner) const { return owner->findChild<ChoicePicker *>(); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
 };
 
 void GroupReportsTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -109,7 +108,7 @@ void GroupReportsTest::cleanup()
     }
     for (const QPointer<QWidget> &w : windows)
         delete w.data();
-    m_run.reset();
+    m_site.reset();
     m_dir.reset();
 }
 
@@ -341,7 +340,7 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
 
     // Over an earlier copy of the database the earlier-data template prints.
     delete w;
-    keys::run::EarlierData.write(true);
+    m_site->editContext().EarlierData = true;
     w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));

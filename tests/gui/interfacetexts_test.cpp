@@ -187,7 +187,7 @@ private slots:
     void initTestCase()
     {
         const bool dumping = qEnvironmentVariableIsSet("VELMORA_TEXTS_DUMP");
-        test::DemoDesk::prepareFolder(m_dir, dumping ? QString() : QStringLiteral("english"));
+        m_desk.prepareFolder(m_dir, dumping ? QString() : QStringLiteral("english"));
         if (QTest::currentTestFailed())
             return;
         m_desk.start();

@@ -10,6 +10,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/reports/listreport.h"
 #include "gui/reports/listreportwindow.h"
 #include "gui/reports/periodframe.h"
@@ -63,18 +64,15 @@ private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
 };
 
 void ListReportsTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run.reset();
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     const QString internal = QStringLiteral(
         "INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, DestSoba, Trajanje) VALUES (?, ?, '', ?, '', ?)");
@@ -90,7 +88,7 @@ void ListReportsTest::init()
 
 void ListReportsTest::cleanup()
 {
-    m_run.reset();
+    m_site.reset();
     m_dir.reset();
 }
 

@@ -4,6 +4,7 @@
 #include "gui/reports/logfilewindow.h"
 
 #include "core/foundation/appfolder.h"
+#include "core/foundation/site.h"
 
 #include <QAbstractItemModel>
 #include <QFile>
@@ -25,9 +26,10 @@ class LogFileWindowTest : public QObject
 private slots:
     void init()
     {
+        m_site.reset();
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+        m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
     }
 
     void missingFileSaysSo()
@@ -92,6 +94,7 @@ private slots:
 
 private:
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Site> m_site;
 };
 
 QTEST_MAIN(LogFileWindowTest)

@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, window);
 
-        Application app;
+        Application app(*m_site);
         NetworkInput net{app};
         ApplicationDeskHost host(app, net);
         FrmMain main(host);

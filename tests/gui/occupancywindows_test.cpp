@@ -9,6 +9,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "gui/reports/periodframe.h"
 
 #include <QDate>
@@ -57,18 +58,15 @@ private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
 };
 
 void OccupancyWindowsTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run.reset();
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -81,7 +79,7 @@ void OccupancyWindowsTest::init()
 
 void OccupancyWindowsTest::cleanup()
 {
-    m_run.reset();
+    m_site.reset();
     m_dir.reset();
 }
 

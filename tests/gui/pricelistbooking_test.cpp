@@ -59,7 +59,7 @@ private slots:
             set("Centrala", col[0], QString::fromLatin1(col[1]));
         set("Startup", "ServerSerialPort", QStringLiteral("0"));
 
-        Application app;
+        Application app(s.site());
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);

@@ -14,6 +14,7 @@
 #include "core/foundation/money.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/outgoingreportfilter.h"
 #include "core/reports/outgoingreportprint.h"
@@ -65,23 +66,21 @@ class PrintedLanguageTest : public QObject
     Q_OBJECT
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     QString m_db;
 
     void setUpInstallation(const QString &language)
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
+        m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
         m_db = m_dir->filePath(QStringLiteral("telefon.mdb"));
         QVERIFY(db::createDatabase(m_db, Key));
         QVERIFY(keys::startup::DatabaseLocation.write(m_db));
         QVERIFY(keys::run::VatPercent.write(QStringLiteral("20")));
         QString error;
         QVERIFY2(chooseLanguage(language, &error), qPrintable(error));
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit().TextsAvailable = language == QLatin1String("english");
+        m_site->editContext().TextsAvailable = language == QLatin1String("english");
         QVERIFY(installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
 
         db::Connection conn;
@@ -107,7 +106,7 @@ class PrintedLanguageTest : public QObject
     void tearDownInstallation()
     {
         ReportJob::waitForAll();
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 

@@ -10,6 +10,7 @@
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/money.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
 #include "core/reports/reportrender.h"
@@ -66,6 +67,7 @@ private:
     QString templateFile(const QString &name) const { return templatePath(m_dir->path(), name); }
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<Site> m_site;
     QString m_db;
 };
 
@@ -78,7 +80,7 @@ void ReportEngineTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
     m_db = m_dir->filePath(QStringLiteral("telefon.mdb"));
     QVERIFY(db::createDatabase(m_db, Key));
     QVERIFY(installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
@@ -88,6 +90,7 @@ void ReportEngineTest::cleanup()
 {
     // No job's thread outlives the test's folder.
     ReportJob::waitForAll();
+    m_site.reset();
     m_dir.reset();
 }
 

@@ -229,7 +229,7 @@ private slots:
     // analysis only for an operator whose rights allow its menu item.
     void windowsOpenFromTheMainWindowByRights()
     {
-        Application app;
+        Application app(*m_site);
         NetworkInput net{app};
         ApplicationDeskHost host(app, net);
         FrmMain w(host);

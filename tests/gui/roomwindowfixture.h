@@ -11,6 +11,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "gui/desk/framestamparacuna.h"
 
@@ -27,7 +28,7 @@ protected:
     static inline const QString Key = QStringLiteral("kljuc");
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     db::Connection m_conn;
 
     QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
@@ -38,10 +39,8 @@ protected:
         m_dir = std::make_unique<QTemporaryDir>();
         if (!m_dir->isValid())
             return false;
-        AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = false;
         if (templates && !reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty())
             return false;
         return db::createDatabase(dbPath(), Key) && m_conn.open(dbPath(), Key) == db::OpenError::None;
@@ -49,7 +48,7 @@ protected:
     void closeRooms()
     {
         m_conn.close();
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 

@@ -21,6 +21,7 @@
 #include "core/foundation/operatorsession.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"
@@ -73,7 +74,7 @@ private:
     ShiftCloseContext context(OperatorSession &session, const QString &pdf);
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     db::Connection m_conn;
     QString m_question;
 };
@@ -82,10 +83,8 @@ void ShiftsTest::init()
 {
     m_dir = std::make_unique<QTemporaryDir>();
     QVERIFY(m_dir->isValid());
-    AppFolder::init(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    m_run = std::make_unique<RunContextOwner>();
-    m_run->edit().ShowErrorBoxes = false;
+    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+    m_site->editContext().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
     QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
@@ -96,7 +95,7 @@ void ShiftsTest::init()
 void ShiftsTest::cleanup()
 {
     m_conn.close();
-    m_run.reset();
+    m_site.reset();
     m_dir.reset();
 }
 
@@ -241,7 +240,7 @@ void ShiftsTest::cabinRowsButtonClosesTheShiftOfTheRunningProgram()
         .bind(2, Money::fromWhole(12))
         .run();
 
-    Application app;
+    Application app(*m_site);
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
     ApplicationDeskHost host(app, net);
@@ -359,7 +358,7 @@ void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
 
     // Earlier data: the caption says so; an empty list shows and prints nothing.
     m_conn.exec(QStringLiteral("UPDATE Log SET naplaceno = 0"));
-    keys::run::EarlierData.write(true);
+    m_site->editContext().EarlierData = true;
     FrmSmena empty(dbPath(), Key, m_dir->path());
     empty.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(empty.windowTitle(), QStringLiteral("Smena  [Rezervna kopija]"));

@@ -12,6 +12,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/tariff/pricing.h"
 #include "core/tariff/trafficperiods.h"
 
@@ -33,7 +34,7 @@ class TariffWindowFixture
 {
 protected:
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     RecordingSink m_sink;
     db::Connection m_db;
 
@@ -42,11 +43,8 @@ protected:
         m_dir = std::make_unique<QTemporaryDir>();
         if (!m_dir->isValid())
             return false;
-        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = false;
         m_sink.messages.clear();
         setErrorSink(&m_sink);
         const QString path = AppFolder::file(QStringLiteral("telefon.mdb"));
@@ -57,7 +55,7 @@ protected:
     {
         setErrorSink(nullptr);
         m_db.close();
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 
@@ -85,7 +83,7 @@ protected:
     // at `time` on `date`, with the periods the program holds now.
     float impulses(const QDate &date, const QString &time)
     {
-        PricingInputs in = PricingInputs::fromStartup(u':', u'\'');
+        PricingInputs in = PricingInputs::fromSite(*m_site, u':', u'\'');
         in.vremePocetak = true;
         return CenaRazgovora(m_db, in, LineParams(), QStringLiteral("0641234567"), QStringLiteral("00:05'00"), time,
                              date, false)

@@ -282,7 +282,7 @@ private slots:
     void initTestCase()
     {
         QVERIFY2(m_english.size() > 300, qPrintable(QString::number(m_english.size())));
-        test::DemoDesk::prepareFolder(m_dir, m_inEnglish ? QStringLiteral("english") : QStringLiteral("serbian"));
+        m_desk.prepareFolder(m_dir, m_inEnglish ? QStringLiteral("english") : QStringLiteral("serbian"));
         if (QTest::currentTestFailed())
             return;
         m_desk.start();

@@ -7,6 +7,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "gui/foundation/failure.h"
 #include "gui/foundation/readonlygrid.h"
 #include "gui/foundation/windowdatabase.h"
@@ -49,7 +50,7 @@ private:
     }
 
     std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<RunContextOwner> m_run;
+    std::unique_ptr<Site> m_site;
     CaptionSink m_sink;
 
 private slots:
@@ -57,10 +58,8 @@ private slots:
     {
         m_dir = std::make_unique<QTemporaryDir>();
         QVERIFY(m_dir->isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir->path());
-        m_run = std::make_unique<RunContextOwner>();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = true;
+        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
+        m_site->editContext().ShowErrorBoxes = true;
         m_sink.shown.clear();
         setErrorSink(&m_sink);
     }
@@ -68,7 +67,7 @@ private slots:
     void cleanup()
     {
         setErrorSink(nullptr);
-        m_run.reset();
+        m_site.reset();
         m_dir.reset();
     }
 
@@ -177,7 +176,7 @@ private slots:
         QFETCH(QString, shown);
         // Shown whether or not error boxes are on: these are the window's
         // own messages.
-        m_run->edit().ShowErrorBoxes = false;
+        m_site->editContext().ShowErrorBoxes = false;
         if (database)
             reportFailure(FailurePlace::message(text, caption),
                           db::DbError(19, QStringLiteral("tabela je zaključana")));
@@ -210,7 +209,7 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("3021nema tekućeg zapisa")), qPrintable(log));
 
         m_sink.shown.clear();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site->editContext().ShowErrorBoxes = false;
         reportFailure(FailurePlace::routine(QStringLiteral("FrameOperater"), QStringLiteral("Form_Load")),
                       std::runtime_error("pokvaren red"));
         QVERIFY(m_sink.shown.isEmpty());
@@ -264,7 +263,7 @@ private slots:
 
         // Boxes off: the log only.
         m_sink.shown.clear();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site->editContext().ShowErrorBoxes = false;
         db::Connection quiet;
         QVERIFY(!openWindowDatabase(quiet, QStringLiteral("FrmNenaplaceno"), missing, QString()));
         QVERIFY(m_sink.shown.isEmpty());

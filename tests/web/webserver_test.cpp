@@ -12,6 +12,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/reports/summaryreport.h"
 #include "web/webaccess.h"
 #include "web/webconfig.h"
@@ -89,7 +90,7 @@ class WebServerTest : public QObject
 
 private:
     QTemporaryDir m_dir;
-    std::optional<RunContextOwner> m_run;
+    std::optional<Site> m_site;
     QString m_location;
     db::Connection m_db;
     web::WebService m_service;
@@ -195,10 +196,8 @@ private slots:
     void initTestCase()
     {
         QVERIFY(m_dir.isValid());
-        AppFolder::init(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
-        settings().setAppIniFileName(m_dir.filePath(QStringLiteral("Velmora.ini")));
-        m_run.emplace();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site.emplace(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
+        m_site->editContext().ShowErrorBoxes = false;
         m_net.setCookieJar(new NoCookies);
 
         m_location = databaseLocation(m_dir.filePath(QStringLiteral("telefon.mdb")));
@@ -242,7 +241,7 @@ private slots:
         qDeleteAll(m_replies);
         m_replies.clear();
         m_db.close();
-        m_run.reset();
+        m_site.reset();
     }
 
     // The rule of each page: who may see it, what an outsider gets.

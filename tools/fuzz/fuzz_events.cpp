@@ -69,7 +69,7 @@ World &world()
         w.layout.tariff().SecPoImp = 60;
         w.layout.tariff().SecPoImpSlabSaobracaj = 120;
 
-        w.pipeline = std::make_unique<RecordPipeline>(w.db, w.received, w.layout);
+        w.pipeline = std::make_unique<RecordPipeline>(w.home.site(), w.db, w.received, w.layout);
         w.pipeline->setCabins({Cabin{QStringLiteral("200"), 20.0, Money::fromWhole(1)}});
         w.pipeline->booking().COInArray();
         w.events = std::make_unique<EventRecords>(*w.pipeline);

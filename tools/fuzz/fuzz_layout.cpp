@@ -56,7 +56,7 @@ World &world()
         const QString path = w.home.file(QStringLiteral("telefon.db"));
         db::createDatabase(path, QStringLiteral("k"));
         w.db.open(path, QStringLiteral("k"));
-        w.pipeline = std::make_unique<RecordPipeline>(w.db, w.received, w.layout);
+        w.pipeline = std::make_unique<RecordPipeline>(w.home.site(), w.db, w.received, w.layout);
         w.pipeline->booking().setSettings(BookingSettings::load());
         w.diagnosis = qgetenv("FUZZ_LAYOUT_NO_DIAGNOSIS") != "1";
     }

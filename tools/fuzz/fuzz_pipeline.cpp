@@ -8,11 +8,13 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/records/recorddriver.h"
 #include "core/records/recordlayout.h"
 
 #include <QCoreApplication>
 #include <QTemporaryDir>
+#include <optional>
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +26,8 @@ namespace {
 
 struct World
 {
-    RunContextOwner run;
     QTemporaryDir dir;
+    std::optional<Site> site;
     db::Connection db;
     std::unique_ptr<RecordDriver> driver;
     RecordLayout layout;
@@ -40,9 +42,8 @@ World &world()
     static QCoreApplication app(argc, argv);
     static World w;
     if (!w.driver) {
-        AppFolder::init(QStringLiteral("velmora"), w.dir.path());
-        settings().setAppIniFileName(w.dir.filePath(QStringLiteral("velmora.ini")));
-        w.run.edit().ShowErrorBoxes = false;
+        w.site.emplace(QStringLiteral("velmora"), w.dir.path());
+        w.site->editContext().ShowErrorBoxes = false;
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Datum1"), QStringLiteral("1"));
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Ring1"), QStringLiteral("53"));
         settings().SetIniValue(QStringLiteral("Centrala"), QStringLiteral("Ring2"), QStringLiteral("56"));
@@ -62,7 +63,7 @@ World &world()
         w.db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('011', '@B', 'Z1')"));
         w.db.exec(
             QStringLiteral("INSERT INTO Govornice (Lokal, CenaImp, CenaPrvogimpulsa) VALUES ('200', 200000, 10000)"));
-        w.driver = std::make_unique<RecordDriver>(w.db);
+        w.driver = std::make_unique<RecordDriver>(*w.site, w.db);
         w.driver->start();
         w.layout = w.driver->layoutState().layout();
         w.driver->pipeline().setCabinCharge([](const CabinCharge &) {});

@@ -7,10 +7,12 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <optional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -39,9 +41,9 @@ public:
             std::fprintf(stderr, "no folder for the fuzz target\n");
             std::abort();
         }
-        AppFolder::init(QString::fromLatin1(name), m_path);
-        settings().setAppIniFileName(file(QStringLiteral("velmora.ini")));
-        m_run.edit().ShowErrorBoxes = false;
+        m_site.emplace(QString::fromLatin1(name), m_path);
+        m_site->settings().setAppIniFileName(file(QStringLiteral("velmora.ini")));
+        m_site->editContext().ShowErrorBoxes = false;
     }
     ~FuzzHome() { QDir(m_path).removeRecursively(); }
     FuzzHome(const FuzzHome &) = delete;
@@ -59,10 +61,11 @@ public:
             QFile::remove(AppFolder::file(QString::fromLatin1(name)));
     }
 
-    RunContext &run() { return m_run.edit(); }
+    RunContext &run() { return m_site->editContext(); }
+    const Site &site() const { return *m_site; }
 
 private:
-    RunContextOwner m_run;
+    std::optional<Site> m_site;
     QString m_path;
     long m_runs = 0;
 };

@@ -10,6 +10,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/interfacetexts.h"
 #include "gui/foundation/mainwindowbinding.h"
@@ -96,9 +97,8 @@ int main(int argc, char **argv)
     }
 
     // The instance runs as "Velmora" so that it reads Velmora.ini.
-    AppFolder::init(QDir(home).filePath(QStringLiteral("Velmora")), home);
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    Application app;
+    Site site(QDir(home).filePath(QStringLiteral("Velmora")), home);
+    Application app(site);
     app.context().DecimalSeparator = QLocale().decimalPoint();
     NetworkInput net(app);
     net.install();

@@ -38,10 +38,10 @@ int secondsSinceMidnight(const QTime &t)
 
 } // namespace
 
-Application::Application(QObject *parent)
-    : QObject(parent), m_timer1(std::make_unique<Timer1>(m_received)),
+Application::Application(Site &site, QObject *parent)
+    : QObject(parent), m_site(site), m_timer1(std::make_unique<Timer1>(m_received)),
       m_serial(std::make_unique<SerialLineReader>(m_received)),
-      m_pipeline(std::make_unique<RecordPipeline>(m_db.main(), m_received, m_layout)),
+      m_pipeline(std::make_unique<RecordPipeline>(m_site, m_db.main(), m_received, m_layout)),
       m_cabins(new Cabins(m_db.main(), this))
 {
     installDefaultSteps();
@@ -54,7 +54,7 @@ Application::Application(QObject *parent)
         emit notice(QString());
         if (m_steps.housekeepingTick)
             runHook(m_steps.housekeepingTick);
-        else if (m_housekeepingTicks % 720 == 0 && runContext().ReadingInstance)
+        else if (m_housekeepingTicks % 720 == 0 && m_site.context().ReadingInstance)
             RotateLogs();
     });
     m_serviceClock.setObjectName(QStringLiteral("ServiceClock"));
@@ -112,11 +112,10 @@ void Application::runStep(const std::function<void()> &step)
     }
     bool mustEnd = false;
     const QString port = keys::startup::Port.text();
-    const QString text = startupMessage(error, port, &mustEnd);
-    ShowMessage(text, AppFolder::executableName());
-    if (error.number == 3356 && runContext().TextsAvailable) {
-        ShowMessage(QStringLiteral("FormLoad %1 %2").arg(error.number).arg(error.description),
-                    AppFolder::executableName());
+    const QString text = startupMessage(error, port, m_site.context().TextsAvailable, &mustEnd);
+    ShowMessage(text, m_site.executableName());
+    if (error.number == 3356 && m_site.context().TextsAvailable) {
+        ShowMessage(QStringLiteral("FormLoad %1 %2").arg(error.number).arg(error.description), m_site.executableName());
     }
     if (mustEnd)
         m_mustEnd = true;
@@ -141,10 +140,9 @@ Application::StepError Application::openErrorToStep(db::OpenError error, const Q
     return {3051, QStringLiteral("The database engine could not open the file. ") + detail};
 }
 
-QString Application::startupMessage(const StepError &error, const QString &portNumber, bool *mustEnd)
+QString Application::startupMessage(const StepError &error, const QString &portNumber, bool texts, bool *mustEnd)
 {
     *mustEnd = false;
-    const bool texts = runContext().TextsAvailable;
     switch (error.number) {
     case 3045:
         *mustEnd = true;
@@ -179,7 +177,7 @@ void Application::setProcessingStopped(bool stopped, const QString &reason)
 
 void Application::readRunSettings()
 {
-    RunContext &s = m_context.edit();
+    RunContext &s = m_site.editContext();
     // Database path, organisation, serial port and terminator settings, operator.
     runStep([&] {
         readDatabasePath();
@@ -216,14 +214,14 @@ void Application::readRunSettings()
 
 void Application::readDatabasePath()
 {
-    m_context.edit().DatabasePath = db::CallDatabase::configuredPath();
+    m_site.editContext().DatabasePath = db::CallDatabase::configuredPath();
 }
 
 void Application::openDatabase()
 {
     m_databaseFailed = false;
     runStep([&] {
-        QString path = runContext().DatabasePath;
+        QString path = m_site.context().DatabasePath;
         db::OpenError e = m_db.open(path, db::CallDatabase::configuredPassword());
         // Asked again while the answer still leaves no file at the path.
         while (e == db::OpenError::FileMissing && !m_headless && m_missingDatabase) {
@@ -233,7 +231,7 @@ void Application::openDatabase()
                 return;
             }
             readDatabasePath();
-            path = runContext().DatabasePath;
+            path = m_site.context().DatabasePath;
             e = m_db.open(path, db::CallDatabase::configuredPassword());
         }
         if (e != db::OpenError::None) {
@@ -244,7 +242,7 @@ void Application::openDatabase()
             // since a share that is not mounted would split the data.
             if (e == db::OpenError::FileMissing && m_headless) {
                 error.description += QStringLiteral(" Nova prazna baza: %1 --home %2 --new-database")
-                                         .arg(AppFolder::executableName(), AppFolder::path());
+                                         .arg(m_site.executableName(), m_site.folder());
             }
             throw error;
         }
@@ -283,7 +281,7 @@ bool Application::renewDatabaseKey()
     if (!keys::run::ExtraConnection.isMissing() && keys::run::ExtraConnectionKey.isMissing() &&
         !keys::run::ExtraConnectionKey.write(db::CallDatabase::configuredPassword())) {
         UpisiGresku(Window + QStringLiteral(" renewDatabaseKey"),
-                    QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName());
+                    QStringLiteral("Ne mogu da upišem podešavanja: ") + m_site.settingsFilePath());
         return false;
     }
     const bool changed = m_db.changePassword(key);
@@ -328,20 +326,20 @@ void Application::startTimers()
 
 Application::StartResult Application::startUp()
 {
-    RunContext &s = m_context.edit();
+    RunContext &s = m_site.editContext();
     m_mustEnd = false;
     m_closed = false;
 
     // Instance kind, error boxes, earlier-data mode off.
-    s.ClientInstance = AppFolder::executableName().contains(QStringLiteral("Client"), Qt::CaseSensitive);
+    s.ClientInstance = m_site.executableName().contains(QStringLiteral("Client"), Qt::CaseSensitive);
     s.ShowErrorBoxes = keys::startup::ShowErrorBoxes.on();
     // The earlier-data mode is switched off, written only when it was on;
     // a settings file that no write could reach is reported all the same.
-    const QFileInfo ini(settings().AppIniFileName());
+    const QFileInfo ini(m_site.settingsFilePath());
     const bool writable = ini.exists() ? ini.isFile() && ini.isWritable() : QFileInfo(ini.absolutePath()).isWritable();
     if (keys::run::EarlierData.on() ? !keys::run::EarlierData.write(false) : !writable) {
         UpisiGresku(Window + QStringLiteral(" Form_Load"),
-                    QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName());
+                    QStringLiteral("Ne mogu da upišem podešavanja: ") + m_site.settingsFilePath());
         if (m_headless)
             return StartResult::MustEnd;
     }
@@ -351,7 +349,7 @@ Application::StartResult Application::startUp()
     // Colours.
     emit windowStep(WindowStep::Colours);
     // Interface texts.
-    s.TextsAvailable = QFileInfo::exists(AppFolder::file(QStringLiteral("language.ini")));
+    s.TextsAvailable = QFileInfo::exists(m_site.file(QStringLiteral("language.ini")));
     if (s.TextsAvailable)
         emit windowStep(WindowStep::InterfaceTexts);
     // Reading instance, serial or network input.
@@ -404,7 +402,7 @@ Application::StartResult Application::startUp()
         runStep([&] { built = m_steps.buildOutsideLines(*this); });
         if (!built) {
             if (s.ShowErrorBoxes && errorSink())
-                ShowMessage(MessageOr(142, QStringLiteral("Greska")), AppFolder::executableName());
+                ShowMessage(MessageOr(142, QStringLiteral("Greska")), m_site.executableName());
             else
                 UpisiGresku(Window + QStringLiteral(" Form_Load"), QStringLiteral("Greska Direktne u niz"));
         }
@@ -454,22 +452,22 @@ Application::StartResult Application::startUp()
 
 void Application::writeStartLine()
 {
-    const QString mode = runContext().ServiceMode ? QStringLiteral(" u service modu") : QString();
-    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode +
+    const QString mode = m_site.context().ServiceMode ? QStringLiteral(" u service modu") : QString();
+    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + m_site.executableName() + mode +
                                                        QStringLiteral(" započeo sa radom ") +
                                                        logDateTime(QDateTime::currentDateTime()));
 }
 
 void Application::writeStopLines()
 {
-    const bool service = runContext().ServiceMode;
+    const bool service = m_site.context().ServiceMode;
     const QString mode = service ? QStringLiteral(" u service modu") : QString();
-    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + AppFolder::executableName() + mode +
+    WriteRawLog(QStringLiteral("LogCentrala.txt"), u'\t' + m_site.executableName() + mode +
                                                        QStringLiteral(" Prekinuo sa radom ") +
                                                        logDateTime(QDateTime::currentDateTime()));
     if (service) {
         WriteRawLog(QStringLiteral("LogCentrala.txt"), QStringLiteral("\t Predvidjeno Trajanje: %1  Trajanje:  %2")
-                                                           .arg(runContext().ServiceSeconds)
+                                                           .arg(m_site.context().ServiceSeconds)
                                                            .arg(elapsedSeconds()));
     } else {
         WriteRawLog(QStringLiteral("LogCentrala.txt"), QString());
@@ -506,7 +504,7 @@ qint64 Application::elapsedSeconds() const
 
 bool Application::serviceTimeUp() const
 {
-    return runContext().ServiceMode && m_running && elapsedSeconds() > runContext().ServiceSeconds;
+    return m_site.context().ServiceMode && m_running && elapsedSeconds() > m_site.context().ServiceSeconds;
 }
 
 bool Application::checkServiceEnd()
@@ -529,12 +527,12 @@ void Application::serviceClockTick()
 
 QString Application::plannedEndText() const
 {
-    return plannedEndTime(m_serviceStart, runContext().ServiceSeconds);
+    return plannedEndTime(m_serviceStart, m_site.context().ServiceSeconds);
 }
 
 QString Application::caption() const
 {
-    const RunContext &run = m_context.context();
+    const RunContext &run = m_site.context();
     CaptionInput in;
     in.operatorName = m_operator.name();
     in.clientInstance = run.ClientInstance;

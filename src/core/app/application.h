@@ -3,7 +3,7 @@
 #include "core/db/calldatabase.h"
 #include "core/foundation/operatorsession.h"
 #include "core/foundation/recordbuffer.h"
-#include "core/foundation/runcontext.h"
+#include "core/foundation/site.h"
 #include "core/records/recordlayout.h"
 
 #include <QElapsedTimer>
@@ -68,7 +68,8 @@ public:
         MustEnd, // 3045/3356: the program ends
     };
 
-    explicit Application(QObject *parent = nullptr);
+    // The run lives on the site: its folder, settings and run context.
+    explicit Application(Site &site, QObject *parent = nullptr);
     ~Application() override;
 
     // Headless: no window; start-up errors that leave the database closed
@@ -119,7 +120,8 @@ public:
     void setStatusHold(int count) { m_statusHold = count; }
 
     // State owned for the run and handed to whoever needs it.
-    RunContext &context() { return m_context.edit(); }
+    Site &site() { return m_site; }
+    RunContext &context() { return m_site.editContext(); }
     OperatorSession &operatorSession() { return m_operator; }
     RecordBuffer &received() { return m_received; }
     RecordLayoutState &layoutState() { return m_layout; }
@@ -199,7 +201,7 @@ public:
     // Running version "major.minor.revision".
     static QString version();
     // The journal of received text in the application folder.
-    static QString receiveJournalPath();
+    QString receiveJournalPath() const;
 
     // Number and description of a start-up error; thrown by steps.
     struct StepError
@@ -212,7 +214,7 @@ public:
     static StepError openErrorToStep(db::OpenError error, const QString &detail);
     // The start-up handler's message for an error (Serbian built-in texts,
     // interface messages when available) and whether the program ends.
-    static QString startupMessage(const StepError &error, const QString &portNumber, bool *mustEnd);
+    static QString startupMessage(const StepError &error, const QString &portNumber, bool texts, bool *mustEnd);
 
 signals:
     void windowStep(velmora::Application::WindowStep step);
@@ -269,7 +271,7 @@ private:
     MissingDatabaseHandler m_missingDatabase;
     int m_serviceStart = 0; // seconds since midnight at the end of start-up
     QElapsedTimer m_sinceStart;
-    RunContextOwner m_context;
+    Site &m_site;
     OperatorSession m_operator;
     RecordBuffer m_received;
     RecordLayoutState m_layout;

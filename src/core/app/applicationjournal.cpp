@@ -17,9 +17,9 @@
 
 namespace velmora {
 
-QString Application::receiveJournalPath()
+QString Application::receiveJournalPath() const
 {
-    return AppFolder::file(QStringLiteral("Primljeno.jnl"));
+    return m_site.file(QStringLiteral("Primljeno.jnl"));
 }
 
 void Application::attachReceiveJournal()
@@ -40,7 +40,7 @@ void Application::attachReceiveJournal()
         }
         const qsizetype pending = db::attachReceiveJournal(
             conn, m_received, receiveJournalPath(),
-            QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(AppFolder::path()), QSysInfo::machineHostName()));
+            QStringLiteral("%1 (%2)").arg(QDir::toNativeSeparators(m_site.folder()), QSysInfo::machineHostName()));
         if (pending > 0)
             UpisiGresku(QStringLiteral("Prijem zapisa"),
                         QStringLiteral("Primljeni tekst koji pre prekida rada nije knjižen (%1 znakova) knjiži se sada")

@@ -37,7 +37,7 @@ void Application::installDefaultSteps()
             const int count = link->PosaljiNeposlate();
             if (count >= 0) {
                 const QString n = QString::number(count);
-                ShowMessage(runContext().TextsAvailable
+                ShowMessage(app.site().context().TextsAvailable
                                 ? QStringLiteral("written %1 records in the extra connectivity").arg(n)
                                 : QStringLiteral("Upisano %1 Zapisa u Extra konekciju").arg(n));
                 keys::run::ExtraConnectionRefreshData.write(false);
@@ -63,7 +63,7 @@ void Application::installDefaultSteps()
         cabins.load(app.pipeline()->cabins());
         app.pipeline()->setCabinCharge([&cabins](const CabinCharge &call) { cabins.charge(call); });
         // A client follows the reading instance's cabin rows from Temp.
-        if (runContext().ClientInstance && cabins.count() > 0)
+        if (app.site().context().ClientInstance && cabins.count() > 0)
             app.timer1()->OsveziGovornice = [&cabins] { cabins.OsveziGovornice(); };
     };
     m_steps.openSerialInput = [](Application &app) {
@@ -76,7 +76,7 @@ void Application::installDefaultSteps()
             if (testFeed)
                 return;
             ShowMessage(QStringLiteral("There are no registered serial ports on this computer"),
-                        AppFolder::executableName());
+                        app.site().executableName());
             app.context().ReadingInstance = false;
             app.setSerialInput(false);
             return;
@@ -95,7 +95,7 @@ void Application::installDefaultSteps()
     };
     m_steps.startRecordTimer = [](Application &app) {
         app.timer1()->setIntervalSeconds(app.recordTimerInterval() / 1000.0);
-        if (runContext().ReadingInstance || app.timer1()->OsveziGovornice)
+        if (app.site().context().ReadingInstance || app.timer1()->OsveziGovornice)
             app.timer1()->start();
     };
     m_steps.closeInput = [](Application &app) {
@@ -116,7 +116,7 @@ void Application::resumeProcessing()
         return;
     if (wasStopped)
         emit processingStoppedChanged(false, QString());
-    if (!runContext().ReadingInstance)
+    if (!m_site.context().ReadingInstance)
         return;
     if (m_serialInput && !m_serial->isOpen() && !m_serial->availablePorts().isEmpty())
         m_serial->open();
@@ -126,7 +126,7 @@ void Application::resumeProcessing()
 void Application::wireTimer1()
 {
     m_timer1->serialPoll = [this] {
-        if (m_serialInput && runContext().ReadingInstance)
+        if (m_serialInput && m_site.context().ReadingInstance)
             m_serial->pollTick();
     };
     // An exhausted test feed delivers a bare terminator on every read; such

@@ -3,8 +3,8 @@
 #include "core/app/instancelock.h"
 #include "core/db/calldatabase.h"
 #include "core/db/databasecopy.h"
-#include "core/foundation/keappini.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 
 #include <QTextStream>
 
@@ -46,7 +46,7 @@ void printProgress(QTextStream &out, const QString &table, qint64 done, qint64 t
 
 } // namespace
 
-int copyDatabaseCommand(const QString &connection, QTextStream &out, QTextStream &err)
+int copyDatabaseCommand(const Site &site, const QString &connection, QTextStream &out, QTextStream &err)
 {
     const QString target = connection.trimmed();
     if (!db::isServerLocation(target)) {
@@ -55,7 +55,7 @@ int copyDatabaseCommand(const QString &connection, QTextStream &out, QTextStream
             << "  write it as postgresql://HOST/DATABASE or \"host=HOST dbname=DATABASE\"\n";
         return 2;
     }
-    InstanceLock lock;
+    InstanceLock lock(site);
     if (!lock.tryLock()) {
         err << "The program is running on this folder (" << lock.fileName() << ").\n"
             << "  Stop it first: calls booked during the copy would stay behind in the file.\n";
@@ -105,7 +105,7 @@ int copyDatabaseCommand(const QString &connection, QTextStream &out, QTextStream
     out << "  " << QStringLiteral("total").leftJustified(18) << QString::number(result.totalRows()).rightJustified(10)
         << "\n";
     if (!keys::startup::DatabaseLocation.write(target)) {
-        err << "The copy is complete, but the settings file " << settings().AppIniFileName()
+        err << "The copy is complete, but the settings file " << site.settingsFilePath()
             << " cannot be written: set Startup/lokacija to the connection string by hand\n";
         return 1;
     }

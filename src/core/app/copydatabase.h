@@ -6,6 +6,8 @@ class QTextStream;
 
 namespace velmora {
 
+class Site;
+
 // --copy-database-to CONNECTION: moves the site's configured encrypted
 // database to an empty PostgreSQL database (a "postgresql://..." address
 // or "host=... dbname=..." pairs, the password in the password file or
@@ -14,6 +16,6 @@ namespace velmora {
 // the folder, so no call is booked into the file behind the copy.  Progress
 // and the verified counts go to out, a failure to err; returns the process
 // exit code.
-int copyDatabaseCommand(const QString &connection, QTextStream &out, QTextStream &err);
+int copyDatabaseCommand(const Site &site, const QString &connection, QTextStream &out, QTextStream &err);
 
 } // namespace velmora

@@ -7,6 +7,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/money.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/records/calllog.h"
 #include "core/records/layoutproposal.h"
 #include "core/tariff/sampletariffs.h"
@@ -49,15 +50,15 @@ bool writeBacklog(const QString &path, int lines)
 
 } // namespace
 
-int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedLines, QTextStream &out)
+int initDemoFolder(Site &site, const QString &tariffFile, const QString &feedFile, int feedLines, QTextStream &out)
 {
-    if (!AppFolder::create()) {
-        out << "Cannot create the folder " << AppFolder::path() << "\n";
+    if (!site.createFolder()) {
+        out << "Cannot create the folder " << site.folder() << "\n";
         return 1;
     }
-    const QString dbPath = AppFolder::file(QStringLiteral("telefon.mdb"));
+    const QString dbPath = site.file(QStringLiteral("telefon.mdb"));
     if (QFileInfo::exists(dbPath)) {
-        out << "Demo folder already prepared: " << AppFolder::path() << "\n";
+        out << "Demo folder already prepared: " << site.folder() << "\n";
         return 0;
     }
     if (!QFileInfo::exists(tariffFile)) {
@@ -71,7 +72,7 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         out << "No random source for the database key\n";
         return 1;
     }
-    const QString feedPath = AppFolder::file(QStringLiteral("LogCentralaTest.txt"));
+    const QString feedPath = site.file(QStringLiteral("LogCentralaTest.txt"));
     const QString one = QStringLiteral("1");
     // Column positions of the synthetic PANASONIC records.
     const Setting values[] = {
@@ -114,11 +115,11 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
     };
     for (const Setting &s : values) {
         if (!s.key.write(s.value)) {
-            out << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
+            out << "Cannot write the settings file " << site.settingsFilePath() << "\n";
             return 1;
         }
     }
-    writeDefaultLayoutSettings(settings());
+    writeDefaultLayoutSettings(site.settings());
 
     if (!feedFile.isEmpty()) {
         QFile::remove(feedPath);
@@ -135,7 +136,7 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         // A given feed is an installer's recording and is replayed once; the
         // generated one goes on with new calls once its backlog is booked.
         if (!keys::run::TestFeedGenerator.write(one)) {
-            out << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
+            out << "Cannot write the settings file " << site.settingsFilePath() << "\n";
             return 1;
         }
     }
@@ -156,7 +157,7 @@ int initDemoFolder(const QString &tariffFile, const QString &feedFile, int feedL
         out << "Cannot load the sample tariffs (see ErrorLog.txt)\n";
         return 1;
     }
-    out << "Demo folder prepared: " << AppFolder::path() << "\n"
+    out << "Demo folder prepared: " << site.folder() << "\n"
         << "  tariff rows: " << rows << "\n"
         << "  test feed: " << feedPath << "\n";
     return 0;

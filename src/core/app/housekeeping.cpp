@@ -1,13 +1,12 @@
 #include "housekeeping.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/records/calllog.h"
 
 #include <QFile>
@@ -21,7 +20,8 @@ const QString kWindow = QStringLiteral("FrmMain");
 
 } // namespace
 
-Housekeeping::Housekeeping(db::Connection &db, QObject *parent) : QObject(parent), m_db(db)
+Housekeeping::Housekeeping(const Site &site, db::Connection &db, QObject *parent)
+    : QObject(parent), m_site(site), m_db(db)
 {
     m_timer.setObjectName(QStringLiteral("TimerSuma"));
     m_timer.setInterval(FirstIntervalMs);
@@ -48,7 +48,7 @@ QString Housekeeping::LblNaplacenoSuma() const
 void Housekeeping::reportTickError(int number, const QString &description)
 {
     const QString detail = QString::number(number) + u' ' + description;
-    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, AppFolder::executableName(), description);
+    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, m_site.executableName(), description);
 }
 
 bool Housekeeping::refreshTotals()
@@ -79,11 +79,11 @@ void Housekeeping::tick()
 
     step([this] {
         const bool pulseMode = keys::centrala::Pulses.mode() == PulseSetting::True;
-        if (!pulseMode && !QFile::exists(AppFolder::file(QStringLiteral("Nepoznati.txt"))))
+        if (!pulseMode && !QFile::exists(m_site.file(QStringLiteral("Nepoznati.txt"))))
             emit unknownNumbersMenuHidden();
     });
     step([this] {
-        if (runContext().ReadingInstance && m_watchdogEnabled && m_watchdog)
+        if (m_site.context().ReadingInstance && m_watchdogEnabled && m_watchdog)
             m_watchdog();
     });
     step([this] { refreshTotals(); });
@@ -99,7 +99,7 @@ void Housekeeping::tick()
             if (!keys::startup::Hotel.on())
                 return;
             const int n = int(QRandomGenerator::global()->bounded(15));
-            const QString path = AppFolder::file(QStringLiteral("PhoneGirl%1.gif").arg(n));
+            const QString path = m_site.file(QStringLiteral("PhoneGirl%1.gif").arg(n));
             if (QFile::exists(path))
                 emit logoChanged(path);
         });
@@ -138,7 +138,7 @@ int Housekeeping::BrisiZastarele()
         if (!blocked) {
             const qint64 count = log.countBefore(cutOff, false);
             if (count > 1) {
-                const QString text = runContext().TextsAvailable
+                const QString text = m_site.context().TextsAvailable
                                          ? MessageText(39) + QString::number(count) + MessageText(40)
                                          : QStringLiteral("Obrisano %1 poziva").arg(count);
                 emit notice(text);
@@ -151,7 +151,7 @@ int Housekeeping::BrisiZastarele()
         t.commit();
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        ReportFault(kWindow + QStringLiteral("Function Knjizenje "), detail, AppFolder::executableName(),
+        ReportFault(kWindow + QStringLiteral("Function Knjizenje "), detail, m_site.executableName(),
                     QStringLiteral("Brisanje zastarelih poziva nije uspelo: ") + e.message());
         return 0;
     }

@@ -15,6 +15,7 @@ namespace velmora {
 namespace db {
 class Connection;
 }
+class Site;
 
 // The running totals and the housekeeping of a running instance: the timer
 // TimerSuma (first tick 535 ms after start, then every 65.535 s) keeps the
@@ -32,7 +33,8 @@ public:
     static constexpr int IntervalMs = 65535;
     static constexpr int TicksPerCycle = 720;
 
-    explicit Housekeeping(db::Connection &db, QObject *parent = nullptr);
+    // The site gives the folder of the marker files and what the run is.
+    Housekeeping(const Site &site, db::Connection &db, QObject *parent = nullptr);
 
     // Seams: the watchdog of the network session (called only on a reading
     // instance whose ServerTCPPort was "1" at start-up) and the rebuild of
@@ -80,6 +82,7 @@ signals:
 private:
     void reportTickError(int number, const QString &description);
 
+    const Site &m_site;
     db::Connection &m_db;
     QTimer m_timer;
     qint16 m_counter = 0;

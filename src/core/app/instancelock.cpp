@@ -1,11 +1,10 @@
 #include "instancelock.h"
 
-#include "core/foundation/appfolder.h"
+#include "core/foundation/site.h"
 
 namespace velmora {
 
-InstanceLock::InstanceLock()
-    : m_fileName(AppFolder::file(AppFolder::executableName() + QStringLiteral(".lock")))
+InstanceLock::InstanceLock(const Site &site) : m_fileName(site.file(site.executableName() + QStringLiteral(".lock")))
 {
     m_lock = std::make_unique<QLockFile>(m_fileName);
     // Never treat a live holder's lock as stale by age: only a lock whose

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class Site;
+
 // One running instance per application folder and executable name: a lock
 // file beside the settings ("Velmora.lock"; a client instance has its own
 // name and may run beside the reading instance).  A lock left by a process
@@ -14,7 +16,7 @@ namespace velmora {
 class InstanceLock final
 {
 public:
-    InstanceLock();
+    explicit InstanceLock(const Site &site);
     ~InstanceLock();
     InstanceLock(const InstanceLock &) = delete;
     InstanceLock &operator=(const InstanceLock &) = delete;

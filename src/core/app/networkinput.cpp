@@ -11,7 +11,7 @@ namespace velmora {
 NetworkInput::NetworkInput(Application &app, QObject *parent)
     : QObject(parent), m_app(app), m_session(std::make_unique<NetworkSession>(app.received())),
       m_events(std::make_unique<EventRecords>(*app.pipeline())),
-      m_housekeeping(std::make_unique<Housekeeping>(*app.mainConnection()))
+      m_housekeeping(std::make_unique<Housekeeping>(app.site(), *app.mainConnection()))
 {
     m_session->setEventParser([this] { return m_events->ObradiDogadjaje(); });
     connect(m_events.get(), &EventRecords::loginConfirmed, this, [this] { m_session->setLoginConfirmed(true); });

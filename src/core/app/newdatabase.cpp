@@ -6,6 +6,7 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -118,14 +119,14 @@ QString NewDatabase::message() const
     return QStringLiteral("Ne mogu da napravim bazu podataka (vidi ErrorLog.txt): ") + path;
 }
 
-int newDatabaseCommand(QTextStream &out, QTextStream &err, bool force)
+int newDatabaseCommand(const Site &site, QTextStream &out, QTextStream &err, bool force)
 {
     const NewDatabase r = NewDatabase::create(db::CallDatabase::configuredPath(),
                                               force ? NewDatabase::KeyRule::Replace : NewDatabase::KeyRule::Keep);
     switch (r.error) {
     case NewDatabase::Error::None:
         out << "New empty database created: " << r.path << "\n"
-            << "  its key is kept in " << settings().AppIniFileName() << "\n";
+            << "  its key is kept in " << site.settingsFilePath() << "\n";
         if (!r.keptKeyLine.isEmpty())
             out << "  the key it replaced is kept there as " << r.keptKeyLine << "\n";
         return 0;
@@ -133,7 +134,7 @@ int newDatabaseCommand(QTextStream &out, QTextStream &err, bool force)
         err << "The settings hold the key of a database that is not at " << r.path << "\n"
             << "  (is a network share not mounted?) Nothing was created. Mount the share and start\n"
             << "  again, or run --new-database --force to make a new database all the same (the\n"
-            << "  old key stays in " << settings().AppIniFileName() << ").\n";
+            << "  old key stays in " << site.settingsFilePath() << ").\n";
         break;
     case NewDatabase::Error::FileExists:
         err << "The database file already exists and is left as it is: " << r.path << "\n";
@@ -146,7 +147,7 @@ int newDatabaseCommand(QTextStream &out, QTextStream &err, bool force)
         err << "No random source for the database key\n";
         break;
     case NewDatabase::Error::SettingsNotWritten:
-        err << "Cannot write the settings file " << settings().AppIniFileName() << "\n";
+        err << "Cannot write the settings file " << site.settingsFilePath() << "\n";
         break;
     case NewDatabase::Error::CreateFailed:
         err << "Cannot create the database " << r.path << " (see ErrorLog.txt)\n";

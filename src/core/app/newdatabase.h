@@ -6,6 +6,8 @@ class QTextStream;
 
 namespace velmora {
 
+class Site;
+
 // A new, empty call database for an installation that has none: the whole
 // schema, encrypted with a random key of its own.  The key is stored in the
 // settings (Startup/DatabasePassword) before the file is made, so a file
@@ -52,7 +54,7 @@ struct NewDatabase
 // or telefon.mdb in the application folder); --force replaces a key the
 // settings hold.  Writes what it did to out, a failure to err; returns the
 // process exit code.
-int newDatabaseCommand(QTextStream &out, QTextStream &err, bool force = false);
+int newDatabaseCommand(const Site &site, QTextStream &out, QTextStream &err, bool force = false);
 
 // Another existing database file chosen by the user becomes the configured
 // one (Startup/lokacija).  False when the settings could not be written.

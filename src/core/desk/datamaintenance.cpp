@@ -142,16 +142,16 @@ db::BackupResult take(const QString &databasePath, const QString &key, const QSt
 
 namespace earlierdata {
 
-QString copyPath()
+QString copyPath(const RunContext &run)
 {
-    return QFileInfo(runContext().DatabasePath).absoluteDir().filePath(QStringLiteral("TelefonBackup.mdb"));
+    return QFileInfo(run.DatabasePath).absoluteDir().filePath(QStringLiteral("TelefonBackup.mdb"));
 }
 
-QString reportDatabasePath()
+QString reportDatabasePath(const RunContext &run)
 {
-    if (keys::run::EarlierData.on() && QFileInfo::exists(copyPath()))
-        return copyPath();
-    return runContext().DatabasePath;
+    if (run.EarlierData && QFileInfo::exists(copyPath(run)))
+        return copyPath(run);
+    return run.DatabasePath;
 }
 
 QString notAppropriateMessage()
@@ -176,16 +176,17 @@ QStringList blockedMenus()
             QStringLiteral("MnuIgnorisani"), QStringLiteral("MnuCompactDataBase")};
 }
 
-Switch open(const QString &chosen, const QString &databasePath, const QString &key, const db::BackupProgress &progress)
+Switch open(RunContext &run, const QString &chosen, const QString &key, const db::BackupProgress &progress)
 {
     Switch result;
     const QString chosenPath = QFileInfo(chosen).absoluteFilePath();
-    if (chosenPath.compare(QFileInfo(databasePath).absoluteFilePath(), Qt::CaseInsensitive) == 0)
-        return close();
+    if (chosenPath.compare(QFileInfo(run.DatabasePath).absoluteFilePath(), Qt::CaseInsensitive) == 0)
+        return close(run);
+    const QString copy = copyPath(run);
 
     // Checked under a name of its own, so a refused file leaves the working
     // copy of an earlier choice as it was.
-    const QString checked = copyPath() + QStringLiteral(".check");
+    const QString checked = copy + QStringLiteral(".check");
     const db::BackupResult copied = db::backupDatabase(chosenPath, key, checked, true, progress);
     if (copied.cancelled) {
         result.cancelled = true;
@@ -203,31 +204,24 @@ Switch open(const QString &chosen, const QString &databasePath, const QString &k
         return result;
     }
     for (const char *suffix : {"-wal", "-shm", "-journal"})
-        QFile::remove(copyPath() + QLatin1String(suffix));
-    QFile::remove(copyPath());
-    if (!QFile::rename(checked, copyPath())) {
+        QFile::remove(copy + QLatin1String(suffix));
+    QFile::remove(copy);
+    if (!QFile::rename(checked, copy)) {
         QFile::remove(checked);
         result.message = notAppropriateMessage();
-        result.detail = QStringLiteral("Cannot write %1").arg(copyPath());
+        result.detail = QStringLiteral("Cannot write %1").arg(copy);
         return result;
     }
-    if (!keys::run::EarlierData.write(true)) {
-        result.message = QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName();
-        return result;
-    }
+    run.EarlierData = true;
     result.ok = true;
     result.earlier = true;
     return result;
 }
 
-Switch close()
+Switch close(RunContext &run)
 {
+    run.EarlierData = false;
     Switch result;
-    if (!keys::run::EarlierData.write(false)) {
-        result.earlier = keys::run::EarlierData.on();
-        result.message = QStringLiteral("Ne mogu da upišem podešavanja: ") + settings().AppIniFileName();
-        return result;
-    }
     result.ok = true;
     return result;
 }

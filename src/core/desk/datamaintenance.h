@@ -11,6 +11,8 @@
 
 namespace velmora {
 
+struct RunContext;
+
 namespace db {
 class Connection;
 }
@@ -83,12 +85,13 @@ db::BackupResult take(const QString &databasePath, const QString &key, const QSt
 // backup copy instead of the current database.  The chosen file is opened
 // for reading only and copied with the online backup into the working copy
 // "TelefonBackup.mdb" beside the database (where the report templates
-// live); the report windows open that copy when they open.
+// live); the report windows open that copy when they open.  The mode is the
+// run's own (RunContext::EarlierData); a start begins on current data.
 namespace earlierdata {
-QString copyPath();
+QString copyPath(const RunContext &run);
 // The file a report window opens now: the working copy in earlier-data
 // mode, the database otherwise.
-QString reportDatabasePath();
+QString reportDatabasePath(const RunContext &run);
 // "Baza Podataka nije odgovarajuca".
 QString notAppropriateMessage();
 // The dialog's title.
@@ -110,10 +113,9 @@ struct Switch
 // Switches to the chosen copy.  The current database chosen again keeps
 // current-data mode.  A file the key does not open, that is no database or
 // that has no table Log leaves the mode as it was.
-Switch open(const QString &chosen, const QString &databasePath, const QString &key,
-            const db::BackupProgress &progress = {});
+Switch open(RunContext &run, const QString &chosen, const QString &key, const db::BackupProgress &progress = {});
 // Back to the current data.
-Switch close();
+Switch close(RunContext &run);
 } // namespace earlierdata
 
 // The compaction's texts ("Pospremi Bazu Podataka").

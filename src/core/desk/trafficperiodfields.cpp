@@ -1,5 +1,6 @@
 #include "core/desk/trafficperiodfields.h"
 
+#include "core/foundation/keappini.h"
 #include "core/foundation/settingkeys.h"
 #include "core/tariff/calendar.h"
 #include "core/tariff/trafficperiods.h"
@@ -43,7 +44,7 @@ const std::array<TrafficPeriodField, TrafficPeriodFieldCount> &trafficPeriodFiel
 
 TrafficPeriodTexts readTrafficPeriodTexts()
 {
-    const PeriodiSlabogSaobracaja periods = readTrafficPeriods();
+    const PeriodiSlabogSaobracaja periods = readTrafficPeriods(settings());
     TrafficPeriodTexts texts;
     for (std::size_t i = 0; i < texts.size(); ++i)
         texts[i] = clockText(periodValue(periods, i));
@@ -59,7 +60,7 @@ std::optional<int> storeTrafficPeriodTexts(const TrafficPeriodTexts &texts)
             return int(i);
         minutes[i] = *m;
     }
-    const PeriodiSlabogSaobracaja before = readTrafficPeriods();
+    const PeriodiSlabogSaobracaja before = readTrafficPeriods(settings());
     const auto &fields = trafficPeriodFields();
     for (std::size_t i = 0; i < fields.size(); ++i) {
         if (minutes[i] != periodValue(before, i))

@@ -1,6 +1,7 @@
 #include "appfolder.h"
 
-#include <QCoreApplication>
+#include "site.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -10,51 +11,17 @@
 
 namespace velmora {
 
-namespace {
-
-struct State
-{
-    QString folder;
-    QString exeName;
-    QString exeFolder;
-};
-
-State &state()
-{
-    static State s;
-    return s;
-}
-
-QString stripExe(QString name)
+QString AppFolder::withoutExe(QString name)
 {
     if (name.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive))
         name.chop(4);
     return name;
 }
 
-} // namespace
-
-void AppFolder::init(const QString &argv0, const QString &home)
-{
-    State &s = state();
-    const QFileInfo exe(argv0);
-    s.exeName = stripExe(exe.fileName());
-    QString exeFolder = exe.absolutePath();
-    if (argv0.isEmpty() || !exe.path().contains(u'/')) {
-        // Started through PATH: the folder is the one Qt resolved.
-        exeFolder = QCoreApplication::instance() ? QCoreApplication::applicationDirPath()
-                                                 : QDir::currentPath();
-    }
-    s.exeFolder = QDir::cleanPath(exeFolder);
-    s.folder = home.isEmpty() ? s.exeFolder : QDir::cleanPath(QDir(home).absolutePath());
-}
-
 QString AppFolder::path()
 {
-    State &s = state();
-    if (s.folder.isEmpty())
-        return QDir::currentPath();
-    return s.folder;
+    const Site *site = Site::current();
+    return site ? site->folder() : QDir::currentPath();
 }
 
 QString AppFolder::file(const QString &name)
@@ -64,36 +31,33 @@ QString AppFolder::file(const QString &name)
 
 QString AppFolder::executableName()
 {
-    const QString &n = state().exeName;
-    return n.isEmpty() ? QStringLiteral("Velmora") : n;
+    const Site *site = Site::current();
+    return site ? site->executableName() : QStringLiteral("Velmora");
 }
 
 QString AppFolder::executableFolder()
 {
-    const QString &f = state().exeFolder;
-    return f.isEmpty() ? path() : f;
+    const Site *site = Site::current();
+    return site ? site->executableFolder() : path();
 }
 
 QString AppFolder::settingsFileName(const QString &executableName)
 {
-    QString name = stripExe(executableName);
+    QString name = withoutExe(executableName);
     name.remove(QStringLiteral("Client"), Qt::CaseSensitive);
     return name + QStringLiteral(".ini");
 }
 
 QString AppFolder::settingsFilePath()
 {
-    return file(settingsFileName(executableName()));
+    const Site *site = Site::current();
+    return site ? site->settingsFilePath() : file(settingsFileName(executableName()));
 }
 
 bool AppFolder::create()
 {
-    const QString folder = path();
-    if (QFileInfo(folder).isDir())
-        return true;
-    if (!QDir().mkpath(QFileInfo(folder).absolutePath()))
-        return false;
-    return QDir().mkdir(folder, OwnerOnlyFolder) || QFileInfo(folder).isDir();
+    const Site *site = Site::current();
+    return site ? site->createFolder() : QFileInfo(path()).isDir();
 }
 
 bool syncFolderOf(const QString &filePath)

@@ -5,10 +5,9 @@
 
 namespace velmora {
 
-// The application folder: every file the program keeps "beside itself"
-// (settings, language.ini, logs, BackupLog, Ignorisani.txt, Nepoznati.txt,
-// the default database) resolves here.  It is the executable's folder, or
-// the folder given with --home DIR.
+// The folder of the current site (site.h), for code that has not been
+// handed the site: every file the program keeps "beside itself" resolves
+// here.  Without a site: the working folder, and the name "Velmora".
 class AppFolder final
 {
 public:
@@ -16,11 +15,6 @@ public:
     // database key and the exchange password, the logs dialled numbers.
     static constexpr QFileDevice::Permissions OwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     static constexpr QFileDevice::Permissions OwnerOnlyFolder = OwnerOnlyFile | QFileDevice::ExeOwner;
-
-    // argv0 names the executable as it was invoked (a link named
-    // VelmoraClient makes a client instance); home, when not empty, replaces
-    // the executable's folder.
-    static void init(const QString &argv0, const QString &home = QString());
 
     // Folder without a trailing separator.
     static QString path();
@@ -32,11 +26,12 @@ public:
     static QString executableFolder();
     // Executable name with every "Client" removed (case-sensitive) + ".ini".
     static QString settingsFileName(const QString &executableName);
+    // A file name without a trailing ".exe" (any case).
+    static QString withoutExe(QString name);
+    // Creates the folder when it is missing (Site::createFolder).
+    static bool create();
     // Full path of the main settings file.
     static QString settingsFilePath();
-    // Creates the folder when it is missing, with OwnerOnlyFolder (its
-    // parents as any folder).  True when the folder exists afterwards.
-    static bool create();
 };
 
 // After a file was renamed into place: makes the rename itself durable by

@@ -2,6 +2,7 @@
 
 #include "inichanges.h"
 #include "inifilecache.h"
+#include "site.h"
 
 namespace velmora {
 
@@ -42,8 +43,9 @@ IniChanges *KEAppIni::changes() const
 
 KEAppIni &settings()
 {
-    static KEAppIni instance;
-    return instance;
+    static KEAppIni withoutSite;
+    Site *site = Site::current();
+    return site ? site->settings() : withoutSite;
 }
 
 double leadingNumber(QStringView text)

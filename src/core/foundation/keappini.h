@@ -47,7 +47,8 @@ private:
     QString m_fileName;
 };
 
-// The main-settings instance; its file is set once by the entry routine.
+// The settings store of the current site (site.h), for code that has not
+// been handed the site; without a site a store of no file (defaults only).
 KEAppIni &settings();
 
 // Leading-number parse: text that does not start with a number yields 0.

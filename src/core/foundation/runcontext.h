@@ -7,8 +7,8 @@ namespace velmora {
 // What this run of the program is, as start-up found it: the run mode, the
 // kind of instance, whether interface texts and error boxes are on, and the
 // few values every record needs (decimal separator, record terminator,
-// international prefix, default pulse price).  Everybody reads it through
-// runContext(); only its owner changes it (RunContextOwner).
+// international prefix, default pulse price).  The site (site.h) holds it
+// and its run fills it.
 struct RunContext
 {
     QString DecimalSeparator = QStringLiteral(".");
@@ -23,28 +23,14 @@ struct RunContext
     QString IntlPrefix = QStringLiteral("00");
     double PulsePrice = 1.0;
     QString RecordTerminator = QStringLiteral("\r\n");
+    // Earlier-data mode: this instance's reports read a chosen backup copy.
+    // It is the instance's own: another instance sharing the settings file
+    // keeps its current data.
+    bool EarlierData = false;
 };
 
-// The context of the run; defaults when no owner exists.
+// The context of the current site's run (site.h); defaults when there is
+// no site.  For code that has not been handed the site.
 const RunContext &runContext();
-
-// Owns the run context while it lives: the application holds one for the
-// run and its start-up fills it; a test holds one for its case.  An owner
-// starts from the context it replaces and gives that back when it goes.
-class RunContextOwner final
-{
-public:
-    RunContextOwner();
-    ~RunContextOwner();
-    RunContextOwner(const RunContextOwner &) = delete;
-    RunContextOwner &operator=(const RunContextOwner &) = delete;
-
-    RunContext &edit() { return m_context; }
-    const RunContext &context() const { return m_context; }
-
-private:
-    RunContext m_context;
-    const RunContext *m_previous;
-};
 
 } // namespace velmora

@@ -194,7 +194,10 @@ inline constexpr FlagKey ExtraConnectionRefreshData{"Run", "ExtraConnectionRefre
 // The outside file is an encrypted database like ours; empty: the call
 // database's key.
 inline constexpr SettingKey ExtraConnectionKey{"Run", "ExtraConnectionKey", ""};
-// "1": the reports run on an earlier-data copy of the database.
+// Where earlier versions kept the earlier-data mode; start-up still turns a
+// "1" left there to "0".  The mode is now each run's own
+// (RunContext::EarlierData), so instances sharing the file do not switch it
+// for each other.
 inline constexpr FlagKey EarlierData{"Run", "IzvestajiRaniji", "0"};
 // The setup dialog's tab shown last, and the flag that its extension
 // chooser changed the internal-call extensions.

@@ -218,7 +218,7 @@ QString EventRecords::ObradiDogadjaje()
         if (!settingsLoaded) {
             m_pipeline.booking().setSettings(BookingSettings::load());
             const RecordLayoutState &state = m_pipeline.layoutState();
-            rs.pricing = PricingInputs::fromStartup(state.layout().TimeSep1, state.layout().TimeSep2);
+            rs.pricing = PricingInputs::fromSite(m_pipeline.site(), state.layout().TimeSep1, state.layout().TimeSep2);
             rs.pricing.secPoImp = state.tariff().SecPoImp;
             rs.pricing.secPoImpSlabSaobracaj = state.tariff().SecPoImpSlabSaobracaj;
             settingsLoaded = true;

@@ -9,8 +9,8 @@
 
 namespace velmora {
 
-RecordDriver::RecordDriver(db::Connection &db)
-    : m_db(db), m_pipeline(std::make_unique<RecordPipeline>(db, m_received, m_layout))
+RecordDriver::RecordDriver(const Site &site, db::Connection &db)
+    : m_db(db), m_pipeline(std::make_unique<RecordPipeline>(site, db, m_received, m_layout))
 {
 }
 

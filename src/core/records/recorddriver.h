@@ -13,6 +13,7 @@ namespace velmora {
 namespace db {
 class Connection;
 }
+class Site;
 
 // Feeds exchange text to the record pipeline without any window: the
 // headless mode of the application, the tests and the benchmarks.  Loads
@@ -22,7 +23,7 @@ class Connection;
 class RecordDriver final
 {
 public:
-    explicit RecordDriver(db::Connection &db);
+    RecordDriver(const Site &site, db::Connection &db);
     ~RecordDriver();
     RecordDriver(const RecordDriver &) = delete;
     RecordDriver &operator=(const RecordDriver &) = delete;

@@ -2,13 +2,12 @@
 
 #include "core/db/database.h"
 #include "core/db/journalposition.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/recordbuffer.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/records/datereaders.h"
 #include "core/records/outgoingcall.h"
 #include "core/records/parametri.h"
@@ -65,8 +64,9 @@ QString ShowSpaces(const QString &text)
     return shown;
 }
 
-RecordPipeline::RecordPipeline(db::Connection &db, RecordBuffer &received, RecordLayoutState &layout, QObject *parent)
-    : QObject(parent), m_db(db), m_received(received), m_layout(layout), m_booking(db, layout)
+RecordPipeline::RecordPipeline(const Site &site, db::Connection &db, RecordBuffer &received, RecordLayoutState &layout,
+                               QObject *parent)
+    : QObject(parent), m_site(site), m_db(db), m_received(received), m_layout(layout), m_booking(db, layout)
 {
     qRegisterMetaType<velmora::LblLogState>();
     for (const SettingKey *marker :
@@ -133,8 +133,7 @@ void RecordPipeline::reportFault(int number, const QString &description, const Q
     if (m_passBuffer)
         rest = m_passBuffer->mid(m_passOffset, kFaultDetailLimit);
     ReportFault(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description,
-                AppFolder::executableName(), description,
-                rest + record);
+                m_site.executableName(), description, rest + record);
 }
 
 void RecordPipeline::ObradaRazgovora()
@@ -164,7 +163,7 @@ void RecordPipeline::ObradaRazgovora()
         return;
     }
 
-    QString terminator = runContext().RecordTerminator;
+    QString terminator = m_site.context().RecordTerminator;
     if (terminator.isEmpty())
         terminator = kCrLf;
     if (!buf.contains(terminator))
@@ -175,7 +174,7 @@ void RecordPipeline::ObradaRazgovora()
     // An empty item (",," or a leading comma) would be found in every record.
     ps.ignore = ignore.split(u',', Qt::SkipEmptyParts);
     ps.bookFree = keys::startup::BookFreeCalls.on();
-    ps.pricing = PricingInputs::fromStartup(m_layout.layout().TimeSep1, m_layout.layout().TimeSep2);
+    ps.pricing = PricingInputs::fromSite(m_site, m_layout.layout().TimeSep1, m_layout.layout().TimeSep2);
     ps.pricing.secPoImp = m_layout.tariff().SecPoImp;
     ps.pricing.secPoImpSlabSaobracaj = m_layout.tariff().SecPoImpSlabSaobracaj;
     m_booking.setSettings(BookingSettings::load());
@@ -454,7 +453,7 @@ void RecordPipeline::outgoing(const CallRecord &call, const PassSettings &ps)
     read.CO = call.CO.trimmed();
 
     OutgoingTerms terms;
-    terms.defaultImpulsePrice = Money::fromDouble(runContext().PulsePrice);
+    terms.defaultImpulsePrice = Money::fromDouble(m_site.context().PulsePrice);
     terms.pulses = m_layout.layout().Pulses;
     terms.registerLineFirst = true;
     terms.bookFree = ps.bookFree;
@@ -511,7 +510,7 @@ CallType RecordPipeline::VrstaPoziva(const QString &broj, const QString &trajanj
 bool RecordPipeline::Diagnosis(const QString &record)
 {
     const RecordLayout &L = m_layout.layout();
-    const bool texts = runContext().TextsAvailable;
+    const bool texts = m_site.context().TextsAvailable;
     const QChar sep1 = L.TimeSep1;
     const QChar sep2 = L.TimeSep2;
     auto message = [&](qint16 number, const QString &builtIn, int first, int last, const QString &field,
@@ -552,8 +551,8 @@ bool RecordPipeline::Diagnosis(const QString &record)
     if (failure.isEmpty())
         return true;
     ErrorSink *sink = errorSink();
-    if (runContext().ShowErrorBoxes && sink)
-        sink->showMessage(AppFolder::executableName(), failure);
+    if (m_site.context().ShowErrorBoxes && sink)
+        sink->showMessage(m_site.executableName(), failure);
     else
         UpisiGresku(QStringLiteral("Subrotine Dignosis "), failure);
     return false;

@@ -23,6 +23,7 @@ class DbError;
 
 class RecordBuffer;
 class RecordLayoutState;
+class Site;
 
 // Kind of a record, the result of VrstaPoziva.
 enum class CallType {
@@ -92,14 +93,17 @@ class RecordPipeline final : public QObject
     Q_DISABLE_COPY_MOVE(RecordPipeline)
 
 public:
-    // `received` is the text from the exchange (the readers append, a pass
-    // consumes from the front); `layout` the record layout of the run.
-    RecordPipeline(db::Connection &db, RecordBuffer &received, RecordLayoutState &layout, QObject *parent = nullptr);
+    // `site` is where the run lives and what it is; `received` the text from
+    // the exchange (the readers append, a pass consumes from the front);
+    // `layout` the record layout of the run.
+    RecordPipeline(const Site &site, db::Connection &db, RecordBuffer &received, RecordLayoutState &layout,
+                   QObject *parent = nullptr);
     ~RecordPipeline() override;
 
     CallBooking &booking() { return m_booking; }
     RecordBuffer &received() { return m_received; }
     RecordLayoutState &layoutState() { return m_layout; }
+    const Site &site() const { return m_site; }
 
     // Start-up: arms the diagnosis from "Startup"/"Diagnosis".
     void armDiagnosisFromSettings();
@@ -174,6 +178,7 @@ private:
     void reportStorageFault(const db::DbError &e);
     void storageWorks();
 
+    const Site &m_site;
     db::Connection &m_db;
     RecordBuffer &m_received;
     RecordLayoutState &m_layout;

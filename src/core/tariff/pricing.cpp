@@ -6,6 +6,7 @@
 #include "core/foundation/logs.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/tariff/duration.h"
 #include "core/tariff/tariffcache.h"
 
@@ -43,14 +44,14 @@ void reportAutoTarif(int number, const QString &description)
 
 } // namespace
 
-PricingInputs PricingInputs::fromStartup(QChar timeSep1, QChar timeSep2)
+PricingInputs PricingInputs::fromSite(const Site &site, QChar timeSep1, QChar timeSep2)
 {
     PricingInputs in;
-    in.intlPrefix = runContext().IntlPrefix;
+    in.intlPrefix = site.context().IntlPrefix;
     in.timeSep1 = timeSep1;
     in.timeSep2 = timeSep2;
-    in.vremePocetak = keys::startup::StartTimeRule.on();
-    in.periodi = readTrafficPeriods();
+    in.vremePocetak = keys::startup::StartTimeRule.on(site.settings());
+    in.periodi = readTrafficPeriods(site.settings());
     return in;
 }
 

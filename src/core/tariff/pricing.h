@@ -14,6 +14,7 @@ namespace velmora {
 namespace db {
 class Connection;
 }
+class Site;
 
 // What pricing needs besides the tariff data, built for a pass: the exit
 // prefix, the duration separators, the default zone's intervals, the
@@ -28,10 +29,10 @@ struct PricingInputs
     bool vremePocetak = false;       // the record's time is the call's start
     PeriodiSlabogSaobracaja periodi;
 
-    // From the run context, the layout's duration separators and the
-    // settings as they are now (VremePocetak, the off-peak periods through
-    // readTrafficPeriods); the default intervals stay 0.
-    static PricingInputs fromStartup(QChar timeSep1, QChar timeSep2);
+    // From the site: its run context, and its settings as they are now
+    // (VremePocetak, the off-peak periods through readTrafficPeriods); with
+    // the layout's duration separators.  The default intervals stay 0.
+    static PricingInputs fromSite(const Site &site, QChar timeSep1, QChar timeSep2);
 };
 
 // The "G1" zone's intervals into inputs (0 when missing or NULL).  Errors

@@ -9,9 +9,9 @@ namespace velmora {
 
 namespace {
 
-qint16 periodValue(const QString &key)
+qint16 periodValue(const KEAppIni &store, const QString &key)
 {
-    const double v = keys::startup::TrafficPeriod.member(key).number();
+    const double v = leadingNumber(keys::startup::TrafficPeriod.member(key).text(store));
     return qint16(qBound(-32768.0, v, 32767.0));
 }
 
@@ -23,15 +23,15 @@ QString trafficPeriodKey(PeriodiSlabogSaobracaja::DayKind kind, int period, bool
     return prefixes[int(kind)] + (from ? QStringLiteral("od") : QStringLiteral("do")) + QString::number(period + 1);
 }
 
-PeriodiSlabogSaobracaja readTrafficPeriods()
+PeriodiSlabogSaobracaja readTrafficPeriods(const KEAppIni &store)
 {
     PeriodiSlabogSaobracaja p;
     for (int kind = 0; kind < 3; ++kind) {
         const auto k = PeriodiSlabogSaobracaja::DayKind(kind);
         for (int n = 0; n < 2; ++n) {
             TrafficPeriod &t = p.periods[std::size_t(kind)][std::size_t(n)];
-            t.from = periodValue(trafficPeriodKey(k, n, true));
-            t.to = periodValue(trafficPeriodKey(k, n, false));
+            t.from = periodValue(store, trafficPeriodKey(k, n, true));
+            t.to = periodValue(store, trafficPeriodKey(k, n, false));
             if (t.from != 0 || t.to != 0)
                 p.ImaPerioda = true;
         }

@@ -7,6 +7,8 @@
 
 namespace velmora {
 
+class KEAppIni;
+
 // One off-peak period of a day kind, minutes after midnight.  from <= to
 // covers from..to inclusive; from > to runs over midnight.  (0, 0) still
 // covers minute 0.
@@ -44,11 +46,11 @@ struct PeriodiSlabogSaobracaja
 // others capitalise the day ("Subotaod1"); names compare without case.
 QString trafficPeriodKey(PeriodiSlabogSaobracaja::DayKind kind, int period, bool from);
 
-// Reads the twelve period keys of the settings file (startup/od1 ...
+// Reads the twelve period keys of a settings store (startup/od1 ...
 // Nedeljado2, each read as a number with the declared default "0").  This
 // is the one reading of the periods: the pricing inputs take it as the
-// settings are now (PricingInputs::fromStartup) and the periods editor
+// site's settings are now (PricingInputs::fromSite) and the periods editor
 // shows it.
-PeriodiSlabogSaobracaja readTrafficPeriods();
+PeriodiSlabogSaobracaja readTrafficPeriods(const KEAppIni &store);
 
 } // namespace velmora

@@ -6,6 +6,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/mainwindowrules.h"
+#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
@@ -55,7 +56,7 @@ FrmSmena::FrmSmena(const QString &databasePath, const QString &key, const QStrin
 {
     setObjectName(Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_earlierData = keys::run::EarlierData.on();
+    m_earlierData = runContext().EarlierData;
 
     m_shifts = new ShiftListModel(this);
     m_detail = new ShiftDetailModel(this);

@@ -37,9 +37,9 @@ MaintenanceCommands::MaintenanceCommands(Application &app, FrmMain &main, Networ
 {
     setObjectName(QStringLiteral("MaintenanceCommands"));
     m_ask = [this](const QString &question) {
-        return askPlainQuestion(&m_main, AppFolder::executableName(), question);
+        return askPlainQuestion(&m_main, m_app.site().executableName(), question);
     };
-    m_tell = [this](const QString &message) { showPlainMessage(&m_main, AppFolder::executableName(), message); };
+    m_tell = [this](const QString &message) { showPlainMessage(&m_main, m_app.site().executableName(), message); };
     m_choose = [this](const QString &title, const QString &folder) {
         return QFileDialog::getOpenFileName(&m_main, title, folder, QStringLiteral("*.mdb"));
     };
@@ -88,8 +88,8 @@ void MaintenanceCommands::compact()
 
 void MaintenanceCommands::toggleEarlierData()
 {
-    if (keys::run::EarlierData.on()) {
-        const earlierdata::Switch off = earlierdata::close();
+    if (m_app.context().EarlierData) {
+        const earlierdata::Switch off = earlierdata::close(m_app.context());
         if (!off.ok)
             m_tell(off.message);
         applyEarlierDataMode(off.earlier);
@@ -109,7 +109,7 @@ void MaintenanceCommands::showEarlierData(const QString &chosen)
     steps.setWindowModality(Qt::WindowModal);
     steps.setMinimumDuration(500);
     const earlierdata::Switch result = earlierdata::open(
-        chosen, runContext().DatabasePath, db::CallDatabase::configuredPassword(), [&steps](int done, int total) {
+        m_app.context(), chosen, db::CallDatabase::configuredPassword(), [&steps](int done, int total) {
             steps.setMaximum(total);
             steps.setValue(done);
             return !steps.wasCanceled();
@@ -162,7 +162,7 @@ FrmSetup *MaintenanceCommands::openSetup()
         SetupLinks links;
         links.conn = m_app.databaseOpen() ? m_app.mainConnection() : nullptr;
         links.context = &m_app.context();
-        links.databasePath = runContext().DatabasePath;
+        links.databasePath = m_app.context().DatabasePath;
         links.databaseKey = db::CallDatabase::configuredPassword();
         links.renewDatabaseKey = [this] { return m_app.renewDatabaseKey(); };
         links.openDataPort = [this](int connType) {
@@ -170,7 +170,7 @@ FrmSetup *MaintenanceCommands::openSetup()
         };
         links.chooseExtensions = [this] {
             PickerOptions options;
-            options.databasePath = runContext().DatabasePath;
+            options.databasePath = m_app.context().DatabasePath;
             options.databaseKey = db::CallDatabase::configuredPassword();
             options.choiceKey = keys::run::InternalCallList.keyName();
             options.label =

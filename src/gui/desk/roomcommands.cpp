@@ -37,6 +37,7 @@ void registerRoomCommands(DeskActions &actions, const WindowContext &context)
 {
     Application *app = &context.app;
     FrmMain *main = &context.mainWindow;
+    const Site *site = &context.app.site();
     // One window each: a second click brings the open one forward.
     auto rooms = std::make_shared<QPointer<FrmLokalSoba>>();
     actions.setHandler(QStringLiteral("MnuLokalSoba"), [app, main, rooms] {
@@ -47,11 +48,11 @@ void registerRoomCommands(DeskActions &actions, const WindowContext &context)
         bringForward(rooms->data());
     });
     auto unpaid = std::make_shared<QPointer<FrmNenaplaceno>>();
-    actions.setHandler(QStringLiteral("mnuduguju"), [main, unpaid] {
+    actions.setHandler(QStringLiteral("mnuduguju"), [main, unpaid, site] {
         if (!*unpaid) {
-            const QString path = earlierdata::reportDatabasePath();
+            const QString path = earlierdata::reportDatabasePath(site->context());
             *unpaid = new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
-                                         keys::run::EarlierData.on(), main);
+                                         site->context().EarlierData, main);
         }
         bringForward(unpaid->data());
     });

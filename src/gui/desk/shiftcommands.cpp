@@ -1,5 +1,6 @@
 #include "gui/desk/shiftcommands.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/runcontext.h"
@@ -14,8 +15,9 @@ namespace velmora {
 void registerShiftCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    actions.setHandler(QStringLiteral("mnuSmena"), singleWindow([main]() -> QWidget * {
-                           const QString path = earlierdata::reportDatabasePath();
+    const Site *site = &context.app.site();
+    actions.setHandler(QStringLiteral("mnuSmena"), singleWindow([main, site]() -> QWidget * {
+                           const QString path = earlierdata::reportDatabasePath(site->context());
                            return new FrmSmena(path, db::CallDatabase::configuredPassword(),
                                                QFileInfo(path).absolutePath(), main);
                        }));

@@ -94,7 +94,7 @@ void bindStartUpSteps(Application &app, FrmMain &w)
 InputDescription ApplicationDeskHost::describeInput() const
 {
     InputDescription d;
-    d.network = runContext().ReadingInstance && !m_app.serialInputOn();
+    d.network = m_app.context().ReadingInstance && !m_app.serialInputOn();
     if (d.network) {
         d.remoteHost = m_net.session().remoteHost();
         d.remotePort = m_net.session().remotePort();
@@ -129,7 +129,7 @@ void ApplicationDeskHost::requestLogin(FrmMain &window)
 
 void ApplicationDeskHost::activated()
 {
-    if (runContext().ReadingInstance && m_app.serialInputOn() && !m_app.serialReader()->isOpen() &&
+    if (m_app.context().ReadingInstance && m_app.serialInputOn() && !m_app.serialReader()->isOpen() &&
         !m_app.processingStopped() && !m_app.serialReader()->availablePorts().isEmpty())
         m_app.serialReader()->open();
 }

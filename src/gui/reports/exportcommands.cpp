@@ -1,5 +1,6 @@
 #include "gui/reports/exportcommands.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/runcontext.h"
@@ -13,16 +14,17 @@ namespace velmora {
 void registerExportCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    actions.setHandler(QStringLiteral("MnuExport"), singleWindow([main]() -> QWidget * {
-                           return new FrmExport(earlierdata::reportDatabasePath(),
+    const Site *site = &context.app.site();
+    actions.setHandler(QStringLiteral("MnuExport"), singleWindow([main, site]() -> QWidget * {
+                           return new FrmExport(earlierdata::reportDatabasePath(site->context()),
                                                 db::CallDatabase::configuredPassword(), main);
                        }));
-    actions.setHandler(QStringLiteral("MnuBusy"), singleWindow([main]() -> QWidget * {
-                           return makeFrmIntervalBusy(earlierdata::reportDatabasePath(),
+    actions.setHandler(QStringLiteral("MnuBusy"), singleWindow([main, site]() -> QWidget * {
+                           return makeFrmIntervalBusy(earlierdata::reportDatabasePath(site->context()),
                                                       db::CallDatabase::configuredPassword(), main);
                        }));
-    actions.setHandler(QStringLiteral("MnuStatistikaLinija"), singleWindow([main]() -> QWidget * {
-                           return makeFrmIntervalCOLine(earlierdata::reportDatabasePath(),
+    actions.setHandler(QStringLiteral("MnuStatistikaLinija"), singleWindow([main, site]() -> QWidget * {
+                           return makeFrmIntervalCOLine(earlierdata::reportDatabasePath(site->context()),
                                                         db::CallDatabase::configuredPassword(), main);
                        }));
 }

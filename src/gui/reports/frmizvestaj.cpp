@@ -3,6 +3,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/destinationnames.h"
@@ -73,7 +74,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
       m_templateFolder(templateFolder), m_engine(this)
 {
     m_exchangeType = keys::startup::ExchangeModel.text().toUpper();
-    m_earlierData = keys::run::EarlierData.on();
+    m_earlierData = runContext().EarlierData;
     m_hotel = keys::startup::Hotel.on();
     applyLook(m_earlierData);
 

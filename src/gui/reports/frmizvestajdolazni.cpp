@@ -60,7 +60,7 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
       m_engine(this)
 {
     m_hotel = keys::startup::Hotel.on();
-    m_earlierData = keys::run::EarlierData.on();
+    m_earlierData = runContext().EarlierData;
     applyLook(m_earlierData);
     hideTotal();
     if (auto *kraj = findChild<QPushButton *>(QStringLiteral("Kraj")))

@@ -5,6 +5,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/pickerchoice.h"
@@ -63,7 +64,7 @@ FrmIzvestajGrupni::FrmIzvestajGrupni(const QString &databasePath, const QString 
     : ReportWindow(kWindow, QStringLiteral("Potrošnja po Grupama lokala"), parent), m_databasePath(databasePath),
       m_key(key), m_templateFolder(templateFolder), m_detail(std::make_unique<QStandardItemModel>(0, 4)), m_engine(this)
 {
-    m_earlierData = keys::run::EarlierData.on();
+    m_earlierData = runContext().EarlierData;
     applyLook(m_earlierData);
     setCountCaption(QString());
     hideTotal();

@@ -1,5 +1,6 @@
 #include "gui/reports/groupreportcommands.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/appfolder.h"
@@ -14,15 +15,14 @@ namespace velmora {
 void registerGroupReportCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    actions.setHandler(QStringLiteral("MnuIzvestajZbirni"), singleWindow([main]() -> QWidget * {
-                           return new FrmIzvestajZbirni(earlierdata::reportDatabasePath(),
-                                                        db::CallDatabase::configuredPassword(), AppFolder::path(),
-                                                        main);
+    const Site *site = &context.app.site();
+    actions.setHandler(QStringLiteral("MnuIzvestajZbirni"), singleWindow([main, site]() -> QWidget * {
+                           return new FrmIzvestajZbirni(earlierdata::reportDatabasePath(site->context()),
+                                                        db::CallDatabase::configuredPassword(), site->folder(), main);
                        }));
-    actions.setHandler(QStringLiteral("MnuIzvestajGrupni"), singleWindow([main]() -> QWidget * {
-                           return new FrmIzvestajGrupni(earlierdata::reportDatabasePath(),
-                                                        db::CallDatabase::configuredPassword(), AppFolder::path(),
-                                                        main);
+    actions.setHandler(QStringLiteral("MnuIzvestajGrupni"), singleWindow([main, site]() -> QWidget * {
+                           return new FrmIzvestajGrupni(earlierdata::reportDatabasePath(site->context()),
+                                                        db::CallDatabase::configuredPassword(), site->folder(), main);
                        }));
 }
 

@@ -28,7 +28,7 @@ ListReportWindow::ListReportWindow(Config config, const QString &databasePath, c
       m_databasePath(databasePath), m_key(key), m_engine(this)
 {
     m_hotel = keys::startup::Hotel.on();
-    m_earlierData = keys::run::EarlierData.on();
+    m_earlierData = runContext().EarlierData;
     applyLook(m_earlierData);
     setCountCaption(m_config.countCaption);
     hideTotal();

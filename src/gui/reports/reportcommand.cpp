@@ -8,6 +8,7 @@
 #include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/logs.h"
+#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/outgoingreportfilter.h"
@@ -80,7 +81,7 @@ int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
 
     OutgoingPrintRequest request;
     request.detail = r.detail;
-    request.earlierData = keys::run::EarlierData.on();
+    request.earlierData = runContext().EarlierData;
     request.reportSum = keys::startup::ReportSum.text();
 
     installDefaultTemplates(database.templateFolder, AppFolder::path());

@@ -1,5 +1,6 @@
 #include "gui/reports/reportcommands.h"
 
+#include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
 #include "core/foundation/runcontext.h"
@@ -19,23 +20,24 @@ namespace velmora {
 void registerReportCommands(DeskActions &actions, const WindowContext &context)
 {
     FrmMain *main = &context.mainWindow;
-    actions.setHandler(QStringLiteral("MnuIzvestaj"), singleWindow([main]() -> QWidget * {
-                           const QString path = earlierdata::reportDatabasePath();
+    const Site *site = &context.app.site();
+    actions.setHandler(QStringLiteral("MnuIzvestaj"), singleWindow([main, site]() -> QWidget * {
+                           const QString path = earlierdata::reportDatabasePath(site->context());
                            return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
                                                   QFileInfo(path).absolutePath(), main);
                        }));
     // Every opening starts fresh: an open window closes first.
     auto incoming = std::make_shared<QPointer<QWidget>>();
-    actions.setHandler(QStringLiteral("mnuDolazni"), [incoming, main] {
+    actions.setHandler(QStringLiteral("mnuDolazni"), [incoming, main, site] {
         if (*incoming)
             (*incoming)->close();
-        *incoming =
-            new FrmIzvestajDolazni(earlierdata::reportDatabasePath(), db::CallDatabase::configuredPassword(), main);
+        *incoming = new FrmIzvestajDolazni(earlierdata::reportDatabasePath(site->context()),
+                                           db::CallDatabase::configuredPassword(), main);
         (*incoming)->show();
         (*incoming)->activateWindow();
     });
-    actions.setHandler(QStringLiteral("MnuInternalCalls"), singleWindow([main]() -> QWidget * {
-                           return makeFrmInterni(earlierdata::reportDatabasePath(),
+    actions.setHandler(QStringLiteral("MnuInternalCalls"), singleWindow([main, site]() -> QWidget * {
+                           return makeFrmInterni(earlierdata::reportDatabasePath(site->context()),
                                                  db::CallDatabase::configuredPassword(), main);
                        }));
     // Deleting a file hides its menu entry until the file is written again.
@@ -49,8 +51,8 @@ void registerReportCommands(DeskActions &actions, const WindowContext &context)
                            QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
                            return w;
                        }));
-    actions.setHandler(QStringLiteral("mnuPoruke"), singleWindow([main]() -> QWidget * {
-                           return makeFrmMassages(earlierdata::reportDatabasePath(),
+    actions.setHandler(QStringLiteral("mnuPoruke"), singleWindow([main, site]() -> QWidget * {
+                           return makeFrmMassages(earlierdata::reportDatabasePath(site->context()),
                                                   db::CallDatabase::configuredPassword(), main);
                        }));
 }

@@ -17,7 +17,7 @@ namespace velmora {
 BookedCallPricing pipelinePricing(Application &app)
 {
     const RecordLayout &layout = app.layoutState().layout();
-    PricingInputs in = PricingInputs::fromStartup(layout.TimeSep1, layout.TimeSep2);
+    PricingInputs in = PricingInputs::fromSite(app.site(), layout.TimeSep1, layout.TimeSep2);
     loadDefaultIntervals(*app.mainConnection(), in);
     QList<BookedLine> lines;
     if (RecordPipeline *pipeline = app.pipeline()) {

@@ -21,7 +21,7 @@ protected:
     // One run of the program over the test database, on the test's clock.
     struct Run
     {
-        Application app;
+        Application app(site());
         AlarmEngine *engine = nullptr;
     };
 

@@ -11,6 +11,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "testsupport.h"
 
 #include <QDir>
 #include <QFile>
@@ -30,20 +31,18 @@ public:
     QStringList messages;
 };
 
-class AppBilling : public ::testing::Test
+class AppBilling : public test::AppFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run.emplace();
-        m_run->edit() = RunContext();
+        AppFolderTest::SetUp();
+        // The sink takes what the error boxes would show.
+        run().ShowErrorBoxes = true;
         setErrorSink(&m_sink);
         set("Startup", "ServerSerialPort", "0");
 
-        const QString calls = AppFolder::file(QStringLiteral("telefon.mdb"));
+        const QString calls = path(QStringLiteral("telefon.mdb"));
         ASSERT_TRUE(db::createDatabase(calls, db::CallDatabase::DefaultPassword));
         db::Connection c;
         ASSERT_EQ(c.open(calls, db::CallDatabase::DefaultPassword), db::OpenError::None);
@@ -54,7 +53,7 @@ protected:
                 .bindAll({QString::fromLatin1(r[1]), QString::fromLatin1(r[0]), QString::fromLatin1(r[2]).toInt()})
                 .run();
 
-        m_outside = AppFolder::file(QStringLiteral("racuni.db"));
+        m_outside = path(QStringLiteral("racuni.db"));
         db::Connection outside;
         ASSERT_EQ(outside.open(m_outside, db::CallDatabase::DefaultPassword, true), db::OpenError::None);
         outside.exec(QStringLiteral("CREATE TABLE Bracuni (B_LOCAL TEXT, B_DATVREME TEXT, B_POZBROJ TEXT, "
@@ -63,11 +62,7 @@ protected:
     void TearDown() override
     {
         setErrorSink(nullptr);
-        m_run.reset();
-    }
-    static void set(const char *section, const char *key, const QString &value)
-    {
-        ASSERT_TRUE(settings().SetIniValue(QString::fromLatin1(section), QString::fromLatin1(key), value));
+        AppFolderTest::TearDown();
     }
     QStringList outsideNumbers()
     {
@@ -80,8 +75,6 @@ protected:
         return numbers;
     }
 
-    QTemporaryDir m_dir;
-    std::optional<RunContextOwner> m_run;
     RecordingSink m_sink;
     QString m_outside;
 };
@@ -103,7 +96,7 @@ TEST_F(AppBilling, StartUpSendsTheUnsentCallsOnceWhenAskedAndTheTimerAnswersRequ
     }
 
     for (int start = 0; start < 2; ++start) {
-        Application app;
+        Application app(site());
         ASSERT_EQ(app.startUp(), Application::StartResult::Running);
         BillingLink *link = app.billingLink();
         ASSERT_NE(link, nullptr);

@@ -46,9 +46,9 @@ TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
     set("startup", "od1", "1260");
     set("startup", "do1", "420");
     set("startup", "Nedeljaod2", "600");
-    Application app;
+    Application app(site());
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
-    const PeriodiSlabogSaobracaja p = PricingInputs::fromStartup(u':', u'\'').periodi;
+    const PeriodiSlabogSaobracaja p = PricingInputs::fromSite(site(), u':', u'\'').periodi;
     EXPECT_TRUE(p.ImaPerioda);
     EXPECT_EQ(p.periods[0][0].from, 1260);
     EXPECT_EQ(p.periods[0][0].to, 420);
@@ -63,7 +63,7 @@ TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
             settings().DeleteIniValue(QStringLiteral("startup"), QLatin1String(key), settings().AppIniFileName()));
     Application again;
     ASSERT_EQ(again.startUp(), Application::StartResult::Running);
-    EXPECT_FALSE(PricingInputs::fromStartup(u':', u'\'').periodi.ImaPerioda);
+    EXPECT_FALSE(PricingInputs::fromSite(site(), u':', u'\'').periodi.ImaPerioda);
     again.shutDown();
 }
 
@@ -73,7 +73,7 @@ TEST_F(AppFreshStart, ServiceRunEndsOnItsOwnClockWithTheRecordTimerStopped)
     set("Startup", "Periodocitavanja", "0.1");
     run().ServiceMode = true;
     run().ServiceSeconds = 0;
-    Application app;
+    Application app(site());
     bool finished = false;
     QObject::connect(&app, &Application::finished, [&](int code) {
         finished = true;
@@ -129,7 +129,7 @@ TEST_F(AppFreshStart, MissingDatabaseIsAnsweredByTheWindow)
         settings().DeleteIniValue(QStringLiteral("Startup"), QStringLiteral("lokacija"), settings().AppIniFileName());
         QFile::remove(AppFolder::file(QStringLiteral("LogCentrala.txt")));
         QStringList asked;
-        Application app;
+        Application app(site());
         app.setHeadless(c.headless);
         app.setMissingDatabaseHandler([&](const QString &p) {
             asked << p;

@@ -6,6 +6,7 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
+#include "testsupport.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -35,26 +36,22 @@ QString fileText(const QString &path)
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
-class AppStartup : public ::testing::Test
+class AppStartup : public test::AppFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        m_run.emplace();
-        m_run->edit() = RunContext();
+        AppFolderTest::SetUp();
+        // Start-up's messages reach the recording sink.
+        run().ShowErrorBoxes = true;
         // No serial port is wanted here: the network seam does nothing yet.
-        settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
+        set("Startup", "ServerSerialPort", "0");
     }
     void TearDown() override
     {
         setErrorSink(nullptr);
-        m_run.reset();
+        AppFolderTest::TearDown();
     }
-    RunContext &run() { return m_run->edit(); }
-    std::optional<RunContextOwner> m_run;
 
     void makeDatabase()
     {
@@ -72,15 +69,13 @@ protected:
     }
 
     QString log() const { return fileText(AppFolder::file(QStringLiteral("LogCentrala.txt"))); }
-
-    QTemporaryDir m_dir;
 };
 
 TEST_F(AppStartup, StartAndCloseWriteTheirLinesAndKeepOneOpenShift)
 {
     makeDatabase();
     {
-        Application app;
+        Application app(site());
         ASSERT_EQ(app.startUp(), Application::StartResult::Running);
         EXPECT_TRUE(app.databaseOpen());
         EXPECT_TRUE(app.isRunning());
@@ -119,7 +114,7 @@ TEST_F(AppStartup, BuiltInDatabaseKeyIsLoggedOnceAndRenewedOnRequest)
     const QString errorLog = AppFolder::file(QStringLiteral("ErrorLog.txt"));
     const QString warning = Application::builtInKeyText();
     {
-        Application app;
+        Application app(site());
         int changes = 0;
         QObject::connect(&app, &Application::databaseKeyChanged, [&] { ++changes; });
         ASSERT_EQ(app.startUp(), Application::StartResult::Running);
@@ -156,7 +151,7 @@ TEST_F(AppStartup, ServiceRunEndsAfterItsLengthUnlessTheStatusIsHeld)
     makeDatabase();
     run().ServiceMode = true;
     run().ServiceSeconds = 1;
-    Application app;
+    Application app(site());
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
     EXPECT_FALSE(app.checkServiceEnd());
     QElapsedTimer t;
@@ -182,7 +177,7 @@ TEST_F(AppStartup, MissingDatabaseIsReportedAndStartUpGoesOnWithAWindow)
 {
     RecordingSink sink;
     setErrorSink(&sink);
-    Application app;
+    Application app(site());
     EXPECT_EQ(app.startUp(), Application::StartResult::Running);
     EXPECT_FALSE(app.databaseOpen());
     ASSERT_FALSE(sink.messages.isEmpty());
@@ -194,7 +189,7 @@ TEST_F(AppStartup, MissingDatabaseIsReportedAndStartUpGoesOnWithAWindow)
 TEST_F(AppStartup, MissingDatabaseEndsAHeadlessRun)
 {
     const QString settingsBefore = fileText(AppFolder::settingsFilePath());
-    Application app;
+    Application app(site());
     app.setHeadless(true);
     EXPECT_EQ(app.startUp(), Application::StartResult::MustEnd);
     EXPECT_TRUE(fileText(AppFolder::file(QStringLiteral("ErrorLog.txt"))).contains(QStringLiteral("FormLoad 3024")));
@@ -205,7 +200,6 @@ TEST_F(AppStartup, MissingDatabaseEndsAHeadlessRun)
 
 TEST(AppStartupMessages, ErrorNumbersMapToTheirMessages)
 {
-    RunContextOwner run;
     struct Case
     {
         int number;
@@ -224,7 +218,7 @@ TEST(AppStartupMessages, ErrorNumbersMapToTheirMessages)
     for (const Case &c : cases) {
         bool mustEnd = !c.mustEnd;
         const QString text = Application::startupMessage({c.number, QStringLiteral("Invalid use of Null")},
-                                                         QStringLiteral("3"), &mustEnd);
+                                                         QStringLiteral("3"), false, &mustEnd);
         EXPECT_EQ(text, c.expected) << c.number;
         EXPECT_EQ(mustEnd, c.mustEnd) << c.number;
     }
@@ -247,7 +241,7 @@ TEST_F(AppStartup, ExitQuestion)
         {"1", "Zatvoriti?", false, QStringLiteral("Zatvoriti?")},
         {"1", "Zatvoriti?", true, QStringLiteral("Zatvoriti?")},
     };
-    Application app;
+    Application app(site());
     for (const Case &c : cases) {
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"),
                                QString::fromLatin1(c.confirm));

@@ -20,13 +20,10 @@ using Keys = QList<std::pair<const char *, QString>>;
 
 // A fresh application folder with a call database; the record input is the
 // network session to the given port on 127.0.0.1.
-void prepareFolder(RunContextOwner &run, const QTemporaryDir &dir, quint16 port, const Keys &extra = {})
+void prepareFolder(test::TestSite &site, quint16 port, const Keys &extra = {})
 {
-    ASSERT_TRUE(dir.isValid());
-    AppFolder::init(QStringLiteral("Velmora"), dir.path());
-    settings().setAppIniFileName(AppFolder::settingsFilePath());
-    run.edit() = RunContext();
-    run.edit().ShowErrorBoxes = false;
+    ASSERT_TRUE(site.isValid());
+    site.run().ShowErrorBoxes = false;
     Keys keys = {
         {"ServerSerialPort", QStringLiteral("0")},
         {"HostAddress", QStringLiteral("127.0.0.1")},
@@ -34,21 +31,20 @@ void prepareFolder(RunContextOwner &run, const QTemporaryDir &dir, quint16 port,
     };
     keys += extra;
     for (const auto &[k, v] : keys)
-        settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(k), v);
-    ASSERT_TRUE(db::createDatabase(AppFolder::file(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword));
+        site.site().settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(k), v);
+    ASSERT_TRUE(db::createDatabase(site.path(QStringLiteral("telefon.mdb")), db::CallDatabase::DefaultPassword));
 }
 
 TEST(NetworkInput, StartUpConnectsTickShowsTotalsCloseDisconnects)
 {
-    QTemporaryDir dir;
+    test::TestSite site;
     QTcpServer exchange;
     ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
-    RunContextOwner run;
-    prepareFolder(run, dir, exchange.serverPort());
+    prepareFolder(site, exchange.serverPort());
     if (testing::Test::HasFatalFailure())
         return;
 
-    Application app;
+    Application app(site.site());
     app.setHeadless(true);
     NetworkInput input(app);
     input.install();
@@ -99,12 +95,11 @@ class FirstTickDuringLogin : public testing::TestWithParam<LoginDialogue>
 TEST_P(FirstTickDuringLogin, WatchdogKeepsTheSessionAndTheLoginCompletes)
 {
     const LoginDialogue &c = GetParam();
-    QTemporaryDir dir;
+    test::TestSite site;
     QTcpServer exchange;
     ASSERT_TRUE(exchange.listen(QHostAddress::LocalHost));
     Keys keys = {{"ServerTCPPort", QStringLiteral("1")}, {"TCP_Login", QStringLiteral("1")}};
-    RunContextOwner run;
-    prepareFolder(run, dir, exchange.serverPort(), keys + c.settings);
+    prepareFolder(site, exchange.serverPort(), keys + c.settings);
     if (HasFatalFailure())
         return;
 
@@ -120,7 +115,7 @@ TEST_P(FirstTickDuringLogin, WatchdogKeepsTheSessionAndTheLoginCompletes)
         }
     });
 
-    Application app;
+    Application app(site.site());
     app.setHeadless(true);
     NetworkInput input(app);
     input.install();

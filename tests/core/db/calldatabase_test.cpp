@@ -57,8 +57,8 @@ TEST_F(CallDatabaseTest, OpensTheConfiguredFileWithTheDefaultPassword)
     db.main().exec(QStringLiteral("INSERT INTO Log (Broj) VALUES ('0113')"));
     EXPECT_EQ(count(db.second(), QStringLiteral("SELECT count(*) FROM Log")), 1);
 
-    const QString moved = m_dir.filePath(QStringLiteral("data/calls.db"));
-    ASSERT_TRUE(QDir().mkpath(m_dir.filePath(QStringLiteral("data"))));
+    const QString moved = path(QStringLiteral("data/calls.db"));
+    ASSERT_TRUE(QDir().mkpath(path(QStringLiteral("data"))));
     db.close();
     ASSERT_TRUE(QFile::rename(dbPath(), moved));
     EXPECT_EQ(db.open(), OpenError::FileMissing);

@@ -355,7 +355,7 @@ protected:
     {
         QProcess p;
         p.start(velmora::test::velmoraExecutable(),
-                {QStringLiteral("--home"), m_dir.path(), QStringLiteral("--copy-database-to"), connection});
+                {QStringLiteral("--home"), site().folder(), QStringLiteral("--copy-database-to"), connection});
         Run r;
         if (!p.waitForFinished(120000)) {
             p.kill();

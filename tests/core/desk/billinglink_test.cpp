@@ -304,7 +304,7 @@ protected:
         BillingLinkTest::SetUp();
         if (HasFatalFailure())
             return;
-        ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("razmena")));
+        ASSERT_TRUE(QDir(site().folder()).mkpath(QStringLiteral("razmena")));
         m_exchange = {path(QStringLiteral("razmena")), QStringLiteral("upit"), QStringLiteral("odg"),
                       QStringLiteral("txt")};
         const auto call = [this](const QString &room, qint64 units, bool paid) {

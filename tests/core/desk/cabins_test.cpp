@@ -305,10 +305,12 @@ TEST_F(CabinsTest, TheCabinListLineIsCutToTheTempColumn)
 
 TEST_F(CabinsTest, AClientInstanceFollowsTempOnEveryTick)
 {
-    AppFolder::init(path(QStringLiteral("VelmoraClient")), m_dir.path());
+    // The client shares the folder and its settings file.
+    Site client(path(QStringLiteral("VelmoraClient")), site().folder());
+    client.editContext().ShowErrorBoxes = false;
     set(QStringLiteral("Startup"), QStringLiteral("lokacija"), dbLocation());
     set(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QStringLiteral("k"));
-    Application app;
+    Application app(client);
     app.setHeadless(true);
     ASSERT_EQ(app.startUp(), Application::StartResult::Running);
     ASSERT_TRUE(runContext().ClientInstance);

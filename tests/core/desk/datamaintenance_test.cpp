@@ -254,31 +254,37 @@ TEST_F(DataMaintenanceTest, EarlierDataReadsAVerifiedCopyOfTheChosenBackup)
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }();
 
-    EXPECT_EQ(earlierdata::reportDatabasePath(), database);
-    const earlierdata::Switch on = earlierdata::open(chosen, database, QStringLiteral("k"));
+    EXPECT_EQ(earlierdata::reportDatabasePath(run()), database);
+    const earlierdata::Switch on = earlierdata::open(run(), chosen, QStringLiteral("k"));
     ASSERT_TRUE(on.ok) << on.detail.toStdString();
     EXPECT_TRUE(on.earlier);
-    EXPECT_TRUE(keys::run::EarlierData.on());
-    EXPECT_EQ(earlierdata::reportDatabasePath(), earlierdata::copyPath());
-    EXPECT_EQ(QFileInfo(earlierdata::copyPath()).fileName(), QStringLiteral("TelefonBackup.mdb"));
+    EXPECT_TRUE(run().EarlierData);
+    EXPECT_EQ(earlierdata::reportDatabasePath(run()), earlierdata::copyPath(run()));
+    EXPECT_EQ(QFileInfo(earlierdata::copyPath(run())).fileName(), QStringLiteral("TelefonBackup.mdb"));
+    // The mode is this instance's: another instance on the same settings
+    // file (a client beside the reading instance) keeps its current data.
+    EXPECT_FALSE(keys::run::EarlierData.on());
+    RunContext other;
+    other.DatabasePath = database;
+    EXPECT_EQ(earlierdata::reportDatabasePath(other), database);
     db::Connection reports;
-    ASSERT_EQ(reports.open(earlierdata::reportDatabasePath(), QStringLiteral("k")), db::OpenError::None);
+    ASSERT_EQ(reports.open(earlierdata::reportDatabasePath(run()), QStringLiteral("k")), db::OpenError::None);
     EXPECT_EQ(count(reports, QStringLiteral("Log")), 3);
     reports.close();
     QFile after(chosen);
     ASSERT_TRUE(after.open(QIODevice::ReadOnly));
     EXPECT_EQ(after.readAll(), chosenBytes) << "the chosen copy is only read";
 
-    const earlierdata::Switch off = earlierdata::close();
+    const earlierdata::Switch off = earlierdata::close(run());
     EXPECT_TRUE(off.ok);
     EXPECT_FALSE(off.earlier);
-    EXPECT_EQ(earlierdata::reportDatabasePath(), database);
+    EXPECT_EQ(earlierdata::reportDatabasePath(run()), database);
 
     // Choosing the current database keeps current data.
-    const earlierdata::Switch same = earlierdata::open(database, database, QStringLiteral("k"));
+    const earlierdata::Switch same = earlierdata::open(run(), database, QStringLiteral("k"));
     EXPECT_TRUE(same.ok);
     EXPECT_FALSE(same.earlier);
-    EXPECT_FALSE(keys::run::EarlierData.on());
+    EXPECT_FALSE(run().EarlierData);
 }
 
 TEST_F(DataMaintenanceTest, EarlierDataRefusesFilesThatAreNoCallDatabase)
@@ -296,12 +302,11 @@ TEST_F(DataMaintenanceTest, EarlierDataRefusesFilesThatAreNoCallDatabase)
         conn.exec(QStringLiteral("CREATE TABLE Something (a INTEGER)"));
     }
     for (const QString &file : {text.fileName(), otherKey, noLog}) {
-        const earlierdata::Switch result =
-            earlierdata::open(file, path(QStringLiteral("telefon.mdb")), QStringLiteral("k"));
+        const earlierdata::Switch result = earlierdata::open(run(), file, QStringLiteral("k"));
         EXPECT_FALSE(result.ok) << file.toStdString();
         EXPECT_EQ(result.message, QStringLiteral("Baza Podataka nije odgovarajuca"));
-        EXPECT_FALSE(keys::run::EarlierData.on());
-        EXPECT_EQ(earlierdata::reportDatabasePath(), path(QStringLiteral("telefon.mdb")));
+        EXPECT_FALSE(run().EarlierData);
+        EXPECT_EQ(earlierdata::reportDatabasePath(run()), path(QStringLiteral("telefon.mdb")));
     }
 }
 

@@ -197,12 +197,9 @@ TEST(LoginStartUp, StartUpOpensTheOperatorList)
         {"a stored operator with the row's rights", true, "Ana", "9", "Ana", 0},
     };
     for (const auto &c : cases) {
-        QTemporaryDir dir;
-        ASSERT_TRUE(dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), dir.path());
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
-        RunContextOwner run;
-        run.edit().ShowErrorBoxes = false;
+        test::TestSite site;
+        ASSERT_TRUE(site.isValid());
+        site.run().ShowErrorBoxes = false;
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
         if (c.storedName) {
             settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("Username"), QString::fromUtf8(c.storedName));
@@ -215,7 +212,7 @@ TEST(LoginStartUp, StartUpOpensTheOperatorList)
             ASSERT_EQ(conn.open(file, db::CallDatabase::DefaultPassword), db::OpenError::None);
             Operators(conn).save({QString(), QStringLiteral("Ana"), QStringLiteral("ana1"), false});
         }
-        Application app;
+        Application app(site.site());
         ASSERT_EQ(app.startUp(), Application::StartResult::Running) << c.what;
         EXPECT_EQ(app.operatorSession().name(), QString::fromUtf8(c.expected)) << c.what;
         EXPECT_EQ(app.operatorSession().rights(), c.rights) << c.what;

@@ -57,7 +57,7 @@ protected:
         set("Startup", "TCP_Password", "Secret: s3cret");
         set("Startup", "TCP_WelcomePoruka", "Asterisk Call Manager");
 
-        m_pipeline = std::make_unique<RecordPipeline>(m_db, m_received, m_layout);
+        m_pipeline = std::make_unique<RecordPipeline>(site(), m_db, m_received, m_layout);
         m_pipeline->booking().COInArray();
         m_events = std::make_unique<EventRecords>(*m_pipeline);
         m_session = std::make_unique<NetworkSession>(m_received);

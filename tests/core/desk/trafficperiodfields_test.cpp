@@ -34,7 +34,7 @@ protected:
 
     bool offPeak(const QDate &day, int minute)
     {
-        const PricingInputs in = PricingInputs::fromStartup(u':', u'\'');
+        const PricingInputs in = PricingInputs::fromSite(site(), u':', u'\'');
         const float impulses = CenaRazgovora(m_db, in, LineParams(), QStringLiteral("0641234567"),
                                              QStringLiteral("00:05'00"), clockText(minute), day, false)
                                    .impulses;
@@ -65,12 +65,12 @@ TEST_F(TrafficPeriodFieldsTest, AFreshSettingsFileShowsNoPeriodsAndSavingItChang
     TrafficPeriodTexts zero;
     zero.fill(QStringLiteral("00:00"));
     EXPECT_EQ(shown, zero);
-    EXPECT_FALSE(readTrafficPeriods().ImaPerioda);
+    EXPECT_FALSE(readTrafficPeriods(site().settings()).ImaPerioda);
 
     EXPECT_EQ(storeTrafficPeriodTexts(shown), std::nullopt);
     for (const TrafficPeriodField &f : trafficPeriodFields())
         EXPECT_EQ(key(f.key), u"<none>") << f.key;
-    EXPECT_FALSE(PricingInputs::fromStartup(u':', u'\'').periodi.ImaPerioda);
+    EXPECT_FALSE(PricingInputs::fromSite(site(), u':', u'\'').periodi.ImaPerioda);
 }
 
 TEST_F(TrafficPeriodFieldsTest, StoredValuesAreShownAndKeysCompareWithoutCase)

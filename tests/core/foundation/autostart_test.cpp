@@ -39,7 +39,7 @@ TEST_F(AutoStartTest, WriteReadDeleteEntry)
     ASSERT_TRUE(AutoStart::setEnabled(true));
     EXPECT_TRUE(QFileInfo::exists(entry));
     EXPECT_EQ(AutoStart::ReadRunValue("Velmora"), AutoStart::thisProgram());
-    EXPECT_EQ(AutoStart::thisProgram(), m_dir.path() + "/Velmora");
+    EXPECT_EQ(AutoStart::thisProgram(), site().folder() + "/Velmora");
     EXPECT_TRUE(AutoStart::isEnabled());
     EXPECT_TRUE(readBytes(entry).contains("[Desktop Entry]\nType=Application\n"));
 

@@ -2,6 +2,7 @@
 
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
+#include "core/foundation/site.h"
 
 #include <QDir>
 #include <QFile>
@@ -164,14 +165,14 @@ TEST_F(KEAppIniTest, ReadOnlyFolderFailsAndKeepsTheOldFile)
 {
     ASSERT_TRUE(settings().SetIniValue("Startup", "port", "2"));
     const QByteArray before = readBytes(ini());
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFileInfo(m_dir.path()).isWritable()) {
-        QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(site().folder(), QFile::ReadOwner | QFile::ExeOwner);
+    if (QFileInfo(site().folder()).isWritable()) {
+        QFile::setPermissions(site().folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         GTEST_SKIP() << "running with rights that ignore folder permissions";
     }
     const bool written = settings().SetIniValue("Startup", "port", "5");
     const bool deleted = settings().DeleteIniSection("Startup", ini());
-    QFile::setPermissions(m_dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    QFile::setPermissions(site().folder(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     EXPECT_FALSE(written);
     EXPECT_FALSE(deleted);
     EXPECT_EQ(readBytes(ini()), before);
@@ -228,7 +229,10 @@ TEST(AppFolderTest, ClientIsRemovedCaseSensitively)
 
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    AppFolder::init(dir.filePath("VelmoraClient"));
+    const Site site(dir.filePath("VelmoraClient"));
+    EXPECT_EQ(site.executableName(), "VelmoraClient");
+    EXPECT_EQ(site.settingsFilePath(), QDir::cleanPath(dir.path()) + "/Velmora.ini");
+    // Code not handed the site sees it as the current one.
     EXPECT_EQ(AppFolder::executableName(), "VelmoraClient");
     EXPECT_EQ(AppFolder::executableFolder(), QDir::cleanPath(dir.path()));
     EXPECT_EQ(AppFolder::settingsFilePath(), QDir::cleanPath(dir.path()) + "/Velmora.ini");

@@ -60,7 +60,7 @@ protected:
         m_layout.layout().DateSeparator = QStringLiteral("-");
         m_layout.switches().IncomingCalls = true;
         set("Startup", "UpisBesplatnihPoziva", QStringLiteral("1"));
-        m_pipeline = std::make_unique<RecordPipeline>(m_db, m_received, m_layout);
+        m_pipeline = std::make_unique<RecordPipeline>(site(), m_db, m_received, m_layout);
         m_pipeline->booking().COInArray();
         m_events = std::make_unique<EventRecords>(*m_pipeline);
     }

@@ -19,8 +19,7 @@ protected:
     void SetUp() override
     {
         LayoutFolderTest::SetUp();
-        ASSERT_EQ(m_db.open(velmora::test::location(m_dir.filePath(QStringLiteral("telefon.mdb"))),
-                            QStringLiteral("test"), true),
+        ASSERT_EQ(m_db.open(velmora::test::location(path(QStringLiteral("telefon.mdb"))), QStringLiteral("test"), true),
                   db::OpenError::None);
         // The two tables the loader reads; Log.Lokal narrower than the
         // default extension columns.

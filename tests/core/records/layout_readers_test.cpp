@@ -5,6 +5,7 @@
 #include "core/records/datereaders.h"
 #include "core/records/recordlayout.h"
 #include "core/records/wildcard.h"
+#include "testsupport.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -15,19 +16,14 @@ namespace {
 
 // Readers may write to the error log; keep it in a temporary folder and keep
 // message boxes off unless a case asks for them.
-class ReadersTest : public ::testing::Test
+class ReadersTest : public test::AppFolderTest
 {
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(QStringLiteral("Velmora"), m_dir.path());
-        m_run.edit().ShowErrorBoxes = false;
-        m_run.edit().DecimalSeparator = QStringLiteral(".");
+        AppFolderTest::SetUp();
+        run().DecimalSeparator = QStringLiteral(".");
     }
-    RunContext &run() { return m_run.edit(); }
-    QTemporaryDir m_dir;
-    RunContextOwner m_run;
 };
 
 struct DateCase

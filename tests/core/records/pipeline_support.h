@@ -83,7 +83,7 @@ protected:
     RecordDriver &driver()
     {
         if (!m_driver) {
-            m_driver = std::make_unique<RecordDriver>(m_db);
+            m_driver = std::make_unique<RecordDriver>(site(), m_db);
             m_driver->start();
             QObject::connect(&m_driver->pipeline(), &RecordPipeline::lblLogChanged, [this](const LblLogState &s) {
                 m_shown = s;

@@ -7,9 +7,11 @@
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/desk/printmarks.h"
-#include "core/foundation/appfolder.h"
+#include "core/foundation/site.h"
+
 #include "core/foundation/money.h"
 #include "enginesupport.h"
+#include <optional>
 
 #include <QDateTime>
 #include <QFile>
@@ -40,11 +42,15 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(path(QStringLiteral("Velmora")), m_dir.path());
+        m_site.emplace(path(QStringLiteral("Velmora")), m_dir.path());
         ASSERT_TRUE(db::createDatabase(dbPath(), ReportKey));
         ASSERT_EQ(m_db.open(dbPath(), ReportKey), db::OpenError::None);
     }
-    void TearDown() override { m_db.close(); }
+    void TearDown() override
+    {
+        m_db.close();
+        m_site.reset();
+    }
 
     QString path(const QString &name) const { return m_dir.filePath(name); }
     QString dbPath() const { return location(path(QStringLiteral("telefon.mdb"))); }
@@ -106,6 +112,7 @@ protected:
     }
 
     QTemporaryDir m_dir;
+    std::optional<Site> m_site;
     db::Connection m_db;
 };
 

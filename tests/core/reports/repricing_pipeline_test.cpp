@@ -60,7 +60,7 @@ TEST_F(PipelineTest, RepricedCallCostsWhatThePipelineBooksNow)
     ASSERT_TRUE(booking.COInArray());
 
     const RecordLayout &layout = layoutState().layout();
-    PricingInputs in = PricingInputs::fromStartup(layout.TimeSep1, layout.TimeSep2);
+    PricingInputs in = PricingInputs::fromSite(site(), layout.TimeSep1, layout.TimeSep2);
     loadDefaultIntervals(m_db, in);
     const BookedCallPricing how(in, booking.BookedLines(), layout.Pulses);
     const RepricingQuery march{QDate(2024, 3, 1), QDate(2024, 3, 31)};

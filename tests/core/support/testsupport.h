@@ -5,7 +5,7 @@
 
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
-#include "core/foundation/runcontext.h"
+#include "testsite.h"
 
 #include <QAnyStringView>
 #include <QCoreApplication>
@@ -33,7 +33,7 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000
     return true;
 }
 
-// A fresh application folder per test: the program "lives" in a temporary
+// A fresh site per test (testsite.h): the program "lives" in a temporary
 // folder, the settings file is Velmora.ini inside it, and the run context
 // starts from its defaults with error boxes off.
 class AppFolderTest : public ::testing::Test
@@ -41,29 +41,24 @@ class AppFolderTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        AppFolder::init(path(QStringLiteral("Velmora")), m_dir.path());
-        settings().setAppIniFileName(path(QStringLiteral("Velmora.ini")));
-        m_run.reset();
-        m_run.emplace();
-        m_run->edit() = RunContext();
-        m_run->edit().ShowErrorBoxes = false;
+        m_site.emplace();
+        ASSERT_TRUE(m_site->isValid());
+        run().ShowErrorBoxes = false;
     }
-    void TearDown() override { m_run.reset(); }
+    void TearDown() override { m_site.reset(); }
 
-    // The run context of the test; an Application made in the test starts
-    // from it.
-    RunContext &run() { return m_run->edit(); }
+    // The site of the test; an Application made in the test runs on it.
+    Site &site() { return m_site->site(); }
+    RunContext &run() { return m_site->run(); }
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_site->path(name); }
 
-    static void set(QAnyStringView section, QAnyStringView key, QAnyStringView value)
+    void set(QAnyStringView section, QAnyStringView key, QAnyStringView value)
     {
-        ASSERT_TRUE(settings().SetIniValue(section.toString(), key.toString(), value.toString()));
+        ASSERT_TRUE(site().settings().SetIniValue(section.toString(), key.toString(), value.toString()));
     }
 
-    QTemporaryDir m_dir;
-    std::optional<RunContextOwner> m_run;
+    std::optional<TestSite> m_site;
 };
 
 } // namespace velmora::test

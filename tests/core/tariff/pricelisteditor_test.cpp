@@ -66,7 +66,6 @@ INSTANTIATE_TEST_SUITE_P(PriceListEditor, ZoneRules, ::testing::ValuesIn(ZoneCas
 
 TEST(PriceListEditor, ZoneStoredAndShownAsTheGridShowsIt)
 {
-    RunContextOwner run;
     const TariffZone fixed = zoneFromInput({" Mobilna ", " M1 ", "0", "", "x", "3", true, true});
     EXPECT_EQ(fixed.idTar, QStringLiteral("M1"));
     EXPECT_EQ(fixed.naztar, QStringLiteral("Mobilna"));

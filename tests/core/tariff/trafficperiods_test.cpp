@@ -29,9 +29,9 @@ class UcitajSaobracajTest : public TariffTest
 TEST_F(UcitajSaobracajTest, NoKeysMeansNoPeriods)
 {
     settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("od1"), QStringLiteral("0"));
-    const PeriodiSlabogSaobracaja p = readTrafficPeriods();
+    const PeriodiSlabogSaobracaja p = readTrafficPeriods(site().settings());
     EXPECT_FALSE(p.ImaPerioda);
-    EXPECT_FALSE(PricingInputs::fromStartup(u':', u'\'').periodi.ImaPerioda);
+    EXPECT_FALSE(PricingInputs::fromSite(site(), u':', u'\'').periodi.ImaPerioda);
 }
 
 TEST_F(UcitajSaobracajTest, ReadsTheTwelveKeysWhateverTheirCase)
@@ -41,7 +41,7 @@ TEST_F(UcitajSaobracajTest, ReadsTheTwelveKeysWhateverTheirCase)
     settings().SetIniValue(QStringLiteral("startup"), QStringLiteral("SubotaOd2"), QStringLiteral("600"));
     settings().SetIniValue(QStringLiteral("startup"), QStringLiteral("Subotado2"), QStringLiteral("900x"));
     settings().SetIniValue(QStringLiteral("startup"), QStringLiteral("NedeljaDo1"), QStringLiteral("1440"));
-    const PeriodiSlabogSaobracaja p = readTrafficPeriods();
+    const PeriodiSlabogSaobracaja p = readTrafficPeriods(site().settings());
     EXPECT_TRUE(p.ImaPerioda);
     EXPECT_EQ(p.periods[0][0].from, 1320);
     EXPECT_EQ(p.periods[0][0].to, 420);
@@ -59,7 +59,7 @@ TEST_F(UcitajSaobracajTest, ReadsTheTwelveKeysWhateverTheirCase)
 // with nothing to load first.
 TEST_F(UcitajSaobracajTest, PricingInputsTakeThePeriodsAsTheSettingsAreNow)
 {
-    const auto inputs = [] { return PricingInputs::fromStartup(u':', u'\''); };
+    const auto inputs = [this] { return PricingInputs::fromSite(site(), u':', u'\''); };
     for (const char *key : {"od1", "do1"})
         settings().SetIniValue(QStringLiteral("Startup"), QLatin1String(key), QStringLiteral("0"));
     EXPECT_FALSE(inputs().periodi.ImaPerioda);
