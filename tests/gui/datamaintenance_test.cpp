@@ -72,6 +72,8 @@ private slots:
     void accountCodeNamesAreSavedFromTheWindow();
     void dataPortTestsTheConnectionWhileTheDialogStaysLive();
     void setupSavesTheSettingsAndBacksUpTheDatabase();
+    void setupShowsTheStoredModel_data();
+    void setupShowsTheStoredModel();
 
 private:
     QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
@@ -485,6 +487,36 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     QCOMPARE(keys::startup::DatabaseLocation.path(), m_dir->filePath(QStringLiteral("nova.mdb")));
     QCOMPARE(keys::run::SetupTab.integer(), 5);
     QCOMPARE(m_site->context().DatabasePath, dbPath()); // the new path counts from the next start
+}
+
+void DataMaintenanceWindowsTest::setupShowsTheStoredModel_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<bool>("incomingTab");
+    QTest::newRow("lower case") << QStringLiteral("philips") << QStringLiteral("PHILIPS") << false;
+    QTest::newRow("event model") << QStringLiteral("Yeastar") << QStringLiteral("YEASTAR") << true;
+    QTest::newRow("unknown") << QStringLiteral("SIEMENS") << QStringLiteral("PANASONIC") << true;
+}
+
+void DataMaintenanceWindowsTest::setupShowsTheStoredModel()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, shown);
+    QFETCH(bool, incomingTab);
+    QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), stored));
+    SetupLinks links;
+    links.conn = &m_conn;
+    links.context = &m_site->editContext();
+    FrmSetup dialog(links);
+    dialog.show();
+    auto *model = child<QComboBox>(&dialog, "CmbCentrala");
+    QStringList items;
+    for (int i = 0; i < model->count(); ++i)
+        items << model->itemText(i);
+    QCOMPARE(items, (QStringList{QStringLiteral("PANASONIC"), QStringLiteral("PHILIPS"), QStringLiteral("YEASTAR")}));
+    QCOMPARE(model->currentText(), shown);
+    QCOMPARE(child<QTabWidget>(&dialog, "SSTab1")->isTabEnabled(1), incomingTab);
 }
 
 QTEST_MAIN(DataMaintenanceWindowsTest)

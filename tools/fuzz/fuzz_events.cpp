@@ -63,7 +63,7 @@ World &world()
         w.db.exec(QStringLiteral("INSERT INTO Tarifiranje (Pozivni, Naziv, OznakaTarife) VALUES ('06', 'Mob', 'G1')"));
 
         RecordLayout &l = w.layout.layout();
-        l.Model = QStringLiteral("YEASTAR");
+        l.Model = ExchangeModel::Yeastar;
         l.DateFormat = QStringLiteral("yyyy-MM-dd");
         l.DateSeparator = QStringLiteral("-");
         w.layout.tariff().SecPoImp = 60;

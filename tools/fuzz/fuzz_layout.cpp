@@ -67,7 +67,7 @@ World &world()
 RecordLayout panasonicLayout()
 {
     RecordLayout l;
-    l.Model = QStringLiteral("PANASONIC");
+    l.Model = ExchangeModel::Panasonic;
     l.Datum1 = 1, l.Datum2 = 8;
     l.Vreme1 = 10, l.Vreme2 = 16;
     l.Lokal1 = 19, l.Lokal2 = 22;
@@ -86,7 +86,7 @@ RecordLayout panasonicLayout()
 RecordLayout philipsLayout()
 {
     RecordLayout l;
-    l.Model = QStringLiteral("PHILIPS");
+    l.Model = ExchangeModel::Philips;
     l.Datum1 = 0, l.Datum2 = 0;
     l.Vreme1 = 1, l.Vreme2 = 5;
     l.Lokal1 = 7, l.Lokal2 = 9;

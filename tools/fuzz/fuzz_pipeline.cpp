@@ -84,8 +84,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     // the file system, not the pipeline, the thing being exercised.
     RecordLayout &layout = w.driver->layoutState().layout();
     layout = w.layout;
-    static const char *const models[] = {"PANASONIC", "PHILIPS", "YEASTAR", "PANASONIC"};
-    layout.Model = QString::fromLatin1(models[control & 3]);
+    static const ExchangeModel models[] = {ExchangeModel::Panasonic, ExchangeModel::Philips, ExchangeModel::Yeastar,
+                                           ExchangeModel::Panasonic};
+    layout.Model = models[control & 3];
     if (layout.isPhilips()) {
         layout.Datum1 = 0;
         layout.DatePattern = QStringLiteral("##/##/##");

@@ -106,7 +106,7 @@ void NetworkSession::resetLoginState()
 
 void NetworkSession::open()
 {
-    m_eventProfile = keys::startup::ExchangeModel.text().toUpper() == u"YEASTAR";
+    m_eventProfile = keys::startup::ExchangeModel.model() == ExchangeModel::Yeastar;
     m_socket1.abort();
     m_host = keys::startup::HostAddress.text();
     if (m_host.isEmpty())

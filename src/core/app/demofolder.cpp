@@ -84,7 +84,7 @@ int initDemoFolder(Site &site, const QString &tariffFile, const QString &feedFil
         {keys::startup::ShowErrorBoxes, QStringLiteral("0")},
         {keys::startup::Hotel, QStringLiteral("0")},
         {keys::startup::Number, one},
-        {keys::startup::ExchangeModel, QStringLiteral("PANASONIC")},
+        {keys::startup::ExchangeModel, exchangeModelName(ExchangeModel::Panasonic)},
         {keys::startup::IncomingCalls, one},
         {keys::startup::InternalCalls, one},
         {keys::startup::InternalCallsAllExtensions, one},

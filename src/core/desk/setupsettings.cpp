@@ -48,11 +48,6 @@ void defaultPair(const SettingKey &first, const SettingKey &second, const char *
 
 } // namespace
 
-QStringList SetupValues::exchangeModels()
-{
-    return {QStringLiteral("PANASONIC"), QStringLiteral("PHILIPS"), QStringLiteral("YEASTAR")};
-}
-
 SetupValues SetupValues::load()
 {
     SetupValues v;
@@ -65,7 +60,7 @@ SetupValues SetupValues::load()
     v.ignoreText = startup::IgnoreText.text();
     v.diagnosis = startup::Diagnosis.text() == u"1";
     v.exchangeMessages = startup::ExchangeMessages.on();
-    v.exchangeModel = startup::ExchangeModel.text().toUpper();
+    v.exchangeModel = startup::ExchangeModel.model();
     v.icon = startup::Icon.on();
     v.hideForm = startup::FormHide.on();
     v.exitConfirm = startup::ExitConfirm.on();
@@ -115,7 +110,7 @@ SetupSaveResult saveSetup(const SetupValues &v, db::Connection *conn, RunContext
 
         step = QStringLiteral("TelCentrala");
         startup::ExchangeModel.write(v.exchangeModel);
-        if (v.exchangeModel != u"PANASONIC") {
+        if (v.exchangeModel != ExchangeModel::Panasonic) {
             centrala::Datum1.write(QStringLiteral("0"));
             centrala::DateFormat.write(QStringLiteral("MM/dd/yyyy"));
             centrala::TimeSeparatorSecond.write(QStringLiteral(":"));

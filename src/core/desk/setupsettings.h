@@ -1,7 +1,8 @@
 #pragma once
 
+#include "core/foundation/setting.h"
+
 #include <QString>
-#include <QStringList>
 
 namespace velmora {
 
@@ -29,7 +30,7 @@ struct SetupValues
     bool diagnosis = false;
     bool exchangeMessages = false;
     // "Opšte postavke"
-    QString exchangeModel;
+    ExchangeModel exchangeModel = ExchangeModel::Panasonic;
     bool icon = false;
     bool hideForm = true;
     bool exitConfirm = false;
@@ -60,7 +61,6 @@ struct SetupValues
     QString mailRecipients;
     QString mailCaFile;
 
-    static QStringList exchangeModels();
     static SetupValues load();
 };
 

@@ -110,6 +110,61 @@ bool PulseModeKey::write(PulseSetting mode) const
     return SettingKey::write(QStringLiteral("False"));
 }
 
+namespace {
+
+// The one table of the known models and their stored names.
+struct ExchangeModelName
+{
+    ExchangeModel model;
+    const char *name;
+};
+constexpr ExchangeModelName kExchangeModels[] = {
+    {ExchangeModel::Panasonic, "PANASONIC"},
+    {ExchangeModel::Philips, "PHILIPS"},
+    {ExchangeModel::Yeastar, "YEASTAR"},
+};
+
+} // namespace
+
+QList<ExchangeModel> knownExchangeModels()
+{
+    QList<ExchangeModel> models;
+    for (const ExchangeModelName &m : kExchangeModels)
+        models.append(m.model);
+    return models;
+}
+
+QString exchangeModelName(ExchangeModel model)
+{
+    for (const ExchangeModelName &m : kExchangeModels) {
+        if (m.model == model)
+            return QString::fromLatin1(m.name);
+    }
+    return QString();
+}
+
+ExchangeModel exchangeModelFromText(const QString &text)
+{
+    const QString upper = text.toUpper();
+    for (const ExchangeModelName &m : kExchangeModels) {
+        if (upper == QLatin1String(m.name))
+            return m.model;
+    }
+    return ExchangeModel::Other;
+}
+
+ExchangeModel ExchangeModelKey::model() const
+{
+    return exchangeModelFromText(text());
+}
+
+bool ExchangeModelKey::write(ExchangeModel model) const
+{
+    if (model == ExchangeModel::Other)
+        return true;
+    return SettingKey::write(exchangeModelName(model));
+}
+
 QString AppFileKey::path() const
 {
     return textOr(AppFolder::file(defaultText()));

@@ -2,6 +2,7 @@
 
 #include "core/foundation/money.h"
 
+#include <QList>
 #include <QMetaObject>
 #include <QString>
 
@@ -88,6 +89,23 @@ struct PulseModeKey : SettingKey
 {
     PulseSetting mode() const;
     bool write(PulseSetting mode) const;
+};
+
+// The exchange model: the models the program knows by name, and Other for
+// any other text (a reader gives it no model-specific handling).  The text
+// is compared in upper case.
+enum class ExchangeModel { Panasonic, Philips, Yeastar, Other };
+// The known models in the order they are offered for choice.
+QList<ExchangeModel> knownExchangeModels();
+// The stored name of a known model ("PANASONIC"); empty for Other.
+QString exchangeModelName(ExchangeModel model);
+// The model a text names, in any letter case; Other when it names none.
+ExchangeModel exchangeModelFromText(const QString &text);
+struct ExchangeModelKey : SettingKey
+{
+    ExchangeModel model() const;
+    // Writes the model's name; Other leaves the stored text as it is.
+    bool write(ExchangeModel model) const;
 };
 
 // A file whose default is a name in the application folder.

@@ -105,7 +105,7 @@ inline constexpr FlagKey FormHide{"Startup", "FormHide", "1"};
 inline constexpr SettingKey BackColour{"Startup", "BojaDefault", "14598816"};
 // Exchange and call handling.
 // Exchange model: "PANASONIC", "PHILIPS" or "YEASTAR" (compared in upper case).
-inline constexpr SettingKey ExchangeModel{"Startup", "TelCentrala", "PANASONIC"};
+inline constexpr ExchangeModelKey ExchangeModel{"Startup", "TelCentrala", "PANASONIC"};
 // Hotel mode: room billing.
 inline constexpr FlagKey Hotel{"Startup", "Hotel", "0"};
 // Check the received records against the layout until one passes.

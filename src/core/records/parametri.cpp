@@ -110,7 +110,7 @@ ParametriResult Parametri(db::Connection *conn, RecordLayoutState &state)
     ParametriResult result;
     RecordLayout &l = state.layout();
     try {
-        l.Model = keys::startup::ExchangeModel.text().toUpper();
+        l.Model = keys::startup::ExchangeModel.model();
 
         if (keys::centrala::Datum1.textOr(QStringLiteral("@")) == QLatin1String("@")) {
             state.flags().LayoutUnset = true;

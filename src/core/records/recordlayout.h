@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/setting.h"
 #include "core/records/callrecord.h"
 
 #include <QObject>
@@ -16,7 +17,7 @@ enum class PulseMode { False, True, Mixed };
 // start column of 0 means the field is absent.
 struct RecordLayout
 {
-    QString Model = QStringLiteral("PANASONIC");
+    ExchangeModel Model = ExchangeModel::Panasonic;
     int Datum1 = 1, Datum2 = 8;
     int Vreme1 = 11, Vreme2 = 17;
     int CO1 = 24, CO2 = 25;
@@ -42,9 +43,9 @@ struct RecordLayout
     QChar TimeSep1 = u':';
     QChar TimeSep2 = u'\'';
 
-    bool isPhilips() const { return Model == QLatin1String("PHILIPS"); }
-    bool isPanasonic() const { return Model == QLatin1String("PANASONIC"); }
-    bool isYeastar() const { return Model == QLatin1String("YEASTAR"); }
+    bool isPhilips() const { return Model == ExchangeModel::Philips; }
+    bool isPanasonic() const { return Model == ExchangeModel::Panasonic; }
+    bool isYeastar() const { return Model == ExchangeModel::Yeastar; }
 };
 
 // Which kinds of call the pipeline and booking write ("Startup" flags).

@@ -49,7 +49,6 @@ OutgoingReportModel::OutgoingReportModel(db::Connection &conn, OutgoingReportOpt
                                          QObject *parent)
     : QAbstractTableModel(parent), m_conn(conn), m_options(std::move(options)), m_accounts(std::move(accounts))
 {
-    m_options.exchangeType = m_options.exchangeType.toUpper();
     m_options.pageSize = qMax(1, m_options.pageSize);
 }
 
@@ -164,7 +163,7 @@ QString OutgoingReportModel::cellText(const OutgoingCallRow &c, int row, int col
     case Naplaceno:
         return c.naplata.isValid() ? c.naplata.toString(u"dd.MM.yyyy HH:mm:ss") : QString();
     case AccName:
-        return m_options.exchangeType == u"PANASONIC" ? m_accounts.SifraAccount(c.accCode) : QString();
+        return m_options.exchangeModel == ExchangeModel::Panasonic ? m_accounts.SifraAccount(c.accCode) : QString();
     default:
         return QString();
     }

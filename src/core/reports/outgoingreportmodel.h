@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/foundation/setting.h"
 #include "core/reports/outgoingreportquery.h"
 #include "core/reports/reportlists.h"
 
@@ -22,7 +23,7 @@ struct OutgoingReportOptions
 {
     int rowLimit = 2000;                                // Startup/MaksimumRedovaIzvestaj
     bool hotel = false;                                 // startup/Hotel
-    QString exchangeType = QStringLiteral("PANASONIC"); // StartUp/TelCentrala, upper-cased
+    ExchangeModel exchangeModel = ExchangeModel::Panasonic; // StartUp/TelCentrala
     bool earlierData = false;                           // Run/IzvestajiRaniji
     QString reportSum;                                  // Startup/ReportSum
     int pageSize = 200;                                 // rows read per fetch

@@ -153,7 +153,8 @@ void FrmSetup::buildTabs()
 
     auto *general = new QWidget(m_tabs);
     m_model = named(new QComboBox(general), "CmbCentrala");
-    m_model->addItems(SetupValues::exchangeModels());
+    for (const ExchangeModel model : knownExchangeModels())
+        m_model->addItem(exchangeModelName(model), int(model));
     m_icon = check("CheckIcon", QStringLiteral("&Rad u pozadini"), general);
     m_hideForm = check("CheckHideForm", QStringLiteral("&Ukloni formu iz TaskBara"), general);
     m_exitConfirm = check("CheckPotvrdaIzlaz", QStringLiteral("&Potvrditi nameru gašenja aplikacije"), general);
@@ -339,7 +340,8 @@ void FrmSetup::load()
     m_ignore->setText(v.ignoreText);
     m_diagnosis->setChecked(v.diagnosis);
     m_messages->setChecked(v.exchangeMessages);
-    const int model = m_model->findText(v.exchangeModel);
+    // A model the program does not know is shown, and saved, as the first.
+    const int model = m_model->findData(int(v.exchangeModel));
     m_model->setCurrentIndex(model >= 0 ? model : 0);
     m_icon->setChecked(v.icon);
     m_hideForm->setChecked(v.hideForm);
@@ -400,14 +402,19 @@ void FrmSetup::applyRules()
 
 void FrmSetup::applyModel()
 {
-    const QString model = m_model->currentText();
-    if (model == u"YEASTAR")
+    const ExchangeModel model = chosenModel();
+    if (model == ExchangeModel::Yeastar)
         return;
-    const bool panasonic = model == u"PANASONIC";
+    const bool panasonic = model == ExchangeModel::Panasonic;
     for (QWidget *w : std::initializer_list<QWidget *>{m_incomingMarker, m_incomingMarkerLabel,
                                                        m_incomingWithoutIdMarker, m_incomingWithoutIdLabel})
         w->setEnabled(panasonic && (w != m_incomingMarker || m_incoming->isChecked()));
     m_tabs->setTabEnabled(1, panasonic);
+}
+
+ExchangeModel FrmSetup::chosenModel() const
+{
+    return ExchangeModel(m_model->currentData().toInt());
 }
 
 void FrmSetup::refreshExtensionsCaption()
@@ -454,7 +461,7 @@ SetupValues FrmSetup::values() const
     v.ignoreText = m_ignore->text();
     v.diagnosis = m_diagnosis->isChecked();
     v.exchangeMessages = m_messages->isChecked();
-    v.exchangeModel = m_model->currentText();
+    v.exchangeModel = chosenModel();
     v.icon = m_icon->isChecked();
     v.hideForm = m_hideForm->isChecked();
     v.exitConfirm = m_exitConfirm->isChecked();

@@ -83,6 +83,7 @@ private:
     void load();
     void applyRules();
     void applyModel();
+    ExchangeModel chosenModel() const;
     void refreshExtensionsCaption();
     void backup();
     void updateTables();

@@ -302,7 +302,7 @@ void FrmParametri::loadFields()
     m_lblRuler->setText(columnRuler(int(sample.size())));
     m_lblRuler->setVisible(!sample.isEmpty());
 
-    const bool philips = keys::startup::ExchangeModel.text().toUpper() == QLatin1String("PHILIPS");
+    const bool philips = keys::startup::ExchangeModel.model() == ExchangeModel::Philips;
     m_rowLabels[10]->setEnabled(philips);
     m_text1[20]->setEnabled(philips);
     m_text1[21]->setEnabled(philips);

@@ -73,7 +73,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
     : ReportWindow(kWindow, QStringLiteral("Potrosnja "), parent), m_databasePath(databasePath), m_key(key),
       m_templateFolder(templateFolder), m_engine(this)
 {
-    m_exchangeType = keys::startup::ExchangeModel.text().toUpper();
+    m_exchangeModel = keys::startup::ExchangeModel.model();
     m_earlierData = runContext().EarlierData;
     m_hotel = keys::startup::Hotel.on();
     applyLook(m_earlierData);
@@ -88,7 +88,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
     if (options.rowLimit <= 0)
         options.rowLimit = 2000;
     options.hotel = m_hotel;
-    options.exchangeType = m_exchangeType;
+    options.exchangeModel = m_exchangeModel;
     options.earlierData = m_earlierData;
     options.reportSum = keys::startup::ReportSum.text();
     options.messageText = [](qint16 number, const QString &builtIn) { return MessageOr(number, builtIn); };

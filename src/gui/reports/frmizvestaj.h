@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/db/database.h"
+#include "core/foundation/setting.h"
 #include "core/reports/reportlists.h"
 #include "gui/reports/reportengine.h"
 #include "gui/reports/reportwindow.h"
@@ -63,7 +64,7 @@ private:
     db::Connection m_conn;
     bool m_hotel = false;
     bool m_earlierData = false;
-    QString m_exchangeType;
+    ExchangeModel m_exchangeModel = ExchangeModel::Panasonic;
     reports::OutgoingReportLists m_lists;
     std::unique_ptr<reports::OutgoingReportModel> m_model;
     std::unique_ptr<reports::DestinationNames> m_names;

@@ -56,7 +56,7 @@ TEST_F(SetupSettingsTest, EveryValueIsWrittenAndReadBack)
     v.ignoreText = QStringLiteral("ALARM,TEST");
     v.diagnosis = true;
     v.exchangeMessages = true;
-    v.exchangeModel = QStringLiteral("YEASTAR");
+    v.exchangeModel = ExchangeModel::Yeastar;
     v.icon = true;
     v.hideForm = false;
     v.exitConfirm = true;
@@ -232,7 +232,7 @@ TEST_F(SetupSettingsTest, ANewInternationalPrefixRewritesOnlyPricesThatStartWith
 TEST_F(SetupSettingsTest, OtherModelsGetTheirLayoutDefaultsOnce)
 {
     SetupValues v = SetupValues::load();
-    v.exchangeModel = QStringLiteral("PHILIPS");
+    v.exchangeModel = ExchangeModel::Philips;
     ASSERT_TRUE(saveSetup(v, &m_db, &run()).ok);
     EXPECT_EQ(stored("Centrala", "Datum1"), QStringLiteral("0"));
     EXPECT_EQ(stored("Centrala", "DateFormat"), QStringLiteral("MM/dd/yyyy"));
@@ -245,7 +245,7 @@ TEST_F(SetupSettingsTest, OtherModelsGetTheirLayoutDefaultsOnce)
     EXPECT_EQ(stored("Centrala", "Broj1"), QStringLiteral("50")) << "positions already set are kept";
     EXPECT_EQ(stored("Centrala", "Broj2"), QStringLiteral("70"));
 
-    v.exchangeModel = QStringLiteral("PANASONIC");
+    v.exchangeModel = ExchangeModel::Panasonic;
     ASSERT_TRUE(saveSetup(v, &m_db, &run()).ok);
     EXPECT_EQ(stored("Centrala", "Datum1"), QStringLiteral("1"));
 }

@@ -219,6 +219,66 @@ TEST_F(SettingsStoreTest, OnChangeFollowsItsKeyInTheMainSettingsFile)
     EXPECT_EQ(port, 1) << "context gone";
 }
 
+TEST_F(SettingsStoreTest, ExchangeModelIsAChoiceOfTheKnownModels)
+{
+    const ExchangeModelKey &key = keys::startup::ExchangeModel;
+    const KEAppIni store(ini());
+    const auto stored = [&] { return store.GetIniValue("Startup", "TelCentrala", "<none>"); };
+
+    // The stored text, in any letter case; a missing or empty key is the
+    // default, and any other text is a model of its own.
+    struct Read
+    {
+        const char *text; // nullptr: the key is absent
+        ExchangeModel model;
+    };
+    for (const Read &c : {Read{nullptr, ExchangeModel::Panasonic}, Read{"", ExchangeModel::Panasonic},
+                          Read{"PANASONIC", ExchangeModel::Panasonic}, Read{"panasonic", ExchangeModel::Panasonic},
+                          Read{"PHILIPS", ExchangeModel::Philips}, Read{"Philips", ExchangeModel::Philips},
+                          Read{"YEASTAR", ExchangeModel::Yeastar}, Read{"yeaStar", ExchangeModel::Yeastar},
+                          Read{"SIEMENS", ExchangeModel::Other}, Read{"YEASTAR S50", ExchangeModel::Other},
+                          Read{"PHILIPS2", ExchangeModel::Other}}) {
+        SCOPED_TRACE(c.text ? c.text : "<absent>");
+        if (c.text)
+            ASSERT_TRUE(store.SetIniValue("Startup", "TelCentrala", QString::fromLatin1(c.text)));
+        else
+            ASSERT_TRUE(store.DeleteIniValue("Startup", "TelCentrala", ini()));
+        EXPECT_EQ(key.model(), c.model);
+        EXPECT_EQ(exchangeModelFromText(c.text && *c.text ? QString::fromLatin1(c.text) : key.defaultText()), c.model);
+    }
+
+    // A known model is written by its name; Other keeps the stored text.
+    struct Write
+    {
+        ExchangeModel model;
+        const char *name;
+    };
+    const Write known[] = {{ExchangeModel::Panasonic, "PANASONIC"},
+                           {ExchangeModel::Philips, "PHILIPS"},
+                           {ExchangeModel::Yeastar, "YEASTAR"}};
+    for (const Write &c : known) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(store.SetIniValue("Startup", "TelCentrala", QStringLiteral("siemens")));
+        ASSERT_TRUE(key.write(c.model));
+        EXPECT_EQ(stored(), QString::fromLatin1(c.name));
+        EXPECT_EQ(key.model(), c.model);
+        EXPECT_EQ(exchangeModelName(c.model), QString::fromLatin1(c.name));
+    }
+    ASSERT_TRUE(key.write(ExchangeModel::Other));
+    EXPECT_EQ(stored(), QStringLiteral("YEASTAR"));
+    ASSERT_TRUE(store.SetIniValue("Startup", "TelCentrala", QStringLiteral("siemens")));
+    ASSERT_TRUE(key.write(ExchangeModel::Other));
+    EXPECT_EQ(stored(), QStringLiteral("siemens"));
+    EXPECT_EQ(exchangeModelName(ExchangeModel::Other), QString());
+
+    // The list offered for choice: the known models in this order, each
+    // with its name.
+    const QList<ExchangeModel> offered = knownExchangeModels();
+    ASSERT_EQ(offered.size(), std::size(known));
+    for (qsizetype i = 0; i < offered.size(); ++i)
+        EXPECT_EQ(offered[i], known[i].model) << i;
+}
+
 TEST_F(SettingsStoreTest, ThreadsShareTheFileWithoutLosingWrites)
 {
     constexpr int Writers = 4;

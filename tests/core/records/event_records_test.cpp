@@ -55,7 +55,7 @@ protected:
         DatabaseFolderTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_layout.layout().Model = QStringLiteral("YEASTAR");
+        m_layout.layout().Model = ExchangeModel::Yeastar;
         m_layout.layout().DateFormat = QStringLiteral("yyyy-MM-dd");
         m_layout.layout().DateSeparator = QStringLiteral("-");
         m_layout.switches().IncomingCalls = true;

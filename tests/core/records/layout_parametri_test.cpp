@@ -56,7 +56,7 @@ TEST_F(ParametriTest, EmptySettingsLoadTheLoaderDefaultsAndArmTheWizard)
     EXPECT_FALSE(m_state.flags().LayoutReloadPending);
     EXPECT_EQ(shown, 1);
     const RecordLayout &l = m_state.layout();
-    EXPECT_EQ(l.Model, QStringLiteral("PANASONIC"));
+    EXPECT_EQ(l.Model, ExchangeModel::Panasonic);
     const std::pair<int, int> spans[] = {{l.Datum1, l.Datum2},
                                          {l.Vreme1, l.Vreme2},
                                          {l.CO1, l.CO2},
@@ -144,7 +144,7 @@ TEST_F(ParametriTest, PhilipsHasNoDateColumnAndGetsTodayAndAPattern)
     set("Centrala", "DateSeparator", QStringLiteral("."));
     Parametri(&m_db, m_state);
     const RecordLayout &l = m_state.layout();
-    EXPECT_EQ(l.Model, QStringLiteral("PHILIPS"));
+    EXPECT_EQ(l.Model, ExchangeModel::Philips);
     EXPECT_EQ(l.Datum1, 0);
     EXPECT_EQ(l.DatePattern, QStringLiteral("##.##.####"));
     EXPECT_EQ(l.CurrentDateText, QDate::currentDate().toString(QStringLiteral("dd.MM.yyyy")));

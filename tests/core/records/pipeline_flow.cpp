@@ -605,7 +605,7 @@ TEST_F(PipelineTest, ControlCharactersBetweenRecordsAndYeastarBufferLeftToTheEve
     EXPECT_EQ(count(QStringLiteral("Log")), 2);
 
     // Half of an event block: the record timer must neither book nor drop it.
-    layoutState().layout().Model = QStringLiteral("YEASTAR");
+    layoutState().layout().Model = ExchangeModel::Yeastar;
     const QString half = QStringLiteral("Event: Cdr\r\nPrivilege: cdr,all\r\n");
     feed(half);
     EXPECT_EQ(received(), half);

@@ -307,7 +307,7 @@ TEST_F(OutgoingReportTest, ModelShowsTheGridColumnsInTheirFormats)
     const OutgoingReportLists lists = Startup_Load(m_db, true);
     OutgoingReportOptions options;
     options.hotel = true;
-    options.exchangeType = QStringLiteral("panasonic");
+    options.exchangeModel = ExchangeModel::Panasonic;
     OutgoingReportModel model(m_db, options, lists.accounts);
     ASSERT_TRUE(model.refresh(march()));
     ASSERT_TRUE(model.canFetchMore({}));
@@ -349,7 +349,7 @@ TEST_F(OutgoingReportTest, ModelShowsTheGridColumnsInTheirFormats)
     }
 
     // Account names are filled for PANASONIC only.
-    options.exchangeType = QStringLiteral("PHILIPS");
+    options.exchangeModel = ExchangeModel::Philips;
     OutgoingReportModel philips(m_db, options, lists.accounts);
     philips.refresh(march());
     philips.fetchMore({});
