@@ -21,13 +21,14 @@ protected:
     // One run of the program over the test database, on the test's clock.
     struct Run
     {
-        Application app(site());
+        explicit Run(Site &site) : app(site) {}
+        Application app;
         AlarmEngine *engine = nullptr;
     };
 
     std::unique_ptr<Run> startRun()
     {
-        auto run = std::make_unique<Run>();
+        auto run = std::make_unique<Run>(site());
         if (run->app.database().open(dbLocation(), QStringLiteral("k")) != db::OpenError::None) {
             ADD_FAILURE() << "the database did not open";
             return run;

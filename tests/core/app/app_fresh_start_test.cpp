@@ -61,7 +61,7 @@ TEST_F(AppFreshStart, StartUpLoadsTheOffPeakPeriods)
     for (const char *key : {"od1", "do1", "Nedeljaod2"})
         ASSERT_TRUE(
             settings().DeleteIniValue(QStringLiteral("startup"), QLatin1String(key), settings().AppIniFileName()));
-    Application again;
+    Application again(site());
     ASSERT_EQ(again.startUp(), Application::StartResult::Running);
     EXPECT_FALSE(PricingInputs::fromSite(site(), u':', u'\'').periodi.ImaPerioda);
     again.shutDown();

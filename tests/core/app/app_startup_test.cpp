@@ -99,7 +99,7 @@ TEST_F(AppStartup, StartAndCloseWriteTheirLinesAndKeepOneOpenShift)
     EXPECT_EQ(openShifts(), 1);
 
     // The next start finds the open shift and adds none.
-    Application again;
+    Application again(site());
     ASSERT_EQ(again.startUp(), Application::StartResult::Running);
     again.shutDown();
     EXPECT_EQ(openShifts(), 1);
@@ -139,7 +139,7 @@ TEST_F(AppStartup, BuiltInDatabaseKeyIsLoggedOnceAndRenewedOnRequest)
     EXPECT_EQ(c.open(AppFolder::file(QStringLiteral("telefon.mdb")), key), db::OpenError::None);
     c.close();
 
-    Application again;
+    Application again(site());
     ASSERT_EQ(again.startUp(), Application::StartResult::Running);
     EXPECT_FALSE(again.databaseKeyBuiltIn());
     again.shutDown();

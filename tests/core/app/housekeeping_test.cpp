@@ -16,7 +16,7 @@ protected:
         DatabaseFolderTest::SetUp();
         if (HasFatalFailure())
             return;
-        m_keeper = std::make_unique<Housekeeping>(m_db);
+        m_keeper = std::make_unique<Housekeeping>(site(), m_db);
         m_keeper->setClock([] { return kNow; });
         QObject::connect(m_keeper.get(), &Housekeeping::notice, [this](const QString &t) { m_notices << t; });
         set("Startup", "BrisanjeZastarelih", "1");

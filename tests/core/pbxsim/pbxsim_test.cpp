@@ -47,7 +47,8 @@ TEST_F(PbxsimLines, GeneratedLinesAreReadByTheDemoLayout)
     }
     QString messages;
     QTextStream out(&messages);
-    ASSERT_EQ(initDemoFolder(QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), feed, 0, out), 0)
+    ASSERT_EQ(
+        initDemoFolder(site(), QStringLiteral(VELMORA_SOURCE_DIR "/data/tariffs/sample-tariffs.csv"), feed, 0, out), 0)
         << messages.toStdString();
     db::Connection conn;
     ASSERT_EQ(conn.open(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword()),

@@ -53,7 +53,6 @@ protected:
         ReportDbTest::SetUp();
         if (HasFatalFailure())
             return;
-        settings().setAppIniFileName(AppFolder::settingsFilePath());
         TariffCache::invalidate();
         m_db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('G1', 'Osnovna', 60)"));
         m_db.exec(QStringLiteral("INSERT INTO Tarif (IDTAR, naztar, SecPoImp) VALUES ('Z1', 'Zona 1', 30)"));
