@@ -1,3 +1,4 @@
+#include "../core/support/testsite.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/site.h"
@@ -7,10 +8,8 @@
 #include <QFile>
 #include <QLabel>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <QtTest>
-#include <optional>
 
 using namespace velmora;
 
@@ -21,8 +20,7 @@ class AppSplash : public QObject
 private slots:
     void init()
     {
-        QVERIFY(m_dir.isValid());
-        m_site.emplace(QStringLiteral("Velmora"), m_dir.path());
+        QVERIFY(m_home.isValid());
         QFile::remove(AppFolder::file(QStringLiteral("ErrorLog.txt")));
         QCoreApplication::setApplicationVersion(QStringLiteral("1.0.0"));
     }
@@ -92,8 +90,7 @@ private slots:
     }
 
 private:
-    QTemporaryDir m_dir;
-    std::optional<Site> m_site;
+    test::TestSite m_home;
 };
 
 QTEST_MAIN(AppSplash)

@@ -1,6 +1,7 @@
 // The billing link in the running program: a line record booked by the
 // pipeline reaches the outside database while the main window shows Image1,
 // a cabin call waits until it is moved to a room and then goes too.
+#include "../core/support/testsite.h"
 #include "core/app/application.h"
 #include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
@@ -18,7 +19,6 @@
 #include "gui/foundation/mainwindowbinding.h"
 
 #include <QLabel>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -50,8 +50,7 @@ class BillingLinkWindowTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     RecordingSink m_sink;
     QString m_outside;
 
@@ -76,10 +75,9 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
+        m_home->run().ShowErrorBoxes = false;
         setErrorSink(&m_sink);
 
         const QString calls = AppFolder::file(QStringLiteral("telefon.mdb"));
@@ -110,13 +108,12 @@ private slots:
     void cleanup()
     {
         setErrorSink(nullptr);
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     void bookedCallsReachTheOutsideDatabaseWithImage1Shown()
     {
-        Application app(*m_site);
+        Application app(m_home->site());
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);

@@ -2,6 +2,7 @@
 // encrypted call database, driven offscreen: a call of the record pipeline
 // on its row, charge and clear, transfer to a room with its input box, the
 // shift amounts, and the editor's refusals.
+#include "../core/support/testsite.h"
 #include "core/app/application.h"
 #include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
@@ -24,7 +25,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QToolButton>
 #include <QtTest>
 
@@ -56,8 +56,7 @@ class CabinsTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     RecordingSink m_sink;
     db::Connection m_db;
 
@@ -90,10 +89,9 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
+        m_home->run().ShowErrorBoxes = false;
         m_sink.messages.clear();
         setErrorSink(&m_sink);
         QVERIFY(db::createDatabase(dbPath(), db::CallDatabase::DefaultPassword));
@@ -106,8 +104,7 @@ private slots:
     {
         setErrorSink(nullptr);
         m_db.close();
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     void rowsChargeClearAndTransfer()
@@ -201,7 +198,7 @@ private slots:
         exec("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 0)");
         m_db.close();
 
-        Application app(*m_site);
+        Application app(m_home->site());
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);

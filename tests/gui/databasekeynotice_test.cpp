@@ -30,7 +30,7 @@ private slots:
     void noticeLeadsToTheNewKeyInSetup()
     {
         const QString path = AppFolder::file(QStringLiteral("telefon.mdb"));
-        Application app(*m_site);
+        Application app(m_home->site());
         NetworkInput net{app};
         ApplicationDeskHost host(app, net);
         FrmMain main(host);
@@ -117,7 +117,7 @@ private slots:
         m_db.rekey(key);
         m_db.close();
         QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), key));
-        Application app(*m_site);
+        Application app(m_home->site());
         NetworkInput net{app};
         ApplicationDeskHost host(app, net);
         FrmMain main(host);

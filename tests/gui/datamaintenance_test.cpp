@@ -25,6 +25,7 @@
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/mainwindowbinding.h"
 
+#include "../core/support/testsite.h"
 #include "gui/reports/periodframe.h"
 
 #include <QAction>
@@ -36,7 +37,6 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTcpServer>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -76,26 +76,24 @@ private slots:
     void setupShowsTheStoredModel();
 
 private:
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
     void addCall(const QDate &day, bool charged, const char *acc = "");
     void prepareRunningProgram();
     qint64 count(const char *table);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     db::Connection m_conn;
 };
 
 void DataMaintenanceWindowsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    qputenv("XDG_CONFIG_HOME", m_dir->filePath(QStringLiteral("config")).toUtf8());
-    m_site->editContext().ShowErrorBoxes = false;
-    m_site->editContext().DatabasePath = dbPath();
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    qputenv("XDG_CONFIG_HOME", m_home->path(QStringLiteral("config")).toUtf8());
+    m_home->run().ShowErrorBoxes = false;
+    m_home->run().DatabasePath = dbPath();
     QVERIFY(db::createDatabase(dbPath(), Key));
-    QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+    QVERIFY(reports::installDefaultTemplates(m_home->folder(), m_home->folder()).failed.isEmpty());
     QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
     m_conn.exec(
         QStringLiteral("INSERT INTO Direktne (Linija, Broj, CenaImp, Start) VALUES ('01', '011555', 10000, 0)"));
@@ -104,8 +102,7 @@ void DataMaintenanceWindowsTest::init()
 void DataMaintenanceWindowsTest::cleanup()
 {
     m_conn.close();
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void DataMaintenanceWindowsTest::addCall(const QDate &day, bool charged, const char *acc)
@@ -236,12 +233,12 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
 {
     addCall(Today.addDays(-3), true);
     addCall(Today.addDays(-2), true);
-    const QString backupFile = m_dir->filePath(QStringLiteral("Backup/Telefon.mdb"));
+    const QString backupFile = m_home->path(QStringLiteral("Backup/Telefon.mdb"));
     QVERIFY(backup::take(dbPath(), Key, backupFile).ok);
     addCall(Today.addDays(-1), true);
     prepareRunningProgram();
 
-    Application app(*m_site);
+    Application app(m_home->site());
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
     ApplicationDeskHost host(app, net);
@@ -282,10 +279,10 @@ void DataMaintenanceWindowsTest::earlierDataSwitchesTheReportWindowsToTheBackup(
     QVERIFY(w.actions().run(QStringLiteral("MnuRanijiPodaci")));
     QCOMPARE(item->text(), QStringLiteral("Raniji Podaci"));
     QVERIFY(w.menuAction(QStringLiteral("MnuCompactDataBase"))->isEnabled());
-    QCOMPARE(earlierdata::reportDatabasePath(m_site->context()), dbPath());
+    QCOMPARE(earlierdata::reportDatabasePath(m_home->site().context()), dbPath());
 
     // A file that is no call database changes nothing.
-    QFile junk(m_dir->filePath(QStringLiteral("junk.mdb")));
+    QFile junk(m_home->path(QStringLiteral("junk.mdb")));
     QVERIFY(junk.open(QIODevice::WriteOnly));
     junk.write(QByteArray(2048, 'j'));
     junk.close();
@@ -316,7 +313,7 @@ void DataMaintenanceWindowsTest::compactionAsksThenCompactsAndEndsTheProgram()
     }
     m_conn.close(); // the program wants the file to itself
 
-    Application app(*m_site);
+    Application app(m_home->site());
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
     ApplicationDeskHost host(app, net);
@@ -441,7 +438,7 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     addCall(Today, true);
     SetupLinks links;
     links.conn = &m_conn;
-    links.context = &m_site->editContext();
+    links.context = &m_home->run();
     links.databasePath = dbPath();
     links.databaseKey = Key;
     bool saved = false;
@@ -449,7 +446,7 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     FrmSetup dialog(links);
     QStringList told;
     dialog.setMessenger([&](const QString &m) { told << m; });
-    const QString target = m_dir->filePath(QStringLiteral("Backup/kopija.mdb"));
+    const QString target = m_home->path(QStringLiteral("Backup/kopija.mdb"));
     dialog.setFileChooser([&](bool save, const QString &, const QString &suggested) {
         [&] {
             QVERIFY(save);
@@ -476,7 +473,7 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     QVERIFY(!child<QTabWidget>(&dialog, "SSTab1")->isTabEnabled(1));
 
     child<QLineEdit>(&dialog, "TxtNazivOrganizacije")->setText(QStringLiteral("Hotel Central"));
-    child<QLineEdit>(&dialog, "TxtPathBase")->setText(m_dir->filePath(QStringLiteral("nova.mdb")));
+    child<QLineEdit>(&dialog, "TxtPathBase")->setText(m_home->path(QStringLiteral("nova.mdb")));
     child<QTabWidget>(&dialog, "SSTab1")->setCurrentIndex(5);
     told.clear();
     child<QPushButton>(&dialog, "CmdOk")->click();
@@ -484,9 +481,9 @@ void DataMaintenanceWindowsTest::setupSavesTheSettingsAndBacksUpTheDatabase()
     QCOMPARE(told, QStringList{QStringLiteral("Program morate restartovati da bi promene imale efekta  ")});
     QCOMPARE(keys::startup::ExchangeModel.text(), QStringLiteral("PHILIPS"));
     QCOMPARE(keys::startup::Owner.text(), QStringLiteral("Hotel Central"));
-    QCOMPARE(keys::startup::DatabaseLocation.path(), m_dir->filePath(QStringLiteral("nova.mdb")));
+    QCOMPARE(keys::startup::DatabaseLocation.path(), m_home->path(QStringLiteral("nova.mdb")));
     QCOMPARE(keys::run::SetupTab.integer(), 5);
-    QCOMPARE(m_site->context().DatabasePath, dbPath()); // the new path counts from the next start
+    QCOMPARE(m_home->site().context().DatabasePath, dbPath()); // the new path counts from the next start
 }
 
 void DataMaintenanceWindowsTest::setupShowsTheStoredModel_data()
@@ -507,7 +504,7 @@ void DataMaintenanceWindowsTest::setupShowsTheStoredModel()
     QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("TelCentrala"), stored));
     SetupLinks links;
     links.conn = &m_conn;
-    links.context = &m_site->editContext();
+    links.context = &m_home->run();
     FrmSetup dialog(links);
     dialog.show();
     auto *model = child<QComboBox>(&dialog, "CmbCentrala");

@@ -3,6 +3,7 @@
 // What the editor window tests share: a scratch application folder with an
 // encrypted call database, messages caught instead of shown, and short
 // ways to press a window's buttons and read its grid and its table.
+#include "../core/support/testsite.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -43,7 +43,7 @@ class EditorScratch
 public:
     EditorScratch()
     {
-        m_site.editContext().ShowErrorBoxes = false;
+        m_home.run().ShowErrorBoxes = false;
         setErrorSink(&sink);
         path = AppFolder::file(QStringLiteral("telefon.mdb"));
         if (!db::createDatabase(path, db::CallDatabase::DefaultPassword) ||
@@ -77,11 +77,10 @@ public:
     db::Connection conn;
     QString path;
 
-    Site &site() { return m_site; }
+    Site &site() { return m_home.site(); }
 
 private:
-    QTemporaryDir m_dir;
-    Site m_site{QStringLiteral("Velmora"), m_dir.path()};
+    test::TestSite m_home;
 };
 
 inline QPushButton *button(QWidget &w, const char *name)

@@ -93,7 +93,7 @@ private slots:
 
     void okPaysTheChosenRoomAndPrintsItsBill()
     {
-        const QString pdf = m_dir->filePath(QStringLiteral("racun.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("racun.pdf"));
         FrameStampaRacuna frame(m_conn, options(pdf));
         frame.show();
         auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
@@ -129,8 +129,8 @@ private slots:
         closeRooms();
         QVERIFY(openRooms(false));
         call("12", "0111111111", 10.5);
-        const QString pdf = m_dir->filePath(QStringLiteral("racun.pdf"));
-        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("racun.rpt"))));
+        const QString pdf = m_home->path(QStringLiteral("racun.pdf"));
+        QVERIFY(!QFile::exists(m_home->path(QStringLiteral("racun.rpt"))));
         FrameStampaRacuna frame(m_conn, options(pdf));
         frame.setQuestionAsker([](const QString &) { return true; });
         frame.show();
@@ -141,7 +141,7 @@ private slots:
 
     void aBillThatCannotBeMadeLeavesTheCallsUnpaid()
     {
-        BillFrameOptions broken = options(m_dir->filePath(QStringLiteral("racun.pdf")));
+        BillFrameOptions broken = options(m_home->path(QStringLiteral("racun.pdf")));
         broken.billTemplate = QStringLiteral("nema.rpt"); // no such template
         FrameStampaRacuna frame(m_conn, broken);
         frame.setQuestionAsker([](const QString &) { return true; });
@@ -164,14 +164,14 @@ private slots:
             QStringLiteral("SELECT COUNT(*) FROM Log WHERE ID IN (SELECT ID FROM LogStampa) OR naplata IS NOT NULL"));
         QVERIFY(q.next());
         QCOMPARE(q.integer(0), 0);
-        QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("racun.pdf"))));
+        QVERIFY(!QFile::exists(m_home->path(QStringLiteral("racun.pdf"))));
     }
 
     // The question comes first and Enter answers No: nothing is paid,
     // marked or printed, and the frame stays as it was.
     void questionAnsweredNoChangesNothing()
     {
-        const QString pdf = m_dir->filePath(QStringLiteral("racun.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("racun.pdf"));
         FrameStampaRacuna frame(m_conn, options(pdf));
         frame.show();
         auto *list = frame.findChild<QListWidget *>(QStringLiteral("Combo2"));
@@ -209,7 +209,7 @@ private slots:
         QFETCH(QString, pdf);
         if (destination == int(reports::ReportDestination::Printer) && !QPrinterInfo::availablePrinters().isEmpty())
             QSKIP("a printer is set up on this machine");
-        BillFrameOptions o = options(pdf.isEmpty() ? QString() : m_dir->filePath(pdf));
+        BillFrameOptions o = options(pdf.isEmpty() ? QString() : m_home->path(pdf));
         o.destination = reports::ReportDestination(destination);
         FrameStampaRacuna frame(m_conn, o);
         frame.setQuestionAsker([](const QString &) { return true; });
@@ -278,7 +278,7 @@ private slots:
         emit preview->printed(QString()); // a copy
         QCOMPARE(numbers("naplaceno = 0").size(), 5);
 
-        const QString pdf = m_dir->filePath(QStringLiteral("kopija.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("kopija.pdf"));
         FrmStanje statement(m_conn, billOptions(pdf));
         statement.showRoom(QStringLiteral("12"));
         QCOMPARE(statement.payments().size(), 2);

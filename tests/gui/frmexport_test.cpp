@@ -5,6 +5,7 @@
 // table is chosen is the error message.
 #include "gui/reports/frmexport.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -56,12 +57,11 @@ private:
     {
         return w.findChild<W *>(QString::fromLatin1(name));
     }
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
     QStringList outFiles() const { return QDir(m_out->path()).entryList(QDir::Files | QDir::Hidden); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
+    std::unique_ptr<test::TestSite> m_home;
     std::unique_ptr<QTemporaryDir> m_out;
-    std::unique_ptr<Site> m_site;
     QStringList m_asked; // the folder and name each save dialog offered
     QString m_answer;    // what the save dialog returns
     QStringList m_messages;
@@ -69,11 +69,10 @@ private:
 
 void FrmExportTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
+    m_home = std::make_unique<test::TestSite>();
     m_out = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid() && m_out->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    QVERIFY(m_home->isValid() && m_out->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -87,9 +86,8 @@ void FrmExportTest::init()
 
 void FrmExportTest::cleanup()
 {
-    m_site.reset();
     m_out.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 std::unique_ptr<FrmExport> FrmExportTest::open()

@@ -5,6 +5,7 @@
 // back, and a missing template is a message after which the window goes on.
 #include "gui/reports/frmizvestaj.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -26,7 +27,6 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -68,18 +68,16 @@ private slots:
 private:
     void addCall(const QString &datum, const char *lokal, const char *co, const char *broj, qint64 cenaUnits);
     std::unique_ptr<FrmIzvestaj> open();
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
 };
 
 void FrmIzvestajTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -94,8 +92,7 @@ void FrmIzvestajTest::init()
 
 void FrmIzvestajTest::cleanup()
 {
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void FrmIzvestajTest::addCall(const QString &datum, const char *lokal, const char *co, const char *broj,
@@ -115,7 +112,7 @@ void FrmIzvestajTest::addCall(const QString &datum, const char *lokal, const cha
 
 std::unique_ptr<FrmIzvestaj> FrmIzvestajTest::open()
 {
-    return std::make_unique<FrmIzvestaj>(dbPath(), Key, m_dir->path());
+    return std::make_unique<FrmIzvestaj>(dbPath(), Key, m_home->folder());
 }
 
 void FrmIzvestajTest::opensOnThisYearWithCountTotalAndLists()
@@ -141,7 +138,7 @@ void FrmIzvestajTest::opensOnThisYearWithCountTotalAndLists()
     // The working-hours frame needs a calendar.
     QVERIFY(!w->findChild<QWidget *>(QStringLiteral("FramePozivi"))->isVisible());
     // The default templates were put where the report looks for them.
-    QVERIFY(QFile::exists(templatePath(m_dir->path(), QStringLiteral("log1.rpt"))));
+    QVERIFY(QFile::exists(templatePath(m_home->folder(), QStringLiteral("log1.rpt"))));
 }
 
 void FrmIzvestajTest::chosenExtensionNarrowsAndLeavesOnlyTheDetailedPrint()
@@ -184,7 +181,7 @@ void FrmIzvestajTest::printedReportHoldsTitleRowAndTotal()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
     auto w = open();
-    const QString pdf = m_dir->filePath(QStringLiteral("detail.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("detail.pdf"));
     QCOMPARE(w->print(true, ReportDestination::Pdf, pdf), QString());
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Od ") + w->period()->datumOd()), qPrintable(text));
@@ -197,7 +194,7 @@ void FrmIzvestajTest::printedReportHoldsTitleRowAndTotal()
 void FrmIzvestajTest::missingTemplateIsAMessageAndTheWindowGoesOn()
 {
     auto w = open();
-    QVERIFY(QFile::remove(templatePath(m_dir->path(), QStringLiteral("log1.rpt"))));
+    QVERIFY(QFile::remove(templatePath(m_home->folder(), QStringLiteral("log1.rpt"))));
     QString boxText;
     QTimer::singleShot(0, this, [&boxText] {
         if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
@@ -222,7 +219,7 @@ void FrmIzvestajTest::anImpossiblePeriodIsNeitherPrintedNorPreviewed()
     w->period()->setDatumOd(QStringLiteral("31.02.2026"));
     QCOMPARE(w->grid()->model()->rowCount(), 2);
     // ...but nothing acts on that period in place of the one shown.
-    const QString pdf = m_dir->filePath(QStringLiteral("invalid.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("invalid.pdf"));
     for (bool detail : {false, true}) {
         testing::MessageBoxCatcher boxes;
         const QString error = w->print(detail, ReportDestination::Pdf, pdf);

@@ -4,6 +4,7 @@
 // printed report read back with pdftotext.
 #include "gui/reports/frmizvestajdolazni.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -19,7 +20,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "../core/support/pdftext.h"
@@ -56,19 +56,17 @@ private slots:
     void printedReportHoldsTheCalls();
 
 private:
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
     std::unique_ptr<FrmIzvestajDolazni> open();
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
 };
 
 void FrmIzvestajDolazniTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -96,8 +94,7 @@ void FrmIzvestajDolazniTest::init()
 
 void FrmIzvestajDolazniTest::cleanup()
 {
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 std::unique_ptr<FrmIzvestajDolazni> FrmIzvestajDolazniTest::open()
@@ -167,7 +164,7 @@ void FrmIzvestajDolazniTest::callBackListsEachCallerWhoseLastCallWasMissed()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
     auto w = open();
     QVERIFY(w->findChild<QPushButton *>(QStringLiteral("Command3")));
-    const QString pdf = m_dir->filePath(QStringLiteral("callback.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("callback.pdf"));
     QCOMPARE(w->printCallBack(ReportDestination::Pdf, pdf), QString());
     const QString text = pdfText(pdf);
     QVERIFY2(!text.contains(QStringLiteral("0631111111")), qPrintable(text)); // answered last
@@ -180,7 +177,7 @@ void FrmIzvestajDolazniTest::printedReportHoldsTheCalls()
     auto w = open();
     w->findChild<QCheckBox *>(QStringLiteral("CheckAnswered"))->setChecked(false);
     w->findChild<QCheckBox *>(QStringLiteral("CheckReceived"))->setChecked(true);
-    const QString pdf = m_dir->filePath(QStringLiteral("missed.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("missed.pdf"));
     QCOMPARE(w->print(ReportDestination::Pdf, false, pdf), QString());
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("0113333333")), qPrintable(text));

@@ -2,6 +2,7 @@
 // encrypted call database, driven offscreen; and their binding to a started
 // instance: the login a refresh opens, the end of the program when it
 // fails, a fresh install as Supervisor with its notice and menus.
+#include "../core/support/testsite.h"
 #include "core/app/application.h"
 #include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
@@ -32,10 +33,10 @@
 #include <QTableView>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
+#include <optional>
 
 using namespace velmora;
 
@@ -92,8 +93,7 @@ class FrmLoginTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     std::unique_ptr<OperatorSession> m_session;
     db::Connection m_db;
     RecordingSink m_sink;
@@ -158,10 +158,9 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
+        m_home->run().ShowErrorBoxes = false;
         m_session = std::make_unique<OperatorSession>();
         m_sink.messages.clear();
         setErrorSink(&m_sink);
@@ -174,8 +173,7 @@ private slots:
         setErrorSink(nullptr);
         m_db.close();
         m_session.reset();
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     void controls()
@@ -196,7 +194,7 @@ private slots:
         // The label's caption may come from the interface texts.
         KEAppIni texts(AppFolder::file(QStringLiteral("language.ini")));
         QVERIFY(texts.SetIniValue(QStringLiteral("Login"), QStringLiteral("label1"), QStringLiteral("<b>Opet</b>")));
-        m_site->editContext().TextsAvailable = true;
+        m_home->run().TextsAvailable = true;
         FrmLogin translated(m_db, *m_session);
         QCOMPARE(child<QLabel>(translated, "Label1")->text(), QStringLiteral("<b>Opet</b>"));
     }
@@ -417,13 +415,15 @@ private slots:
         if (!freshInstall)
             addOperator(QStringLiteral("Ana"), QStringLiteral("ana1"));
         m_db.close();
+        // A desk is a client instance in the same folder.
+        std::optional<Site> client;
         if (desk) {
-            m_site = std::make_unique<Site>(QStringLiteral("VelmoraClient"), m_dir->path());
-            m_site->editContext().ShowErrorBoxes = false;
+            client.emplace(QStringLiteral("VelmoraClient"), m_home->folder());
+            client->editContext().ShowErrorBoxes = false;
         }
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
 
-        Application app(*m_site);
+        Application app(client ? *client : m_home->site());
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         ApplicationDeskHost host(app, net);
@@ -513,7 +513,7 @@ private slots:
         prepareBooking(exchange.serverPort());
         m_db.close();
 
-        Application app(*m_site);
+        Application app(m_home->site());
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         net.install();
@@ -597,7 +597,7 @@ private slots:
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("ServerSerialPort"), QStringLiteral("0"));
         settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("IzlazPotvrda"), QStringLiteral("1"));
 
-        Application app(*m_site);
+        Application app(m_home->site());
         app.context().ShowErrorBoxes = false;
         NetworkInput net(app);
         QStringList questions;

@@ -2,6 +2,7 @@
 // grid of the log's extensions with their rooms, the row shown in the
 // fields, "Upisi" enabled by typing, a stored room, a blank room refused,
 // the room field's width and the rows without a room dropped on opening.
+#include "../core/support/testsite.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
@@ -14,7 +15,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 using namespace velmora;
@@ -35,8 +35,7 @@ class FrmLokalSobaTest : public QObject
     Q_OBJECT
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     RecordingSink m_sink;
     db::Connection m_db;
 
@@ -66,10 +65,9 @@ private:
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
+        m_home->run().ShowErrorBoxes = false;
         m_sink.messages.clear();
         setErrorSink(&m_sink);
         const QString path = AppFolder::file(QStringLiteral("telefon.mdb"));
@@ -83,8 +81,7 @@ private slots:
     {
         setErrorSink(nullptr);
         m_db.close();
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     void editsTheRoomOfAnExtension()

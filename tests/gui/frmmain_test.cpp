@@ -1,6 +1,7 @@
 // The main window: caption, menu rights, status line, notice, exit commands,
 // menu names and the hidden gestures, driven offscreen; and its binding to a
 // real instance (pipeline, network session, housekeeping, layout flag).
+#include "../core/support/testsite.h"
 #include "core/app/application.h"
 #include "core/app/networkinput.h"
 #include "core/db/schema.h"
@@ -25,11 +26,9 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTcpSocket>
-#include <QTemporaryDir>
 
 #include <QVBoxLayout>
 #include <QtTest>
-#include <optional>
 
 using namespace velmora;
 
@@ -38,10 +37,9 @@ class FrmMainTest : public QObject
     Q_OBJECT
 
 private:
-    RunContext &run() { return m_site->editContext(); }
+    RunContext &run() { return m_home.run(); }
 
-    QTemporaryDir m_home;
-    std::optional<Site> m_site;
+    test::TestSite m_home;
     std::unique_ptr<OperatorSession> m_operator;
     std::unique_ptr<RecordLayoutState> m_layout;
     // The windows' host: the test's operator and record layout, as the
@@ -95,11 +93,7 @@ private:
     }
 
 private Q_SLOTS:
-    void initTestCase()
-    {
-        QVERIFY(m_home.isValid());
-        m_site.emplace(QStringLiteral("Velmora"), m_home.path());
-    }
+    void initTestCase() { QVERIFY(m_home.isValid()); }
 
     void init()
     {
@@ -739,7 +733,7 @@ private Q_SLOTS:
 
     void noticesArriveOnce()
     {
-        Bound b(*m_site);
+        Bound b(m_home.site());
         QSignalSpy shown(&b.w, &FrmMain::noticeShown);
         emit b.app.pipeline()->notice(QStringLiteral("pipeline"));
         emit b.net.events().notice(QStringLiteral("events"));
@@ -753,7 +747,7 @@ private Q_SLOTS:
 
     void unknownNumbersMenuAndLogo()
     {
-        Bound b(*m_site);
+        Bound b(m_home.site());
         QAction *unknown = b.w.menuAction(QStringLiteral("MnuNepoznati"));
         QVERIFY(!unknown->isVisible());
         emit b.app.pipeline()->unknownNumbersAvailable();
@@ -774,7 +768,7 @@ private Q_SLOTS:
 
     void statusLineDescribesTheBoundInput()
     {
-        Bound b(*m_site);
+        Bound b(m_home.site());
         b.app.context().ReadingInstance = true;
 
         // Serial input, port closed: struck through.
@@ -815,7 +809,7 @@ private Q_SLOTS:
 
     void layoutDialogOpensOnTheNextRecordAfterTheGesture()
     {
-        Bound b(*m_site);
+        Bound b(m_home.site());
         const QString path = AppFolder::file(QStringLiteral("layout-gesture.mdb"));
         QFile::remove(path);
         QVERIFY(db::createDatabase(path, QStringLiteral("k")));

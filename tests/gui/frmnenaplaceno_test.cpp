@@ -62,7 +62,7 @@ private slots:
 
     void listsUnpaidRoomsAndPrintsThem()
     {
-        QPointer<FrmNenaplaceno> w = new FrmNenaplaceno(dbPath(), Key, m_dir->path(), false);
+        QPointer<FrmNenaplaceno> w = new FrmNenaplaceno(dbPath(), Key, m_home->folder(), false);
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("Nenaplaceni racuni"));
         auto *grid = w->findChild<QTableView *>(QStringLiteral("GridNenaplaceno"));
@@ -74,7 +74,7 @@ private slots:
         QCOMPARE(total->text(), QStringLiteral("1,247.25"));
         QCOMPARE(total->textFormat(), Qt::PlainText);
 
-        const QString pdf = m_dir->filePath(QStringLiteral("nenaplaceno.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("nenaplaceno.pdf"));
         QCOMPARE(w->print(reports::ReportDestination::Pdf, pdf), QString());
         QCOMPARE(numbers("ID IN (SELECT ID FROM LogStampa)"),
                  (QStringList{"0111111111", "0112222222", "0114444444", "0115555555"}));
@@ -85,14 +85,14 @@ private slots:
         for (const char *paid : {"0113333333", "0116666666"})
             QVERIFY2(!text.contains(QString::fromLatin1(paid)), paid);
         // The report printed from the database's folder.
-        QVERIFY(QFile::exists(reports::templatePath(m_dir->path(), QStringLiteral("nenaplaceno.rpt"))));
+        QVERIFY(QFile::exists(reports::templatePath(m_home->folder(), QStringLiteral("nenaplaceno.rpt"))));
         w->close();
         QTRY_VERIFY(w.isNull());
     }
 
     void earlierDataCaption()
     {
-        FrmNenaplaceno *w = new FrmNenaplaceno(dbPath(), Key, m_dir->path(), true);
+        FrmNenaplaceno *w = new FrmNenaplaceno(dbPath(), Key, m_home->folder(), true);
         QCOMPARE(w->windowTitle(), QStringLiteral("Nenaplaceni racuni  [Rezervna kopija]"));
         delete w;
     }

@@ -3,6 +3,7 @@
 // quit or over an existing file.
 #include "gui/foundation/frmnovabaza.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/foundation/appfolder.h"
@@ -16,7 +17,6 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QSet>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -65,23 +65,21 @@ private:
         return settings().GetIniValue(QStringLiteral("Startup"), QStringLiteral("DatabasePassword"), QString());
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     QString m_path;
     RecordingSink m_sink;
 };
 
 void FrmNovaBazaTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     m_sink.messages.clear();
     setErrorSink(&m_sink);
     // Not the application folder: the database lives in a folder of its own.
-    QVERIFY(QDir(m_dir->path()).mkpath(QStringLiteral("data")));
-    m_path = m_dir->filePath(QStringLiteral("data/telefon.mdb"));
+    QVERIFY(QDir(m_home->folder()).mkpath(QStringLiteral("data")));
+    m_path = m_home->path(QStringLiteral("data/telefon.mdb"));
 }
 
 void FrmNovaBazaTest::cleanup()
@@ -184,7 +182,7 @@ void FrmNovaBazaTest::createReplacesAKeyOnlyWhenAskedAndKeepsIt()
 
 void FrmNovaBazaTest::chooseWritesTheFileToLokacija()
 {
-    const QString other = m_dir->filePath(QStringLiteral("other.mdb"));
+    const QString other = m_home->path(QStringLiteral("other.mdb"));
     {
         QFile f(other);
         QVERIFY(f.open(QIODevice::WriteOnly));

@@ -2,6 +2,7 @@
 // columns, writing the layout, the per-line switches and the proposal.
 #include "gui/records/frmparametri.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
@@ -15,7 +16,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QTemporaryDir>
 
 #include <QtTest>
 #include <optional>
@@ -49,19 +49,16 @@ private:
         return settings().GetIniValue(QLatin1String(section), QLatin1String(key), QStringLiteral("<none>"));
     }
 
-    QTemporaryDir m_dir;
+    test::TestSite m_home;
     db::Connection m_db;
-    std::optional<Site> m_site;
     std::unique_ptr<RecordLayoutState> m_layout;
 };
 
 void FrmParametriTest::initTestCase()
 {
-    QVERIFY(m_dir.isValid());
-    m_site.emplace(QStringLiteral("Velmora"), m_dir.path());
-    m_site->editContext().ShowErrorBoxes = false;
-    QCOMPARE(m_db.open(m_dir.filePath(QStringLiteral("telefon.mdb")), QStringLiteral("test"), true),
-             db::OpenError::None);
+    QVERIFY(m_home.isValid());
+    m_home.run().ShowErrorBoxes = false;
+    QCOMPARE(m_db.open(m_home.path(QStringLiteral("telefon.mdb")), QStringLiteral("test"), true), db::OpenError::None);
     m_db.exec(QStringLiteral("CREATE TABLE Log (ID INTEGER PRIMARY KEY, CO TEXT(20), Lokal TEXT(3), "
                              "Transfer TEXT(5), Broj TEXT(30), Trajanje TEXT(20), AccCode TEXT(10))"));
     m_db.exec(QStringLiteral("CREATE TABLE Direktne (Linija TEXT(20), Broj TEXT(30))"));
@@ -71,7 +68,7 @@ void FrmParametriTest::initTestCase()
 
 void FrmParametriTest::init()
 {
-    const QString iniPath = m_dir.filePath(QStringLiteral("Velmora.ini"));
+    const QString iniPath = m_home.path(QStringLiteral("Velmora.ini"));
     QFile::remove(iniPath);
     settings().setAppIniFileName(iniPath);
     m_layout = std::make_unique<RecordLayoutState>();

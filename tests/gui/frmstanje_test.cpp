@@ -91,7 +91,7 @@ private slots:
                 call(QStringLiteral("30"), QStringLiteral("0%1").arg(1200000000 + i), 0.1);
             tx.commit();
         }
-        const QString pdf = m_dir->filePath(QStringLiteral("stanje.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("stanje.pdf"));
         FrmStanje window(m_conn, billOptions(pdf));
         window.showRoom(QStringLiteral("30"));
         QCOMPARE(window.statement().calls().size(), 1000);
@@ -106,7 +106,7 @@ private slots:
 
     void partialBillTakesExactlyTheClickedCalls()
     {
-        const QString pdf = m_dir->filePath(QStringLiteral("delimicni.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("delimicni.pdf"));
         FrmStanje window(m_conn, billOptions(pdf));
         window.showRoom(QStringLiteral("12"));
         window.show();
@@ -165,7 +165,7 @@ private slots:
     // calls stay in the partial bill.
     void undeliveredPartialBillLeavesTheCallsUnpaid()
     {
-        FrmStanje window(m_conn, billOptions(m_dir->filePath(QStringLiteral("nema/delimicni.pdf"))));
+        FrmStanje window(m_conn, billOptions(m_home->path(QStringLiteral("nema/delimicni.pdf"))));
         window.setQuestionAsker([](const QString &) { return true; });
         window.showRoom(QStringLiteral("12"));
         window.show();
@@ -192,7 +192,7 @@ private slots:
     // exactly its calls; a room paid in full stays chosen.
     void earlierBillsPrintAgainWithExactlyTheirCalls()
     {
-        const QString pdf = m_dir->filePath(QStringLiteral("kopija.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("kopija.pdf"));
         FrmStanje window(m_conn, billOptions(pdf));
         window.setQuestionAsker([](const QString &) { return true; });
         window.showRoom(QStringLiteral("12"));

@@ -7,6 +7,7 @@
 #include "gui/reports/frmizvestajgrupni.h"
 #include "gui/reports/frmizvestajzbirni.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -27,7 +28,6 @@
 #include <QStandardItemModel>
 #include <QTabWidget>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "../core/support/pdftext.h"
@@ -69,19 +69,17 @@ private slots:
 
 private:
     void addCall(const QString &datum, const char *co, const char *lokal, const char *broj, qint64 cena);
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
     ChoicePicker *findPicker(QWidget *owner) const { return owner->findChild<ChoicePicker *>(); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
 };
 
 void GroupReportsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -108,8 +106,7 @@ void GroupReportsTest::cleanup()
     }
     for (const QPointer<QWidget> &w : windows)
         delete w.data();
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void GroupReportsTest::addCall(const QString &datum, const char *co, const char *lokal, const char *broj, qint64 cena)
@@ -128,7 +125,7 @@ void GroupReportsTest::addCall(const QString &datum, const char *co, const char 
 
 void GroupReportsTest::linePickerChoiceDrivesTheSummary()
 {
-    auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_home->folder());
     w->show();
     QPushButton *button = w->lineButton();
     // Nothing stored: the summary opens on every line, never empty.
@@ -179,14 +176,14 @@ void GroupReportsTest::linePickerChoiceDrivesTheSummary()
     // The user's last choice is remembered for the next opening...
     keys::groupreports::SummaryLines.write(QStringLiteral("02"));
     delete w;
-    w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    w = new FrmIzvestajZbirni(dbPath(), Key, m_home->folder());
     w->show();
     QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 1 Od 2 )"));
     QCOMPARE(w->monthly()->rowCount(), 1); // 2025: line 02 in January
     // ...and a choice of no line opens on every line again.
     keys::groupreports::SummaryLines.write(QString());
     delete w;
-    w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    w = new FrmIzvestajZbirni(dbPath(), Key, m_home->folder());
     w->show();
     QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 2 Od 2 )"));
     QCOMPARE(w->monthly()->rowCount(), 1);
@@ -199,7 +196,7 @@ void GroupReportsTest::yearlySummaryAndItsPrint()
     ExtensionGroups groups(settings());
     groups.addGroup(QStringLiteral("Prodaja"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101")});
-    auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_dir->path());
+    auto *w = new FrmIzvestajZbirni(dbPath(), Key, m_home->folder());
     w->show();
     w->tabs()->setCurrentIndex(1);
     // Every extension: a row per year, the totals the sums of their calls.
@@ -214,7 +211,7 @@ void GroupReportsTest::yearlySummaryAndItsPrint()
     QCOMPARE(w->yearly()->index(1, SummaryTableModel::Amount).data().toString(), QStringLiteral("6.00"));
     QCOMPARE(w->yearly()->index(1, SummaryTableModel::ExtraCount).data().toString(), QStringLiteral("1"));
 
-    const QString pdf = m_dir->filePath(QStringLiteral("yearly.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("yearly.pdf"));
     QCOMPARE(w->print(ReportDestination::Pdf, pdf), QString());
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Zbirni godišnji izveštaj")), qPrintable(text));
@@ -249,7 +246,7 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     groups.addGroup(QStringLiteral("Servis"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101"), QStringLiteral("102")});
     keys::groupreports::GroupLines.write(QStringLiteral("02"));
-    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_home->folder());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
     const QAbstractItemModel *grid = w->groupGrid()->model();
@@ -317,10 +314,10 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
             .bind(1, QStringLiteral("Izdvojeni pozivi koji počinju sa: 00"))
             .run();
     }
-    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_home->folder());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
-    const QString pdf = m_dir->filePath(QStringLiteral("group.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("group.pdf"));
     QCOMPARE(w->print(false, ReportDestination::Pdf, pdf), QString());
     QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Grupa Lokala: Prodaja")), qPrintable(text));
@@ -330,7 +327,7 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
     QVERIFY2(text.contains(QStringLiteral("6.00")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("13.00")), qPrintable(text));
 
-    const QString partial = m_dir->filePath(QStringLiteral("partial.pdf"));
+    const QString partial = m_home->path(QStringLiteral("partial.pdf"));
     QCOMPARE(w->print(true, ReportDestination::Pdf, partial), QString());
     text = pdfText(partial);
     QVERIFY2(text.contains(QStringLiteral("Delimični")), qPrintable(text));
@@ -340,11 +337,11 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
 
     // Over an earlier copy of the database the earlier-data template prints.
     delete w;
-    m_site->editContext().EarlierData = true;
-    w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    m_home->run().EarlierData = true;
+    w = new FrmIzvestajGrupni(dbPath(), Key, m_home->folder());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
-    const QString earlier = m_dir->filePath(QStringLiteral("earlier.pdf"));
+    const QString earlier = m_home->path(QStringLiteral("earlier.pdf"));
     QCOMPARE(w->print(false, ReportDestination::Pdf, earlier), QString());
     text = pdfText(earlier);
     QVERIFY2(text.contains(QStringLiteral("rezervna kopija")), qPrintable(text));
@@ -356,7 +353,7 @@ void GroupReportsTest::groupReportOpensOnEveryLineAndAddsExtensionsByItsButton()
     ExtensionGroups groups(settings());
     groups.addGroup(QStringLiteral("Prodaja"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101")});
-    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_dir->path());
+    auto *w = new FrmIzvestajGrupni(dbPath(), Key, m_home->folder());
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
     // Nothing stored: every line, so no "Odabrano" column and no partial report.

@@ -5,6 +5,7 @@
 // lists are hidden, and each prints a PDF that pdftotext reads back.
 #include "gui/reports/listreports.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -20,7 +21,6 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "../core/support/pdftext.h"
@@ -61,18 +61,16 @@ private slots:
 
 private:
     void exec(const QString &sql, const QVariantList &values);
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
 };
 
 void ListReportsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     const QString internal = QStringLiteral(
         "INSERT INTO InternalCall (Datum, Lokal, Soba, Destination, DestSoba, Trajanje) VALUES (?, ?, '', ?, '', ?)");
@@ -88,8 +86,7 @@ void ListReportsTest::init()
 
 void ListReportsTest::cleanup()
 {
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void ListReportsTest::exec(const QString &sql, const QVariantList &values)
@@ -156,7 +153,7 @@ void ListReportsTest::eachPrintsItsReport()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
     std::unique_ptr<ListReportWindow> interni(makeFrmInterni(dbPath(), Key));
-    const QString pdf = m_dir->filePath(QStringLiteral("interni.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("interni.pdf"));
     QCOMPARE(interni->print(ReportDestination::Pdf, pdf), QString());
     QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("205")), qPrintable(text));

@@ -3,6 +3,7 @@
 // is shown as written, and "Obrisi" deletes the file and empties the list.
 #include "gui/reports/logfilewindow.h"
 
+#include "../core/support/testsite.h"
 #include "core/foundation/appfolder.h"
 #include "core/foundation/site.h"
 
@@ -12,7 +13,6 @@
 #include <QListView>
 #include <QPushButton>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -26,10 +26,9 @@ class LogFileWindowTest : public QObject
 private slots:
     void init()
     {
-        m_site.reset();
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
+        m_home.reset();
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
     }
 
     void missingFileSaysSo()
@@ -93,8 +92,7 @@ private slots:
     }
 
 private:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
 };
 
 QTEST_MAIN(LogFileWindowTest)

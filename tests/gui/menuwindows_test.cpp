@@ -81,7 +81,7 @@ private slots:
         QFETCH(QString, item);
         QFETCH(QString, window);
 
-        Application app(*m_site);
+        Application app(m_home->site());
         NetworkInput net{app};
         ApplicationDeskHost host(app, net);
         FrmMain main(host);

@@ -4,6 +4,7 @@
 // reads back.
 #include "gui/reports/occupancywindow.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -18,7 +19,6 @@
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "../core/support/pdftext.h"
@@ -55,18 +55,16 @@ private slots:
 
 private:
     void add(const char *table, const QString &datum, const char *co, const char *lokal, const char *trajanje);
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
 };
 
 void OccupancyWindowsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
     db::Connection conn;
     QCOMPARE(conn.open(dbPath(), Key), db::OpenError::None);
@@ -79,8 +77,7 @@ void OccupancyWindowsTest::init()
 
 void OccupancyWindowsTest::cleanup()
 {
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void OccupancyWindowsTest::add(const char *table, const QString &datum, const char *co, const char *lokal,
@@ -170,7 +167,7 @@ void OccupancyWindowsTest::printedReportHoldsRowsPeriodAndTotals()
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
     std::unique_ptr<OccupancyWindow> w(line ? makeFrmIntervalCOLine(dbPath(), Key)
                                             : makeFrmIntervalBusy(dbPath(), Key));
-    const QString pdf = m_dir->filePath(QStringLiteral("occupancy.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("occupancy.pdf"));
     QCOMPARE(w->print(ReportDestination::Pdf, pdf), QString());
     const QString text = pdfText(pdf);
     QVERIFY2(text.contains(heading), qPrintable(text));

@@ -7,6 +7,7 @@
 // that language's templates in place and keeps one edited here.
 #include "gui/reports/reportengine.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -28,7 +29,6 @@
 #include <QPdfWriter>
 #include <QRegularExpression>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "../core/support/pdftext.h"
@@ -65,23 +65,21 @@ class PrintedLanguageTest : public QObject
 {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     QString m_db;
 
     void setUpInstallation(const QString &language)
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        m_db = m_dir->filePath(QStringLiteral("telefon.mdb"));
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
+        m_db = m_home->path(QStringLiteral("telefon.mdb"));
         QVERIFY(db::createDatabase(m_db, Key));
         QVERIFY(keys::startup::DatabaseLocation.write(m_db));
         QVERIFY(keys::run::VatPercent.write(QStringLiteral("20")));
         QString error;
         QVERIFY2(chooseLanguage(language, &error), qPrintable(error));
-        m_site->editContext().TextsAvailable = language == QLatin1String("english");
-        QVERIFY(installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+        m_home->run().TextsAvailable = language == QLatin1String("english");
+        QVERIFY(installDefaultTemplates(m_home->folder(), m_home->folder()).failed.isEmpty());
 
         db::Connection conn;
         QCOMPARE(conn.open(m_db, Key), db::OpenError::None);
@@ -106,15 +104,14 @@ class PrintedLanguageTest : public QObject
     void tearDownInstallation()
     {
         ReportJob::waitForAll();
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     QString writePdf(const QString &templateName, const QString &title)
     {
         ReportData data(m_db, Key);
-        const QString pdf = m_dir->filePath(templateName + QStringLiteral(".pdf"));
-        const QString error = writeReportPdf(templatePath(m_dir->path(), templateName), title, data, pdf);
+        const QString pdf = m_home->path(templateName + QStringLiteral(".pdf"));
+        const QString error = writeReportPdf(templatePath(m_home->folder(), templateName), title, data, pdf);
         return error.isEmpty() ? pdfText(pdf) : QStringLiteral("ERROR ") + error;
     }
 
@@ -197,9 +194,9 @@ private slots:
         QCOMPARE(reportPageLayout(wide).margins(QPageLayout::Millimeter), QMarginsF(25, 20, 25, 20));
 
         setUpInstallation(QStringLiteral("serbian"));
-        const QString pdf = m_dir->filePath(QStringLiteral("margins.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("margins.pdf"));
         ReportData data(m_db, Key);
-        QCOMPARE(writeReportPdf(templatePath(m_dir->path(), QStringLiteral("log.rpt")), QString(), data, pdf),
+        QCOMPARE(writeReportPdf(templatePath(m_home->folder(), QStringLiteral("log.rpt")), QString(), data, pdf),
                  QString());
         // pdftotext -bbox: the leftmost word starts at least 15 mm (42.5 pt)
         // from the page's edge.
@@ -225,8 +222,8 @@ private slots:
     void choosingALanguageKeepsAnEditedTemplate()
     {
         setUpInstallation(QStringLiteral("serbian"));
-        const QString bill = templatePath(m_dir->path(), QStringLiteral("racun.rpt"));
-        const QString shift = templatePath(m_dir->path(), QStringLiteral("smena.rpt"));
+        const QString bill = templatePath(m_home->folder(), QStringLiteral("racun.rpt"));
+        const QString shift = templatePath(m_home->folder(), QStringLiteral("smena.rpt"));
         QFile edited(shift);
         QVERIFY(edited.open(QIODevice::Append));
         edited.write("<!-- our own footer -->\n");

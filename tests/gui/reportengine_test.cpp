@@ -6,6 +6,7 @@
 // leaves nothing behind.
 #include "gui/reports/reportengine.h"
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -22,12 +23,11 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QMessageBox>
-#include <QProgressDialog>
-#include <QPushButton>
 #include <QPrinterInfo>
 #include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
 #include <QStandardPaths>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -64,10 +64,9 @@ private slots:
 
 private:
     void addCalls(int count);
-    QString templateFile(const QString &name) const { return templatePath(m_dir->path(), name); }
+    QString templateFile(const QString &name) const { return templatePath(m_home->folder(), name); }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     QString m_db;
 };
 
@@ -78,20 +77,18 @@ void ReportEngineTest::initTestCase()
 
 void ReportEngineTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_db = m_dir->filePath(QStringLiteral("telefon.mdb"));
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_db = m_home->path(QStringLiteral("telefon.mdb"));
     QVERIFY(db::createDatabase(m_db, Key));
-    QVERIFY(installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+    QVERIFY(installDefaultTemplates(m_home->folder(), m_home->folder()).failed.isEmpty());
 }
 
 void ReportEngineTest::cleanup()
 {
     // No job's thread outlives the test's folder.
     ReportJob::waitForAll();
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void ReportEngineTest::addCalls(int count)
@@ -125,7 +122,7 @@ void ReportEngineTest::pdfHoldsTitleRowsTotalNoteAndPageNumbers()
     addCalls(3);
     ReportData data(m_db, Key);
     const QString title = QStringLiteral("Lokal: 101    Od 01.03.2024  Do 31.03.2024");
-    const QString pdf = m_dir->filePath(QStringLiteral("log.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("log.pdf"));
     QCOMPARE(writeReportPdf(templateFile(QStringLiteral("log.rpt")), title, data, pdf), QString());
 
     const QString text = pdfText(pdf);
@@ -142,7 +139,7 @@ void ReportEngineTest::pdfHoldsTitleRowsTotalNoteAndPageNumbers()
     // A long report runs over pages, each numbered, the total on the last.
     addCalls(120);
     ReportEngine engine;
-    const QString longPdf = m_dir->filePath(QStringLiteral("long.pdf"));
+    const QString longPdf = m_home->path(QStringLiteral("long.pdf"));
     QCOMPARE(engine.start(templateFile(QStringLiteral("log1.rpt")), title, data, ReportDestination::Pdf, longPdf),
              QString());
     QVERIFY(pdfText(longPdf).contains(QStringLiteral("101")));
@@ -159,8 +156,8 @@ void ReportEngineTest::missingTemplateIsAnErrorAndTheProgramGoesOn()
 {
     addCalls(1);
     ReportData data(m_db, Key);
-    const QString missing = m_dir->filePath(QStringLiteral("nema.rpt"));
-    const QString pdf = m_dir->filePath(QStringLiteral("nema.pdf"));
+    const QString missing = m_home->path(QStringLiteral("nema.rpt"));
+    const QString pdf = m_home->path(QStringLiteral("nema.pdf"));
 
     QString error = writeReportPdf(missing, QStringLiteral("Naslov"), data, pdf);
     QVERIFY(error.contains(QStringLiteral("ne postoji")));
@@ -181,7 +178,7 @@ void ReportEngineTest::missingTemplateIsAnErrorAndTheProgramGoesOn()
     QVERIFY(!error.isEmpty());
     QCOMPARE(boxText, error);
     QVERIFY(engine.preview() == nullptr);
-    QFile log(m_dir->filePath(QStringLiteral("ErrorLog.txt")));
+    QFile log(m_home->path(QStringLiteral("ErrorLog.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(missing));
 
@@ -247,7 +244,7 @@ void ReportEngineTest::previewOfUnreadableDataClosesWithTheError()
     QVERIFY(engine.preview());
     QTRY_VERIFY(boxText.contains(QStringLiteral("lozinka")));
     QTRY_VERIFY(engine.preview() == nullptr);
-    QFile log(m_dir->filePath(QStringLiteral("ErrorLog.txt")));
+    QFile log(m_home->path(QStringLiteral("ErrorLog.txt")));
     QVERIFY(log.open(QIODevice::ReadOnly));
     QVERIFY(QString::fromUtf8(log.readAll()).contains(QStringLiteral("lozinka")));
 }
@@ -301,7 +298,7 @@ void ReportEngineTest::stoppedJobDeliversNothing()
 {
     addCalls(600);
     ReportData data(m_db, Key);
-    const QString pdf = m_dir->filePath(QStringLiteral("stopped.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("stopped.pdf"));
     const QString templ = templateFile(QStringLiteral("log.rpt"));
 
     // A job runs to its end, reporting the pages as they are painted...
@@ -349,7 +346,7 @@ void ReportEngineTest::stoppedPdfLeavesNoFile()
 {
     addCalls(3000);
     ReportData data(m_db, Key);
-    const QString pdf = m_dir->filePath(QStringLiteral("long.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("long.pdf"));
     QWidget window;
     ReportEngine engine(&window);
     // The box comes when the report takes a while; its "Prekini" stops it.
@@ -371,7 +368,7 @@ void ReportEngineTest::stoppedPdfLeavesNoFile()
     ReportJob::waitForAll();
     QVERIFY(!QFile::exists(pdf));
     // A stop is the user's: not logged as a fault.
-    QVERIFY(!QFile::exists(m_dir->filePath(QStringLiteral("ErrorLog.txt"))));
+    QVERIFY(!QFile::exists(m_home->path(QStringLiteral("ErrorLog.txt"))));
 }
 
 void ReportEngineTest::printerWithoutAPrinterIsAnError()

@@ -229,7 +229,7 @@ private slots:
     // analysis only for an operator whose rights allow its menu item.
     void windowsOpenFromTheMainWindowByRights()
     {
-        Application app(*m_site);
+        Application app(m_home->site());
         NetworkInput net{app};
         ApplicationDeskHost host(app, net);
         FrmMain w(host);
@@ -321,7 +321,7 @@ private slots:
         QCOMPARE(w.chart()->max(), 3.0);
         QCOMPARE(w.chart()->text(3), QStringLiteral("(3) 17%"));
         QCOMPARE(child<QLineEdit>(w, "DatumOd")->text(), QStringLiteral("01.03.2024"));
-        const QString file = m_dir->filePath(QStringLiteral("grafikon.png"));
+        const QString file = m_home->path(QStringLiteral("grafikon.png"));
         QVERIFY(w.savePng(file));
         const QImage saved(file);
         QCOMPARE(saved.size(), w.chart()->size());
@@ -413,7 +413,7 @@ private slots:
         w.resize(1400, 400);
         QTRY_VERIFY(chart->valueCount() > bars);
 
-        const QString pdf = m_dir->filePath(QStringLiteral("grafikon.pdf"));
+        const QString pdf = m_home->path(QStringLiteral("grafikon.pdf"));
         QVERIFY(w.printPdf(pdf));
         const QString text = velmora::test::pdfText(pdf);
         QVERIFY2(text.contains(QStringLiteral("Potreban broj izlaznih linija")), qPrintable(text));
@@ -424,7 +424,7 @@ private slots:
         for (const char *mark : {"0", "6", "30", "54", "60"})
             QVERIFY2(text.contains(QRegularExpression(QStringLiteral("(^|\\s)%1(\\s|$)").arg(QLatin1String(mark)))),
                      mark);
-        QVERIFY(!w.printPdf(m_dir->filePath(QStringLiteral("nowhere/grafikon.pdf"))));
+        QVERIFY(!w.printPdf(m_home->path(QStringLiteral("nowhere/grafikon.pdf"))));
     }
 };
 

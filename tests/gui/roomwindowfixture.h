@@ -5,6 +5,7 @@
 // database with the shipped report templates beside it, and calls booked
 // to rooms.
 
+#include "../core/support/testsite.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
 #include "core/foundation/appfolder.h"
@@ -15,7 +16,6 @@
 #include "core/reports/defaulttemplates.h"
 #include "gui/desk/framestamparacuna.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -27,29 +27,26 @@ class RoomWindowFixture
 protected:
     static inline const QString Key = QStringLiteral("kljuc");
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     db::Connection m_conn;
 
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
 
     // `templates` false leaves the folder without report templates.
     bool openRooms(bool templates = true)
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid())
+        m_home = std::make_unique<test::TestSite>();
+        if (!m_home->isValid())
             return false;
-        m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = false;
-        if (templates && !reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty())
+        m_home->run().ShowErrorBoxes = false;
+        if (templates && !reports::installDefaultTemplates(m_home->folder(), m_home->folder()).failed.isEmpty())
             return false;
         return db::createDatabase(dbPath(), Key) && m_conn.open(dbPath(), Key) == db::OpenError::None;
     }
     void closeRooms()
     {
         m_conn.close();
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     // A call of extension 201 booked to the room on the line.
@@ -81,7 +78,7 @@ protected:
         BillFrameOptions o;
         o.databasePath = dbPath();
         o.key = Key;
-        o.templateFolder = m_dir->path();
+        o.templateFolder = m_home->folder();
         o.destination = reports::ReportDestination::Pdf;
         o.pdfFile = pdf;
         return o;

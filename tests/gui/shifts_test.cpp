@@ -10,6 +10,7 @@
 #include "gui/desk/frmsmena.h"
 #include "gui/desk/shiftclose.h"
 
+#include "../core/support/testsite.h"
 #include "core/app/application.h"
 #include "core/app/networkinput.h"
 #include "core/db/calldatabase.h"
@@ -33,7 +34,6 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QTimer>
 #include <QtTest>
 
@@ -65,7 +65,7 @@ private slots:
     void frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail();
 
 private:
-    QString dbPath() const { return m_dir->filePath(QStringLiteral("telefon.mdb")); }
+    QString dbPath() const { return m_home->path(QStringLiteral("telefon.mdb")); }
     void addCall(const char *extension, const char *room, qint64 priceUnits, int pulses, bool paid);
     // The rows of smena and the shift of every call, to compare before/after.
     QString snapshot();
@@ -73,20 +73,18 @@ private:
     void answerNextQuestion(QMessageBox::StandardButton button);
     ShiftCloseContext context(OperatorSession &session, const QString &pdf);
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     db::Connection m_conn;
     QString m_question;
 };
 
 void ShiftsTest::init()
 {
-    m_dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(m_dir->isValid());
-    m_site = std::make_unique<Site>(m_dir->filePath(QStringLiteral("Velmora")), m_dir->path());
-    m_site->editContext().ShowErrorBoxes = false;
+    m_home = std::make_unique<test::TestSite>();
+    QVERIFY(m_home->isValid());
+    m_home->run().ShowErrorBoxes = false;
     QVERIFY(db::createDatabase(dbPath(), Key));
-    QVERIFY(reports::installDefaultTemplates(m_dir->path(), m_dir->path()).failed.isEmpty());
+    QVERIFY(reports::installDefaultTemplates(m_home->folder(), m_home->folder()).failed.isEmpty());
     QCOMPARE(m_conn.open(dbPath(), Key), db::OpenError::None);
     m_conn.prepare(QStringLiteral("INSERT INTO smena (datum1, zakljucena) VALUES (?, 0)")).bind(1, Opened).run();
     m_question.clear();
@@ -95,8 +93,7 @@ void ShiftsTest::init()
 void ShiftsTest::cleanup()
 {
     m_conn.close();
-    m_site.reset();
-    m_dir.reset();
+    m_home.reset();
 }
 
 void ShiftsTest::addCall(const char *extension, const char *room, qint64 priceUnits, int pulses, bool paid)
@@ -141,7 +138,7 @@ void ShiftsTest::answerNextQuestion(QMessageBox::StandardButton button)
 
 ShiftCloseContext ShiftsTest::context(OperatorSession &session, const QString &pdf)
 {
-    ShiftCloseContext c{m_conn, session, dbPath(), Key, m_dir->path(), {}, reports::ReportDestination::Pdf, pdf};
+    ShiftCloseContext c{m_conn, session, dbPath(), Key, m_home->folder(), {}, reports::ReportDestination::Pdf, pdf};
     c.destination = reports::ReportDestination::Pdf;
     c.pdfFile = pdf;
     return c;
@@ -155,7 +152,7 @@ void ShiftsTest::answeringNoChangesNothing()
     OperatorSession session;
     session.set(QStringLiteral("Ana"), 1);
     int resets = 0;
-    const QString pdf = m_dir->filePath(QStringLiteral("smena.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("smena.pdf"));
     ShiftCloseContext c = context(session, pdf);
     c.resetCabinShiftAmounts = [&resets] { ++resets; };
 
@@ -194,7 +191,7 @@ void ShiftsTest::closeWritesTheReportAndAsksForANewLoginUnlessSupervisor()
         session.set(name, 9);
         QSignalSpy changed(&session, &OperatorSession::changed);
         int resets = 0;
-        const QString pdf = m_dir->filePath(name + QStringLiteral(".pdf"));
+        const QString pdf = m_home->path(name + QStringLiteral(".pdf"));
         ShiftCloseContext context = this->context(session, pdf);
         context.resetCabinShiftAmounts = [&resets] { ++resets; };
 
@@ -240,7 +237,7 @@ void ShiftsTest::cabinRowsButtonClosesTheShiftOfTheRunningProgram()
         .bind(2, Money::fromWhole(12))
         .run();
 
-    Application app(*m_site);
+    Application app(m_home->site());
     app.context().ShowErrorBoxes = false;
     NetworkInput net(app);
     ApplicationDeskHost host(app, net);
@@ -303,7 +300,7 @@ void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
     addCall("105", "20", 250000, 1, true);
     closeAs(QStringLiteral("Ceca"), Opened.addSecs(20 * 3600));
 
-    auto *window = new FrmSmena(dbPath(), Key, m_dir->path());
+    auto *window = new FrmSmena(dbPath(), Key, m_home->folder());
     QPointer<FrmSmena> guard(window);
     window->show();
     QCOMPARE(window->windowTitle(), QStringLiteral("Smena"));
@@ -344,7 +341,7 @@ void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
     QCOMPARE(cell(detail, 0, ShiftDetailModel::Pulses), QStringLiteral("4"));
 
     // Printed again: the chosen shift's calls and total.
-    const QString pdf = m_dir->filePath(QStringLiteral("again.pdf"));
+    const QString pdf = m_home->path(QStringLiteral("again.pdf"));
     QCOMPARE(window->print(reports::ReportDestination::Pdf, pdf), QString());
     const QString text = pdfText(pdf);
     QVERIFY2(text.simplified().contains(QStringLiteral("Recepcioner Ana Trajanje Smene: 01.03.2024 08:00 - "
@@ -358,13 +355,13 @@ void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
 
     // Earlier data: the caption says so; an empty list shows and prints nothing.
     m_conn.exec(QStringLiteral("UPDATE Log SET naplaceno = 0"));
-    m_site->editContext().EarlierData = true;
-    FrmSmena empty(dbPath(), Key, m_dir->path());
+    m_home->run().EarlierData = true;
+    FrmSmena empty(dbPath(), Key, m_home->folder());
     empty.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(empty.windowTitle(), QStringLiteral("Smena  [Rezervna kopija]"));
     QCOMPARE(empty.shifts()->rowCount(), 0);
     QCOMPARE(empty.findChild<QLabel *>(QStringLiteral("Label1"))->text(), QString());
-    const QString none = m_dir->filePath(QStringLiteral("none.pdf"));
+    const QString none = m_home->path(QStringLiteral("none.pdf"));
     QCOMPARE(empty.print(reports::ReportDestination::Pdf, none), QString());
     QVERIFY(!QFile::exists(none));
 }

@@ -5,6 +5,7 @@
 // call database, the messages shown, and a fixed-network call priced
 // through the program's pricing.
 
+#include "../core/support/testsite.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
@@ -16,7 +17,6 @@
 #include "core/tariff/pricing.h"
 #include "core/tariff/trafficperiods.h"
 
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include <memory>
@@ -33,18 +33,16 @@ public:
 class TariffWindowFixture
 {
 protected:
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     RecordingSink m_sink;
     db::Connection m_db;
 
     bool open()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        if (!m_dir->isValid())
+        m_home = std::make_unique<test::TestSite>();
+        if (!m_home->isValid())
             return false;
-        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home->run().ShowErrorBoxes = false;
         m_sink.messages.clear();
         setErrorSink(&m_sink);
         const QString path = AppFolder::file(QStringLiteral("telefon.mdb"));
@@ -55,8 +53,7 @@ protected:
     {
         setErrorSink(nullptr);
         m_db.close();
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     void exec(const QString &sql, const QVariantList &values = {})
@@ -83,7 +80,7 @@ protected:
     // at `time` on `date`, with the periods the program holds now.
     float impulses(const QDate &date, const QString &time)
     {
-        PricingInputs in = PricingInputs::fromSite(*m_site, u':', u'\'');
+        PricingInputs in = PricingInputs::fromSite(m_home->site(), u':', u'\'');
         in.vremePocetak = true;
         return CenaRazgovora(m_db, in, LineParams(), QStringLiteral("0641234567"), QStringLiteral("00:05'00"), time,
                              date, false)

@@ -1,6 +1,7 @@
 // What every window shares: the set-up of a grid that only shows rows, the
 // window's own connection to the call database, and the one way a failed
 // step is reported (the words the log and the person get).
+#include "../core/support/testsite.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTableView>
-#include <QTemporaryDir>
 #include <QtTest>
 
 #include "messageboxcatcher.h"
@@ -49,17 +49,15 @@ private:
         return log.open(QIODevice::ReadOnly) ? QString::fromUtf8(log.readAll()) : QString();
     }
 
-    std::unique_ptr<QTemporaryDir> m_dir;
-    std::unique_ptr<Site> m_site;
+    std::unique_ptr<test::TestSite> m_home;
     CaptionSink m_sink;
 
 private slots:
     void init()
     {
-        m_dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(m_dir->isValid());
-        m_site = std::make_unique<Site>(QStringLiteral("Velmora"), m_dir->path());
-        m_site->editContext().ShowErrorBoxes = true;
+        m_home = std::make_unique<test::TestSite>();
+        QVERIFY(m_home->isValid());
+        m_home->run().ShowErrorBoxes = true;
         m_sink.shown.clear();
         setErrorSink(&m_sink);
     }
@@ -67,8 +65,7 @@ private slots:
     void cleanup()
     {
         setErrorSink(nullptr);
-        m_site.reset();
-        m_dir.reset();
+        m_home.reset();
     }
 
     void gridSetUp_data()
@@ -176,7 +173,7 @@ private slots:
         QFETCH(QString, shown);
         // Shown whether or not error boxes are on: these are the window's
         // own messages.
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home->run().ShowErrorBoxes = false;
         if (database)
             reportFailure(FailurePlace::message(text, caption),
                           db::DbError(19, QStringLiteral("tabela je zaključana")));
@@ -209,7 +206,7 @@ private slots:
         QVERIFY2(log.contains(QStringLiteral("3021nema tekućeg zapisa")), qPrintable(log));
 
         m_sink.shown.clear();
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home->run().ShowErrorBoxes = false;
         reportFailure(FailurePlace::routine(QStringLiteral("FrameOperater"), QStringLiteral("Form_Load")),
                       std::runtime_error("pokvaren red"));
         QVERIFY(m_sink.shown.isEmpty());
@@ -263,7 +260,7 @@ private slots:
 
         // Boxes off: the log only.
         m_sink.shown.clear();
-        m_site->editContext().ShowErrorBoxes = false;
+        m_home->run().ShowErrorBoxes = false;
         db::Connection quiet;
         QVERIFY(!openWindowDatabase(quiet, QStringLiteral("FrmNenaplaceno"), missing, QString()));
         QVERIFY(m_sink.shown.isEmpty());

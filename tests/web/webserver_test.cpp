@@ -3,6 +3,7 @@
 // the session cookie, the login log and its slowing, escaping of call data,
 // parameters that cannot be used, the live data and the downloads.
 
+#include "../core/support/testsite.h"
 #include "core/alarms/alarmlog.h"
 #include "core/db/database.h"
 #include "core/db/schema.h"
@@ -89,8 +90,7 @@ class WebServerTest : public QObject
     Q_OBJECT
 
 private:
-    QTemporaryDir m_dir;
-    std::optional<Site> m_site;
+    test::TestSite m_home;
     QString m_location;
     db::Connection m_db;
     web::WebService m_service;
@@ -195,12 +195,11 @@ private:
 private slots:
     void initTestCase()
     {
-        QVERIFY(m_dir.isValid());
-        m_site.emplace(m_dir.filePath(QStringLiteral("Velmora")), m_dir.path());
-        m_site->editContext().ShowErrorBoxes = false;
+        QVERIFY(m_home.isValid());
+        m_home.run().ShowErrorBoxes = false;
         m_net.setCookieJar(new NoCookies);
 
-        m_location = databaseLocation(m_dir.filePath(QStringLiteral("telefon.mdb")));
+        m_location = databaseLocation(m_home.path(QStringLiteral("telefon.mdb")));
         QVERIFY2(!m_location.isEmpty(), "the PostgreSQL test server does not answer");
         QVERIFY(db::createDatabase(m_location, QStringLiteral("k")));
         QCOMPARE(m_db.open(m_location, QStringLiteral("k")), db::OpenError::None);
@@ -241,7 +240,6 @@ private slots:
         qDeleteAll(m_replies);
         m_replies.clear();
         m_db.close();
-        m_site.reset();
     }
 
     // The rule of each page: who may see it, what an outsider gets.

@@ -388,7 +388,7 @@ void NetworkSession::loginAsterisk()
         sendNextLoginLine();
     } catch (const std::exception &e) {
         const QString detail = QStringLiteral("0") + QString::fromUtf8(e.what());
-        ReportFault(kLoginLabel, detail, kLoginLabel, detail);
+        ReportFaultUnder(kLoginLabel, kLoginLabel, detail, detail);
     }
 }
 

@@ -48,7 +48,7 @@ QString Housekeeping::LblNaplacenoSuma() const
 void Housekeeping::reportTickError(int number, const QString &description)
 {
     const QString detail = QString::number(number) + u' ' + description;
-    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, m_site.executableName(), description);
+    ReportFault(kWindow + QStringLiteral(" TimerSuma"), detail, description);
 }
 
 bool Housekeeping::refreshTotals()
@@ -151,7 +151,7 @@ int Housekeeping::BrisiZastarele()
         t.commit();
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        ReportFault(kWindow + QStringLiteral("Function Knjizenje "), detail, m_site.executableName(),
+        ReportFault(kWindow + QStringLiteral("Function Knjizenje "), detail,
                     QStringLiteral("Brisanje zastarelih poziva nije uspelo: ") + e.message());
         return 0;
     }

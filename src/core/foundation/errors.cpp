@@ -1,8 +1,8 @@
 #include "errors.h"
 
-#include "appfolder.h"
 #include "logs.h"
 #include "runcontext.h"
+#include "site.h"
 
 namespace velmora {
 
@@ -20,19 +20,32 @@ ErrorSink *errorSink()
     return g_sink;
 }
 
-void ReportFault(const QString &logText, const QString &logDetail, const QString &boxCaption, const QString &boxText,
-                 const QString &logDetail2)
+QString programName()
+{
+    const Site *site = Site::current();
+    return site ? site->executableName() : QStringLiteral("Velmora");
+}
+
+void ReportFaultUnder(const QString &boxCaption, const QString &logText, const QString &logDetail,
+                      const QString &boxText)
+{
+    UpisiGresku(logText, logDetail);
+    if (runContext().ShowErrorBoxes && g_sink)
+        g_sink->showMessage(boxCaption, boxText);
+}
+
+void ReportFault(const QString &logText, const QString &logDetail, const QString &boxText, const QString &logDetail2)
 {
     UpisiGresku(logText, logDetail, logDetail2);
     if (runContext().ShowErrorBoxes && g_sink)
-        g_sink->showMessage(boxCaption, boxText);
+        g_sink->showMessage(programName(), boxText);
 }
 
 void ReportErrorLabel(const QString &label, int number, const QString &description)
 {
     // The routine's name and the error number are for the log: the box
     // says what went wrong, under the program's name.
-    ReportFault(label, QString::number(number) + description, AppFolder::executableName(), description);
+    ReportFault(label, QString::number(number) + description, description);
 }
 
 void ReportError(const QString &window, const QString &routine, int number, const QString &description)

@@ -25,12 +25,20 @@ ErrorSink *errorSink();
 void ReportError(const QString &window, const QString &routine, int number, const QString &description);
 // Same, with a fixed label in place of "<window> Subroutine <routine>".
 void ReportErrorLabel(const QString &label, int number, const QString &description);
+// The name a box speaks under: the running program's, its executable's
+// name ("Velmora", "VelmoraClient").
+QString programName();
+
 // The convention where the box says something else than the log: an
 // error-log entry (text, detail, second detail) and, when ShowErrorBoxes is
-// on and a window shows boxes, a box with its own caption and text (words
-// for the person, never the log's routine label or error number).
-void ReportFault(const QString &logText, const QString &logDetail, const QString &boxCaption, const QString &boxText,
+// on and a window shows boxes, a box under the program's name with its own
+// text (words for the person, never the log's routine label or error
+// number).
+void ReportFault(const QString &logText, const QString &logDetail, const QString &boxText,
                  const QString &logDetail2 = QString());
+// Same, the box under a caption of its own.
+void ReportFaultUnder(const QString &boxCaption, const QString &logText, const QString &logDetail,
+                      const QString &boxText);
 
 // A message of a dialog or of start-up: shown by the sink, or written to
 // the error log when there is none (headless).

@@ -2,7 +2,6 @@
 
 #include "core/db/database.h"
 #include "core/db/schema.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
@@ -39,7 +38,7 @@ bool appendEntry(const QString &name, const QString &header, const QString &line
 // The log names the routine and the error number; the box says what failed.
 void reportFault(const QString &label, int number, const QString &description)
 {
-    ReportFault(label, QString::number(number) + description, AppFolder::executableName(), description);
+    ReportFault(label, QString::number(number) + description, description);
 }
 
 QString afterMarker(const QString &text, const QString &marker)
@@ -162,8 +161,7 @@ bool CallBooking::COInArray(const QString &lineIn)
         keys::run::LinesInOrder.write(QStringLiteral("1"));
         return true;
     } catch (const db::DbError &e) {
-        ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(),
-                    AppFolder::executableName(), e.message());
+        ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(), e.message());
         return false;
     }
 }

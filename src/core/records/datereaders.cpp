@@ -1,6 +1,5 @@
 #include "datereaders.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/runcontext.h"
@@ -141,7 +140,7 @@ QString TimeFromPBX(const QString &text)
     if (!readable || (ampm && hours > 12) || (!ampm && hours > 23) || minutes > 59) {
         if (runContext().ShowErrorBoxes)
             ShowMessage(MessageOr(103, QStringLiteral("Vreme razgovora: ")) + t + QStringLiteral(" ???"),
-                        AppFolder::executableName());
+                        programName());
         return QStringLiteral("01:01");
     }
     // Built from the numbers, not the texts: "012", "1 " or " 5" are

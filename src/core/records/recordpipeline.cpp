@@ -132,8 +132,8 @@ void RecordPipeline::reportFault(int number, const QString &description, const Q
     QString rest;
     if (m_passBuffer)
         rest = m_passBuffer->mid(m_passOffset, kFaultDetailLimit);
-    ReportFault(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description,
-                m_site.executableName(), description, rest + record);
+    ReportFault(QStringLiteral(" FunctionObrada Razgovora"), QString::number(number) + description, description,
+                rest + record);
 }
 
 void RecordPipeline::ObradaRazgovora()

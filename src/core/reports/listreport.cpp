@@ -2,7 +2,6 @@
 
 #include "core/db/database.h"
 #include "core/db/dialect.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 
@@ -128,8 +127,7 @@ bool ListReportModel::refresh(const QList<ListFilter> &filters, const ListPeriod
         m_rows = query.rows(0, std::min(kPage, shownRows()));
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        ReportFault(m_def.table + QStringLiteral(" Subroutine Command1_Click"), detail, AppFolder::executableName(),
-                    e.message());
+        ReportFault(m_def.table + QStringLiteral(" Subroutine Command1_Click"), detail, e.message());
         m_count = 0;
         m_rows.clear();
         ok = false;
@@ -195,8 +193,7 @@ void ListReportModel::fetchMore(const QModelIndex &parent)
         more = ListReportQuery(m_conn, m_def, m_filters, m_period, m_conditions).rows(first, count);
     } catch (const db::DbError &e) {
         const QString detail = QString::number(e.code()) + u' ' + e.message();
-        ReportFault(m_def.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, AppFolder::executableName(),
-                    e.message());
+        ReportFault(m_def.table + QStringLiteral(" Subroutine PopuniTabelu"), detail, e.message());
         return;
     }
     if (more.isEmpty())

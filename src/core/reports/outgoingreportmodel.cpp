@@ -1,7 +1,6 @@
 #include "core/reports/outgoingreportmodel.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 
 namespace velmora::reports {
@@ -62,7 +61,7 @@ QString OutgoingReportModel::text(qint16 number, const QString &builtIn) const
 void OutgoingReportModel::reportFailure(const QString &routine, int code, const QString &message) const
 {
     const QString detail = QString::number(code) + message;
-    ReportFault(QStringLiteral("FrmIzvestaj ") + routine, detail, AppFolder::executableName(), message);
+    ReportFault(QStringLiteral("FrmIzvestaj ") + routine, detail, message);
 }
 
 bool OutgoingReportModel::refresh(const OutgoingReportFilter &filter)

@@ -72,14 +72,6 @@ void loadDefaultIntervals(db::Connection &conn, PricingInputs &inputs)
     }
 }
 
-LineParams LineParams::defaults(const QString &lineCode)
-{
-    LineParams p;
-    p.lineCode = lineCode;
-    p.impulsePrice = Money::fromDouble(runContext().PulsePrice);
-    return p;
-}
-
 bool HeavyTraffic(TariffSource &source, const PricingInputs &in, const QString &timeText, const QString &duration,
                   const QDate &date, const QString &number)
 {

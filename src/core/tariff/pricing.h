@@ -47,9 +47,6 @@ struct LineParams
     QString mode = QStringLiteral("0"); // "0" fixed network, else package
     int package = 0;
     int secondsIgnore = 0;
-
-    // A line that is not booked: the pulse price of the shared values.
-    static LineParams defaults(const QString &lineCode = QString());
 };
 
 // The result of pricing one call.  A non-empty notice goes to the notice

@@ -77,7 +77,7 @@ FrmAlarmi::FrmAlarmi(Application &app, QWidget *parent)
         return QFileDialog::getSaveFileName(this, windowTitle(), QDir(folder).filePath(name),
                                             QStringLiteral("PDF (*.pdf)"));
     };
-    m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
+    m_tell = [this](const QString &message) { showProgramMessage(this, message); };
     auto *pdf = addPrintButton("CmdPdf", QStringLiteral("PD&F"));
     auto *preview = addPrintButton("CmdPregled", QStringLiteral("Pre&gled"));
     auto *printer = addPrintButton("CmdStampa", QStringLiteral("Š&tampa"));

@@ -1,6 +1,7 @@
 #include "gui/desk/desktexts.h"
 
 #include "core/foundation/appfolder.h"
+#include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
 
@@ -32,7 +33,7 @@ QString interfaceText(const QString &section, const QString &key, const QString 
 
 QString messageCaption()
 {
-    return runContext().TextsAvailable ? AppFolder::executableName() : QStringLiteral("Velmora");
+    return runContext().TextsAvailable ? programName() : QStringLiteral("Velmora");
 }
 
 QStringList missingInterfaceTexts()

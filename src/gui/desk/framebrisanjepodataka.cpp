@@ -2,7 +2,6 @@
 
 #include "core/db/database.h"
 #include "core/desk/datamaintenance.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
@@ -56,9 +55,9 @@ FrameBrisanjePodataka::FrameBrisanjePodataka(db::Connection &conn, QWidget *pare
     setObjectName(QStringLiteral("FrameBrisanjePodataka"));
     setFrameShape(QFrame::StyledPanel);
     m_ask = [this](const QString &question) {
-        return askPlainQuestion(this, AppFolder::executableName(), question, false, QMessageBox::Critical);
+        return askProgramQuestion(this, question, false, QMessageBox::Critical);
     };
-    m_tell = [](const QString &message) { ShowMessage(message, AppFolder::executableName()); };
+    m_tell = [](const QString &message) { ShowMessage(message, programName()); };
 
     auto *title = new QLabel(QStringLiteral("Brisanje podataka"), this);
     QFont bold = title->font();

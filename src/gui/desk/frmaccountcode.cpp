@@ -2,7 +2,6 @@
 
 #include "core/db/database.h"
 #include "core/desk/accountcodes.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "gui/foundation/failure.h"
 #include "gui/foundation/reportlook.h"
@@ -57,11 +56,11 @@ void FrmAccountCode::open()
         bool anyCalls = false;
         codes.registerBookedCodes(&anyCalls);
         if (!anyCalls) {
-            ShowMessage(AccountCodes::noCallsMessage(), AppFolder::executableName());
+            ShowMessage(AccountCodes::noCallsMessage(), programName());
             return;
         }
     } catch (const db::DbError &e) {
-        reportFailure(FailurePlace::message(QStringLiteral("%2 %1"), AppFolder::executableName()), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1"), programName()), e);
         return;
     }
     start();

@@ -36,8 +36,8 @@ ShiftCloseOutcome closeShift(ShiftCloseContext &context, QWidget *parent)
         return outcome;
     }
     if (!open) {
-        ReportFault(QStringLiteral("FrmMain ") + Routine, QStringLiteral("no open shift"), messageCaption(),
-                    QStringLiteral("Nema otvorene smene."));
+        ReportFaultUnder(messageCaption(), QStringLiteral("FrmMain ") + Routine, QStringLiteral("no open shift"),
+                         QStringLiteral("Nema otvorene smene."));
         return outcome;
     }
     if (!askPlainQuestion(parent, messageCaption(), shiftCloseQuestion(*open)))
@@ -53,8 +53,9 @@ ShiftCloseOutcome closeShift(ShiftCloseContext &context, QWidget *parent)
         return outcome;
     }
     if (!closed) {
-        ReportFault(QStringLiteral("FrmMain ") + Routine, QStringLiteral("shift closed elsewhere"), messageCaption(),
-                    QStringLiteral("Smena je u međuvremenu zaključena."));
+        ReportFaultUnder(messageCaption(), QStringLiteral("FrmMain ") + Routine,
+                         QStringLiteral("shift closed elsewhere"),
+                         QStringLiteral("Smena je u međuvremenu zaključena."));
         return outcome;
     }
     outcome.closed = true;

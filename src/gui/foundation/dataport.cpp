@@ -4,7 +4,6 @@
 #include "core/acquisition/seriallinereader.h"
 #include "core/acquisition/serialportsettings.h"
 #include "core/acquisition/timer1.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
@@ -91,7 +90,7 @@ DataPort::DataPort(DataPortLinks links, int connType, QWidget *parent)
 {
     setObjectName(QStringLiteral("DataPort"));
     setWindowTitle(QStringLiteral("Komunikacioni port"));
-    m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
+    m_tell = [this](const QString &message) { showProgramMessage(this, message); };
 
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("SSTab1"));

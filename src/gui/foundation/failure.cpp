@@ -1,7 +1,6 @@
 #include "gui/foundation/failure.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "gui/desk/desktexts.h"
@@ -53,7 +52,7 @@ void reportFailure(const FailurePlace &where, const Failure &error)
     case FailurePlace::Kind::Report:
         UpisiGresku(where.m_label, error.description);
         if (where.m_window)
-            showPlainMessage(where.m_window, AppFolder::executableName(), error.description, QMessageBox::Warning);
+            showProgramMessage(where.m_window, error.description, QMessageBox::Warning);
         break;
     }
 }

@@ -61,10 +61,8 @@ FrmSetup::FrmSetup(SetupLinks links, QWidget *parent) : QDialog(parent), m_links
 {
     setObjectName(QStringLiteral("FrmSetup"));
     setWindowTitle(QStringLiteral("Setup"));
-    m_tell = [this](const QString &message) { showPlainMessage(this, AppFolder::executableName(), message); };
-    m_ask = [this](const QString &question) {
-        return askPlainQuestion(this, AppFolder::executableName(), question, true);
-    };
+    m_tell = [this](const QString &message) { showProgramMessage(this, message); };
+    m_ask = [this](const QString &question) { return askProgramQuestion(this, question, true); };
     m_choose = [this](bool save, const QString &title, const QString &suggested) {
         return save ? QFileDialog::getSaveFileName(this, title, suggested, QStringLiteral("*.mdb"))
                     : QFileDialog::getOpenFileName(this, title, suggested, QStringLiteral("*.mdb"));

@@ -1,5 +1,6 @@
 #include "gui/foundation/plaintext.h"
 
+#include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 
 #include <QFontDatabase>
@@ -50,6 +51,16 @@ bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &qu
         box.setEscapeButton(QMessageBox::No);
     }
     return box.exec() == QMessageBox::Yes;
+}
+
+void showProgramMessage(QWidget *parent, const QString &text, QMessageBox::Icon icon)
+{
+    showPlainMessage(parent, programName(), text, icon);
+}
+
+bool askProgramQuestion(QWidget *parent, const QString &question, bool defaultNo, QMessageBox::Icon icon)
+{
+    return askPlainQuestion(parent, programName(), question, defaultNo, icon);
 }
 
 } // namespace velmora

@@ -28,5 +28,9 @@ void showPlainMessage(QWidget *parent, const QString &caption, const QString &te
 // buttons read "Da" and "Ne" from the interface texts.
 bool askPlainQuestion(QWidget *parent, const QString &caption, const QString &question, bool defaultNo = false,
                       QMessageBox::Icon icon = QMessageBox::Question);
+// The same under the program's name.
+void showProgramMessage(QWidget *parent, const QString &text, QMessageBox::Icon icon = QMessageBox::Information);
+bool askProgramQuestion(QWidget *parent, const QString &question, bool defaultNo = false,
+                        QMessageBox::Icon icon = QMessageBox::Question);
 
 } // namespace velmora

@@ -1,7 +1,6 @@
 #include "gui/foundation/windowdatabase.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 
 namespace velmora {
@@ -10,7 +9,7 @@ bool openWindowDatabase(db::Connection &conn, const QString &window, const QStri
 {
     if (conn.open(path, key) == db::OpenError::None)
         return true;
-    ReportFault(window + QStringLiteral(" Form_Load"), conn.lastErrorText(), AppFolder::executableName(),
+    ReportFault(window + QStringLiteral(" Form_Load"), conn.lastErrorText(),
                 QStringLiteral("Ne mogu da otvorim bazu podataka: ") + path);
     return false;
 }

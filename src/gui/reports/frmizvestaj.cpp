@@ -130,7 +130,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
             from = span.first;
             to = span.second;
         } catch (const db::DbError &e) {
-            ReportFault(kWindow + QStringLiteral(" Form_Load"), e.message(), AppFolder::executableName(),
+            ReportFault(kWindow + QStringLiteral(" Form_Load"), e.message(),
                         QString::number(e.code()) + u' ' + e.message());
         }
     }

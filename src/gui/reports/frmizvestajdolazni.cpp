@@ -70,7 +70,7 @@ FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QStrin
     const MissedRuleLoad load = loadMissedCallRule();
     m_rule = load.rule;
     if (!load.refused.isEmpty()) {
-        ReportFault(kWindow + QStringLiteral(" PropusteniPoziviString"), load.refused, AppFolder::executableName(),
+        ReportFault(kWindow + QStringLiteral(" PropusteniPoziviString"), load.refused,
                     QStringLiteral("Uslov za propuštene pozive (IncomingCalls/PropusteniPoziviString) nije "
                                    "prihvaćen i ne izvršava se:\n%1\n\nPropušten je poziv kod kojeg je %2.")
                         .arg(load.refused, m_rule.describe()));
@@ -393,8 +393,7 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
                 markIncomingForPrint(m_conn, filters(), periodChosen(), conditions(true), note);
             } catch (const db::DbError &e) {
                 const QString detail = QString::number(e.code()) + u' ' + e.message();
-                ReportFault(kWindow + QStringLiteral(" Subroutine PreparePrint"), detail, AppFolder::executableName(),
-                            e.message());
+                ReportFault(kWindow + QStringLiteral(" Subroutine PreparePrint"), detail, e.message());
                 prepared = false;
             }
         }))
@@ -423,7 +422,7 @@ QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const Q
                 markCallBackList(m_conn, when, m_rule);
             } catch (const db::DbError &e) {
                 const QString detail = QString::number(e.code()) + u' ' + e.message();
-                ReportFault(kWindow + QStringLiteral(" Command3_Click"), detail, AppFolder::executableName(), e.message());
+                ReportFault(kWindow + QStringLiteral(" Command3_Click"), detail, e.message());
             }
         }))
         return QStringLiteral("Prekinuto");

@@ -1,6 +1,5 @@
 #include "gui/reports/frmizvestajgrupni.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/editorrows.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
@@ -309,7 +308,7 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
             });
         } catch (const db::DbError &e) {
             ReportFault(kWindow + QStringLiteral(" Subroutine GriGrupa_RowColChange "),
-                        QString::number(e.code()) + e.message(), AppFolder::executableName(), e.message());
+                        QString::number(e.code()) + e.message(), e.message());
         }
     }
     const auto cell = [](const QString &text, Qt::Alignment align) {

@@ -1,6 +1,5 @@
 #include "gui/reports/frmizvestajzbirni.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/runcontext.h"
@@ -84,8 +83,8 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
 
 FrmIzvestajZbirni::FrmIzvestajZbirni(const QString &databasePath, const QString &key, const QString &templateFolder,
                                      QWidget *parent)
-    : ReportWindow(kWindow, AppFolder::executableName() + u'-' + kCaption, parent), m_databasePath(databasePath),
-      m_key(key), m_templateFolder(templateFolder), m_monthly(std::make_unique<SummaryTableModel>(true)),
+    : ReportWindow(kWindow, programName() + u'-' + kCaption, parent), m_databasePath(databasePath), m_key(key),
+      m_templateFolder(templateFolder), m_monthly(std::make_unique<SummaryTableModel>(true)),
       m_yearly(std::make_unique<SummaryTableModel>(false)), m_engine(this)
 {
     // No period and no call list: the two summaries take the window.
@@ -262,7 +261,7 @@ void FrmIzvestajZbirni::fill(SummaryTableModel &model, const QString &routine,
             return;
     } catch (const db::DbError &e) {
         ReportFault(kWindow + QStringLiteral("-Subroutine ") + routine, QString::number(e.code()) + e.message(),
-                    AppFolder::executableName(), e.message());
+                    e.message());
         return;
     }
     model.setRows(rows, filter.extra);

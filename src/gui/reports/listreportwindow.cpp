@@ -137,7 +137,7 @@ QString ListReportWindow::print(ReportDestination destination, const QString &pd
                 m_model->markForPrint();
             } catch (const db::DbError &e) {
                 ReportFault(objectName() + QStringLiteral(" Subroutine PreparePrint"),
-                            QString::number(e.code()) + e.message(), AppFolder::executableName(), e.message());
+                            QString::number(e.code()) + e.message(), e.message());
                 marked = false;
             }
         }))

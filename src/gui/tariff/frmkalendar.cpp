@@ -1,7 +1,6 @@
 #include "gui/tariff/frmkalendar.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/runcontext.h"
@@ -68,7 +67,7 @@ FrmKalendar::FrmKalendar(db::Connection &conn, const QDate &today, QWidget *pare
     : QDialog(parent), m_calendar(conn), m_today(today)
 {
     setObjectName(QStringLiteral("FrmKalendar"));
-    setWindowTitle(AppFolder::executableName() + u':' +
+    setWindowTitle(programName() + u':' +
                    interfaceText(QStringLiteral("FormCaptions"), objectName(), QStringLiteral("Kalendar")));
     m_ask = [this](const QString &question) { return askPlainQuestion(this, messageCaption(), question); };
 

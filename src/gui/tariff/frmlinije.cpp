@@ -1,7 +1,6 @@
 #include "gui/tariff/frmlinije.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/runcontext.h"
@@ -150,14 +149,14 @@ void FrmLinije::open()
             m_package->setCurrentIndex(0);
         lines.registerLinesFromCalls();
     } catch (const std::exception &e) {
-        reportFailure(FailurePlace::message(QStringLiteral("%2 %1"), AppFolder::executableName()), e);
+        reportFailure(FailurePlace::message(QStringLiteral("%2 %1"), programName()), e);
         return;
     }
     start();
     if (rows().rowCount() == 0)
         ShowMessage(MessageOr(83, QStringLiteral("Telefonske brojeve mozete unositi ")) + CRLF +
                         MessageOr(84, QStringLiteral("nakon prijema podataka iz telefonske centrale")),
-                    AppFolder::executableName());
+                    programName());
 }
 
 std::vector<QStringList> FrmLinije::readRows()

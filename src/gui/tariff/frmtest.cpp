@@ -1,7 +1,6 @@
 #include "gui/tariff/frmtest.h"
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "gui/reports/columntotals.h"
 #include "gui/reports/formgrafikon.h"
@@ -129,8 +128,8 @@ void FrmTest::Refresh()
     } catch (const db::DbError &e) {
         // A cancelled query ends as an interrupted one: nothing to tell.
         if (e.code() != 9)
-            ReportFault(objectName() + QStringLiteral(" Subroutine PopuniTabelu"), QString::number(e.code()) + e.message(),
-                        AppFolder::executableName(), e.message());
+            ReportFault(objectName() + QStringLiteral(" Subroutine PopuniTabelu"),
+                        QString::number(e.code()) + e.message(), e.message());
         read = false;
     }
     if (!read)

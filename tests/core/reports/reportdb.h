@@ -11,11 +11,10 @@
 
 #include "core/foundation/money.h"
 #include "enginesupport.h"
-#include <optional>
+#include "testsite.h"
 
 #include <QDateTime>
 #include <QFile>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -41,18 +40,13 @@ class ReportDbTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_dir.isValid());
-        m_site.emplace(path(QStringLiteral("Velmora")), m_dir.path());
+        ASSERT_TRUE(m_home.isValid());
         ASSERT_TRUE(db::createDatabase(dbPath(), ReportKey));
         ASSERT_EQ(m_db.open(dbPath(), ReportKey), db::OpenError::None);
     }
-    void TearDown() override
-    {
-        m_db.close();
-        m_site.reset();
-    }
+    void TearDown() override { m_db.close(); }
 
-    QString path(const QString &name) const { return m_dir.filePath(name); }
+    QString path(const QString &name) const { return m_home.path(name); }
     QString dbPath() const { return location(path(QStringLiteral("telefon.mdb"))); }
 
     void addCall(const CallRow &c)
@@ -111,8 +105,7 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
-    QTemporaryDir m_dir;
-    std::optional<Site> m_site;
+    TestSite m_home;
     db::Connection m_db;
 };
 

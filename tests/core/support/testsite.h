@@ -24,6 +24,7 @@ public:
     bool isValid() const { return m_dir.isValid(); }
     Site &site() { return m_site; }
     RunContext &run() { return m_site.editContext(); }
+    QString folder() const { return m_dir.path(); }
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
 private:
