@@ -1,5 +1,6 @@
 #include "web/webservice.h"
 
+#include "core/db/threadstate.h"
 #include "core/foundation/logs.h"
 #include "web/webserver.h"
 
@@ -22,6 +23,9 @@ QString WebService::start(const WebConfig &config)
     const WebTexts texts = WebTexts::load();
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("web"));
+    // The server is gone before the thread ends (stop): its connection closed.
+    connect(
+        m_thread, &QThread::finished, m_thread, [] { db::releaseThreadState(); }, Qt::DirectConnection);
     m_thread->start();
     QString error;
     // Opened and listening on its own thread; the caller waits.

@@ -3,6 +3,7 @@
 #include "core/alarms/alarmrule.h"
 #include "core/alarms/mailoutbox.h"
 #include "core/db/database.h"
+#include "core/db/threadstate.h"
 #include "core/foundation/errors.h"
 
 #include <QMetaObject>
@@ -98,6 +99,9 @@ private:
 MailWorker::MailWorker(QObject *parent) : QObject(parent)
 {
     m_thread.setObjectName(QStringLiteral("AlarmMail"));
+    // The job's connection is closed before the thread ends (stop).
+    connect(
+        &m_thread, &QThread::finished, &m_thread, [] { db::releaseThreadState(); }, Qt::DirectConnection);
 }
 
 MailWorker::~MailWorker()

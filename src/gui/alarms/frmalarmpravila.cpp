@@ -4,6 +4,7 @@
 #include "core/alarms/smtpsender.h"
 #include "core/app/application.h"
 #include "core/db/database.h"
+#include "core/db/threadstate.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "gui/foundation/fieldkind.h"
@@ -294,6 +295,7 @@ void FrmAlarmPravila::sendTestMail()
                                     : MessageOr(679, QStringLiteral("Probna poruka nije poslata: %1")).arg(result.error));
             emit self->testMailDone(result.sent, result.error);
         });
+        db::releaseThreadState();
     });
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();

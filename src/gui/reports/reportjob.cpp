@@ -1,5 +1,6 @@
 #include "gui/reports/reportjob.h"
 
+#include "core/db/threadstate.h"
 #include "gui/reports/reportengine.h"
 
 #include <QBuffer>
@@ -214,6 +215,9 @@ void ReportJob::startThread()
     ReportWorker *worker = m_worker;
     thread->setObjectName(QStringLiteral("ReportJob"));
     worker->moveToThread(thread);
+    // Emitted on the ending thread itself: its last act.
+    connect(
+        thread, &QThread::finished, thread, [] { db::releaseThreadState(); }, Qt::DirectConnection);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 
