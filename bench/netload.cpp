@@ -186,6 +186,7 @@ void BM_NetworkLoad(benchmark::State &state)
             config.databasePath = path;
             config.databaseKey = QStringLiteral("k");
             config.readingInstance = true;
+            config.applicationFolder = site->folder();
             const QString error = webService.start(config);
             if (!error.isEmpty()) {
                 state.SkipWithError(qPrintable(error));
@@ -200,7 +201,7 @@ void BM_NetworkLoad(benchmark::State &state)
             });
         }
 
-        NetworkSession session(driver.received());
+        NetworkSession session(driver.received(), *site);
         qint64 maxBuffer = 0;
         qint64 maxPassMs = 0;
         int passes = 0;

@@ -55,7 +55,7 @@ int main(int argc, char **argv)
     site.editContext().ShowErrorBoxes = false;
 
     const double before = bench::memoryMiB("VmRSS");
-    FrmIzvestaj window(target.path, target.key, home.path());
+    FrmIzvestaj window(site, target.path, target.key, home.path());
     window.resize(1280, 800);
     window.show();
     QCoreApplication::processEvents();

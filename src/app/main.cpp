@@ -86,7 +86,7 @@ bool startWindow(Application &app, NetworkInput &net, DeskHost &host, std::uniqu
 
 // The web view beside a running program, when the settings enable it: on
 // its own thread, started once the program's start-up has run.
-void startWebView(web::WebService &service, bool readingInstance)
+void startWebView(web::WebService &service, const Site &site)
 {
     if (!keys::web::Enabled.on() || service.isRunning())
         return;
@@ -94,7 +94,8 @@ void startWebView(web::WebService &service, bool readingInstance)
     web::WebConfig config = web::WebConfig::fromSettings(&error);
     if (!error.isEmpty())
         UpisiGresku(error);
-    config.readingInstance = readingInstance;
+    config.readingInstance = site.context().ReadingInstance;
+    config.applicationFolder = site.folder();
     service.start(config);
 }
 
@@ -104,17 +105,18 @@ void installWebView(Application &app, NetworkInput &net, web::WebService &servic
     steps.startRecordTimer = [previous = steps.startRecordTimer, &service](Application &a) {
         if (previous)
             previous(a);
-        startWebView(service, a.context().ReadingInstance);
+        startWebView(service, a.site());
     };
     QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &service,
                      &web::WebService::setLinkConnected);
 }
 
 // --serve: the web view alone, until SIGTERM or SIGINT.
-int serveCommand(QTextStream &err)
+int serveCommand(const Site &site, QTextStream &err)
 {
     QString error;
     web::WebConfig config = web::WebConfig::fromSettings(&error);
+    config.applicationFolder = site.folder();
     if (!error.isEmpty()) {
         err << error << "\n";
         return 2;
@@ -205,7 +207,7 @@ int main(int argc, char **argv)
         run.ShowErrorBoxes = false;
         run.TextsAvailable = QFileInfo::exists(site.file(QStringLiteral("language.ini")));
         run.DecimalSeparator = QLocale().decimalPoint();
-        return runReportCommand(cl.report, out, err);
+        return runReportCommand(site, cl.report, out, err);
     }
     if (cl.reportSummary)
         return printBookingSummary(out);
@@ -214,7 +216,7 @@ int main(int argc, char **argv)
         run.ShowErrorBoxes = false;
         run.TextsAvailable = QFileInfo::exists(site.file(QStringLiteral("language.ini")));
         run.DecimalSeparator = QLocale().decimalPoint();
-        return serveCommand(err);
+        return serveCommand(site, err);
     }
 
     InstanceLock lock(site);

@@ -26,6 +26,8 @@ struct WebConfig
     bool hotel = false;
     reports::MissedCallRule missedRule;
     bool readingInstance = false;
+    // The program's folder: the report templates of a server database.
+    QString applicationFolder;
 
     bool tls() const { return !certificate.isEmpty() && !key.isEmpty(); }
     // Cookies marked Secure: the browser reaches the pages over HTTPS.

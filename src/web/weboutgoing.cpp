@@ -4,7 +4,6 @@
 // list, internal calls.
 
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/reports/callexport.h"
 #include "core/reports/defaulttemplates.h"
@@ -152,8 +151,8 @@ QString queryOf(const OutgoingChoice &c, int page)
 // file location) or the program, else the shipped text.
 reports::ReportTemplate outgoingTemplate(const WebConfig &config, const QString &name)
 {
-    const QString folder =
-        db::isServerLocation(config.databasePath) ? AppFolder::path() : QFileInfo(config.databasePath).absolutePath();
+    const QString folder = db::isServerLocation(config.databasePath) ? config.applicationFolder
+                                                                     : QFileInfo(config.databasePath).absolutePath();
     const QString path = reports::templatePath(folder, name);
     if (QFileInfo::exists(path))
         return reports::ReportTemplate::fromFile(path);

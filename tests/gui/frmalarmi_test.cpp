@@ -293,6 +293,7 @@ private slots:
         EditorScratch s;
         Application app(s.site());
         test::TestDeskHost host;
+        host.run = &s.site().context();
         FrmMain w(host);
         alarms::AlarmService &service = app.alarmService();
         QCOMPARE(&app.alarmService(), &service); // one per application

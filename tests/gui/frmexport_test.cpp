@@ -92,7 +92,7 @@ void FrmExportTest::cleanup()
 
 std::unique_ptr<FrmExport> FrmExportTest::open()
 {
-    auto w = std::make_unique<FrmExport>(dbPath(), Key);
+    auto w = std::make_unique<FrmExport>(m_home->site(), dbPath(), Key);
     w->setFileChooser([this](const QString &folder, const QString &name, const QString &) {
         m_asked << folder << name;
         return m_answer;

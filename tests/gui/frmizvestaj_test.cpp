@@ -112,7 +112,7 @@ void FrmIzvestajTest::addCall(const QString &datum, const char *lokal, const cha
 
 std::unique_ptr<FrmIzvestaj> FrmIzvestajTest::open()
 {
-    return std::make_unique<FrmIzvestaj>(dbPath(), Key, m_home->folder());
+    return std::make_unique<FrmIzvestaj>(m_home->site(), dbPath(), Key, m_home->folder());
 }
 
 void FrmIzvestajTest::opensOnThisYearWithCountTotalAndLists()

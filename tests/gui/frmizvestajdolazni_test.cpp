@@ -99,7 +99,7 @@ void FrmIzvestajDolazniTest::cleanup()
 
 std::unique_ptr<FrmIzvestajDolazni> FrmIzvestajDolazniTest::open()
 {
-    return std::make_unique<FrmIzvestajDolazni>(dbPath(), Key);
+    return std::make_unique<FrmIzvestajDolazni>(m_home->site(), dbPath(), Key);
 }
 
 void FrmIzvestajDolazniTest::answeredAndMissed_data()

@@ -102,6 +102,7 @@ private Q_SLOTS:
         m_operator->set(QStringLiteral("Ana"), 1);
         m_layout = std::make_unique<RecordLayoutState>();
         m_host = test::TestDeskHost();
+        m_host.run = &m_home.run();
         m_host.session = m_operator.get();
         m_host.layout = m_layout.get();
         QFile::remove(AppFolder::settingsFilePath());

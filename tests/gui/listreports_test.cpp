@@ -98,7 +98,7 @@ void ListReportsTest::exec(const QString &sql, const QVariantList &values)
 
 void ListReportsTest::internalCallsFilteredByThePeriodAndTheLists()
 {
-    std::unique_ptr<ListReportWindow> w(makeFrmInterni(dbPath(), Key));
+    std::unique_ptr<ListReportWindow> w(makeFrmInterni(m_home->site(), dbPath(), Key));
     QCOMPARE(w->objectName(), QStringLiteral("FrmInterni"));
     // The period opens on the stale-call days (90) up to today.
     QCOMPARE(w->period()->datumOd(), shown(90));
@@ -128,7 +128,7 @@ void ListReportsTest::rowLimitCutsTheGridButNotTheCount()
 {
     QVERIFY(settings().SetIniValue(QStringLiteral("Startup"), QStringLiteral("MaksimumRedovaIzvestaj"),
                                    QStringLiteral("1")));
-    std::unique_ptr<ListReportWindow> w(makeFrmInterni(dbPath(), Key));
+    std::unique_ptr<ListReportWindow> w(makeFrmInterni(m_home->site(), dbPath(), Key));
     QCOMPARE(w->countLabel()->text(), QStringLiteral("2   Prikazano: 1"));
     QCOMPARE(w->grid()->model()->rowCount(), 1);
     QVERIFY(!w->grid()->model()->canFetchMore(QModelIndex()));
@@ -136,7 +136,7 @@ void ListReportsTest::rowLimitCutsTheGridButNotTheCount()
 
 void ListReportsTest::messagesOfADayComeLatestFirst()
 {
-    std::unique_ptr<ListReportWindow> w(makeFrmMassages(dbPath(), Key));
+    std::unique_ptr<ListReportWindow> w(makeFrmMassages(m_home->site(), dbPath(), Key));
     QCOMPARE(w->objectName(), QStringLiteral("FrmMassages"));
     QAbstractItemModel *m = w->grid()->model();
     QCOMPARE(m->rowCount(), 3);
@@ -152,14 +152,14 @@ void ListReportsTest::messagesOfADayComeLatestFirst()
 void ListReportsTest::eachPrintsItsReport()
 {
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
-    std::unique_ptr<ListReportWindow> interni(makeFrmInterni(dbPath(), Key));
+    std::unique_ptr<ListReportWindow> interni(makeFrmInterni(m_home->site(), dbPath(), Key));
     const QString pdf = m_home->path(QStringLiteral("interni.pdf"));
     QCOMPARE(interni->print(ReportDestination::Pdf, pdf), QString());
     QString text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("205")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("Od ") + shown(90)), qPrintable(text));
 
-    std::unique_ptr<ListReportWindow> messages(makeFrmMassages(dbPath(), Key));
+    std::unique_ptr<ListReportWindow> messages(makeFrmMassages(m_home->site(), dbPath(), Key));
     QCOMPARE(messages->print(ReportDestination::Pdf, pdf), QString());
     text = pdfText(pdf);
     QVERIFY2(text.contains(QStringLiteral("Alarm")), qPrintable(text));

@@ -33,7 +33,7 @@ private slots:
 
     void missingFileSaysSo()
     {
-        std::unique_ptr<LogFileWindow> w(makeFrmIgnorisani());
+        std::unique_ptr<LogFileWindow> w(makeFrmIgnorisani(m_home->site()));
         QCOMPARE(w->objectName(), QStringLiteral("FrmIgnorisani"));
         QCOMPARE(w->list()->model()->rowCount(), 0);
         QVERIFY(w->findChild<QLabel *>(QStringLiteral("LblStatus"))->text().contains(QStringLiteral("ne postoji")));
@@ -60,7 +60,7 @@ private slots:
         }
         QVERIFY(QFileInfo(path).size() > 45 * 1024 * 1024);
 
-        std::unique_ptr<LogFileWindow> w(makeFrmNepoznati());
+        std::unique_ptr<LogFileWindow> w(makeFrmNepoznati(m_home->site()));
         // The constructor took one step only: the rest loads with the events.
         QVERIFY(w->loading());
         QVERIFY(w->list()->model()->rowCount() < lines);
@@ -81,7 +81,7 @@ private slots:
             QVERIFY(f.open(QIODevice::WriteOnly));
             f.write("15.03.2024 nesto nerazumljivo\r\n");
         }
-        std::unique_ptr<LogFileWindow> w(makeFrmIgnorisani());
+        std::unique_ptr<LogFileWindow> w(makeFrmIgnorisani(m_home->site()));
         QTRY_VERIFY(!w->loading());
         QCOMPARE(w->list()->model()->rowCount(), 1);
         QSignalSpy deleted(w.get(), &LogFileWindow::fileDeleted);

@@ -112,8 +112,8 @@ void OccupancyWindowsTest::windowsOpenOnThisYearWithRowsAndTotals()
     QFETCH(QString, name);
     QFETCH(QString, caption);
     QFETCH(QStringList, keys);
-    std::unique_ptr<OccupancyWindow> w(line ? makeFrmIntervalCOLine(dbPath(), Key)
-                                            : makeFrmIntervalBusy(dbPath(), Key));
+    std::unique_ptr<OccupancyWindow> w(line ? makeFrmIntervalCOLine(m_home->site(), dbPath(), Key)
+                                            : makeFrmIntervalBusy(m_home->site(), dbPath(), Key));
     w->show();
     QCOMPARE(w->objectName(), name);
     QCOMPARE(w->windowTitle(), caption);
@@ -165,8 +165,8 @@ void OccupancyWindowsTest::printedReportHoldsRowsPeriodAndTotals()
     QFETCH(QString, heading);
     QFETCH(QString, key);
     QVERIFY2(!QStandardPaths::findExecutable(QStringLiteral("pdftotext")).isEmpty(), "poppler-utils is needed");
-    std::unique_ptr<OccupancyWindow> w(line ? makeFrmIntervalCOLine(dbPath(), Key)
-                                            : makeFrmIntervalBusy(dbPath(), Key));
+    std::unique_ptr<OccupancyWindow> w(line ? makeFrmIntervalCOLine(m_home->site(), dbPath(), Key)
+                                            : makeFrmIntervalBusy(m_home->site(), dbPath(), Key));
     const QString pdf = m_home->path(QStringLiteral("occupancy.pdf"));
     QCOMPARE(w->print(ReportDestination::Pdf, pdf), QString());
     const QString text = pdfText(pdf);

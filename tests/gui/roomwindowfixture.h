@@ -79,6 +79,7 @@ protected:
         o.databasePath = dbPath();
         o.key = Key;
         o.templateFolder = m_home->folder();
+        o.applicationFolder = m_home->folder();
         o.destination = reports::ReportDestination::Pdf;
         o.pdfFile = pdf;
         return o;

@@ -138,7 +138,8 @@ void ShiftsTest::answerNextQuestion(QMessageBox::StandardButton button)
 
 ShiftCloseContext ShiftsTest::context(OperatorSession &session, const QString &pdf)
 {
-    ShiftCloseContext c{m_conn, session, dbPath(), Key, m_home->folder(), {}, reports::ReportDestination::Pdf, pdf};
+    ShiftCloseContext c{
+        m_conn, session, dbPath(), Key, m_home->folder(), m_home->folder(), {}, reports::ReportDestination::Pdf, pdf};
     c.destination = reports::ReportDestination::Pdf;
     c.pdfFile = pdf;
     return c;
@@ -300,7 +301,7 @@ void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
     addCall("105", "20", 250000, 1, true);
     closeAs(QStringLiteral("Ceca"), Opened.addSecs(20 * 3600));
 
-    auto *window = new FrmSmena(dbPath(), Key, m_home->folder());
+    auto *window = new FrmSmena(m_home->site(), dbPath(), Key, m_home->folder());
     QPointer<FrmSmena> guard(window);
     window->show();
     QCOMPARE(window->windowTitle(), QStringLiteral("Smena"));
@@ -356,7 +357,7 @@ void ShiftsTest::frmSmenaListsShiftsWithPaidCallsAndShowsTheDetail()
     // Earlier data: the caption says so; an empty list shows and prints nothing.
     m_conn.exec(QStringLiteral("UPDATE Log SET naplaceno = 0"));
     m_home->run().EarlierData = true;
-    FrmSmena empty(dbPath(), Key, m_home->folder());
+    FrmSmena empty(m_home->site(), dbPath(), Key, m_home->folder());
     empty.setAttribute(Qt::WA_DeleteOnClose, false);
     QCOMPARE(empty.windowTitle(), QStringLiteral("Smena  [Rezervna kopija]"));
     QCOMPARE(empty.shifts()->rowCount(), 0);

@@ -4,6 +4,7 @@
 // program is a field or a lambda the test sets.  An unset lambda does
 // nothing (and answers "No"); the input is described from the settings.
 
+#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "gui/foundation/deskhost.h"
 
@@ -24,6 +25,7 @@ struct TestDeskHost final : DeskHost
     RecordLayoutState *layout = nullptr;
     OperatorSession *session = nullptr;
     int start = 0;
+    const RunContext *run = nullptr; // the test's site's
 
     InputDescription describeInput() const override
     {
@@ -48,6 +50,7 @@ struct TestDeskHost final : DeskHost
     RecordLayoutState *layoutState() override { return layout; }
     OperatorSession *operatorSession() override { return session; }
     int serviceStart() const override { return start; }
+    const RunContext &context() const override { return *run; }
 
 private:
     static void call(const std::function<void()> &f)

@@ -108,6 +108,7 @@ private:
         c.databaseKey = QStringLiteral("k");
         c.hotel = hotel;
         c.readingInstance = true;
+        c.applicationFolder = m_home.folder();
         return c;
     }
 

@@ -3,6 +3,7 @@
 #include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/foundation/appfolder.h"
+#include "core/foundation/site.h"
 #include "core/records/recordlayout.h"
 #include "core/tariff/pricelisttable.h"
 #include "core/tariff/tariffzones.h"
@@ -75,7 +76,9 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * { return new FrmGovornice(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return &c.mainWindow; }},
         {parametri},
-        {[](ShotContext &c) -> QWidget * { return FrmMain::createAboutBox(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * {
+            return FrmMain::createAboutBox(c.app.context().OrganisationName, &c.mainWindow);
+        }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmNovaBaza(db::CallDatabase::configuredPath(), &c.mainWindow);
         }},
@@ -86,13 +89,13 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * {
             const QString path = db::CallDatabase::configuredPath();
-            return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
-                                   &c.mainWindow);
+            return new FrmIzvestaj(c.app.site(), path, db::CallDatabase::configuredPassword(),
+                                   QFileInfo(path).absolutePath(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             const QString path = db::CallDatabase::configuredPath();
-            return new FrmSmena(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
-                                &c.mainWindow);
+            return new FrmSmena(c.app.site(), path, db::CallDatabase::configuredPassword(),
+                                QFileInfo(path).absolutePath(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * { return new FrmLokalSoba(*c.app.mainConnection(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {
@@ -113,44 +116,44 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * {
             const QString path = db::CallDatabase::configuredPath();
-            return new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
-                                      false, &c.mainWindow);
+            return new FrmNenaplaceno(c.app.site(), path, db::CallDatabase::configuredPassword(),
+                                      QFileInfo(path).absolutePath(), false, &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return new FrmIzvestajDolazni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                          &c.mainWindow);
+            return new FrmIzvestajDolazni(c.app.site(), db::CallDatabase::configuredPath(),
+                                          db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return makeFrmInterni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                  &c.mainWindow);
+            return makeFrmInterni(c.app.site(), db::CallDatabase::configuredPath(),
+                                  db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return makeFrmMassages(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                   &c.mainWindow);
+            return makeFrmMassages(c.app.site(), db::CallDatabase::configuredPath(),
+                                   db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
-        {[](ShotContext &c) -> QWidget * { return makeFrmNepoznati(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return makeFrmNepoznati(c.app.site(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return new FrmAlarmi(c.app, &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * { return new FrmAlarmPravila(c.app, &c.mainWindow); }},
-        {[](ShotContext &c) -> QWidget * { return makeFrmIgnorisani(&c.mainWindow); }},
+        {[](ShotContext &c) -> QWidget * { return makeFrmIgnorisani(c.app.site(), &c.mainWindow); }},
         {[](ShotContext &c) -> QWidget * {
-            return new FrmExport(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                 &c.mainWindow);
+            return new FrmExport(c.app.site(), db::CallDatabase::configuredPath(),
+                                 db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return makeFrmIntervalCOLine(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                         &c.mainWindow);
+            return makeFrmIntervalCOLine(c.app.site(), db::CallDatabase::configuredPath(),
+                                         db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return makeFrmIntervalBusy(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                       &c.mainWindow);
+            return makeFrmIntervalBusy(c.app.site(), db::CallDatabase::configuredPath(),
+                                       db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return new FrmIzvestajZbirni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                         AppFolder::path(), &c.mainWindow);
+            return new FrmIzvestajZbirni(c.app.site(), db::CallDatabase::configuredPath(),
+                                         db::CallDatabase::configuredPassword(), AppFolder::path(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
-            return new FrmIzvestajGrupni(db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),
-                                         AppFolder::path(), &c.mainWindow);
+            return new FrmIzvestajGrupni(c.app.site(), db::CallDatabase::configuredPath(),
+                                         db::CallDatabase::configuredPassword(), AppFolder::path(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             return makeFrmCOOdabir({db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),

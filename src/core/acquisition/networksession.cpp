@@ -4,8 +4,8 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/recordbuffer.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/foundation/textcodec.h"
 
 #include <QDateTime>
@@ -51,7 +51,8 @@ void enableKeepAlive(QAbstractSocket &socket)
 
 } // namespace
 
-NetworkSession::NetworkSession(RecordBuffer &received, QObject *parent) : QObject(parent), m_received(received)
+NetworkSession::NetworkSession(RecordBuffer &received, const Site &site, QObject *parent)
+    : QObject(parent), m_received(received), m_site(site)
 {
     m_socket1.setObjectName(QStringLiteral("TcpClient1"));
     m_socket2.setObjectName(QStringLiteral("TcpClient2"));
@@ -165,7 +166,7 @@ void NetworkSession::onConnected()
 {
     // What arrives from now on is a new connection's text: an exchange may
     // send its last records again, or the whole of a record cut off.
-    m_received.markConnectionStart(runContext().RecordTerminator);
+    m_received.markConnectionStart(m_site.context().RecordTerminator);
     m_decoder = LineDecoder();
     enableKeepAlive(m_socket1);
     m_connectedSince.start();

@@ -14,6 +14,7 @@
 namespace velmora {
 
 class RecordBuffer;
+class Site;
 
 // Record input over TCP: the program is the client of the exchange.  It
 // connects TcpClient1, answers the exchange's login dialogue (the SMDR
@@ -46,7 +47,7 @@ public:
     };
 
     // Appends what the exchange sends to `received`.
-    explicit NetworkSession(RecordBuffer &received, QObject *parent = nullptr);
+    NetworkSession(RecordBuffer &received, const Site &site, QObject *parent = nullptr);
     ~NetworkSession() override;
 
     void setTiming(const Timing &timing) { m_timing = timing; }
@@ -122,6 +123,7 @@ signals:
 
 private:
     RecordBuffer &m_received;
+    const Site &m_site;
 
     void onDataArrival();
     void onSecondDataArrival();

@@ -6,8 +6,8 @@
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/recordbuffer.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/foundation/textcodec.h"
 
 #include <QElapsedTimer>
@@ -54,7 +54,8 @@ SerialOpenResult failure(SerialOpenResult::Error error, int number, const QStrin
 
 } // namespace
 
-SerialLineReader::SerialLineReader(RecordBuffer &received, QObject *parent) : QObject(parent), m_received(received)
+SerialLineReader::SerialLineReader(RecordBuffer &received, const Site &site, QObject *parent)
+    : QObject(parent), m_received(received), m_site(site), m_testFeed(site)
 {
     connect(&m_port, &QSerialPort::readyRead, this, &SerialLineReader::onReadyRead);
     connect(&m_port, &QSerialPort::errorOccurred, this, &SerialLineReader::onErrorOccurred);
@@ -200,7 +201,7 @@ void SerialLineReader::readOnce()
     QElapsedTimer clock;
     clock.start();
     const qint64 timeOutMs = qRound64(1000.0 * keys::startup::ComPortTimeOut.number());
-    m_assembler.setTerminator(runContext().RecordTerminator.toLatin1());
+    m_assembler.setTerminator(m_site.context().RecordTerminator.toLatin1());
     if (m_assembler.hasTail())
         showStatus(decodeWindows1250(m_assembler.tail()));
 

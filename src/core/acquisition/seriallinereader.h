@@ -12,6 +12,7 @@
 namespace velmora {
 
 class RecordBuffer;
+class Site;
 
 // Outcome of opening the exchange's serial port, for start-up to report.
 // Numbers follow the port control's errors: 8002 no such port, 8005 port
@@ -44,7 +45,7 @@ class SerialLineReader final : public QObject
 
 public:
     // Appends what it reads to `received`.
-    explicit SerialLineReader(RecordBuffer &received, QObject *parent = nullptr);
+    SerialLineReader(RecordBuffer &received, const Site &site, QObject *parent = nullptr);
     ~SerialLineReader() override;
 
     // Fills the list of listed serial ports (sorted); false when none is
@@ -85,6 +86,7 @@ public:
 
 private:
     RecordBuffer &m_received;
+    const Site &m_site;
 
     void onReadyRead();
     void onErrorOccurred(QSerialPort::SerialPortError error);

@@ -2,11 +2,10 @@
 
 #include "testfeedgenerator.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -52,7 +51,7 @@ QByteArray withoutLineEnd(QByteArray line)
 
 } // namespace
 
-TestFeed::TestFeed() : m_now([] { return QDateTime::currentDateTime(); }) {}
+TestFeed::TestFeed(const Site &site) : m_site(site), m_now([] { return QDateTime::currentDateTime(); }) {}
 TestFeed::~TestFeed() = default;
 
 void TestFeed::loadSettings()
@@ -61,7 +60,7 @@ void TestFeed::loadSettings()
     configure(keys::run::TestFeed.on(), keys::run::TestFeedFromFile.on(), keys::run::TestFeedFile.path(),
               // A service run ends only after a quiet spell, which a feed that
               // keeps generating never leaves.
-              keys::run::TestFeedGenerator.on() && !runContext().ServiceMode);
+              keys::run::TestFeedGenerator.on() && !m_site.context().ServiceMode);
 }
 
 void TestFeed::configure(bool enabled, bool replayFile, const QString &fileName, bool keepGenerating)
@@ -86,12 +85,12 @@ QByteArray TestFeed::SledeciTestTekst()
 {
     if (m_replayFile)
         return nextPortion();
-    return generator().nextLine().toLatin1() + runContext().RecordTerminator.toLatin1();
+    return generator().nextLine().toLatin1() + m_site.context().RecordTerminator.toLatin1();
 }
 
 QByteArray TestFeed::liveCalls()
 {
-    const QByteArray terminator = runContext().RecordTerminator.toLatin1();
+    const QByteArray terminator = m_site.context().RecordTerminator.toLatin1();
     QByteArray result;
     for (const QString &line : generator().callsEndingAt(m_now()))
         result += line.toLatin1() + terminator;
@@ -107,7 +106,7 @@ QByteArray TestFeed::nextPortion()
         UpisiGresku(QStringLiteral("Function SledeciTestTekst"), file.fileName(), file.errorString());
         return {};
     }
-    const QByteArray terminator = runContext().RecordTerminator.toLatin1();
+    const QByteArray terminator = m_site.context().RecordTerminator.toLatin1();
     QByteArray result;
     for (int i = 0; i < PortionLines && !file.atEnd(); ++i)
         result += withoutLineEnd(file.readLine()) + terminator;
@@ -119,7 +118,7 @@ QByteArray TestFeed::nextPortion()
         return result;
     }
 
-    const QString tempName = AppFolder::file(QStringLiteral("TempBufer.txt"));
+    const QString tempName = m_site.file(QStringLiteral("TempBufer.txt"));
     QFile temp(tempName);
     bool written = temp.open(QIODevice::WriteOnly | QIODevice::Truncate);
     while (written && !file.atEnd())

@@ -9,6 +9,7 @@
 
 namespace velmora {
 
+class Site;
 class TestFeedGenerator;
 
 // Recorded test feed: stands in for the serial port during installation
@@ -23,7 +24,9 @@ class TestFeed final
 public:
     static constexpr int PortionLines = 1500;
 
-    TestFeed();
+    // Records end with the site's record terminator; the replay's rest waits
+    // in the site's folder.
+    explicit TestFeed(const Site &site);
     ~TestFeed();
     TestFeed(const TestFeed &) = delete;
     TestFeed &operator=(const TestFeed &) = delete;
@@ -52,6 +55,7 @@ private:
     QByteArray liveCalls();
     TestFeedGenerator &generator();
 
+    const Site &m_site;
     bool m_enabled = false;
     bool m_replayFile = false;
     bool m_keepGenerating = false;

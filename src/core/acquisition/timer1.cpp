@@ -3,15 +3,16 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/recordbuffer.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 
 #include <cmath>
 #include <exception>
 
 namespace velmora {
 
-Timer1::Timer1(const RecordBuffer &received, QObject *parent) : QObject(parent), m_received(received)
+Timer1::Timer1(const RecordBuffer &received, const Site &site, QObject *parent)
+    : QObject(parent), m_received(received), m_site(site)
 {
     m_timer.setInterval(3000);
     connect(&m_timer, &QTimer::timeout, this, &Timer1::tick);
@@ -31,7 +32,7 @@ void Timer1::setIntervalSeconds(double seconds)
 
 void Timer1::tick()
 {
-    if (runContext().ClientInstance)
+    if (m_site.context().ClientInstance)
         step(OsveziGovornice);
     step(serialPoll);
     if (!m_received.isEmpty())

@@ -8,6 +8,7 @@
 namespace velmora {
 
 class RecordBuffer;
+class Site;
 
 // The record timer: the main periodic driver of the reading instance.  Each
 // tick runs, in this order: the client's cabin refresh, the serial polling
@@ -22,7 +23,7 @@ class Timer1 final : public QObject
 
 public:
     // A tick runs the record processing while `received` holds text.
-    explicit Timer1(const RecordBuffer &received, QObject *parent = nullptr);
+    Timer1(const RecordBuffer &received, const Site &site, QObject *parent = nullptr);
 
     std::function<void()> OsveziGovornice; // client instance with cabin rows shown
     std::function<void()> serialPoll;      // serial input on: the polling read
@@ -48,6 +49,7 @@ private:
     void step(const std::function<void()> &work);
 
     const RecordBuffer &m_received;
+    const Site &m_site;
     QTimer m_timer;
 };
 

@@ -3,8 +3,8 @@
 #include "core/acquisition/networksession.h"
 #include "core/db/calldatabase.h"
 #include "core/foundation/errors.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/records/eventrecords.h"
 #include "core/records/recordpipeline.h"
 
@@ -86,7 +86,7 @@ AlarmEngine *AlarmService::engine()
 {
     if (m_engine)
         return m_engine.get();
-    if (!m_database.isOpen() || !runContext().ReadingInstance)
+    if (!m_database.isOpen() || !m_pipeline.site().context().ReadingInstance)
         return nullptr;
     m_engine = std::make_unique<AlarmEngine>(m_database.main());
     if (m_clock)

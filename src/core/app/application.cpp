@@ -39,8 +39,8 @@ int secondsSinceMidnight(const QTime &t)
 } // namespace
 
 Application::Application(Site &site, QObject *parent)
-    : QObject(parent), m_site(site), m_timer1(std::make_unique<Timer1>(m_received)),
-      m_serial(std::make_unique<SerialLineReader>(m_received)),
+    : QObject(parent), m_site(site), m_timer1(std::make_unique<Timer1>(m_received, m_site)),
+      m_serial(std::make_unique<SerialLineReader>(m_received, m_site)),
       m_pipeline(std::make_unique<RecordPipeline>(m_site, m_db.main(), m_received, m_layout)),
       m_cabins(new Cabins(m_db.main(), this))
 {

@@ -9,7 +9,7 @@
 namespace velmora {
 
 NetworkInput::NetworkInput(Application &app, QObject *parent)
-    : QObject(parent), m_app(app), m_session(std::make_unique<NetworkSession>(app.received())),
+    : QObject(parent), m_app(app), m_session(std::make_unique<NetworkSession>(app.received(), app.site())),
       m_events(std::make_unique<EventRecords>(*app.pipeline())),
       m_housekeeping(std::make_unique<Housekeeping>(app.site(), *app.mainConnection()))
 {

@@ -2,13 +2,11 @@
 
 #include "core/alarms/alarmservice.h"
 #include "core/app/application.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/menurights.h"
 #include "core/foundation/operatorsession.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
 #include "gui/alarms/frmalarmpravila.h"
 #include "gui/foundation/plaintext.h"
@@ -101,7 +99,7 @@ FrmAlarmi::~FrmAlarmi() = default;
 void FrmAlarmi::updateRights()
 {
     const OperatorSession &op = m_app.operatorSession();
-    const QHash<QString, bool> rights = menuRights(op.rights(), runContext().ReadingInstance, op.name());
+    const QHash<QString, bool> rights = menuRights(op.rights(), m_app.context().ReadingInstance, op.name());
     m_rules->setEnabled(rights.value(QStringLiteral("MnuAlarmPravila"), false));
 }
 
@@ -190,7 +188,7 @@ QString FrmAlarmi::savePdf()
         return QString();
     QString folder = keys::startup::ExportFolder.text();
     if (folder.isEmpty()) {
-        const QFileInfo database(keys::startup::DatabaseLocation.textOr(AppFolder::path()));
+        const QFileInfo database(keys::startup::DatabaseLocation.textOr(m_app.site().folder()));
         folder = database.isDir() ? database.filePath() : database.absolutePath();
     }
     const QString name = QStringLiteral("Alarmi_%1.pdf").arg(QDate::currentDate().toString(QStringLiteral("yyyyMMdd")));

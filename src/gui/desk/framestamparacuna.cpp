@@ -2,7 +2,6 @@
 
 #include "core/db/database.h"
 #include "core/desk/roombills.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/reports/defaulttemplates.h"
@@ -80,7 +79,7 @@ QString payAndPrintBill(db::Connection &conn, const BillFrameOptions &options, r
     const bool preview = options.destination == reports::ReportDestination::Preview;
     // A fresh folder has no templates until a report window puts them
     // there; the bill must not wait for one.
-    reports::installDefaultTemplates(options.templateFolder, AppFolder::path());
+    reports::installDefaultTemplates(options.templateFolder, options.applicationFolder);
     const QDateTime paidAt = QDateTime::currentDateTime();
     QString error;
     bool logged = false;

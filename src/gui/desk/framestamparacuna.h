@@ -23,7 +23,8 @@ struct BillFrameOptions
 {
     QString databasePath;
     QString key;
-    QString templateFolder; // the database's folder
+    QString templateFolder;    // the database's folder
+    QString applicationFolder; // the program's folder, with the templates kept beside it
     QString billTemplate = QStringLiteral("racun.rpt");
     QStringList cabinExtensions;
     reports::ReportDestination destination = reports::ReportDestination::Preview;

@@ -1,12 +1,12 @@
 #include "gui/desk/frmnenaplaceno.h"
 
 #include "core/desk/unpaidbills.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/editorrows.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/mainwindowrules.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
 #include "gui/desk/desktexts.h"
@@ -34,10 +34,10 @@ constexpr int TwipsPerPixel = 15;
 
 } // namespace
 
-FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, const QString &templateFolder,
-                               bool earlierData, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
-      m_earlierData(earlierData), m_engine(this)
+FrmNenaplaceno::FrmNenaplaceno(const Site &site, const QString &databasePath, const QString &key,
+                               const QString &templateFolder, bool earlierData, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_site(site), m_databasePath(databasePath), m_key(key),
+      m_templateFolder(templateFolder), m_earlierData(earlierData), m_engine(this)
 {
     setObjectName(Window);
     setAttribute(Qt::WA_DeleteOnClose);
@@ -97,7 +97,7 @@ FrmNenaplaceno::FrmNenaplaceno(const QString &databasePath, const QString &key, 
     applyLook();
     if (!openWindowDatabase(m_conn, Window, databasePath, key))
         return;
-    reports::installDefaultTemplates(m_templateFolder, AppFolder::path());
+    reports::installDefaultTemplates(m_templateFolder, m_site.folder());
     refresh();
 }
 

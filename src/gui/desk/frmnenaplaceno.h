@@ -12,6 +12,7 @@ class QTableView;
 namespace velmora {
 
 class EditorRows;
+class Site;
 
 // "Nenaplaceni racuni": every room with unpaid calls and its sum in
 // `GridNenaplaceno`, the total of all unpaid calls in `Label1`, and the
@@ -25,8 +26,8 @@ class FrmNenaplaceno final : public QWidget
 public:
     // templateFolder: the database's folder; earlierData: the window shows
     // and prints a backup copy.
-    FrmNenaplaceno(const QString &databasePath, const QString &key, const QString &templateFolder, bool earlierData,
-                   QWidget *parent = nullptr);
+    FrmNenaplaceno(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
+                   bool earlierData, QWidget *parent = nullptr);
     ~FrmNenaplaceno() override;
 
     // Reads the rooms and the total again.
@@ -38,6 +39,7 @@ public:
 private:
     void applyLook();
 
+    const Site &m_site;
     QString m_databasePath;
     QString m_key;
     QString m_templateFolder;

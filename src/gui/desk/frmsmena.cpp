@@ -2,12 +2,11 @@
 
 #include "core/desk/shiftmodels.h"
 #include "core/desk/shifts.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/mainwindowrules.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
 #include "gui/desk/desktexts.h"
@@ -50,13 +49,14 @@ QTableView *makeGrid(const char *name, QAbstractItemModel *model, int (*twips)(i
 
 } // namespace
 
-FrmSmena::FrmSmena(const QString &databasePath, const QString &key, const QString &templateFolder, QWidget *parent)
-    : QWidget(parent, Qt::Window), m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
-      m_engine(this)
+FrmSmena::FrmSmena(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
+                   QWidget *parent)
+    : QWidget(parent, Qt::Window), m_site(site), m_databasePath(databasePath), m_key(key),
+      m_templateFolder(templateFolder), m_engine(this)
 {
     setObjectName(Window);
     setAttribute(Qt::WA_DeleteOnClose);
-    m_earlierData = runContext().EarlierData;
+    m_earlierData = m_site.context().EarlierData;
 
     m_shifts = new ShiftListModel(this);
     m_detail = new ShiftDetailModel(this);
@@ -114,7 +114,7 @@ FrmSmena::FrmSmena(const QString &databasePath, const QString &key, const QStrin
 
     if (!openWindowDatabase(m_conn, Window, databasePath, key))
         return;
-    reports::installDefaultTemplates(m_templateFolder, AppFolder::path());
+    reports::installDefaultTemplates(m_templateFolder, m_site.folder());
     refresh();
 }
 

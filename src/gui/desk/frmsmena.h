@@ -13,6 +13,7 @@ namespace velmora {
 
 class ShiftDetailModel;
 class ShiftListModel;
+class Site;
 
 // "Smena": the closed shifts that collected paid calls, with their totals
 // (GridSmena), the chosen shift's calls per room and extension
@@ -25,7 +26,8 @@ class FrmSmena final : public QWidget
 
 public:
     // templateFolder: where smena.rpt lives (the database's folder).
-    FrmSmena(const QString &databasePath, const QString &key, const QString &templateFolder, QWidget *parent = nullptr);
+    FrmSmena(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
+             QWidget *parent = nullptr);
     ~FrmSmena() override;
 
     ShiftListModel *shifts() const { return m_shifts; }
@@ -43,6 +45,7 @@ private:
     void showShift(int row);
     int currentRow() const;
 
+    const Site &m_site;
     QString m_databasePath;
     QString m_key;
     QString m_templateFolder;

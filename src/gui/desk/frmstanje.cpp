@@ -3,7 +3,6 @@
 #include "core/db/database.h"
 #include "core/desk/roomstatement.h"
 #include "core/desk/statementmodel.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
 #include "core/reports/defaulttemplates.h"
@@ -170,7 +169,7 @@ FrmStanje::FrmStanje(db::Connection &conn, BillFrameOptions options, QWidget *pa
     applyReportLook(*this, interfaceText(QStringLiteral("FormCaptions"), Window, QStringLiteral("Stanja na racunu")),
                     false);
     resize(sizeHint().expandedTo(QSize(760, 420)));
-    reports::installDefaultTemplates(m_options.templateFolder, AppFolder::path());
+    reports::installDefaultTemplates(m_options.templateFolder, m_options.applicationFolder);
     refresh();
 }
 

@@ -4,7 +4,6 @@
 #include "core/desk/operators.h"
 #include "core/foundation/mainwindowrules.h"
 #include "core/foundation/operatorsession.h"
-#include "core/foundation/runcontext.h"
 #include "gui/desk/desktexts.h"
 #include "gui/desk/frameoperater.h"
 #include "gui/desk/framepassword.h"
@@ -129,7 +128,7 @@ private:
         // would close the port and lose what the exchange prints meanwhile.
         // A desk ends on a failed login.
         const auto onFailure =
-            runContext().ReadingInstance ? FrmLogin::OnFailure::StartOver : FrmLogin::OnFailure::EndProgram;
+            m_app.context().ReadingInstance ? FrmLogin::OnFailure::StartOver : FrmLogin::OnFailure::EndProgram;
         m_login = new FrmLogin(*m_app.mainConnection(), m_app.operatorSession(), &m_window, onFailure);
         m_login->setAttribute(Qt::WA_DeleteOnClose);
         m_login->setWindowModality(Qt::ApplicationModal);

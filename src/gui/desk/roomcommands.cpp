@@ -4,8 +4,8 @@
 #include "core/db/calldatabase.h"
 #include "core/desk/cabins.h"
 #include "core/desk/datamaintenance.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "gui/desk/framestamparacuna.h"
 #include "gui/desk/frmlokalsoba.h"
 #include "gui/desk/frmnenaplaceno.h"
@@ -23,9 +23,10 @@ namespace velmora {
 BillFrameOptions roomBillOptions(Application &app)
 {
     BillFrameOptions options;
-    options.databasePath = runContext().DatabasePath;
+    options.databasePath = app.context().DatabasePath;
     options.key = db::CallDatabase::configuredPassword();
     options.templateFolder = QFileInfo(options.databasePath).absolutePath();
+    options.applicationFolder = app.site().folder();
     options.billTemplate = keys::run::BillTemplate.text();
     const Cabins &cabins = app.cabins();
     for (int i = 0; i < cabins.count(); ++i)
@@ -51,8 +52,8 @@ void registerRoomCommands(DeskActions &actions, const WindowContext &context)
     actions.setHandler(QStringLiteral("mnuduguju"), [main, unpaid, site] {
         if (!*unpaid) {
             const QString path = earlierdata::reportDatabasePath(site->context());
-            *unpaid = new FrmNenaplaceno(path, db::CallDatabase::configuredPassword(), QFileInfo(path).absolutePath(),
-                                         site->context().EarlierData, main);
+            *unpaid = new FrmNenaplaceno(*site, path, db::CallDatabase::configuredPassword(),
+                                         QFileInfo(path).absolutePath(), site->context().EarlierData, main);
         }
         bringForward(unpaid->data());
     });

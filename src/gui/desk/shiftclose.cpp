@@ -4,7 +4,6 @@
 #include "core/db/database.h"
 #include "core/desk/operators.h"
 #include "core/desk/shifts.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/operatorsession.h"
 #include "core/reports/defaulttemplates.h"
@@ -64,7 +63,7 @@ ShiftCloseOutcome closeShift(ShiftCloseContext &context, QWidget *parent)
     if (context.resetCabinShiftAmounts)
         context.resetCabinShiftAmounts();
 
-    reports::installDefaultTemplates(context.templateFolder, AppFolder::path());
+    reports::installDefaultTemplates(context.templateFolder, context.applicationFolder);
     reports::ReportData data(context.databasePath, context.key);
     reports::ReportEngine engine(parent);
     outcome.reportError = engine.start(reports::templatePath(context.templateFolder, QStringLiteral("smena.rpt")),
@@ -97,6 +96,7 @@ ShiftCloseOutcome closeShiftInteractive(Application &app, QWidget *parent, std::
                               path,
                               db::CallDatabase::configuredPassword(),
                               QFileInfo(path).absolutePath(),
+                              app.site().folder(),
                               std::move(resetCabinShiftAmounts),
                               reports::ReportDestination::Preview,
                               QString()};

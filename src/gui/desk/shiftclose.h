@@ -27,7 +27,8 @@ struct ShiftCloseContext
     OperatorSession &session;
     QString databasePath;
     QString key;
-    QString templateFolder; // where smena.rpt lives (the database's folder)
+    QString templateFolder;    // where smena.rpt lives (the database's folder)
+    QString applicationFolder; // the program's folder, with the templates kept beside it
     // The cabins' "Tekuca smena" amounts go to 0 (the cabin rows own them).
     std::function<void()> resetCabinShiftAmounts;
     reports::ReportDestination destination = reports::ReportDestination::Preview;

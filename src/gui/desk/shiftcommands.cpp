@@ -3,7 +3,6 @@
 #include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
-#include "core/foundation/runcontext.h"
 #include "gui/desk/frmsmena.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/windowcommands.h"
@@ -18,7 +17,7 @@ void registerShiftCommands(DeskActions &actions, const WindowContext &context)
     const Site *site = &context.app.site();
     actions.setHandler(QStringLiteral("mnuSmena"), singleWindow([main, site]() -> QWidget * {
                            const QString path = earlierdata::reportDatabasePath(site->context());
-                           return new FrmSmena(path, db::CallDatabase::configuredPassword(),
+                           return new FrmSmena(*site, path, db::CallDatabase::configuredPassword(),
                                                QFileInfo(path).absolutePath(), main);
                        }));
 }

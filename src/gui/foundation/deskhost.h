@@ -10,6 +10,7 @@ namespace velmora {
 
 class FrmMain;
 class OperatorSession;
+struct RunContext;
 class RecordLayoutState;
 namespace db {
 class Connection;
@@ -50,6 +51,9 @@ public:
     virtual OperatorSession *operatorSession() = 0;
     // Seconds since midnight at the end of start-up (service mode).
     virtual int serviceStart() const = 0;
+    // What the run is: its instance kind, service mode, interface texts and
+    // organisation, which the caption, the menus and the rights follow.
+    virtual const RunContext &context() const = 0;
 
 protected:
     DeskHost() = default;

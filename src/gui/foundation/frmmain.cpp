@@ -239,7 +239,7 @@ void FrmMain::buildMenus()
 {
     m_actions = new DeskActions(this);
     m_izvestaj =
-        buildMainMenu(menuBar(), *m_actions, runContext().TextsAvailable).value(QStringLiteral("MnuIzvestajMeni"));
+        buildMainMenu(menuBar(), *m_actions, m_host.context().TextsAvailable).value(QStringLiteral("MnuIzvestajMeni"));
     m_actions->setHandler(QStringLiteral("mnuExit"), [this] { exitCommand(ExitCommand::MenuExit); });
     m_actions->setHandler(TrayMenuExit, [this] { exitCommand(ExitCommand::TrayMenuExit); });
     m_actions->setHandler(QStringLiteral("mnuabout"), [this] { showAbout(); });
@@ -427,7 +427,7 @@ void FrmMain::refreshStatus()
 void FrmMain::applyOperator()
 {
     m_operatorApplied = true;
-    const RunContext &run = runContext();
+    const RunContext &run = m_host.context();
     const OperatorSession *session = m_host.operatorSession();
     const QString name = session ? session->name() : QString();
     const int level = session ? session->rights() : 1;
@@ -576,12 +576,12 @@ void FrmMain::closeEvent(QCloseEvent *e)
     e->accept();
 }
 
-QMessageBox *FrmMain::createAboutBox(QWidget *parent)
+QMessageBox *FrmMain::createAboutBox(const QString &organisation, QWidget *parent)
 {
-    auto *box = new QMessageBox(
-        QMessageBox::Information, QStringLiteral("About"),
-        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), runContext().OrganisationName),
-        QMessageBox::Ok, parent);
+    auto *box =
+        new QMessageBox(QMessageBox::Information, QStringLiteral("About"),
+                        QStringLiteral("Velmora %1\n%2").arg(QCoreApplication::applicationVersion(), organisation),
+                        QMessageBox::Ok, parent);
     box->setObjectName(QStringLiteral("FrmAbout"));
     // The organisation name comes from the settings file.
     box->setTextFormat(Qt::PlainText);
@@ -590,7 +590,7 @@ QMessageBox *FrmMain::createAboutBox(QWidget *parent)
 
 void FrmMain::showAbout()
 {
-    QMessageBox *box = createAboutBox(this);
+    QMessageBox *box = createAboutBox(m_host.context().OrganisationName, this);
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }

@@ -85,8 +85,9 @@ public:
     void exitCommand(ExitCommand command);
     // Closes and shuts down without asking (service-mode end).
     void closeWithoutQuestion();
-    // The About box, not yet shown (the menu item opens it).
-    static QMessageBox *createAboutBox(QWidget *parent);
+    // The About box with the organisation's name, not yet shown (the menu
+    // item opens it).
+    static QMessageBox *createAboutBox(const QString &organisation, QWidget *parent);
     // Start-up found language.ini: the menus, captions and the status
     // line's banner read it.
     void applyInterfaceTexts();

@@ -160,6 +160,11 @@ int ApplicationDeskHost::serviceStart() const
     return m_app.serviceStart();
 }
 
+const RunContext &ApplicationDeskHost::context() const
+{
+    return m_app.site().context();
+}
+
 void bindMainWindow(Application &app, NetworkInput &net, FrmMain &w)
 {
     QObject::connect(&net.session(), &NetworkSession::connectionStateChanged, &w, &FrmMain::setNetworkConnected);

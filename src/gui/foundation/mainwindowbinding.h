@@ -28,6 +28,7 @@ public:
     RecordLayoutState *layoutState() override;
     OperatorSession *operatorSession() override;
     int serviceStart() const override;
+    const RunContext &context() const override;
 
 private:
     Application &m_app;

@@ -1,10 +1,9 @@
 #include "gui/reports/frmexport.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "gui/desk/desktexts.h"
 #include "gui/foundation/plaintext.h"
 #include "gui/foundation/waitcursor.h"
@@ -66,7 +65,8 @@ QString filterOf(ExportFormat format)
 
 } // namespace
 
-FrmExport::FrmExport(const QString &databasePath, const QString &key, QWidget *parent) : QWidget(parent, Qt::Window)
+FrmExport::FrmExport(const Site &site, const QString &databasePath, const QString &key, QWidget *parent)
+    : QWidget(parent, Qt::Window), m_site(site)
 {
     setObjectName(QStringLiteral("FrmExport"));
     setAttribute(Qt::WA_DeleteOnClose);
@@ -203,7 +203,7 @@ void FrmExport::updateCount()
 {
     if (!m_table)
         return;
-    const QString caption = *m_table == ExportTable::Log && runContext().TextsAvailable
+    const QString caption = *m_table == ExportTable::Log && m_site.context().TextsAvailable
                                 ? MessageText(163) + u' '
                                 : QStringLiteral("Ukupno Zapisa: ");
     try {
@@ -245,7 +245,7 @@ ExportOptions FrmExport::options() const
     o.numbering = m_check2->isChecked();
     o.format = format();
     o.period = chosenPeriod();
-    o.decimalSeparator = runContext().DecimalSeparator;
+    o.decimalSeparator = m_site.context().DecimalSeparator;
     return o;
 }
 
@@ -254,7 +254,7 @@ QString FrmExport::askFile(ExportFormat fileFormat)
     QString folder = keys::startup::ExportFolder.text();
     if (folder.isEmpty()) {
         // "lokacija" names the database file; the dialog opens in its folder.
-        const QString location = keys::startup::DatabaseLocation.textOr(AppFolder::path());
+        const QString location = keys::startup::DatabaseLocation.textOr(m_site.folder());
         const QFileInfo info(location);
         folder = info.isDir() ? location : info.absolutePath();
     }

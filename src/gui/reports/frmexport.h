@@ -21,6 +21,7 @@ class QRadioButton;
 namespace velmora {
 
 class PeriodFrame;
+class Site;
 
 // "Izvoz Podataka": writes the rows of one call table (outgoing, incoming or
 // internal calls), in date order, to a file: the delimited text file with
@@ -34,7 +35,7 @@ class FrmExport final : public QWidget
     Q_DISABLE_COPY_MOVE(FrmExport)
 
 public:
-    FrmExport(const QString &databasePath, const QString &key, QWidget *parent = nullptr);
+    FrmExport(const Site &site, const QString &databasePath, const QString &key, QWidget *parent = nullptr);
     ~FrmExport() override;
 
     // Asks for the target file (folder, proposed name, filter); empty when
@@ -67,6 +68,7 @@ private:
     void fail(int code, const QString &description);
     void setBusy(bool busy);
 
+    const Site &m_site;
     db::Connection m_conn;
     std::optional<reports::ExportTable> m_table;
     qint64 m_count = 0;

@@ -1,10 +1,9 @@
 #include "gui/reports/frmizvestaj.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/destinationnames.h"
 #include "core/reports/outgoingreportmodel.h"
@@ -68,13 +67,13 @@ void fill(QComboBox *box, const QStringList &items)
 
 } // namespace
 
-FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const QString &templateFolder,
-                         QWidget *parent)
-    : ReportWindow(kWindow, QStringLiteral("Potrosnja "), parent), m_databasePath(databasePath), m_key(key),
-      m_templateFolder(templateFolder), m_engine(this)
+FrmIzvestaj::FrmIzvestaj(const Site &site, const QString &databasePath, const QString &key,
+                         const QString &templateFolder, QWidget *parent)
+    : ReportWindow(kWindow, QStringLiteral("Potrosnja "), parent), m_site(site), m_databasePath(databasePath),
+      m_key(key), m_templateFolder(templateFolder), m_engine(this)
 {
     m_exchangeModel = keys::startup::ExchangeModel.model();
-    m_earlierData = runContext().EarlierData;
+    m_earlierData = m_site.context().EarlierData;
     m_hotel = keys::startup::Hotel.on();
     applyLook(m_earlierData);
 
@@ -116,7 +115,7 @@ FrmIzvestaj::FrmIzvestaj(const QString &databasePath, const QString &key, const 
     m_framePozivi->setVisible(m_conn.isOpen() && hasCalendar(m_conn));
 
     // The default templates, for an installation that has none yet.
-    installDefaultTemplates(m_templateFolder, AppFolder::path());
+    installDefaultTemplates(m_templateFolder, m_site.folder());
 
     connect(period(), &PeriodFrame::periodChanged, this, &FrmIzvestaj::RefreshList);
     QString from = QStringLiteral("01.01.") + QString::number(QDate::currentDate().year());

@@ -16,6 +16,8 @@ class QLineEdit;
 
 namespace velmora {
 
+class Site;
+
 namespace reports {
 class DestinationNames;
 class OutgoingReportModel;
@@ -35,7 +37,7 @@ class FrmIzvestaj final : public ReportWindow
 
 public:
     // templateFolder: where log*.rpt live (the database's folder).
-    FrmIzvestaj(const QString &databasePath, const QString &key, const QString &templateFolder,
+    FrmIzvestaj(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
                 QWidget *parent = nullptr);
     ~FrmIzvestaj() override;
 
@@ -58,6 +60,7 @@ private:
     void onFilterChosen(QComboBox *box);
     void showDestination(const QPoint &pos, bool press);
 
+    const Site &m_site;
     QString m_databasePath;
     QString m_key;
     QString m_templateFolder;

@@ -1,12 +1,11 @@
 #include "gui/reports/frmizvestajdolazni.h"
 
 #include "core/db/dialect.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/incomingreport.h"
 #include "core/reports/reportdata.h"
@@ -55,12 +54,13 @@ QVariant centred(int column)
 
 } // namespace
 
-FrmIzvestajDolazni::FrmIzvestajDolazni(const QString &databasePath, const QString &key, QWidget *parent)
-    : ReportWindow(kWindow, QStringLiteral("Incoming Calls"), parent), m_databasePath(databasePath), m_key(key),
-      m_engine(this)
+FrmIzvestajDolazni::FrmIzvestajDolazni(const Site &site, const QString &databasePath, const QString &key,
+                                       QWidget *parent)
+    : ReportWindow(kWindow, QStringLiteral("Incoming Calls"), parent), m_site(site), m_databasePath(databasePath),
+      m_key(key), m_engine(this)
 {
     m_hotel = keys::startup::Hotel.on();
-    m_earlierData = runContext().EarlierData;
+    m_earlierData = m_site.context().EarlierData;
     applyLook(m_earlierData);
     hideTotal();
     if (auto *kraj = findChild<QPushButton *>(QStringLiteral("Kraj")))
@@ -222,7 +222,7 @@ void FrmIzvestajDolazni::buildFilters()
     connect(see, &QPushButton::clicked, this, [this] { print(ReportDestination::Preview); });
     connect(printButton, &QPushButton::clicked, this, [this] { print(ReportDestination::Printer); });
     const QString customFile = keys::startup::CustomPrintIncomingFile.text();
-    if (!customFile.isEmpty() && QFile::exists(AppFolder::file(customFile))) {
+    if (!customFile.isEmpty() && QFile::exists(m_site.file(customFile))) {
         auto *customSee = addPrintButton("CmdCustomSee", QStringLiteral("Pregled: ") +
                                                              keys::startup::CustomPrintIncomingCaption.text());
         auto *custom = addPrintButton("CmdCustomPrint", keys::startup::CustomPrintIncomingCaption.text());
@@ -357,7 +357,7 @@ QString FrmIzvestajDolazni::title() const
     // No extension chosen: all of them, said in words.
     const QString shown = extension.isEmpty() || extension == QLatin1String("%") ? MessageOr(534, QStringLiteral("svi"))
                                                                                   : extension;
-    const bool texts = runContext().TextsAvailable;
+    const bool texts = m_site.context().TextsAvailable;
     const QString from = period()->datumOd() + (times ? u' ' + m_vremeOd->text() : QString());
     const QString to = period()->datumDo() + (times ? u' ' + m_vremeDo->text() : QString());
     QString t = texts ? MessageText(43) + QStringLiteral(" :") + shown + QStringLiteral("    ") + MessageText(105) +
@@ -371,7 +371,7 @@ QString FrmIzvestajDolazni::title() const
 QString FrmIzvestajDolazni::startEngine(const QString &templatePath, const QString &title,
                                         ReportDestination destination, const QString &pdfFile)
 {
-    installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), AppFolder::path());
+    installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), m_site.folder());
     ReportData data(m_databasePath, m_key, ReportSource::Incoming);
     return m_engine.start(templatePath, title, data, destination, pdfFile);
 }
@@ -407,7 +407,7 @@ QString FrmIzvestajDolazni::print(ReportDestination destination, bool custom, co
                                                                              : QStringLiteral("LogPropusteni");
         name += (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");
     }
-    return startEngine(templatePath(AppFolder::path(), name), title(), destination, pdfFile);
+    return startEngine(templatePath(m_site.folder(), name), title(), destination, pdfFile);
 }
 
 QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const QString &pdfFile)
@@ -428,8 +428,7 @@ QString FrmIzvestajDolazni::printCallBack(ReportDestination destination, const Q
         return QStringLiteral("Prekinuto");
     const QString t = QStringLiteral("PERIOD: ") + period()->datumOd() + u' ' + m_vremeOd->text() +
                       QStringLiteral(" - ") + period()->datumDo() + u' ' + m_vremeDo->text();
-    return startEngine(templatePath(AppFolder::path(), keys::startup::CallBackTemplate.text()), t, destination,
-                       pdfFile);
+    return startEngine(templatePath(m_site.folder(), keys::startup::CallBackTemplate.text()), t, destination, pdfFile);
 }
 
 } // namespace velmora

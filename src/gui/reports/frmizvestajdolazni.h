@@ -15,6 +15,8 @@ class QLineEdit;
 
 namespace velmora {
 
+class Site;
+
 // "Incoming Calls": the incoming calls of a period given by date and time
 // of day, narrowed by extension, room, caller prefixes, excluded numbers,
 // answered or missed and working hours, with the call-back list of the
@@ -25,7 +27,7 @@ class FrmIzvestajDolazni final : public ReportWindow
     Q_DISABLE_COPY_MOVE(FrmIzvestajDolazni)
 
 public:
-    FrmIzvestajDolazni(const QString &databasePath, const QString &key, QWidget *parent = nullptr);
+    FrmIzvestajDolazni(const Site &site, const QString &databasePath, const QString &key, QWidget *parent = nullptr);
     ~FrmIzvestajDolazni() override;
 
     reports::ListReportModel *model() const { return m_model.get(); }
@@ -60,6 +62,7 @@ private:
     QString startEngine(const QString &templatePath, const QString &title, reports::ReportDestination destination,
                         const QString &pdfFile);
 
+    const Site &m_site;
     QString m_databasePath;
     QString m_key;
     bool m_hotel = false;

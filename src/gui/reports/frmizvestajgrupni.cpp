@@ -4,8 +4,8 @@
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/pickerchoice.h"
 #include "core/reports/reportdata.h"
@@ -58,12 +58,13 @@ QString amountText(const std::optional<Money> &m)
 
 } // namespace
 
-FrmIzvestajGrupni::FrmIzvestajGrupni(const QString &databasePath, const QString &key, const QString &templateFolder,
-                                     QWidget *parent)
-    : ReportWindow(kWindow, QStringLiteral("Potrošnja po Grupama lokala"), parent), m_databasePath(databasePath),
-      m_key(key), m_templateFolder(templateFolder), m_detail(std::make_unique<QStandardItemModel>(0, 4)), m_engine(this)
+FrmIzvestajGrupni::FrmIzvestajGrupni(const Site &site, const QString &databasePath, const QString &key,
+                                     const QString &templateFolder, QWidget *parent)
+    : ReportWindow(kWindow, QStringLiteral("Potrošnja po Grupama lokala"), parent), m_site(site),
+      m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
+      m_detail(std::make_unique<QStandardItemModel>(0, 4)), m_engine(this)
 {
-    m_earlierData = runContext().EarlierData;
+    m_earlierData = m_site.context().EarlierData;
     applyLook(m_earlierData);
     setCountCaption(QString());
     hideTotal();

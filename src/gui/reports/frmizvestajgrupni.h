@@ -19,8 +19,9 @@ class QTableView;
 
 namespace velmora {
 
-class EditorRows;
 class ChoicePicker;
+class EditorRows;
+class Site;
 
 // "Potrošnja po Grupama lokala": named groups of extensions kept in the
 // settings file, what each group spent in a period, what each extension of
@@ -33,7 +34,7 @@ class FrmIzvestajGrupni final : public ReportWindow
 
 public:
     // templateFolder: where LogGrupa*.rpt live (the program's folder).
-    FrmIzvestajGrupni(const QString &databasePath, const QString &key, const QString &templateFolder,
+    FrmIzvestajGrupni(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
                       QWidget *parent = nullptr);
     ~FrmIzvestajGrupni() override;
 
@@ -79,6 +80,7 @@ private:
     reports::GroupPeriod currentPeriod() const;
     reports::ExtensionGroups groups() const;
 
+    const Site &m_site;
     QString m_databasePath;
     QString m_key;
     QString m_templateFolder;

@@ -2,8 +2,8 @@
 
 #include "core/foundation/errors.h"
 #include "core/foundation/keappini.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/extensiongroups.h"
 #include "core/reports/pickerchoice.h"
@@ -81,11 +81,12 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-FrmIzvestajZbirni::FrmIzvestajZbirni(const QString &databasePath, const QString &key, const QString &templateFolder,
-                                     QWidget *parent)
-    : ReportWindow(kWindow, programName() + u'-' + kCaption, parent), m_databasePath(databasePath), m_key(key),
-      m_templateFolder(templateFolder), m_monthly(std::make_unique<SummaryTableModel>(true)),
-      m_yearly(std::make_unique<SummaryTableModel>(false)), m_engine(this)
+FrmIzvestajZbirni::FrmIzvestajZbirni(const Site &site, const QString &databasePath, const QString &key,
+                                     const QString &templateFolder, QWidget *parent)
+    : ReportWindow(kWindow, site.executableName() + u'-' + kCaption, parent), m_site(site),
+      m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
+      m_monthly(std::make_unique<SummaryTableModel>(true)), m_yearly(std::make_unique<SummaryTableModel>(false)),
+      m_engine(this)
 {
     // No period and no call list: the two summaries take the window.
     period()->hide();
@@ -97,7 +98,7 @@ FrmIzvestajZbirni::FrmIzvestajZbirni(const QString &databasePath, const QString 
 
     openWindowDatabase(m_conn, kWindow, databasePath, key);
     // Filled while Option1 is still off, so nothing refreshes yet.
-    m_txtPocinjeSa->setText(runContext().IntlPrefix);
+    m_txtPocinjeSa->setText(m_site.context().IntlPrefix);
     QList<int> years;
     if (m_conn.isOpen()) {
         try {

@@ -15,6 +15,7 @@ class QTabWidget;
 namespace velmora {
 
 class ChoicePicker;
+class Site;
 
 // "Zbirni mesečni i godišnji izveštaj": the priced outgoing calls per month
 // of a chosen year and per year, on the chosen outside lines and optionally
@@ -28,7 +29,7 @@ class FrmIzvestajZbirni final : public ReportWindow
 
 public:
     // templateFolder: where ReportZbirni*.rpt live (the program's folder).
-    FrmIzvestajZbirni(const QString &databasePath, const QString &key, const QString &templateFolder,
+    FrmIzvestajZbirni(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
                       QWidget *parent = nullptr);
     ~FrmIzvestajZbirni() override;
 
@@ -58,6 +59,7 @@ private:
     void fill(reports::SummaryTableModel &model, const QString &routine,
               const std::function<QList<reports::SummaryRow>(const reports::SummaryFilter &)> &query);
 
+    const Site &m_site;
     QString m_databasePath;
     QString m_key;
     QString m_templateFolder;

@@ -3,8 +3,6 @@
 #include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
-#include "core/foundation/appfolder.h"
-#include "core/foundation/runcontext.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/windowcommands.h"
 #include "gui/reports/frmizvestajgrupni.h"
@@ -17,11 +15,11 @@ void registerGroupReportCommands(DeskActions &actions, const WindowContext &cont
     FrmMain *main = &context.mainWindow;
     const Site *site = &context.app.site();
     actions.setHandler(QStringLiteral("MnuIzvestajZbirni"), singleWindow([main, site]() -> QWidget * {
-                           return new FrmIzvestajZbirni(earlierdata::reportDatabasePath(site->context()),
+                           return new FrmIzvestajZbirni(*site, earlierdata::reportDatabasePath(site->context()),
                                                         db::CallDatabase::configuredPassword(), site->folder(), main);
                        }));
     actions.setHandler(QStringLiteral("MnuIzvestajGrupni"), singleWindow([main, site]() -> QWidget * {
-                           return new FrmIzvestajGrupni(earlierdata::reportDatabasePath(site->context()),
+                           return new FrmIzvestajGrupni(*site, earlierdata::reportDatabasePath(site->context()),
                                                         db::CallDatabase::configuredPassword(), site->folder(), main);
                        }));
 }

@@ -3,6 +3,7 @@
 #include "core/db/dialect.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/logs.h"
+#include "core/foundation/site.h"
 #include "gui/reports/listreportwindow.h"
 
 namespace velmora {
@@ -25,7 +26,7 @@ QVariant alignment(Qt::Alignment a)
 
 } // namespace
 
-ListReportWindow *makeFrmInterni(const QString &databasePath, const QString &key, QWidget *parent)
+ListReportWindow *makeFrmInterni(const Site &site, const QString &databasePath, const QString &key, QWidget *parent)
 {
     ListReportWindow::Config c;
     c.objectName = QStringLiteral("FrmInterni");
@@ -66,10 +67,10 @@ ListReportWindow *makeFrmInterni(const QString &databasePath, const QString &key
                   QStringLiteral(" Birana Soba: "), QString()}};
     c.templateName = QStringLiteral("LogInterni");
     c.hotelTemplateName = QStringLiteral("LogInterniHotel");
-    return new ListReportWindow(std::move(c), databasePath, key, parent);
+    return new ListReportWindow(site, std::move(c), databasePath, key, parent);
 }
 
-ListReportWindow *makeFrmMassages(const QString &databasePath, const QString &key, QWidget *parent)
+ListReportWindow *makeFrmMassages(const Site &site, const QString &databasePath, const QString &key, QWidget *parent)
 {
     ListReportWindow::Config c;
     c.objectName = QStringLiteral("FrmMassages");
@@ -100,7 +101,7 @@ ListReportWindow *makeFrmMassages(const QString &databasePath, const QString &ke
     c.filters = {{"Combo2", QStringLiteral("&Lokal"), QStringLiteral("Lokal"), false, QStringLiteral("Lokal: "),
                   QStringLiteral(" ")}};
     c.templateName = QStringLiteral("MassagesPBX");
-    return new ListReportWindow(std::move(c), databasePath, key, parent);
+    return new ListReportWindow(site, std::move(c), databasePath, key, parent);
 }
 
 } // namespace velmora

@@ -1,11 +1,10 @@
 #include "gui/reports/listreportwindow.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
 #include "core/reports/reportselection.h"
@@ -23,12 +22,13 @@ namespace velmora {
 
 using namespace reports;
 
-ListReportWindow::ListReportWindow(Config config, const QString &databasePath, const QString &key, QWidget *parent)
-    : ReportWindow(config.objectName, config.caption, parent), m_config(std::move(config)),
+ListReportWindow::ListReportWindow(const Site &site, Config config, const QString &databasePath, const QString &key,
+                                   QWidget *parent)
+    : ReportWindow(config.objectName, config.caption, parent), m_site(site), m_config(std::move(config)),
       m_databasePath(databasePath), m_key(key), m_engine(this)
 {
     m_hotel = keys::startup::Hotel.on();
-    m_earlierData = runContext().EarlierData;
+    m_earlierData = m_site.context().EarlierData;
     applyLook(m_earlierData);
     setCountCaption(m_config.countCaption);
     hideTotal();
@@ -119,7 +119,7 @@ QString ListReportWindow::title() const
         if (chosen[i].value != QLatin1String("%"))
             t += m_config.filters[i].titlePrefix + chosen[i].value + m_config.filters[i].titleSuffix;
     }
-    if (runContext().TextsAvailable)
+    if (m_site.context().TextsAvailable)
         return t + QStringLiteral("    ") + MessageText(105) + QStringLiteral("  ") + period()->datumOd() +
                QStringLiteral("  ") + MessageText(106) + u' ' + period()->datumDo();
     return t + QStringLiteral("    Od ") + period()->datumOd() + QStringLiteral("  Do ") + period()->datumDo();
@@ -147,9 +147,9 @@ QString ListReportWindow::print(ReportDestination destination, const QString &pd
     const QString base =
         m_hotel && !m_config.hotelTemplateName.isEmpty() ? m_config.hotelTemplateName : m_config.templateName;
     const QString name = base + (m_earlierData ? QStringLiteral("Backup") : QString()) + QStringLiteral(".rpt");
-    installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), AppFolder::path());
+    installDefaultTemplates(QFileInfo(m_databasePath).absolutePath(), m_site.folder());
     ReportData data(m_databasePath, m_key, sourceFromName(m_config.def.table).value_or(ReportSource::Log));
-    return m_engine.start(templatePath(AppFolder::path(), name), title(), data, destination, pdfFile);
+    return m_engine.start(templatePath(m_site.folder(), name), title(), data, destination, pdfFile);
 }
 
 } // namespace velmora

@@ -11,6 +11,8 @@ class QComboBox;
 
 namespace velmora {
 
+class Site;
+
 // A list report window: the report-window pattern over one table, with
 // choice lists as filters, a count, and one printed report.  FrmInterni
 // and FrmMassages are configurations of it.
@@ -50,7 +52,8 @@ public:
         QString hotelTemplateName;
     };
 
-    ListReportWindow(Config config, const QString &databasePath, const QString &key, QWidget *parent = nullptr);
+    ListReportWindow(const Site &site, Config config, const QString &databasePath, const QString &key,
+                     QWidget *parent = nullptr);
     ~ListReportWindow() override;
 
     reports::ListReportModel *model() const { return m_model.get(); }
@@ -63,6 +66,7 @@ public:
 private:
     QList<reports::ListFilter> filters() const;
 
+    const Site &m_site;
     Config m_config;
     QString m_databasePath;
     QString m_key;

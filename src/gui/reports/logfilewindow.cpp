@@ -1,9 +1,9 @@
 #include "gui/reports/logfilewindow.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/logs.h"
 #include "core/foundation/mainwindowrules.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/textfilelines.h"
 #include "gui/foundation/plaintext.h"
 #include "gui/foundation/readonlygrid.h"
@@ -177,21 +177,21 @@ void LogFileWindow::deleteFile()
     emit fileDeleted();
 }
 
-LogFileWindow *makeFrmNepoznati(QWidget *parent)
+LogFileWindow *makeFrmNepoznati(const Site &site, QWidget *parent)
 {
     return new LogFileWindow(QStringLiteral("FrmNepoznati"), QStringLiteral("Nepoznati Brojevi"),
                              QStringLiteral("Pozvani brojevi sa centrale kojima je nepoznato trajanje impulsnog "
                                             "intervala"),
-                             AppFolder::file(QStringLiteral("Nepoznati.txt")), parent,
+                             site.file(QStringLiteral("Nepoznati.txt")), parent,
                              {MessageOr(45, QStringLiteral("Birani Broj")), MessageOr(34, QStringLiteral("Trajanje")),
                               MessageOr(35, QStringLiteral("Datum"))});
 }
 
-LogFileWindow *makeFrmIgnorisani(QWidget *parent)
+LogFileWindow *makeFrmIgnorisani(const Site &site, QWidget *parent)
 {
     return new LogFileWindow(QStringLiteral("FrmIgnorisani"), QStringLiteral("Ignorisani Pozivi"),
                              QStringLiteral("Pozivi sa Telefonske centrale koji nisu mogli biti obradjeni"),
-                             AppFolder::file(QStringLiteral("Ignorisani.txt")), parent);
+                             site.file(QStringLiteral("Ignorisani.txt")), parent);
 }
 
 } // namespace velmora

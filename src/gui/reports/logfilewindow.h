@@ -10,6 +10,8 @@ class QPushButton;
 
 namespace velmora {
 
+class Site;
+
 namespace reports {
 class TextFileLines;
 }
@@ -49,8 +51,8 @@ private:
     reports::TextFileLines *m_lines = nullptr;
 };
 
-// The two windows of the menu.
-LogFileWindow *makeFrmNepoznati(QWidget *parent = nullptr);
-LogFileWindow *makeFrmIgnorisani(QWidget *parent = nullptr);
+// The two windows of the menu, over the files in the site's folder.
+LogFileWindow *makeFrmNepoznati(const Site &site, QWidget *parent = nullptr);
+LogFileWindow *makeFrmIgnorisani(const Site &site, QWidget *parent = nullptr);
 
 } // namespace velmora

@@ -1,8 +1,8 @@
 #include "gui/reports/occupancywindow.h"
 
-#include "core/foundation/appfolder.h"
 #include "core/foundation/errors.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/reportdata.h"
 #include "gui/foundation/waitcursor.h"
@@ -58,13 +58,14 @@ QString dayText(const QDate &day)
 
 } // namespace
 
-OccupancyWindow::OccupancyWindow(OccupancyKind kind, const QString &databasePath, const QString &key, QWidget *parent)
+OccupancyWindow::OccupancyWindow(const Site &site, OccupancyKind kind, const QString &databasePath, const QString &key,
+                                 QWidget *parent)
     : ReportWindow(kind == OccupancyKind::Line ? QStringLiteral("FrmIntervalCOLine")
                                                : QStringLiteral("FrmIntervalBusy"),
                    kind == OccupancyKind::Line ? QStringLiteral("Zauzetost Telefonskih linija")
                                                : QStringLiteral("Extension busy"),
                    parent),
-      m_kind(kind), m_databasePath(databasePath), m_key(key), m_engine(this)
+      m_site(site), m_kind(kind), m_databasePath(databasePath), m_key(key), m_engine(this)
 {
     applyLook(false);
     period()->todayButton()->setObjectName(QStringLiteral("CmdDanas"));
@@ -121,7 +122,7 @@ OccupancyWindow::OccupancyWindow(OccupancyKind kind, const QString &databasePath
     const db::OpenError opened = m_conn.open(databasePath, key);
     if (opened != db::OpenError::None)
         ReportError(objectName(), QStringLiteral("Form_Load"), int(opened), m_conn.lastErrorText());
-    installDefaultTemplates(QFileInfo(databasePath).absolutePath(), AppFolder::path());
+    installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_site.folder());
 
     connect(period(), &PeriodFrame::periodChanged, this, &OccupancyWindow::RefreshOccupancy);
     const QDate today = QDate::currentDate();
@@ -203,17 +204,18 @@ QString OccupancyWindow::print(ReportDestination destination, const QString &pdf
     const QString name =
         m_kind == OccupancyKind::Line ? QStringLiteral("ReportLineBusy.rpt") : QStringLiteral("ReportLokalBusy.rpt");
     ReportData data(m_databasePath, m_key, ReportSource::TableStampa);
-    return m_engine.start(templatePath(AppFolder::path(), name), QString(), data, destination, pdfFile);
+    return m_engine.start(templatePath(m_site.folder(), name), QString(), data, destination, pdfFile);
 }
 
-OccupancyWindow *makeFrmIntervalCOLine(const QString &databasePath, const QString &key, QWidget *parent)
+OccupancyWindow *makeFrmIntervalCOLine(const Site &site, const QString &databasePath, const QString &key,
+                                       QWidget *parent)
 {
-    return new OccupancyWindow(OccupancyKind::Line, databasePath, key, parent);
+    return new OccupancyWindow(site, OccupancyKind::Line, databasePath, key, parent);
 }
 
-OccupancyWindow *makeFrmIntervalBusy(const QString &databasePath, const QString &key, QWidget *parent)
+OccupancyWindow *makeFrmIntervalBusy(const Site &site, const QString &databasePath, const QString &key, QWidget *parent)
 {
-    return new OccupancyWindow(OccupancyKind::Extension, databasePath, key, parent);
+    return new OccupancyWindow(site, OccupancyKind::Extension, databasePath, key, parent);
 }
 
 } // namespace velmora

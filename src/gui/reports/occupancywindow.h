@@ -12,6 +12,7 @@ class QPushButton;
 namespace velmora {
 
 class ColumnTotals;
+class Site;
 
 // The occupancy windows: how long each outside line (FrmIntervalCOLine) or
 // extension (FrmIntervalBusy) spent in outgoing and incoming calls in a
@@ -24,7 +25,7 @@ class OccupancyWindow final : public ReportWindow
     Q_DISABLE_COPY_MOVE(OccupancyWindow)
 
 public:
-    OccupancyWindow(reports::OccupancyKind kind, const QString &databasePath, const QString &key,
+    OccupancyWindow(const Site &site, reports::OccupancyKind kind, const QString &databasePath, const QString &key,
                     QWidget *parent = nullptr);
     ~OccupancyWindow() override;
 
@@ -41,6 +42,7 @@ public:
 private:
     void showPass(const QString &text);
 
+    const Site &m_site;
     reports::OccupancyKind m_kind;
     QString m_databasePath;
     QString m_key;
@@ -52,7 +54,9 @@ private:
 };
 
 // The two configurations, as the menu opens them.
-OccupancyWindow *makeFrmIntervalCOLine(const QString &databasePath, const QString &key, QWidget *parent = nullptr);
-OccupancyWindow *makeFrmIntervalBusy(const QString &databasePath, const QString &key, QWidget *parent = nullptr);
+OccupancyWindow *makeFrmIntervalCOLine(const Site &site, const QString &databasePath, const QString &key,
+                                       QWidget *parent = nullptr);
+OccupancyWindow *makeFrmIntervalBusy(const Site &site, const QString &databasePath, const QString &key,
+                                     QWidget *parent = nullptr);
 
 } // namespace velmora

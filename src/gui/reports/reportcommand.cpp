@@ -5,11 +5,10 @@
 #include "core/app/commandline.h"
 #include "core/db/calldatabase.h"
 #include "core/db/database.h"
-#include "core/foundation/appfolder.h"
 #include "core/foundation/dates.h"
 #include "core/foundation/logs.h"
-#include "core/foundation/runcontext.h"
 #include "core/foundation/settingkeys.h"
+#include "core/foundation/site.h"
 #include "core/reports/defaulttemplates.h"
 #include "core/reports/outgoingreportfilter.h"
 #include "core/reports/outgoingreportprint.h"
@@ -50,7 +49,7 @@ int mailReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
     return 0;
 }
 
-int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
+int outgoingReport(const Site &site, const ReportRequest &r, QTextStream &out, QTextStream &err)
 {
     ReportDatabase database;
     database.path = db::CallDatabase::configuredPath();
@@ -81,10 +80,10 @@ int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
 
     OutgoingPrintRequest request;
     request.detail = r.detail;
-    request.earlierData = runContext().EarlierData;
+    request.earlierData = site.context().EarlierData;
     request.reportSum = keys::startup::ReportSum.text();
 
-    installDefaultTemplates(database.templateFolder, AppFolder::path());
+    installDefaultTemplates(database.templateFolder, site.folder());
     ReportEngine engine;
     const OutgoingPrintJob job = PeparePrint(conn, filter, request, lists);
     const QString error = startPrintJob(job, database, engine, ReportDestination::Pdf, r.pdf);
@@ -98,14 +97,14 @@ int outgoingReport(const ReportRequest &r, QTextStream &out, QTextStream &err)
 
 } // namespace
 
-int runReportCommand(const ReportRequest &request, QTextStream &out, QTextStream &err)
+int runReportCommand(const Site &site, const ReportRequest &request, QTextStream &out, QTextStream &err)
 {
     if (!IsValidTextDate(request.from) || !IsValidTextDate(request.to)) {
         err << "--from and --to take dates as DD.MM.YYYY\n";
         return 2;
     }
     if (request.name == QLatin1String("outgoing")) {
-        const int result = outgoingReport(request, out, err);
+        const int result = outgoingReport(site, request, out, err);
         // No event loop ends this run: the report thread is ended here,
         // before the program's objects go.
         ReportJob::waitForAll();

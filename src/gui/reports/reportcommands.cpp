@@ -3,7 +3,6 @@
 #include "core/app/application.h"
 #include "core/db/calldatabase.h"
 #include "core/desk/datamaintenance.h"
-#include "core/foundation/runcontext.h"
 #include "gui/foundation/frmmain.h"
 #include "gui/foundation/windowcommands.h"
 #include "gui/reports/frmizvestaj.h"
@@ -23,7 +22,7 @@ void registerReportCommands(DeskActions &actions, const WindowContext &context)
     const Site *site = &context.app.site();
     actions.setHandler(QStringLiteral("MnuIzvestaj"), singleWindow([main, site]() -> QWidget * {
                            const QString path = earlierdata::reportDatabasePath(site->context());
-                           return new FrmIzvestaj(path, db::CallDatabase::configuredPassword(),
+                           return new FrmIzvestaj(*site, path, db::CallDatabase::configuredPassword(),
                                                   QFileInfo(path).absolutePath(), main);
                        }));
     // Every opening starts fresh: an open window closes first.
@@ -31,28 +30,28 @@ void registerReportCommands(DeskActions &actions, const WindowContext &context)
     actions.setHandler(QStringLiteral("mnuDolazni"), [incoming, main, site] {
         if (*incoming)
             (*incoming)->close();
-        *incoming = new FrmIzvestajDolazni(earlierdata::reportDatabasePath(site->context()),
+        *incoming = new FrmIzvestajDolazni(*site, earlierdata::reportDatabasePath(site->context()),
                                            db::CallDatabase::configuredPassword(), main);
         (*incoming)->show();
         (*incoming)->activateWindow();
     });
     actions.setHandler(QStringLiteral("MnuInternalCalls"), singleWindow([main, site]() -> QWidget * {
-                           return makeFrmInterni(earlierdata::reportDatabasePath(site->context()),
+                           return makeFrmInterni(*site, earlierdata::reportDatabasePath(site->context()),
                                                  db::CallDatabase::configuredPassword(), main);
                        }));
     // Deleting a file hides its menu entry until the file is written again.
-    actions.setHandler(QStringLiteral("MnuNepoznati"), singleWindow([main]() -> QWidget * {
-                           LogFileWindow *w = makeFrmNepoznati(main);
+    actions.setHandler(QStringLiteral("MnuNepoznati"), singleWindow([main, site]() -> QWidget * {
+                           LogFileWindow *w = makeFrmNepoznati(*site, main);
                            QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
                            return w;
                        }));
-    actions.setHandler(QStringLiteral("MnuIgnorisani"), singleWindow([main]() -> QWidget * {
-                           LogFileWindow *w = makeFrmIgnorisani(main);
+    actions.setHandler(QStringLiteral("MnuIgnorisani"), singleWindow([main, site]() -> QWidget * {
+                           LogFileWindow *w = makeFrmIgnorisani(*site, main);
                            QObject::connect(w, &LogFileWindow::fileDeleted, main, &FrmMain::updateLogFileMenus);
                            return w;
                        }));
     actions.setHandler(QStringLiteral("mnuPoruke"), singleWindow([main, site]() -> QWidget * {
-                           return makeFrmMassages(earlierdata::reportDatabasePath(site->context()),
+                           return makeFrmMassages(*site, earlierdata::reportDatabasePath(site->context()),
                                                   db::CallDatabase::configuredPassword(), main);
                        }));
 }

@@ -2,7 +2,6 @@
 
 #include "core/app/application.h"
 #include "core/foundation/menurights.h"
-#include "core/foundation/runcontext.h"
 #include "core/records/callbooking.h"
 #include "core/records/recordpipeline.h"
 #include "gui/foundation/frmmain.h"
@@ -40,7 +39,7 @@ DeskActions::Handler single(Application *app, const QString &item, std::function
 {
     return [app, item, open = singleWindow(std::move(make))] {
         const OperatorSession &op = app->operatorSession();
-        if (menuRights(op.rights(), runContext().ReadingInstance, op.name()).value(item, true))
+        if (menuRights(op.rights(), app->context().ReadingInstance, op.name()).value(item, true))
             open();
     };
 }

@@ -104,7 +104,7 @@ protected:
 
     FakeExchange m_exchange;
     RecordBuffer m_received;
-    NetworkSession m_session{m_received};
+    NetworkSession m_session{m_received, site()};
     QList<bool> m_states;
 };
 

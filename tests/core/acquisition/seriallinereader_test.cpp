@@ -59,7 +59,7 @@ protected:
 
     test::PtyPair m_pty;
     RecordBuffer m_received;
-    SerialLineReader m_reader{m_received};
+    SerialLineReader m_reader{m_received, site()};
     QSerialPort m_exchange;
     int m_pipelineRuns = 0;
 };
@@ -254,7 +254,7 @@ TEST_F(SerialTestModeTest, TestFeedWorksWithThePortClosed)
     ASSERT_TRUE(feed.open(QIODevice::WriteOnly));
     feed.write("L1\r\nL2\r\n");
     feed.close();
-    SerialLineReader reader(m_received);
+    SerialLineReader reader(m_received, site());
     reader.testFeed().configure(true, true, feed.fileName());
     int runs = 0;
     reader.setRecordPipeline([&] { ++runs; });
@@ -277,7 +277,7 @@ TEST_F(SerialTestModeTest, TestFeedWorksWithThePortClosed)
 
 TEST_F(SerialTestModeTest, ClosedPortWithoutTestFeedReadsNothing)
 {
-    SerialLineReader reader(m_received);
+    SerialLineReader reader(m_received, site());
     int runs = 0;
     reader.setRecordPipeline([&] { ++runs; });
     reader.CitajSerijski();
@@ -287,7 +287,7 @@ TEST_F(SerialTestModeTest, ClosedPortWithoutTestFeedReadsNothing)
 
 TEST_F(SerialTestModeTest, OpeningErrorsAreReturnedForStartUp)
 {
-    SerialLineReader reader(m_received);
+    SerialLineReader reader(m_received, site());
     const SerialOpenResult missing = reader.open(path(QStringLiteral("ttyNONE")), QStringLiteral("9600,n,8,1"), 0);
     EXPECT_EQ(missing.error, SerialOpenResult::Error::NoSuchPort);
     EXPECT_EQ(missing.number, 8002);
@@ -306,7 +306,7 @@ TEST_F(SerialTestModeTest, OpenReadsThePortFromTheSettings)
     // Pseudo-terminals are not listed, a path opens them all the same.
     set(QStringLiteral("startup"), QStringLiteral("port"), pty.readerEnd());
     set(QStringLiteral("startup"), QStringLiteral("settings"), QStringLiteral("19200,e,7,2"));
-    SerialLineReader reader(m_received);
+    SerialLineReader reader(m_received, site());
     const SerialOpenResult opened = reader.open();
     ASSERT_TRUE(opened.ok()) << opened.text.toStdString();
     EXPECT_EQ(reader.port().baudRate(), 19200);

@@ -27,7 +27,7 @@ protected:
 TEST_F(TestFeedTest, ReplayComesInPortionsAndTheFileShrinks)
 {
     const QString name = writeLines(3200);
-    TestFeed feed;
+    TestFeed feed(site());
     feed.configure(true, true, name);
 
     const QByteArray first = feed.SledeciTestTekst();
@@ -59,14 +59,14 @@ TEST_F(TestFeedTest, LinesGetTheConfiguredTerminator)
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.write("A\r\nB\nC");
     file.close();
-    TestFeed feed;
+    TestFeed feed(site());
     feed.configure(true, true, name);
     EXPECT_EQ(feed.SledeciTestTekst(), QByteArray("A\n\rB\n\rC\n\r"));
 }
 
 TEST_F(TestFeedTest, MissingFileYieldsEmptyReads)
 {
-    TestFeed feed;
+    TestFeed feed(site());
     feed.configure(true, true, path(QStringLiteral("none.txt")));
     EXPECT_TRUE(feed.SledeciTestTekst().isEmpty());
     EXPECT_TRUE(feed.SledeciTestTekst().isEmpty());
@@ -74,7 +74,7 @@ TEST_F(TestFeedTest, MissingFileYieldsEmptyReads)
 
 TEST_F(TestFeedTest, SettingsChooseReplayOrGenerator)
 {
-    TestFeed feed;
+    TestFeed feed(site());
     feed.loadSettings();
     EXPECT_FALSE(feed.enabled());
     EXPECT_EQ(feed.fileName(), path(QStringLiteral("LogCentralaTest.txt")));
@@ -98,7 +98,7 @@ TEST_F(TestFeedTest, AfterTheReplayOnlyAGeneratingFeedGoesOn)
         SCOPED_TRACE(keepGenerating ? "keeps generating" : "plain replay");
         const QString name = writeLines(3200);
         QDateTime now(QDate(2026, 3, 14), QTime(15, 26, 40));
-        TestFeed feed;
+        TestFeed feed(site());
         feed.configure(true, true, name, keepGenerating);
         feed.setClock([&now] { return now; });
 
@@ -137,7 +137,7 @@ TEST_F(TestFeedTest, GeneratingAfterTheReplayIsASettingOfItsOwn)
 {
     set(QStringLiteral("Run"), QStringLiteral("TestBufer"), QStringLiteral("1"));
     set(QStringLiteral("Run"), QStringLiteral("TestBuferFile"), QStringLiteral("1"));
-    TestFeed feed;
+    TestFeed feed(site());
     feed.loadSettings();
     EXPECT_TRUE(feed.replayFile());
     EXPECT_FALSE(feed.keepGenerating());

@@ -35,7 +35,7 @@ protected:
 
 TEST_F(Timer1Test, TickRunsItsStepsInOrder)
 {
-    Timer1 timer(m_received);
+    Timer1 timer(m_received, site());
     wire(timer);
 
     timer.tick();
@@ -51,7 +51,7 @@ TEST_F(Timer1Test, TickRunsItsStepsInOrder)
 
 TEST_F(Timer1Test, FailingStepIsReportedAndTheTickGoesOn)
 {
-    Timer1 timer(m_received);
+    Timer1 timer(m_received, site());
     wire(timer);
     timer.serialPoll = [] { throw std::runtime_error("port gone"); };
     timer.tick();
@@ -63,7 +63,7 @@ TEST_F(Timer1Test, FailingStepIsReportedAndTheTickGoesOn)
 
 TEST_F(Timer1Test, IntervalComesFromTheReadingPeriod)
 {
-    Timer1 timer(m_received);
+    Timer1 timer(m_received, site());
     timer.loadInterval();
     EXPECT_EQ(timer.interval(), 3000);
     set(QStringLiteral("Startup"), QStringLiteral("Periodocitavanja"), QStringLiteral("0.25"));
@@ -76,7 +76,7 @@ TEST_F(Timer1Test, IntervalComesFromTheReadingPeriod)
 
 TEST_F(Timer1Test, RunningTimerTicks)
 {
-    Timer1 timer(m_received);
+    Timer1 timer(m_received, site());
     wire(timer);
     timer.setIntervalSeconds(0.01);
     timer.start();

@@ -60,7 +60,7 @@ protected:
         m_pipeline = std::make_unique<RecordPipeline>(site(), m_db, m_received, m_layout);
         m_pipeline->booking().COInArray();
         m_events = std::make_unique<EventRecords>(*m_pipeline);
-        m_session = std::make_unique<NetworkSession>(m_received);
+        m_session = std::make_unique<NetworkSession>(m_received, site());
         NetworkSession::Timing t;
         t.loginPauseMs = 20;
         m_session->setTiming(t);

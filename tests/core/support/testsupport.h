@@ -16,7 +16,6 @@
 #include <gtest/gtest.h>
 
 #include <functional>
-#include <optional>
 
 namespace velmora::test {
 
@@ -39,26 +38,24 @@ inline bool waitFor(const std::function<bool()> &condition, int timeoutMs = 5000
 class AppFolderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        m_site.emplace();
-        ASSERT_TRUE(m_site->isValid());
-        run().ShowErrorBoxes = false;
-    }
-    void TearDown() override { m_site.reset(); }
+    // Made with the fixture, so that the fixture's own members (a reader, a
+    // session) can be handed the site; it goes after them.
+    AppFolderTest() { run().ShowErrorBoxes = false; }
+    void SetUp() override { ASSERT_TRUE(m_site.isValid()); }
+    void TearDown() override {}
 
     // The site of the test; an Application made in the test runs on it.
-    Site &site() { return m_site->site(); }
-    RunContext &run() { return m_site->run(); }
+    Site &site() { return m_site.site(); }
+    RunContext &run() { return m_site.run(); }
 
-    QString path(const QString &name) const { return m_site->path(name); }
+    QString path(const QString &name) const { return m_site.path(name); }
 
     void set(QAnyStringView section, QAnyStringView key, QAnyStringView value)
     {
         ASSERT_TRUE(site().settings().SetIniValue(section.toString(), key.toString(), value.toString()));
     }
 
-    std::optional<TestSite> m_site;
+    TestSite m_site;
 };
 
 } // namespace velmora::test
