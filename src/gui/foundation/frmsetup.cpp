@@ -532,11 +532,11 @@ bool FrmSetup::backupTo(const QString &target)
     if (result.cancelled)
         return false;
     if (result.ok)
-        m_tell(QStringLiteral("Rezervna kopija baze podataka je sačuvana:") + QStringLiteral("\r\n") +
+        m_tell(MessageOr(767, QStringLiteral("Rezervna kopija baze podataka je sačuvana:")) + QStringLiteral("\r\n") +
                QDir::toNativeSeparators(target));
     else
-        m_tell(QStringLiteral("Rezervna kopija baze podataka nije napravljena:") + QStringLiteral("\r\n") +
-               result.message);
+        m_tell(MessageOr(768, QStringLiteral("Rezervna kopija baze podataka nije napravljena:")) +
+               QStringLiteral("\r\n") + result.message);
     return result.ok;
 }
 

@@ -287,7 +287,12 @@ bool FrmIzvestajDolazni::confirmPeriod()
     for (QLineEdit *field : {m_vremeOd, m_vremeDo}) {
         if (isValidTime(field->text()))
             continue;
-        const QString caption = field == m_vremeOd ? QStringLiteral("Vreme Od") : QStringLiteral("Vreme Do");
+        // The field's caption as the window shows it, in its language.
+        QString caption = field == m_vremeOd ? QStringLiteral("Vreme Od") : QStringLiteral("Vreme Do");
+        for (const QLabel *label : findChildren<QLabel *>()) {
+            if (label->buddy() == field)
+                caption = label->text().remove(u'&');
+        }
         PeriodFrame::showRefusal(this, interfaceText(QStringLiteral("Period"), QStringLiteral("NeispravnoVreme"),
                                                      QStringLiteral("Vreme „%1“ nije ispravno: %2"))
                                            .arg(caption, field->text()));
