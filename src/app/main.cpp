@@ -36,6 +36,7 @@
 
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -160,6 +161,10 @@ int main(int argc, char **argv)
     const bool noWindow =
         cl.headless || cl.serve || cl.initDemo || cl.reportSummary || cl.newDatabase || !cl.copyDatabaseTo.isEmpty();
     const bool report = !cl.report.name.isEmpty();
+    // Made once the application object exists (it names the program's
+    // folder), and gone only after it: what the application logs while it
+    // ends still finds the site.
+    std::optional<Site> siteHolder;
     std::unique_ptr<QCoreApplication> qapp;
     if (report || cl.headless || cl.serve) {
         // A report (and a PDF of the web view) is painted, but shown
@@ -182,7 +187,7 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Velmora"));
     QCoreApplication::setApplicationVersion(QStringLiteral(VELMORA_VERSION));
 
-    Site site(QString::fromLocal8Bit(argv[0]), cl.home);
+    Site &site = siteHolder.emplace(QString::fromLocal8Bit(argv[0]), cl.home);
 
     if (!cl.language.isEmpty()) {
         QString error;

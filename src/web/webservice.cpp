@@ -24,8 +24,7 @@ QString WebService::start(const WebConfig &config)
     m_thread = new QThread;
     m_thread->setObjectName(QStringLiteral("web"));
     // The server is gone before the thread ends (stop): its connection closed.
-    connect(
-        m_thread, &QThread::finished, m_thread, [] { db::releaseThreadState(); }, Qt::DirectConnection);
+    db::releaseThreadStateAtEnd(*m_thread);
     m_thread->start();
     QString error;
     // Opened and listening on its own thread; the caller waits.

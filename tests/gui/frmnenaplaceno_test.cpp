@@ -62,7 +62,7 @@ private slots:
 
     void listsUnpaidRoomsAndPrintsThem()
     {
-        QPointer<FrmNenaplaceno> w = new FrmNenaplaceno(m_home->site(), dbPath(), Key, m_home->folder(), false);
+        QPointer<FrmNenaplaceno> w = new FrmNenaplaceno(m_home->site(), dbPath(), Key, m_home->folder());
         w->show();
         QCOMPARE(w->windowTitle(), QStringLiteral("Nenaplaceni racuni"));
         auto *grid = w->findChild<QTableView *>(QStringLiteral("GridNenaplaceno"));
@@ -92,7 +92,8 @@ private slots:
 
     void earlierDataCaption()
     {
-        FrmNenaplaceno *w = new FrmNenaplaceno(m_home->site(), dbPath(), Key, m_home->folder(), true);
+        m_home->run().EarlierData = true;
+        FrmNenaplaceno *w = new FrmNenaplaceno(m_home->site(), dbPath(), Key, m_home->folder());
         QCOMPARE(w->windowTitle(), QStringLiteral("Nenaplaceni racuni  [Rezervna kopija]"));
         delete w;
     }

@@ -125,7 +125,7 @@ void GroupReportsTest::addCall(const QString &datum, const char *co, const char 
 
 void GroupReportsTest::linePickerChoiceDrivesTheSummary()
 {
-    auto *w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key, m_home->folder());
+    auto *w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key);
     w->show();
     QPushButton *button = w->lineButton();
     // Nothing stored: the summary opens on every line, never empty.
@@ -176,14 +176,14 @@ void GroupReportsTest::linePickerChoiceDrivesTheSummary()
     // The user's last choice is remembered for the next opening...
     keys::groupreports::SummaryLines.write(QStringLiteral("02"));
     delete w;
-    w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key, m_home->folder());
+    w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key);
     w->show();
     QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 1 Od 2 )"));
     QCOMPARE(w->monthly()->rowCount(), 1); // 2025: line 02 in January
     // ...and a choice of no line opens on every line again.
     keys::groupreports::SummaryLines.write(QString());
     delete w;
-    w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key, m_home->folder());
+    w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key);
     w->show();
     QCOMPARE(w->lineButton()->text(), QStringLiteral("Telefonske Linije ( 2 Od 2 )"));
     QCOMPARE(w->monthly()->rowCount(), 1);
@@ -196,7 +196,7 @@ void GroupReportsTest::yearlySummaryAndItsPrint()
     ExtensionGroups groups(settings());
     groups.addGroup(QStringLiteral("Prodaja"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101")});
-    auto *w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key, m_home->folder());
+    auto *w = new FrmIzvestajZbirni(m_home->site(), dbPath(), Key);
     w->show();
     w->tabs()->setCurrentIndex(1);
     // Every extension: a row per year, the totals the sums of their calls.
@@ -246,7 +246,7 @@ void GroupReportsTest::groupsWithAmountsAndExtensionRules()
     groups.addGroup(QStringLiteral("Servis"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101"), QStringLiteral("102")});
     keys::groupreports::GroupLines.write(QStringLiteral("02"));
-    auto *w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key, m_home->folder());
+    auto *w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key);
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
     const QAbstractItemModel *grid = w->groupGrid()->model();
@@ -314,7 +314,7 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
             .bind(1, QStringLiteral("Izdvojeni pozivi koji počinju sa: 00"))
             .run();
     }
-    auto *w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key, m_home->folder());
+    auto *w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key);
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
     const QString pdf = m_home->path(QStringLiteral("group.pdf"));
@@ -338,7 +338,7 @@ void GroupReportsTest::groupReportPrintsTheGroupsCalls()
     // Over an earlier copy of the database the earlier-data template prints.
     delete w;
     m_home->run().EarlierData = true;
-    w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key, m_home->folder());
+    w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key);
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
     const QString earlier = m_home->path(QStringLiteral("earlier.pdf"));
@@ -353,7 +353,7 @@ void GroupReportsTest::groupReportOpensOnEveryLineAndAddsExtensionsByItsButton()
     ExtensionGroups groups(settings());
     groups.addGroup(QStringLiteral("Prodaja"));
     groups.rewriteExtensions(QStringLiteral("Prodaja"), {QStringLiteral("101")});
-    auto *w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key, m_home->folder());
+    auto *w = new FrmIzvestajGrupni(m_home->site(), dbPath(), Key);
     w->show();
     w->period()->setPeriod(QStringLiteral("01.01.2024"), QStringLiteral("31.12.2024"));
     // Nothing stored: every line, so no "Odabrano" column and no partial report.

@@ -117,7 +117,7 @@ std::vector<Shot> shotList()
         {[](ShotContext &c) -> QWidget * {
             const QString path = db::CallDatabase::configuredPath();
             return new FrmNenaplaceno(c.app.site(), path, db::CallDatabase::configuredPassword(),
-                                      QFileInfo(path).absolutePath(), false, &c.mainWindow);
+                                      QFileInfo(path).absolutePath(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmIzvestajDolazni(c.app.site(), db::CallDatabase::configuredPath(),
@@ -149,11 +149,11 @@ std::vector<Shot> shotList()
         }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmIzvestajZbirni(c.app.site(), db::CallDatabase::configuredPath(),
-                                         db::CallDatabase::configuredPassword(), AppFolder::path(), &c.mainWindow);
+                                         db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             return new FrmIzvestajGrupni(c.app.site(), db::CallDatabase::configuredPath(),
-                                         db::CallDatabase::configuredPassword(), AppFolder::path(), &c.mainWindow);
+                                         db::CallDatabase::configuredPassword(), &c.mainWindow);
         }},
         {[](ShotContext &c) -> QWidget * {
             return makeFrmCOOdabir({db::CallDatabase::configuredPath(), db::CallDatabase::configuredPassword(),

@@ -100,8 +100,7 @@ MailWorker::MailWorker(QObject *parent) : QObject(parent)
 {
     m_thread.setObjectName(QStringLiteral("AlarmMail"));
     // The job's connection is closed before the thread ends (stop).
-    connect(
-        &m_thread, &QThread::finished, &m_thread, [] { db::releaseThreadState(); }, Qt::DirectConnection);
+    db::releaseThreadStateAtEnd(m_thread);
 }
 
 MailWorker::~MailWorker()

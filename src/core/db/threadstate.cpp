@@ -1,12 +1,15 @@
 #include "core/db/threadstate.h"
 
+#include <QThread>
+
 #include <openssl/crypto.h>
 
 namespace velmora::db {
 
-void releaseThreadState()
+void releaseThreadStateAtEnd(QThread &thread)
 {
-    OPENSSL_thread_stop();
+    QObject::connect(
+        &thread, &QThread::finished, &thread, [] { OPENSSL_thread_stop(); }, Qt::DirectConnection);
 }
 
 } // namespace velmora::db

@@ -1,8 +1,8 @@
 #include "errors.h"
 
+#include "appfolder.h"
 #include "logs.h"
 #include "runcontext.h"
-#include "site.h"
 
 namespace velmora {
 
@@ -22,8 +22,7 @@ ErrorSink *errorSink()
 
 QString programName()
 {
-    const Site *site = Site::current();
-    return site ? site->executableName() : QStringLiteral("Velmora");
+    return AppFolder::executableName();
 }
 
 void ReportFaultUnder(const QString &boxCaption, const QString &logText, const QString &logDetail,

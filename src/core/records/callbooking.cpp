@@ -35,12 +35,6 @@ bool appendEntry(const QString &name, const QString &header, const QString &line
     return AppendLogEntry(name, header.toUtf8() + kEol, line.toUtf8() + kEol);
 }
 
-// The log names the routine and the error number; the box says what failed.
-void reportFault(const QString &label, int number, const QString &description)
-{
-    ReportFault(label, QString::number(number) + description, description);
-}
-
 QString afterMarker(const QString &text, const QString &marker)
 {
     if (marker.isEmpty())
@@ -161,7 +155,7 @@ bool CallBooking::COInArray(const QString &lineIn)
         keys::run::LinesInOrder.write(QStringLiteral("1"));
         return true;
     } catch (const db::DbError &e) {
-        ReportFault(QStringLiteral("Function COInArray "), QString::number(e.code()) + e.message(), e.message());
+        ReportErrorLabel(QStringLiteral("Function COInArray "), e.code(), e.message());
         return false;
     }
 }
@@ -281,7 +275,7 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
     try {
         insertIncomingRow(row);
     } catch (const db::DbError &e) {
-        reportFault(label, e.code(), e.message());
+        ReportErrorLabel(label, e.code(), e.message());
     }
     if (m_settings.DeleteAnsweredCalls) {
         try {
@@ -296,7 +290,7 @@ LogView CallBooking::WriteIncomingCall(const CallRecord &call)
                 del.run();
             }
         } catch (const db::DbError &e) {
-            reportFault(label, e.code(), e.message());
+            ReportErrorLabel(label, e.code(), e.message());
         }
     }
     return LogView::Shown;
@@ -338,7 +332,7 @@ LogView CallBooking::UpisiInterniPoziv(const CallRecord &call)
         m_seen.insert(lokal, true);
         m_seen.insert(destination, true);
     } catch (const db::DbError &e) {
-        reportFault(QStringLiteral(" Function UpisiInterniPoziv "), e.code(), e.message());
+        ReportErrorLabel(QStringLiteral(" Function UpisiInterniPoziv "), e.code(), e.message());
     }
     return LogView::Shown;
 }
@@ -386,7 +380,7 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
             ext.clear();
     } catch (const db::DbError &e) {
         ext.clear();
-        reportFault(label, e.code(), e.message());
+        ReportErrorLabel(label, e.code(), e.message());
     }
     const QString vreme = record.size() >= call.Vreme2 ? TimeFromPBX(call.VremeText) : QString();
     QString text;
@@ -401,7 +395,7 @@ LogView CallBooking::UpisiPorukuSaCentrale(const CallRecord &call)
         insert.bind(1, vreme).bind(2, callDateTimeText(call.Datum, QString())).bind(3, ext).bind(4, text);
         insert.run();
     } catch (const db::DbError &e) {
-        reportFault(label, e.code(), e.message());
+        ReportErrorLabel(label, e.code(), e.message());
     }
     return LogView::Shown;
 }

@@ -60,8 +60,7 @@ QString OutgoingReportModel::text(qint16 number, const QString &builtIn) const
 
 void OutgoingReportModel::reportFailure(const QString &routine, int code, const QString &message) const
 {
-    const QString detail = QString::number(code) + message;
-    ReportFault(QStringLiteral("FrmIzvestaj ") + routine, detail, message);
+    ReportErrorLabel(QStringLiteral("FrmIzvestaj ") + routine, code, message);
 }
 
 bool OutgoingReportModel::refresh(const OutgoingReportFilter &filter)

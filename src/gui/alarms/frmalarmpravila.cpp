@@ -295,8 +295,8 @@ void FrmAlarmPravila::sendTestMail()
                                     : MessageOr(679, QStringLiteral("Probna poruka nije poslata: %1")).arg(result.error));
             emit self->testMailDone(result.sent, result.error);
         });
-        db::releaseThreadState();
     });
+    db::releaseThreadStateAtEnd(*thread);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
     thread->start();
 }

@@ -35,9 +35,9 @@ constexpr int TwipsPerPixel = 15;
 } // namespace
 
 FrmNenaplaceno::FrmNenaplaceno(const Site &site, const QString &databasePath, const QString &key,
-                               const QString &templateFolder, bool earlierData, QWidget *parent)
+                               const QString &templateFolder, QWidget *parent)
     : QWidget(parent, Qt::Window), m_site(site), m_databasePath(databasePath), m_key(key),
-      m_templateFolder(templateFolder), m_earlierData(earlierData), m_engine(this)
+      m_templateFolder(templateFolder), m_earlierData(site.context().EarlierData), m_engine(this)
 {
     setObjectName(Window);
     setAttribute(Qt::WA_DeleteOnClose);

@@ -24,10 +24,10 @@ class FrmNenaplaceno final : public QWidget
     Q_DISABLE_COPY_MOVE(FrmNenaplaceno)
 
 public:
-    // templateFolder: the database's folder; earlierData: the window shows
-    // and prints a backup copy.
+    // templateFolder: the database's folder.  In the site's earlier-data
+    // mode the window shows and prints a backup copy.
     FrmNenaplaceno(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
-                   bool earlierData, QWidget *parent = nullptr);
+                   QWidget *parent = nullptr);
     ~FrmNenaplaceno() override;
 
     // Reads the rooms and the total again.

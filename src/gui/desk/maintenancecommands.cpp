@@ -36,10 +36,8 @@ MaintenanceCommands::MaintenanceCommands(Application &app, FrmMain &main, Networ
     : QObject(&main), m_app(app), m_main(main), m_network(network)
 {
     setObjectName(QStringLiteral("MaintenanceCommands"));
-    m_ask = [this](const QString &question) {
-        return askPlainQuestion(&m_main, m_app.site().executableName(), question);
-    };
-    m_tell = [this](const QString &message) { showPlainMessage(&m_main, m_app.site().executableName(), message); };
+    m_ask = [this](const QString &question) { return askProgramQuestion(&m_main, question); };
+    m_tell = [this](const QString &message) { showProgramMessage(&m_main, message); };
     m_choose = [this](const QString &title, const QString &folder) {
         return QFileDialog::getOpenFileName(&m_main, title, folder, QStringLiteral("*.mdb"));
     };

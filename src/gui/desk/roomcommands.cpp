@@ -53,7 +53,7 @@ void registerRoomCommands(DeskActions &actions, const WindowContext &context)
         if (!*unpaid) {
             const QString path = earlierdata::reportDatabasePath(site->context());
             *unpaid = new FrmNenaplaceno(*site, path, db::CallDatabase::configuredPassword(),
-                                         QFileInfo(path).absolutePath(), site->context().EarlierData, main);
+                                         QFileInfo(path).absolutePath(), main);
         }
         bringForward(unpaid->data());
     });

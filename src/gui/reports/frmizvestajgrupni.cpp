@@ -58,11 +58,9 @@ QString amountText(const std::optional<Money> &m)
 
 } // namespace
 
-FrmIzvestajGrupni::FrmIzvestajGrupni(const Site &site, const QString &databasePath, const QString &key,
-                                     const QString &templateFolder, QWidget *parent)
+FrmIzvestajGrupni::FrmIzvestajGrupni(const Site &site, const QString &databasePath, const QString &key, QWidget *parent)
     : ReportWindow(kWindow, QStringLiteral("Potrošnja po Grupama lokala"), parent), m_site(site),
-      m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
-      m_detail(std::make_unique<QStandardItemModel>(0, 4)), m_engine(this)
+      m_databasePath(databasePath), m_key(key), m_detail(std::make_unique<QStandardItemModel>(0, 4)), m_engine(this)
 {
     m_earlierData = m_site.context().EarlierData;
     applyLook(m_earlierData);
@@ -84,7 +82,7 @@ FrmIzvestajGrupni::FrmIzvestajGrupni(const Site &site, const QString &databasePa
             ReportError(kWindow, QStringLiteral("Form_Load"), e.code(), e.message());
         }
     }
-    installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_templateFolder);
+    installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_site.folder());
     // Every line, or the user's last choice: the "Odabrano" column shows
     // only when the user narrowed the lines.
     openingLineChoice(gk::GroupLines);
@@ -112,7 +110,7 @@ FrmIzvestajGrupni::~FrmIzvestajGrupni()
 
 ExtensionGroups FrmIzvestajGrupni::groups() const
 {
-    return ExtensionGroups(settings());
+    return ExtensionGroups(m_site.settings());
 }
 
 void FrmIzvestajGrupni::buildControls()
@@ -308,8 +306,7 @@ void FrmIzvestajGrupni::GridGrupa_RowColChange()
                     chosen = extensionAmounts(m_conn, extensions, period, &lines);
             });
         } catch (const db::DbError &e) {
-            ReportFault(kWindow + QStringLiteral(" Subroutine GriGrupa_RowColChange "),
-                        QString::number(e.code()) + e.message(), e.message());
+            ReportErrorLabel(kWindow + QStringLiteral(" Subroutine GriGrupa_RowColChange "), e.code(), e.message());
         }
     }
     const auto cell = [](const QString &text, Qt::Alignment align) {
@@ -522,8 +519,8 @@ QString FrmIzvestajGrupni::print(bool partial, ReportDestination destination, co
         title += QStringLiteral("\r\nDelimični Izveštaj ");
     const bool detail = partial ? m_partialDetailBox->isChecked() : m_detailBox->isChecked();
     ReportData data(m_databasePath, m_key);
-    return m_engine.start(templatePath(m_templateFolder, groupTemplateName(partial, detail, m_earlierData)), title,
-                          data, destination, pdfFile);
+    return m_engine.start(templatePath(m_site.folder(), groupTemplateName(partial, detail, m_earlierData)), title, data,
+                          destination, pdfFile);
 }
 
 } // namespace velmora

@@ -33,9 +33,8 @@ class FrmIzvestajGrupni final : public ReportWindow
     Q_DISABLE_COPY_MOVE(FrmIzvestajGrupni)
 
 public:
-    // templateFolder: where LogGrupa*.rpt live (the program's folder).
-    FrmIzvestajGrupni(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
-                      QWidget *parent = nullptr);
+    // LogGrupa*.rpt live in the site's folder.
+    FrmIzvestajGrupni(const Site &site, const QString &databasePath, const QString &key, QWidget *parent = nullptr);
     ~FrmIzvestajGrupni() override;
 
     QTableView *groupGrid() const { return m_gridGrupa; }
@@ -83,7 +82,6 @@ private:
     const Site &m_site;
     QString m_databasePath;
     QString m_key;
-    QString m_templateFolder;
     bool m_earlierData = false;
     db::Connection m_conn;
     int m_lineCount = 0;

@@ -81,12 +81,10 @@ QPushButton *makeButton(const char *name, const QString &text, QWidget *parent)
 
 } // namespace
 
-FrmIzvestajZbirni::FrmIzvestajZbirni(const Site &site, const QString &databasePath, const QString &key,
-                                     const QString &templateFolder, QWidget *parent)
+FrmIzvestajZbirni::FrmIzvestajZbirni(const Site &site, const QString &databasePath, const QString &key, QWidget *parent)
     : ReportWindow(kWindow, site.executableName() + u'-' + kCaption, parent), m_site(site),
-      m_databasePath(databasePath), m_key(key), m_templateFolder(templateFolder),
-      m_monthly(std::make_unique<SummaryTableModel>(true)), m_yearly(std::make_unique<SummaryTableModel>(false)),
-      m_engine(this)
+      m_databasePath(databasePath), m_key(key), m_monthly(std::make_unique<SummaryTableModel>(true)),
+      m_yearly(std::make_unique<SummaryTableModel>(false)), m_engine(this)
 {
     // No period and no call list: the two summaries take the window.
     period()->hide();
@@ -111,14 +109,14 @@ FrmIzvestajZbirni::FrmIzvestajZbirni(const Site &site, const QString &databasePa
     for (int y : years)
         m_cmbGodina->addItem(QString::number(y));
     m_cmbGrupa->addItem(QString());
-    for (const ExtensionGroups::Group &g : ExtensionGroups(settings()).groups())
+    for (const ExtensionGroups::Group &g : ExtensionGroups(m_site.settings()).groups())
         m_cmbGrupa->addItem(g.name);
     m_cmbGrupa->setCurrentIndex(0);
     m_option1->setEnabled(true);
     // Every line, or the user's last choice: the summaries never open empty.
     openingLineChoice(keys::groupreports::SummaryLines);
     m_ready = true;
-    installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_templateFolder);
+    installDefaultTemplates(QFileInfo(databasePath).absolutePath(), m_site.folder());
     refreshVisible();
 }
 
@@ -242,7 +240,7 @@ SummaryFilter FrmIzvestajZbirni::currentFilter()
     const QString group = m_cmbGrupa->currentText();
     if (!group.isEmpty()) {
         f.group = true;
-        f.extensions = ExtensionGroups(settings()).extensions(group);
+        f.extensions = ExtensionGroups(m_site.settings()).extensions(group);
     }
     f.extra = SummaryExtra::from(m_option1->isChecked(), m_txtPocinjeSa->text(), m_option2->isChecked(),
                                  m_txtNePocinjeSa->text());
@@ -261,8 +259,7 @@ void FrmIzvestajZbirni::fill(SummaryTableModel &model, const QString &routine,
         if (!runLong(m_conn, [&] { rows = query(filter); }))
             return;
     } catch (const db::DbError &e) {
-        ReportFault(kWindow + QStringLiteral("-Subroutine ") + routine, QString::number(e.code()) + e.message(),
-                    e.message());
+        ReportErrorLabel(kWindow + QStringLiteral("-Subroutine ") + routine, e.code(), e.message());
         return;
     }
     model.setRows(rows, filter.extra);
@@ -344,7 +341,7 @@ QString FrmIzvestajZbirni::print(ReportDestination destination, const QString &p
     const QString name =
         monthly ? QStringLiteral("ReportZbirniMesecni.rpt") : QStringLiteral("ReportZbirniGodisnji.rpt");
     ReportData data(m_databasePath, m_key, ReportSource::TableStampa);
-    return m_engine.start(templatePath(m_templateFolder, name), QString(), data, destination, pdfFile);
+    return m_engine.start(templatePath(m_site.folder(), name), QString(), data, destination, pdfFile);
 }
 
 } // namespace velmora

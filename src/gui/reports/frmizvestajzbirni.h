@@ -28,9 +28,8 @@ class FrmIzvestajZbirni final : public ReportWindow
     Q_DISABLE_COPY_MOVE(FrmIzvestajZbirni)
 
 public:
-    // templateFolder: where ReportZbirni*.rpt live (the program's folder).
-    FrmIzvestajZbirni(const Site &site, const QString &databasePath, const QString &key, const QString &templateFolder,
-                      QWidget *parent = nullptr);
+    // ReportZbirni*.rpt live in the site's folder.
+    FrmIzvestajZbirni(const Site &site, const QString &databasePath, const QString &key, QWidget *parent = nullptr);
     ~FrmIzvestajZbirni() override;
 
     reports::SummaryTableModel *monthly() const { return m_monthly.get(); }
@@ -62,7 +61,6 @@ private:
     const Site &m_site;
     QString m_databasePath;
     QString m_key;
-    QString m_templateFolder;
     db::Connection m_conn;
     int m_lineCount = 0;
     bool m_ready = false;

@@ -16,11 +16,11 @@ void registerGroupReportCommands(DeskActions &actions, const WindowContext &cont
     const Site *site = &context.app.site();
     actions.setHandler(QStringLiteral("MnuIzvestajZbirni"), singleWindow([main, site]() -> QWidget * {
                            return new FrmIzvestajZbirni(*site, earlierdata::reportDatabasePath(site->context()),
-                                                        db::CallDatabase::configuredPassword(), site->folder(), main);
+                                                        db::CallDatabase::configuredPassword(), main);
                        }));
     actions.setHandler(QStringLiteral("MnuIzvestajGrupni"), singleWindow([main, site]() -> QWidget * {
                            return new FrmIzvestajGrupni(*site, earlierdata::reportDatabasePath(site->context()),
-                                                        db::CallDatabase::configuredPassword(), site->folder(), main);
+                                                        db::CallDatabase::configuredPassword(), main);
                        }));
 }
 

@@ -136,8 +136,7 @@ QString ListReportWindow::print(ReportDestination destination, const QString &pd
             try {
                 m_model->markForPrint();
             } catch (const db::DbError &e) {
-                ReportFault(objectName() + QStringLiteral(" Subroutine PreparePrint"),
-                            QString::number(e.code()) + e.message(), e.message());
+                ReportErrorLabel(objectName() + QStringLiteral(" Subroutine PreparePrint"), e.code(), e.message());
                 marked = false;
             }
         }))

@@ -215,9 +215,7 @@ void ReportJob::startThread()
     ReportWorker *worker = m_worker;
     thread->setObjectName(QStringLiteral("ReportJob"));
     worker->moveToThread(thread);
-    // Emitted on the ending thread itself: its last act.
-    connect(
-        thread, &QThread::finished, thread, [] { db::releaseThreadState(); }, Qt::DirectConnection);
+    db::releaseThreadStateAtEnd(*thread);
     connect(thread, &QThread::finished, worker, &QObject::deleteLater);
     connect(thread, &QThread::finished, thread, &QObject::deleteLater);
 

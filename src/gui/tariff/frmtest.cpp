@@ -128,8 +128,7 @@ void FrmTest::Refresh()
     } catch (const db::DbError &e) {
         // A cancelled query ends as an interrupted one: nothing to tell.
         if (e.code() != 9)
-            ReportFault(objectName() + QStringLiteral(" Subroutine PopuniTabelu"),
-                        QString::number(e.code()) + e.message(), e.message());
+            ReportErrorLabel(objectName() + QStringLiteral(" Subroutine PopuniTabelu"), e.code(), e.message());
         read = false;
     }
     if (!read)
